@@ -1,0 +1,111 @@
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A damaged archive: a read past the end, or a length or count that cannot fit the bytes left.
+class CArchiveException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ArchiveGuid {
+    uint32_t data1 = 0;
+    uint16_t data2 = 0;
+    uint16_t data3 = 0;
+    uint8_t data4[8] = {};
+    bool operator==(const ArchiveGuid&) const = default;
+};
+
+// The settings archive form: little-endian integers, length-prefixed single-byte strings with
+// the 0xFF / 0xFFFF escapes, counted string lists, 64-bit times, records inline.
+//
+// One object serves both directions, so every record lists its fields once in a
+// `template <class V> void Fields(V& v)` and the same list reads, writes and (with
+// ArchiveDefaults) sets defaults. Loading never trusts a length: each one is checked against the
+// bytes left before anything is allocated; a failure throws CArchiveException.
+class CArchive {
+public:
+    // Store mode: writes into an internal buffer.
+    CArchive();
+    // Load mode: reads from `bytes`.
+    explicit CArchive(std::vector<uint8_t> bytes);
+
+    bool IsStoring() const { return m_storing; }
+    bool IsLoading() const { return !m_storing; }
+    const std::vector<uint8_t>& Bytes() const { return m_buf; }
+    size_t BytesLeft() const { return m_storing ? 0 : m_buf.size() - m_pos; }
+    size_t Position() const { return m_storing ? m_buf.size() : m_pos; }
+
+    // The default argument is for ArchiveDefaults; an archive ignores it.
+    void Int(int32_t& v, int32_t = 0);
+    void Word(uint16_t& v, uint16_t = 0);
+    void Byte(uint8_t& v, uint8_t = 0);
+    void Str(std::string& v, const std::string& = {});
+    void StrList(std::vector<std::string>& v);
+    void Time(int64_t& v, int64_t = 0);
+    void Guid(ArchiveGuid& v, const ArchiveGuid& = {});
+    void Block(uint8_t* data, size_t size);
+
+    // A counted list of records, each read over a default-constructed one. `minItemBytes` is the
+    // smallest archived size of one item, used to refuse counts the bytes left cannot hold.
+    template <class T>
+    void List(std::vector<T>& items, size_t minItemBytes) {
+        uint32_t count = static_cast<uint32_t>(items.size());
+        Dword(count);
+        if (m_storing) {
+            for (auto& item : items) item.Fields(*this);
+            return;
+        }
+        items.clear();
+        if (static_cast<int32_t>(count) <= 0) return;
+        CheckFits(count, minItemBytes == 0 ? 1 : minItemBytes);
+        items.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            T item;
+            item.Fields(*this);
+            items.push_back(std::move(item));
+        }
+    }
+
+    // Record inside a record: inline, no header.
+    template <class T>
+    void Record(T& record) {
+        record.Fields(*this);
+    }
+
+    void Dword(uint32_t& v);
+
+private:
+    void Put(const void* p, size_t n);
+    void Get(void* p, size_t n);
+    void CheckFits(uint64_t count, uint64_t itemBytes) const;
+
+    bool m_storing;
+    std::vector<uint8_t> m_buf;
+    size_t m_pos = 0;
+};
+
+// Visitor that gives every field its default: the constructor of each record runs Fields with it.
+class ArchiveDefaults {
+public:
+    void Int(int32_t& v, int32_t d = 0) { v = d; }
+    void Word(uint16_t& v, uint16_t d = 0) { v = d; }
+    void Byte(uint8_t& v, uint8_t d = 0) { v = d; }
+    void Str(std::string& v, const std::string& d = {}) { v = d; }
+    void StrList(std::vector<std::string>& v) { v.clear(); }
+    void Time(int64_t& v, int64_t d = 0) { v = d; }
+    void Guid(ArchiveGuid& v, const ArchiveGuid& d = {}) { v = d; }
+    void Block(uint8_t* data, size_t size) { std::fill(data, data + size, uint8_t{0}); }
+    void Dword(uint32_t& v) { v = 0; }
+    template <class T>
+    void List(std::vector<T>& items, size_t) {
+        items.clear();
+    }
+    template <class T>
+    void Record(T&) {}  // inner records default themselves in their own constructors
+    bool IsStoring() const { return false; }
+    bool IsLoading() const { return false; }
+};

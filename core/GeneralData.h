@@ -1,0 +1,14 @@
+#pragma once
+#include "core/Archive.h"
+
+// The general record. Its fields arrive with the records' own work; until then it archives nothing.
+class CGeneralData {
+public:
+    // Smallest archived size of one record, used to refuse impossible list counts.
+    static constexpr size_t kMinArchivedBytes = 1;
+
+    CGeneralData() { ArchiveDefaults d; Fields(d); }
+
+    template <class V>
+    void Fields(V&) {}
+};

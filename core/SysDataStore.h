@@ -1,0 +1,43 @@
+#pragma once
+#include <string>
+
+#include "core/SysData.h"
+
+// Owns the one settings tree and the path of SysData.dat. UI thread only.
+class CSysDataStore {
+public:
+    static constexpr const char* kSignature = "SysData Manager - StoreObject";
+
+    // Builds the default tree; the file is program folder + "SysData.dat".
+    CSysDataStore();
+    // For tests and tools: a store over another file.
+    explicit CSysDataStore(std::string filePath);
+    virtual ~CSysDataStore() = default;
+    CSysDataStore(const CSysDataStore&) = delete;
+    CSysDataStore& operator=(const CSysDataStore&) = delete;
+
+    // TRUE (true) saves the whole tree, FALSE loads it.
+    // Save: written to "<file>.tmp", synced, renamed over the file; false when anything fails,
+    // and the old file is then left as it was. Before the first save after a damaged load the
+    // damaged file is kept as "<file>.bad".
+    // Load: a missing file or a foreign signature leaves the tree as it is and returns true; a
+    // damaged file keeps what was read before the damage and returns false.
+    bool SaveOrLoad(bool save);
+
+    // Empties the strings the exit sequence must not leave in memory (credentials, folders).
+    void ClearStrings();
+
+    // Describes the last failure of SaveOrLoad ("" after a success), for the caller's log.
+    const std::string& LastError() const { return m_lastError; }
+    bool LoadedDamagedFile() const { return m_damaged; }
+
+    CSysData m_sysData;
+    std::string m_strFilePath;
+
+private:
+    bool Save();
+    bool Load();
+
+    std::string m_lastError;
+    bool m_damaged = false;
+};

@@ -1,0 +1,61 @@
+#include "platform/app/Autostart.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+std::string AutostartDir() {
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/autostart";
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "/tmp") + "/.config/autostart";
+}
+
+bool MakeDirs(const std::string& dir) {
+    for (size_t pos = 1; pos <= dir.size(); ++pos) {
+        if (pos == dir.size() || dir[pos] == '/') {
+            std::string part = dir.substr(0, pos);
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        }
+    }
+    return true;
+}
+
+// Desktop-entry Exec values quote a path with blanks in double quotes.
+std::string QuoteExec(const std::string& command) {
+    std::string out = "\"";
+    for (char c : command) {
+        if (c == '"' || c == '\\' || c == '`' || c == '$') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+}  // namespace
+
+std::string AutoRunFilePath(const std::string& name) {
+    std::string safe;
+    for (char c : name) safe += (c == '/' ? '_' : c);
+    return AutostartDir() + "/" + safe + ".desktop";
+}
+
+bool SetAutoRun(const std::string& command, const std::string& name) {
+    if (!MakeDirs(AutostartDir())) return false;
+    std::string path = AutoRunFilePath(name);
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=" << QuoteExec(command)
+            << "\nX-GNOME-Autostart-enabled=true\n";
+        out.flush();
+        if (!out) {
+            ::unlink(tmp.c_str());
+            return false;
+        }
+    }
+    return ::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+bool ClearAutoRun(const std::string& name) { return ::unlink(AutoRunFilePath(name).c_str()) == 0; }

@@ -1,0 +1,25 @@
+#include "platform/app/Clock.h"
+
+#include <atomic>
+#include <ctime>
+#include <mutex>
+
+namespace {
+std::mutex g_mutex;
+std::function<int64_t()> g_clock;
+std::atomic<bool> g_overridden{false};
+}  // namespace
+
+int64_t NowSeconds() {
+    if (g_overridden.load(std::memory_order_acquire)) {
+        std::lock_guard lock(g_mutex);
+        if (g_clock) return g_clock();
+    }
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+void SetClockForTest(std::function<int64_t()> clock) {
+    std::lock_guard lock(g_mutex);
+    g_clock = std::move(clock);
+    g_overridden.store(static_cast<bool>(g_clock), std::memory_order_release);
+}

@@ -1,0 +1,18 @@
+#include "platform/app/StringTable.h"
+
+#include <map>
+
+namespace {
+const std::map<int, std::string>& Table() {
+    static const std::map<int, std::string> table = {
+        {IDS_PRODUCT_TITLE, "Quarvel Pendravel 10.1"},
+        {IDS_PRODUCT_VERSION, "10.1"},
+    };
+    return table;
+}
+}  // namespace
+
+std::string LoadStringResource(int id) {
+    auto it = Table().find(id);
+    return it == Table().end() ? std::string() : it->second;
+}

@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+
+// The programs' string resources, looked up by number. An unknown number gives "".
+std::string LoadStringResource(int id);
+
+enum : int {
+    IDS_PRODUCT_TITLE = 63,  // "Quarvel Pendravel 10.1"
+    IDS_PRODUCT_VERSION = 64,
+};

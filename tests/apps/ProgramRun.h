@@ -1,0 +1,102 @@
+#pragma once
+// Starts a built program with its own program folder and runtime folder, as the tests need.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+class ProgramRun {
+public:
+    // Runs `program` (a file name in the staged bin folder) with `extraEnv` over the environment.
+    // Its stderr goes to a file read by Stderr().
+    ProgramRun(const std::string& program, std::map<std::string, std::string> extraEnv,
+               const std::string& stderrPath)
+        : m_stderrPath(stderrPath) {
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string kv = *e;
+            auto eq = kv.find('=');
+            if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+        }
+        env["QT_QPA_PLATFORM"] = "offscreen";
+        for (auto& [k, v] : extraEnv) env[k] = v;
+        std::vector<std::string> envStrings;
+        for (auto& [k, v] : env) envStrings.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& s : envStrings) envp.push_back(s.data());
+        envp.push_back(nullptr);
+
+        std::string exe = std::string(KV_BIN_DIR) + "/" + program;
+        std::vector<char*> argv = {exe.data(), nullptr};
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+        if (posix_spawn(&m_pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&fa);
+    }
+    ~ProgramRun() {
+        if (m_pid > 0 && !m_exited) {
+            ::kill(m_pid, SIGKILL);
+            Wait(std::chrono::seconds(10));
+        }
+    }
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    void Signal(int sig) { ::kill(m_pid, sig); }
+
+    // The exit code, -1 when it did not end in time, 128 + signal when killed.
+    int Wait(std::chrono::milliseconds limit) {
+        if (m_exited) return m_code;
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+            if (r == m_pid) {
+                m_exited = true;
+                m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return m_code;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    std::string Stderr() const {
+        std::ifstream in(m_stderrPath);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+private:
+    std::string m_stderrPath;
+    pid_t m_pid = -1;
+    bool m_exited = false;
+    int m_code = -1;
+};
+
+// Polls `done` every 20 ms until it holds or `limit` passes.
+template <class F>
+bool WaitUntil(F done, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
