@@ -1,0 +1,40 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A 24-bit colour picture: blue, green, red per pixel, the bottom row first (row 0 of `data` is
+// the picture's lowest line). Rows are `stride` bytes apart, stride >= width * 3. A value type.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::vector<uint8_t> data;
+
+    Frame() = default;
+    // A black frame of that size with tightly packed rows; an empty one for sizes <= 0.
+    Frame(int w, int h) { Reset(w, h); }
+
+    void Reset(int w, int h) {
+        if (w <= 0 || h <= 0) {
+            width = height = stride = 0;
+            data.clear();
+            return;
+        }
+        width = w;
+        height = h;
+        stride = w * 3;
+        data.assign(static_cast<size_t>(stride) * static_cast<size_t>(h), 0);
+    }
+    bool Empty() const { return width <= 0 || height <= 0 || data.empty(); }
+    size_t SizeBytes() const { return data.size(); }
+
+    // Row `y` counted from the bottom of the picture (the storage order).
+    uint8_t* StoredRow(int y) { return data.data() + static_cast<size_t>(y) * static_cast<size_t>(stride); }
+    const uint8_t* StoredRow(int y) const {
+        return data.data() + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    }
+    // Row `y` counted from the top of the picture, as a viewer sees it.
+    uint8_t* TopRow(int y) { return StoredRow(height - 1 - y); }
+    const uint8_t* TopRow(int y) const { return StoredRow(height - 1 - y); }
+};
