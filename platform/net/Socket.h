@@ -1,0 +1,58 @@
+#pragma once
+#include <netinet/in.h>
+#include <sys/types.h>
+
+#include <string>
+
+// POSIX TCP helpers shared by the web server, the mail and FTP clients and the viewer. Sends never
+// raise SIGPIPE; every wait is a poll() with a time-out in milliseconds (negative: no time-out).
+
+// An owned socket descriptor; -1 means closed. Move-only.
+class SocketFd {
+public:
+    SocketFd() = default;
+    explicit SocketFd(int fd) : m_fd(fd) {}
+    ~SocketFd() { Close(); }
+    SocketFd(SocketFd&& o) noexcept : m_fd(o.Release()) {}
+    SocketFd& operator=(SocketFd&& o) noexcept;
+    SocketFd(const SocketFd&) = delete;
+    SocketFd& operator=(const SocketFd&) = delete;
+
+    int Get() const { return m_fd; }
+    bool IsOpen() const { return m_fd >= 0; }
+    int Release();
+    void Close();
+
+private:
+    int m_fd = -1;
+};
+
+enum class WaitResult { Ready, Timeout, Error };
+WaitResult WaitReadable(int fd, int timeoutMs);
+WaitResult WaitWritable(int fd, int timeoutMs);
+
+// Connects to host:port over IPv4 (numeric addresses without a lookup, names through getaddrinfo).
+// Closed SocketFd and `error` set on failure or when the connection is not made within timeoutMs.
+SocketFd ConnectTcp(const std::string& host, int port, int timeoutMs, std::string* error = nullptr);
+
+// Sends every byte; each wait for room is bounded by timeoutMs. False on error or time-out.
+bool SendAll(int fd, const void* data, size_t size, int timeoutMs);
+bool SendAll(int fd, const std::string& text, int timeoutMs);
+
+// Waits up to timeoutMs, then receives once: the count (> 0), 0 when the peer closed,
+// kReceiveError or kReceiveTimeout.
+constexpr ssize_t kReceiveError = -1;
+constexpr ssize_t kReceiveTimeout = -2;
+ssize_t ReceiveSome(int fd, void* buffer, size_t size, int timeoutMs);
+
+// A listening IPv4 socket with SO_REUSEADDR on `address` ("" = every interface) and `port`
+// (0 = any free port).
+SocketFd ListenTcp(const std::string& address, int port, int backlog, std::string* error = nullptr);
+
+// Waits up to timeoutMs for a connection. Closed SocketFd on time-out or error (`timedOut` tells).
+SocketFd AcceptTcp(int listenFd, int timeoutMs, sockaddr_in* peer = nullptr, bool* timedOut = nullptr);
+
+int LocalPort(int fd);
+std::string LocalAddress(int fd);  // dotted IPv4, "" on failure
+std::string PeerAddress(int fd);   // dotted IPv4, "" on failure
+std::string AddressText(const sockaddr_in& address);
