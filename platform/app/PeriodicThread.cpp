@@ -1,0 +1,34 @@
+#include "platform/app/PeriodicThread.h"
+
+#include <pthread.h>
+
+void SetCurrentThreadName(const std::string& name) {
+    ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
+}
+
+bool PeriodicThread::Start(const std::string& name, std::chrono::milliseconds period,
+                           std::function<void()> tick) {
+    if (m_thread.joinable()) return false;
+    m_thread = std::jthread([this, name, period, tick = std::move(tick)](std::stop_token stop) {
+        SetCurrentThreadName(name);
+        auto next = std::chrono::steady_clock::now() + period;
+        while (!stop.stop_requested()) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait_until(lock, stop, next, [] { return false; });
+            }
+            if (stop.stop_requested()) break;
+            tick();
+            next += period;
+            auto now = std::chrono::steady_clock::now();
+            if (next < now) next = now + period;
+        }
+    });
+    return true;
+}
+
+void PeriodicThread::Stop() {
+    if (!m_thread.joinable()) return;
+    m_thread.request_stop();
+    m_thread.join();
+}

@@ -1,0 +1,93 @@
+#include "platform/app/MessageQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+#include "platform/app/PeriodicThread.h"
+
+namespace {
+QCoreApplication* App() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return app;
+}
+
+// Runs the event loop until `done` or 5 s pass.
+template <class F>
+void PumpUntil(F done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(MessageQueue, SendFromAWorkerRunsOnTheOwnerThreadAndReturnsTheResult) {
+    App();
+    QThread* handlerThread = nullptr;
+    MessageQueue q([&](uint32_t m, uint64_t w, int64_t l) -> int64_t {
+        handlerThread = QThread::currentThread();
+        return m == 0x88a ? -1 : static_cast<int64_t>(w) + l;
+    });
+    std::atomic<int64_t> r1{0}, r2{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        r1 = q.SendMessage(0x88a, 0, 3);
+        r2 = q.SendMessage(0x891, 2, 5);
+        done = true;
+    });
+    PumpUntil([&] { return done.load(); });
+    worker.join();
+    EXPECT_EQ(r1, -1);
+    EXPECT_EQ(r2, 7);
+    EXPECT_EQ(handlerThread, QThread::currentThread());
+    EXPECT_EQ(q.SendMessage(0x891, 1, 1), 2);  // on the owner thread: at once
+}
+
+TEST(MessageQueue, PostedMessagesArriveInOrder) {
+    App();
+    std::vector<uint32_t> seen;
+    MessageQueue q([&](uint32_t m, uint64_t, int64_t) -> int64_t {
+        seen.push_back(m);
+        return 0;
+    });
+    q.PostMessage(1);
+    q.PostMessage(2);
+    q.PostMessage(3);
+    EXPECT_TRUE(seen.empty());
+    PumpUntil([&] { return seen.size() == 3; });
+    EXPECT_EQ(seen, (std::vector<uint32_t>{1, 2, 3}));
+}
+
+TEST(MessageQueue, CloseReleasesAWaitingSenderAndDropsQueuedMessages) {
+    App();
+    int handled = 0;
+    MessageQueue q([&](uint32_t, uint64_t, int64_t) -> int64_t { return ++handled; });
+    std::atomic<int64_t> result{0};
+    std::thread worker([&] { result = q.SendMessage(5); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    q.Close();  // the owner is busy exiting and never pumps for the worker
+    worker.join();
+    EXPECT_EQ(result, MessageQueue::kClosedResult);
+    q.PostMessage(6);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled, 0);
+}
+
+TEST(PeriodicThread, TicksUntilStoppedAndStopJoins) {
+    PeriodicThread t;
+    std::atomic<int> ticks{0};
+    ASSERT_TRUE(t.Start("test tick", std::chrono::milliseconds(5), [&] { ++ticks; }));
+    EXPECT_FALSE(t.Start("again", std::chrono::milliseconds(5), [] {}));
+    while (ticks < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    t.Stop();
+    int after = ticks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(ticks, after);
+    EXPECT_FALSE(t.IsRunning());
+}
+}  // namespace
