@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A layout's window outline, read from its shape file: little-endian 16-bit values, four row
+// bounds A, B, M, D then left/right edge pairs (top rows A..B-1 one pair each, one pair for the
+// middle rows B..M, one pair each for the bottom rows M+1..D). Rows outside A..D are cut.
+class ShapeTable {
+public:
+    static constexpr size_t kMaxValues = 100;
+
+    // Reads at most kMaxValues values. False, with a reason, when the header is inconsistent
+    // (not A <= B <= M < D) or the file holds fewer pairs than the header asks for.
+    bool Parse(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+    bool ParseFile(const std::string& path, std::string* error = nullptr);
+
+    // One kept run per row (left..right inclusive; left > right for a row kept nowhere) of a
+    // W x H window, top row first. Runs are clamped to 0..W-1; rows past the table are cut.
+    struct Run {
+        int left;
+        int right;
+    };
+    std::vector<Run> KeptRuns(int width, int height) const;
+
+    const std::vector<uint16_t>& Values() const { return m_values; }
+
+private:
+    std::vector<uint16_t> m_values;
+};
+
+// The values of a shape file whose kept area is `runs` (one per row, top first): the inverse
+// of KeptRuns for outlines that are a rectangle with shaped top and bottom bands (the build
+// makes the layouts' shape files with it). Empty when the outline needs more than 100 values.
+std::vector<uint16_t> ShapeValuesForRuns(const std::vector<ShapeTable::Run>& runs);
