@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+
 #include "platform/media/CaptureStream.h"
 
 namespace {
@@ -90,6 +92,16 @@ uint64_t CaptureDevice::LatestFrame(Frame& out) const {
     std::lock_guard lock(m_frameMutex);
     if (m_frameNumber == 0) return 0;
     out = m_published;
+    return m_frameNumber;
+}
+
+uint64_t CaptureDevice::LatestFrameInPlace(Frame& out) const {
+    std::lock_guard lock(m_frameMutex);
+    if (m_frameNumber == 0 || out.width != m_published.width || out.height != m_published.height ||
+        out.stride != m_published.stride || out.data.size() != m_published.data.size()) {
+        return 0;
+    }
+    std::copy(m_published.data.begin(), m_published.data.end(), out.data.begin());
     return m_frameNumber;
 }
 

@@ -54,6 +54,9 @@ public:
     // Copies the newest picture into `out` (reusing its storage when the size matches) and
     // returns its number (1, 2, ...); 0, `out` untouched, when none has come since Open. Any thread.
     uint64_t LatestFrame(Frame& out) const;
+    // The same, but only into a frame that already has the picture's size with packed rows;
+    // 0, `out` untouched, otherwise. Any thread.
+    uint64_t LatestFrameInPlace(Frame& out) const;
     // Waits up to `timeout` for a picture numbered above `after`; returns the newest number
     // (0: none). Any thread.
     uint64_t WaitForFrameAfter(uint64_t after, std::chrono::milliseconds timeout) const;
