@@ -53,7 +53,7 @@ int CCaptureGraph::BuildGraph(const std::string& devicePath) {
         return 0;
     }
     const std::string& name = m_strDeviceName.empty() ? device->name : m_strDeviceName;
-    // The device's own size, as the first format it offers.
+    // At the size the device is set to.
     if (!m_device.Open(name, devicePath, 0, 0, m_nCrossbarRoute)) throw CaptureGraphError{kNoDeviceText};
     return 1;
 }

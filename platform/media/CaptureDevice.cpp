@@ -1,6 +1,7 @@
 #include "platform/media/CaptureDevice.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -148,6 +149,8 @@ void CaptureDevice::Run() {
 }
 
 bool CaptureDevice::Reopen() {
+    // An unplugged camera's node is gone; trying it would only log the same error every second.
+    if (m_source.format == "video4linux2" && ::access(m_source.url.c_str(), F_OK) != 0) return false;
     // Same size as before, so readers' buffers stay valid.
     m_stream = CaptureStream::Open(m_source, m_width, m_height, nullptr);
     return m_stream != nullptr;
