@@ -7,6 +7,8 @@ const std::map<int, std::string>& Table() {
     static const std::map<int, std::string> table = {
         {IDS_PRODUCT_TITLE, "Quarvel Pendravel 10.1"},
         {IDS_PRODUCT_VERSION, "10.1"},
+        {67, "Cannot find any camera device. Or the camera may be in use by other software."},
+        {77, "Initialize the Direct Show failed.Please ensure that your DirectX is 8.1 or later."},
     };
     return table;
 }

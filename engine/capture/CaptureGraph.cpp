@@ -1,0 +1,115 @@
+#include "engine/capture/CaptureGraph.h"
+
+#include <chrono>
+#include <exception>
+
+#include "platform/app/MessageBox.h"
+#include "platform/app/StringTable.h"
+#include "platform/media/VideoDeviceList.h"
+
+namespace {
+const char kLastResortText[] =
+    "We cannot initialize the Direct X enviroment correctly. Please restart the software or contact with our "
+    "technical support.Thank you.";
+// The title a box gets when its caller names none.
+const char kDefaultBoxTitle[] = "Error";
+}  // namespace
+
+CCaptureGraph::~CCaptureGraph() {
+    Stop();
+}
+
+std::string CCaptureGraph::ErrorText(int stringId) {
+    std::string text = LoadStringResource(stringId);
+    if (text.empty()) text = LoadStringResource(kSetupFailedText);
+    return text.empty() ? kLastResortText : text;
+}
+
+int CCaptureGraph::EnumDevices(CaptureDeviceTable& table) {
+    std::vector<VideoDeviceEntry> devices;
+    if (!ListVideoDevices(devices) || devices.empty()) throw CaptureGraphError{kNoDeviceText};
+    int count = 0;
+    for (const VideoDeviceEntry& d : devices) {
+        if (count == kMaxCaptureDevices) break;
+        table[count].description = d.name;
+        table[count].path = d.path;
+        ++count;
+    }
+    return count;
+}
+
+int CCaptureGraph::BuildGraph(const std::string& devicePath) {
+    std::vector<VideoDeviceEntry> devices;
+    bool listed = ListVideoDevices(devices);
+    const VideoDeviceEntry* device = nullptr;
+    for (const VideoDeviceEntry& d : devices) {
+        if (d.path == devicePath) {
+            device = &d;
+            break;
+        }
+    }
+    if (!device) {
+        if (!listed) throw CaptureGraphError{kNoDeviceText};
+        return 0;
+    }
+    const std::string& name = m_strDeviceName.empty() ? device->name : m_strDeviceName;
+    // At the size the device is set to.
+    if (!m_device.Open(name, devicePath, 0, 0, m_nCrossbarRoute)) throw CaptureGraphError{kNoDeviceText};
+    return 1;
+}
+
+int CCaptureGraph::Start(const std::string& devicePath) {
+    int result = 0;
+    try {
+        result = BuildGraph(devicePath);
+    } catch (const CaptureGraphError& e) {
+        MessageBox(kDefaultBoxTitle, ErrorText(e.stringId), MsgIcon::Warning);
+    } catch (const std::exception&) {
+        MessageBox(kDefaultBoxTitle, ErrorText(kSetupFailedText), MsgIcon::Error);
+    }
+    m_bRunning = result == 1;
+    if (result != 1) return 0;
+    m_strDevicePath = devicePath;
+    m_nWidth = m_device.Width();
+    m_nHeight = m_device.Height();
+    return 1;
+}
+
+void CCaptureGraph::Stop() {
+    m_device.Close();
+    m_bRunning = false;
+}
+
+int CCaptureGraph::GrabFrame(Frame& dest, int /*viewType*/) {
+    if (!m_bRunning || m_device.State() != CaptureState::Running) return 0;
+    // A buffer sized for another picture gets nothing.
+    const int w = m_device.Width(), h = m_device.Height();
+    if (dest.width != w || dest.height != h || dest.stride != w * 3 ||
+        dest.data.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 3) {
+        return 0;
+    }
+    if (m_device.LatestFrameInPlace(dest) != 0) return 1;
+    // Nothing captured yet, just after the start: one more try a little later.
+    if (m_device.WaitForFrameAfter(0, std::chrono::milliseconds(100)) == 0) return 0;
+    return m_device.LatestFrameInPlace(dest) != 0 ? 1 : 0;
+}
+
+std::vector<std::string> CCaptureGraph::CrossbarInputs() const {
+    return ListVideoInputs(m_strDevicePath);
+}
+
+void CCaptureGraph::SetDeliveryCallback(std::function<void(bool delivering)> callback) {
+    if (!callback) {
+        m_device.SetStateCallback({});
+        return;
+    }
+    m_device.SetStateCallback([cb = std::move(callback)](CaptureState s) { cb(s == CaptureState::Running); });
+}
+
+bool CCaptureGraph::IsDelivering() const {
+    return m_bRunning && m_device.State() == CaptureState::Running;
+}
+
+std::string CCaptureGraph::DeliveryLogText(const std::string& cameraName, bool delivering) {
+    return "Capture video from the camera - " + cameraName + (delivering ? " successfully." : " failed.");
+}

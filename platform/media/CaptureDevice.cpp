@@ -1,0 +1,180 @@
+#include "platform/media/CaptureDevice.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/media/CaptureStream.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A camera that sends nothing for this long has stopped delivering.
+constexpr auto kStallTimeout = std::chrono::seconds(5);
+constexpr auto kReopenInterval = std::chrono::seconds(1);
+// How often a non-blocking device is asked again when it had nothing.
+constexpr auto kPollInterval = std::chrono::milliseconds(5);
+
+void NameThisThread(const std::string& name) {
+    // The kernel keeps 15 bytes of a thread's name.
+    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+}
+
+// Delivers the pictures of a source that runs ahead at their stream times.
+class Pacer {
+public:
+    void Restart() { m_started = false; }
+    Clock::time_point Due(double seconds) {
+        Clock::time_point now = Clock::now();
+        if (seconds < 0) return now;
+        auto offset = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        // Start over after a jump either way (new stream, or we fell behind).
+        if (!m_started || m_base + offset < now - std::chrono::seconds(1) ||
+            m_base + offset > now + std::chrono::seconds(1)) {
+            m_base = now - offset;
+            m_started = true;
+        }
+        return m_base + offset;
+    }
+
+private:
+    bool m_started = false;
+    Clock::time_point m_base;
+};
+
+}  // namespace
+
+CaptureDevice::CaptureDevice() = default;
+
+CaptureDevice::~CaptureDevice() {
+    Close();
+}
+
+bool CaptureDevice::Open(const std::string& name, const std::string& path, int width, int height, int input,
+                         std::string* error) {
+    return Open(name, SourceForDevicePath(path, width, height, input), error);
+}
+
+bool CaptureDevice::Open(const std::string& name, const CaptureSource& source, std::string* error) {
+    Close();
+    m_stream = CaptureStream::Open(source, 0, 0, error);
+    if (!m_stream) return false;
+    m_name = name;
+    m_source = source;
+    m_width = m_stream->Width();
+    m_height = m_stream->Height();
+    m_stop = false;
+    m_state = CaptureState::Running;
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void CaptureDevice::Close() {
+    if (m_thread.joinable()) {
+        {
+            std::lock_guard lock(m_wakeMutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    m_stream.reset();
+    m_state = CaptureState::Stopped;
+    m_width = 0;
+    m_height = 0;
+    std::lock_guard lock(m_frameMutex);
+    m_published = Frame();
+    m_frameNumber = 0;
+}
+
+uint64_t CaptureDevice::LatestFrame(Frame& out) const {
+    std::lock_guard lock(m_frameMutex);
+    if (m_frameNumber == 0) return 0;
+    out = m_published;
+    return m_frameNumber;
+}
+
+uint64_t CaptureDevice::LatestFrameInPlace(Frame& out) const {
+    std::lock_guard lock(m_frameMutex);
+    if (m_frameNumber == 0 || out.width != m_published.width || out.height != m_published.height ||
+        out.stride != m_published.stride || out.data.size() != m_published.data.size()) {
+        return 0;
+    }
+    std::copy(m_published.data.begin(), m_published.data.end(), out.data.begin());
+    return m_frameNumber;
+}
+
+uint64_t CaptureDevice::WaitForFrameAfter(uint64_t after, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_frameMutex);
+    m_frameArrived.wait_for(lock, timeout, [&] { return m_frameNumber > after; });
+    return m_frameNumber;
+}
+
+// The per-picture loop: read, pace, publish; lose the device when it ends or stalls and keep
+// trying to get it back.
+void CaptureDevice::Run() {
+    NameThisThread("capture: " + m_name);
+    Pacer pacer;
+    Clock::time_point lastPicture = Clock::now();
+    while (!m_stop) {
+        if (!m_stream) {
+            if (WaitUntilStopped(Clock::now() + kReopenInterval)) break;
+            if (Reopen()) {
+                pacer.Restart();
+                lastPicture = Clock::now();
+            }
+            continue;
+        }
+        double seconds = -1;
+        switch (m_stream->ReadFrame(m_next, &seconds)) {
+            case CaptureStream::Read::Picture:
+                if (m_source.paced && WaitUntilStopped(pacer.Due(seconds))) return;
+                Publish();
+                lastPicture = Clock::now();
+                SetState(CaptureState::Running);
+                break;
+            case CaptureStream::Read::Again:
+                if (WaitUntilStopped(Clock::now() + kPollInterval)) return;
+                [[fallthrough]];
+            case CaptureStream::Read::Skipped:
+                if (Clock::now() - lastPicture > kStallTimeout) Lose();
+                break;
+            case CaptureStream::Read::Ended:
+                Lose();
+                break;
+        }
+    }
+}
+
+bool CaptureDevice::Reopen() {
+    // An unplugged camera's node is gone; trying it would only log the same error every second.
+    if (m_source.format == "video4linux2" && ::access(m_source.url.c_str(), F_OK) != 0) return false;
+    // Same size as before, so readers' buffers stay valid.
+    m_stream = CaptureStream::Open(m_source, m_width, m_height, nullptr);
+    return m_stream != nullptr;
+}
+
+void CaptureDevice::Lose() {
+    m_stream.reset();
+    SetState(CaptureState::Failed);
+}
+
+void CaptureDevice::Publish() {
+    {
+        std::lock_guard lock(m_frameMutex);
+        std::swap(m_published, m_next);
+        ++m_frameNumber;
+    }
+    m_frameArrived.notify_all();
+}
+
+void CaptureDevice::SetState(CaptureState state) {
+    if (m_state.exchange(state) != state && m_callback) m_callback(state);
+}
+
+bool CaptureDevice::WaitUntilStopped(Clock::time_point deadline) {
+    std::unique_lock lock(m_wakeMutex);
+    return m_wake.wait_until(lock, deadline, [&] { return m_stop.load(); });
+}

@@ -1,0 +1,95 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/media/CaptureSource.h"
+#include "platform/media/Frame.h"
+
+class CaptureStream;
+
+enum class CaptureState {
+    Stopped,  // not open
+    Running,  // open and delivering (or about to deliver its first picture)
+    Failed,   // vanished or stopped delivering; reopened in the background until it is back
+};
+
+// One open capture device. A thread of its own ("capture: <name>") reads, decodes and converts
+// every picture into a private frame and publishes it by swap, so readers copy the newest
+// picture without waiting for decoding. A device that ends, errs or sends nothing for a few
+// seconds turns Failed (its last picture stays), is reopened every second, and turns Running
+// again with its next picture.
+class CaptureDevice {
+public:
+    using StateCallback = std::function<void(CaptureState)>;
+
+    CaptureDevice();
+    ~CaptureDevice();  // closes
+    CaptureDevice(const CaptureDevice&) = delete;
+    CaptureDevice& operator=(const CaptureDevice&) = delete;
+
+    // Opens the device at `path` (SourceForDevicePath) at width x height (<= 0: its own size)
+    // on video input `input` (-1: as it is set), and starts its thread. Closes what was open
+    // first. False, with `error` set when given, when it cannot be opened; nothing runs then.
+    // Not from the state callback.
+    bool Open(const std::string& name, const std::string& path, int width, int height, int input,
+              std::string* error = nullptr);
+    // The same for a source built by hand.
+    bool Open(const std::string& name, const CaptureSource& source, std::string* error = nullptr);
+    // Stops and joins the thread; LatestFrame answers 0 afterwards. Not from the state callback.
+    void Close();
+
+    bool IsOpen() const { return m_state.load() != CaptureState::Stopped; }
+    CaptureState State() const { return m_state.load(); }
+    // Size of every published picture while open (the size the device really delivers); 0 closed.
+    int Width() const { return m_width.load(); }
+    int Height() const { return m_height.load(); }
+
+    // Copies the newest picture into `out` (reusing its storage when the size matches) and
+    // returns its number (1, 2, ...); 0, `out` untouched, when none has come since Open. Any thread.
+    uint64_t LatestFrame(Frame& out) const;
+    // The same, but only into a frame that already has the picture's size with packed rows;
+    // 0, `out` untouched, otherwise. Any thread.
+    uint64_t LatestFrameInPlace(Frame& out) const;
+    // Waits up to `timeout` for a picture numbered above `after`; returns the newest number
+    // (0: none). Any thread.
+    uint64_t WaitForFrameAfter(uint64_t after, std::chrono::milliseconds timeout) const;
+
+    // Called on the capture thread at each change between Running and Failed. Set it before Open;
+    // it must not call Open or Close.
+    void SetStateCallback(StateCallback callback) { m_callback = std::move(callback); }
+
+private:
+    void Run();
+    bool Reopen();
+    void Lose();
+    void Publish();
+    void SetState(CaptureState state);
+    // Waits until `deadline` or Close; true when closing.
+    bool WaitUntilStopped(std::chrono::steady_clock::time_point deadline);
+
+    std::string m_name;
+    CaptureSource m_source;
+    StateCallback m_callback;
+    std::unique_ptr<CaptureStream> m_stream;  // the thread's while it runs
+    Frame m_next;                             // the thread's private picture
+    std::thread m_thread;
+
+    std::atomic<CaptureState> m_state{CaptureState::Stopped};
+    std::atomic<int> m_width{0}, m_height{0};
+
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+    std::atomic<bool> m_stop{false};
+
+    mutable std::mutex m_frameMutex;
+    mutable std::condition_variable m_frameArrived;
+    Frame m_published;
+    uint64_t m_frameNumber = 0;  // 0 while nothing is published
+};

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+// What to open for one capture device: an FFmpeg input (demuxer name, url, options) and how it
+// must be read. Built from a device path by SourceForDevicePath; tests build their own.
+struct CaptureSource {
+    std::string format;  // "video4linux2" or "lavfi"
+    std::string url;     // device node or filter graph
+    std::vector<std::pair<std::string, std::string>> options;
+    bool nonBlocking = false;  // reads return "again" instead of waiting (a stalled camera must not hang us)
+    bool paced = false;        // the source runs ahead; deliver each picture at its own time
+};
+
+// Path of the n-th test-pattern device (n from 1).
+std::string TestPatternPath(int n);
+// Size a test pattern gets when none is asked for.
+inline constexpr int kTestPatternWidth = 320;
+inline constexpr int kTestPatternHeight = 240;
+
+// The source for a device path: a test-pattern path gives a moving picture with a clock at
+// width x height and 10 pictures per second; anything else is a V4L2 node opened at width x
+// height (0: the device's own size) on video input `input` (-1: the input it is set to).
+CaptureSource SourceForDevicePath(const std::string& path, int width, int height, int input);

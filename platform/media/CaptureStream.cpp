@@ -1,0 +1,316 @@
+#include "platform/media/CaptureStream.h"
+
+#include <cstring>
+#include <mutex>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavdevice/avdevice.h>
+#include <libavformat/avformat.h>
+#include <libavutil/mem.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+std::string ErrorText(int err) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(err, buf, sizeof buf);
+    return buf;
+}
+
+void RegisterDevicesOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { avdevice_register_all(); });
+}
+
+// Options handed to the demuxer; whatever it does not consume is freed here.
+class Options {
+public:
+    explicit Options(const CaptureSource& source) {
+        for (const auto& [key, value] : source.options) av_dict_set(&m_dict, key.c_str(), value.c_str(), 0);
+    }
+    ~Options() { av_dict_free(&m_dict); }
+    Options(const Options&) = delete;
+    Options& operator=(const Options&) = delete;
+    AVDictionary** get() { return &m_dict; }
+
+private:
+    AVDictionary* m_dict = nullptr;
+};
+
+// The opened device or test source and its video stream.
+class Input {
+public:
+    Input() = default;
+    ~Input() { avformat_close_input(&m_ctx); }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    bool Open(const CaptureSource& source, std::string& error) {
+        RegisterDevicesOnce();
+        const AVInputFormat* format = av_find_input_format(source.format.c_str());
+        if (!format) {
+            error = "no FFmpeg input " + source.format;
+            return false;
+        }
+        m_ctx = avformat_alloc_context();
+        if (!m_ctx) {
+            error = "out of memory";
+            return false;
+        }
+        if (source.nonBlocking) m_ctx->flags |= AVFMT_FLAG_NONBLOCK;
+        Options options(source);
+        // On failure avformat_open_input frees the context and clears the pointer.
+        int err = avformat_open_input(&m_ctx, source.url.c_str(), format, options.get());
+        if (err < 0) {
+            error = ErrorText(err);
+            return false;
+        }
+        for (unsigned i = 0; i < m_ctx->nb_streams; ++i) {
+            if (m_ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+                m_stream = static_cast<int>(i);
+                return true;
+            }
+        }
+        error = "no video stream";
+        return false;
+    }
+
+    AVFormatContext* ctx() const { return m_ctx; }
+    AVStream* stream() const { return m_ctx->streams[m_stream]; }
+    int streamIndex() const { return m_stream; }
+
+private:
+    AVFormatContext* m_ctx = nullptr;
+    int m_stream = -1;
+};
+
+class Decoder {
+public:
+    Decoder() = default;
+    ~Decoder() { avcodec_free_context(&m_ctx); }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    bool Open(const AVCodecParameters* par, std::string& error) {
+        const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+        if (!codec) {
+            error = std::string("no decoder for ") + avcodec_get_name(par->codec_id);
+            return false;
+        }
+        m_ctx = avcodec_alloc_context3(codec);
+        if (!m_ctx || avcodec_parameters_to_context(m_ctx, par) < 0) {
+            error = "cannot set up the decoder";
+            return false;
+        }
+        // One thread per camera is enough; frame threads would also delay every picture.
+        m_ctx->thread_count = 1;
+        int err = avcodec_open2(m_ctx, codec, nullptr);
+        if (err < 0) {
+            error = ErrorText(err);
+            return false;
+        }
+        return true;
+    }
+    AVCodecContext* ctx() const { return m_ctx; }
+
+private:
+    AVCodecContext* m_ctx = nullptr;
+};
+
+class Packet {
+public:
+    Packet() : m_pkt(av_packet_alloc()) {}
+    ~Packet() { av_packet_free(&m_pkt); }
+    Packet(const Packet&) = delete;
+    Packet& operator=(const Packet&) = delete;
+    AVPacket* get() const { return m_pkt; }
+
+private:
+    AVPacket* m_pkt;
+};
+
+class Picture {
+public:
+    Picture() : m_frame(av_frame_alloc()) {}
+    ~Picture() { av_frame_free(&m_frame); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    AVFrame* get() const { return m_frame; }
+
+private:
+    AVFrame* m_frame;
+};
+
+// Decoded pictures to 24-bit BGR at a fixed size. libswscale writes a few bytes past the end of
+// a row for widths it does not process in whole blocks, so it writes into rows of its own with
+// room behind them, and the rows are then copied into the frame, bottom row first.
+class Converter {
+public:
+    Converter() = default;
+    ~Converter() {
+        sws_freeContext(m_sws);
+        av_free(m_rows);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    void SetSize(int width, int height) {
+        m_width = width;
+        m_height = height;
+    }
+
+    bool Convert(const AVFrame* in, Frame& out) {
+        if (!Prepare(in)) return false;
+        uint8_t* dst[4] = {m_rows, nullptr, nullptr, nullptr};
+        int dstStride[4] = {m_rowStride, 0, 0, 0};
+        if (sws_scale(m_sws, in->data, in->linesize, 0, in->height, dst, dstStride) != m_height) return false;
+        if (out.width != m_width || out.height != m_height || out.stride != m_width * 3 ||
+            out.data.size() < static_cast<size_t>(out.stride) * static_cast<size_t>(m_height)) {
+            out.Reset(m_width, m_height);
+        }
+        for (int y = 0; y < m_height; ++y) {
+            std::memcpy(out.TopRow(y), m_rows + static_cast<size_t>(y) * m_rowStride,
+                        static_cast<size_t>(m_width) * 3);
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kRowSlack = 64;
+
+    // (Re)makes the scaling context when the decoded pictures change format, size or range.
+    bool Prepare(const AVFrame* in) {
+        auto format = static_cast<AVPixelFormat>(in->format);
+        bool fullRange = in->color_range == AVCOL_RANGE_JPEG;
+        // The old full-range formats are their plain twins with full range said explicitly.
+        switch (format) {
+            case AV_PIX_FMT_YUVJ420P:
+                format = AV_PIX_FMT_YUV420P;
+                fullRange = true;
+                break;
+            case AV_PIX_FMT_YUVJ422P:
+                format = AV_PIX_FMT_YUV422P;
+                fullRange = true;
+                break;
+            case AV_PIX_FMT_YUVJ444P:
+                format = AV_PIX_FMT_YUV444P;
+                fullRange = true;
+                break;
+            case AV_PIX_FMT_YUVJ440P:
+                format = AV_PIX_FMT_YUV440P;
+                fullRange = true;
+                break;
+            default:
+                break;
+        }
+        if (m_sws && in->width == m_inWidth && in->height == m_inHeight && format == m_inFormat &&
+            fullRange == m_inFullRange) {
+            return true;
+        }
+        sws_freeContext(m_sws);
+        m_sws = sws_getContext(in->width, in->height, format, m_width, m_height, AV_PIX_FMT_BGR24,
+                               SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!m_sws) return false;
+        const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+        sws_setColorspaceDetails(m_sws, coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16,
+                                 1 << 16);
+        m_inWidth = in->width;
+        m_inHeight = in->height;
+        m_inFormat = format;
+        m_inFullRange = fullRange;
+        if (!m_rows) {
+            m_rowStride = (m_width * 3 + kRowSlack + 63) / 64 * 64;
+            m_rows =
+                static_cast<uint8_t*>(av_malloc(static_cast<size_t>(m_rowStride) * m_height + kRowSlack));
+            if (!m_rows) return false;
+        }
+        return true;
+    }
+
+    int m_width = 0, m_height = 0;
+    SwsContext* m_sws = nullptr;
+    int m_inWidth = 0, m_inHeight = 0;
+    AVPixelFormat m_inFormat = AV_PIX_FMT_NONE;
+    bool m_inFullRange = false;
+    uint8_t* m_rows = nullptr;
+    int m_rowStride = 0;
+};
+
+}  // namespace
+
+struct CaptureStream::Impl {
+    Input input;
+    Decoder decoder;
+    Packet packet;
+    Picture picture;
+    Converter converter;
+    int width = 0, height = 0;
+};
+
+CaptureStream::CaptureStream(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+CaptureStream::~CaptureStream() = default;
+
+std::unique_ptr<CaptureStream> CaptureStream::Open(const CaptureSource& source, int outWidth, int outHeight,
+                                                   std::string* error) {
+    std::string why;
+    auto fail = [&]() -> std::unique_ptr<CaptureStream> {
+        if (error) *error = why;
+        return nullptr;
+    };
+    auto impl = std::make_unique<Impl>();
+    if (!impl->input.Open(source, why)) return fail();
+    const AVCodecParameters* par = impl->input.stream()->codecpar;
+    if (outWidth <= 0 || outHeight <= 0) {
+        outWidth = par->width;
+        outHeight = par->height;
+    }
+    if (outWidth <= 0 || outHeight <= 0) {
+        why = "no picture size";
+        return fail();
+    }
+    impl->width = outWidth;
+    impl->height = outHeight;
+    impl->converter.SetSize(outWidth, outHeight);
+    if (!impl->decoder.Open(par, why)) return fail();
+    if (!impl->packet.get() || !impl->picture.get()) {
+        why = "out of memory";
+        return fail();
+    }
+    return std::unique_ptr<CaptureStream>(new CaptureStream(std::move(impl)));
+}
+
+int CaptureStream::Width() const {
+    return m_impl->width;
+}
+int CaptureStream::Height() const {
+    return m_impl->height;
+}
+
+CaptureStream::Read CaptureStream::ReadFrame(Frame& out, double* seconds) {
+    Impl& s = *m_impl;
+    AVPacket* pkt = s.packet.get();
+    int err = av_read_frame(s.input.ctx(), pkt);
+    if (err == AVERROR(EAGAIN)) return Read::Again;
+    if (err < 0) return Read::Ended;
+    bool isVideo = pkt->stream_index == s.input.streamIndex();
+    if (isVideo) avcodec_send_packet(s.decoder.ctx(), pkt);
+    av_packet_unref(pkt);
+    if (!isVideo) return Read::Skipped;
+
+    // Take every picture the packet gave; the newest one counts.
+    AVFrame* pic = s.picture.get();
+    bool converted = false;
+    while (avcodec_receive_frame(s.decoder.ctx(), pic) == 0) {
+        bool ok = s.converter.Convert(pic, out);
+        converted = converted || ok;
+        if (ok && seconds) {
+            int64_t t = pic->best_effort_timestamp;
+            *seconds =
+                t == AV_NOPTS_VALUE ? -1.0 : static_cast<double>(t) * av_q2d(s.input.stream()->time_base);
+        }
+        av_frame_unref(pic);
+    }
+    return converted ? Read::Picture : Read::Skipped;
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "engine/capture/CaptureGraph.h"
+#include "platform/media/CaptureSource.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Two test cameras present; message boxes answered on stderr.
+class CaptureGraphTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("KELVANE_TEST_CAMERAS", "2", 1);
+        setenv("KELVANE_AUTO_ANSWER", "ok", 1);
+    }
+    void TearDown() override {
+        unsetenv("KELVANE_TEST_CAMERAS");
+        unsetenv("KELVANE_AUTO_ANSWER");
+    }
+    // Grabs until `accept` takes the frame; false after a generous bound.
+    static bool GrabUntil(CCaptureGraph& graph, Frame& f, const std::function<bool()>& accept) {
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (graph.GrabFrame(f, 0) == 1 && accept()) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+};
+
+TEST_F(CaptureGraphTest, StartedTestCameraDeliversChangingFrames) {
+    CCaptureGraph graph;
+    EXPECT_EQ(graph.Width(), 320);
+    EXPECT_EQ(graph.Height(), 240);
+    ASSERT_EQ(graph.Start(TestPatternPath(2)), 1);
+    EXPECT_TRUE(graph.IsRunning());
+    EXPECT_EQ(graph.DevicePath(), TestPatternPath(2));
+
+    Frame first(graph.Width(), graph.Height());
+    ASSERT_TRUE(GrabUntil(graph, first, [] { return true; }));
+    Frame second(graph.Width(), graph.Height());
+    ASSERT_TRUE(GrabUntil(graph, second, [&] { return second.data != first.data; }))
+        << "the picture never moved";
+
+    graph.Stop();
+    EXPECT_FALSE(graph.IsRunning());
+    EXPECT_EQ(graph.GrabFrame(second, 0), 0);
+    EXPECT_EQ(graph.Width(), 320);  // the recorded size stays
+
+    // Stopped devices start again, and a start on a running one restarts it.
+    ASSERT_EQ(graph.Start(TestPatternPath(1)), 1);
+    ASSERT_EQ(graph.Start(TestPatternPath(1)), 1);
+    EXPECT_TRUE(GrabUntil(graph, second, [] { return true; }));
+}
+
+TEST_F(CaptureGraphTest, GrabCopiesOnlyIntoABufferOfTheCaptureSize) {
+    CCaptureGraph graph;
+    ASSERT_EQ(graph.Start(TestPatternPath(1)), 1);
+    Frame good(graph.Width(), graph.Height());
+    ASSERT_TRUE(GrabUntil(graph, good, [] { return true; }));
+
+    struct Case {
+        const char* what;
+        int w, h, stride;
+    } cases[] = {
+        {"smaller", 160, 120, 160 * 3},
+        {"larger", 640, 480, 640 * 3},
+        {"same bytes, other shape", 240, 320, 240 * 3},
+        {"padded rows", 320, 240, 320 * 3 + 4},
+        {"empty", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Frame f;
+        f.width = c.w;
+        f.height = c.h;
+        f.stride = c.stride;
+        f.data.assign(static_cast<size_t>(c.stride) * c.h, 0x5A);
+        const Frame before = f;
+        EXPECT_EQ(graph.GrabFrame(f, 0), 0) << c.what;
+        EXPECT_EQ(f.width, before.width) << c.what;
+        EXPECT_EQ(f.stride, before.stride) << c.what;
+        EXPECT_EQ(f.data, before.data) << c.what;
+    }
+}
+
+TEST_F(CaptureGraphTest, AbsentDeviceIsNotStartedAndNotAnnounced) {
+    const char* paths[] = {"/dev/video-none", "", "testpattern:3", "testpattern:1 "};
+    for (const char* path : paths) {
+        CCaptureGraph graph;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(graph.Start(path), 0) << path;
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find("messagebox"), std::string::npos) << path;
+        EXPECT_FALSE(graph.IsRunning());
+        Frame f(320, 240);
+        EXPECT_EQ(graph.GrabFrame(f, 0), 0);
+    }
+}
+
+TEST(CaptureGraphText, ErrorTextFallsBackToTheGeneralFailure) {
+    EXPECT_EQ(CCaptureGraph::ErrorText(67),
+              "Cannot find any camera device. Or the camera may be in use by other software.");
+    EXPECT_EQ(CCaptureGraph::ErrorText(68),
+              "Initialize the Direct Show failed.Please ensure that your DirectX is 8.1 or later.");
+}
+
+}  // namespace
