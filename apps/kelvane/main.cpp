@@ -11,10 +11,16 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("kelvane");
     InstallWidgetMessageBoxes();
-    CMonitorApp app([] {
+    // Installed first, so a signal at any moment ends the run through the main window's exit.
+    CMainDlg* mainDlg = nullptr;
+    InstallExitSignals([&mainDlg] {
+        if (mainDlg) mainDlg->ExitApp();
+    });
+    CMonitorApp app([&mainDlg] {
         CMainDlg dlg;
-        InstallExitSignals([&dlg] { dlg.ExitApp(); });
+        mainDlg = &dlg;
         dlg.exec();
+        mainDlg = nullptr;
     });
     return app.Run();
 }
