@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/CameraData.h"
 #include "platform/app/Clock.h"
 #include "platform/app/DiskSpace.h"
 
@@ -19,7 +20,9 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-bool NowLocal(struct tm& out) { return CHelperFunc::LocalTime(NowSeconds(), out); }
+bool NowLocal(struct tm& out) {
+    return CHelperFunc::LocalTime(NowSeconds(), out);
+}
 
 // atoi-like: leading blanks, optional sign, digits; anything else stops it.
 int ToInt(const std::string& s) {
@@ -29,7 +32,9 @@ int ToInt(const std::string& s) {
     return static_cast<int>(v);
 }
 
-std::string Before(const std::string& s, char c) { return s.substr(0, s.find(c)); }
+std::string Before(const std::string& s, char c) {
+    return s.substr(0, s.find(c));
+}
 }  // namespace
 
 bool CHelperFunc::LocalTime(int64_t t, struct tm& out) {
@@ -76,7 +81,48 @@ bool CHelperFunc::IsGridHour(const int32_t* grid168, int64_t when) {
     return grid168[t.tm_wday * 24 + t.tm_hour] == 1;
 }
 
-int64_t CHelperFunc::GetFreeDiskSpaceKB(const std::string& path) { return FreeDiskSpaceKB(path); }
+bool CHelperFunc::IsAlertHour(const CCameraData& camera) {
+    return IsGridHour(&camera.m_hourGrid[0][0], NowSeconds());
+}
+
+void CHelperFunc::CopyCameraSettings(CCameraData& dest, const CCameraData& src) {
+    dest.m_nSensitivity = src.m_nSensitivity;
+    dest.m_nDetectInterval = src.m_nDetectInterval;
+    dest.m_nVideoDelay = src.m_nVideoDelay;
+    dest.m_nSnapDelay = src.m_nSnapDelay;
+    dest.m_nSoundDelay = src.m_nSoundDelay;
+    dest.m_nRunDelay = src.m_nRunDelay;
+    dest.m_nEmailDelay = src.m_nEmailDelay;
+    dest.m_nFtpDelay = src.m_nFtpDelay;
+    dest.m_nUrlDelay = src.m_nUrlDelay;
+    dest.m_strName = src.m_strName;
+    dest.m_strType = src.m_strType;
+    dest.m_strDeviceDesc = src.m_strDeviceDesc;
+    dest.m_strDeviceName = src.m_strDeviceName;
+    dest.m_strDevicePath = src.m_strDevicePath;
+    dest.m_strSpare1 = src.m_strSpare1;
+    dest.m_strUrl = src.m_strUrl;
+    dest.m_bEnabled = src.m_bEnabled;
+    dest.m_alertType = src.m_alertType;
+    dest.m_schedulerEvents = src.m_schedulerEvents;
+    dest.m_strStatus = src.m_strStatus;
+    dest.m_strAddedTime = src.m_strAddedTime;
+    dest.m_nIpPort = src.m_nIpPort;
+    dest.m_strIpUser = src.m_strIpUser;
+    dest.m_strIpPassword = src.m_strIpPassword;
+    dest.m_bSchedulerOn = src.m_bSchedulerOn;
+    dest.m_bCheckedHoursOnly = src.m_bCheckedHoursOnly;
+    dest.m_strSpare2 = src.m_strSpare2;
+    dest.m_nSpare1 = src.m_nSpare1;
+    dest.m_nDeviceIndex = src.m_nDeviceIndex;
+    dest.m_nViewType = src.m_nViewType;
+    dest.m_bDmoCodec = src.m_bDmoCodec;
+    dest.m_clsidEncoder = src.m_clsidEncoder;
+}
+
+int64_t CHelperFunc::GetFreeDiskSpaceKB(const std::string& path) {
+    return FreeDiskSpaceKB(path);
+}
 
 void CHelperFunc::SplitScheduleEntry(std::string entry, std::string& dateTime, std::string& action,
                                      std::string& state) {
@@ -143,7 +189,7 @@ bool CHelperFunc::GetFileNameFromPath(std::string path, std::string& name) {
 std::string CHelperFunc::FormatNowDateTime() {
     struct tm t {};
     NowLocal(t);
-    char buf[32];
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%d-%02d-%02d %02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                   t.tm_hour, t.tm_min);
     return buf;

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+class CCameraData;
+
 // Small stateless services shared by kelvane and kelview. Local time is read from the clock at
 // each call (one read per call). Weekdays are 1 = Sunday .. 7 = Saturday.
 class CHelperFunc {
@@ -16,6 +18,8 @@ public:
     // Whether a weekly grid (7 rows from Sunday x 24 hours, a cell of exactly 1 allows) allows
     // the hour of `when`; the grid is a flat day-major array of 168 cells.
     static bool IsGridHour(const int32_t* grid168, int64_t when);
+    // Whether the camera's hour grid allows alerts now; false when the local time cannot be read.
+    static bool IsAlertHour(const CCameraData& camera);
     // Free space of the disk holding `path`, in KB (64-bit); -1 on failure.
     static int64_t GetFreeDiskSpaceKB(const std::string& path);
     // Splits "date|time|action|state" into "date time", action and state; an out-string a step
@@ -33,6 +37,11 @@ public:
     // Splits a camera URL into host, path (without the leading '/') and port ("80" by default).
     // Only a lower-case "http://" prefix is removed. Always true.
     static bool ParseUrl(std::string url, std::string& host, std::string& path, std::string& port);
+    // Brings `dest` up to date with `src` in its identity, device and connection fields, alert
+    // settings, scheduler entries and alert intervals, the DMO flag and encoder class id. The hour
+    // grid, alert switches, period rule, caption, sizes, codec name and codes and pre-event options
+    // of `dest` stay as they are.
+    static void CopyCameraSettings(CCameraData& dest, const CCameraData& src);
     // Port text as a number 1..65535, or -1: callers treat -1 as a failed fetch.
     static int PortNumber(const std::string& port);
 

@@ -7,15 +7,22 @@
 #include "core/BackupSetData.h"
 #include "core/CameraData.h"
 #include "core/GeneralData.h"
+#include "core/LogFile.h"
+#include "core/LogQueue.h"
 #include "core/RemoteCtrlData.h"
 #include "core/RemoteMonitorData.h"
 
 // The root of kelvane's persisted settings. Its Fields list is the archive order of SysData.dat.
+// It also holds the log, which is never archived.
 class CSysData {
 public:
+    // Every record's defaults; the log writes to the default log folder until told otherwise.
     CSysData();
+    CSysData(const CSysData&) = delete;
+    CSysData& operator=(const CSysData&) = delete;
 
-    // Empties the strings the exit sequence must not leave in memory; the file is unaffected.
+    // Empties every string of the tree (credentials, folders, name styles and the rest), for the
+    // exit sequence once nothing reads the settings any more; the file is unaffected.
     void ClearStrings();
 
     template <class V>
@@ -51,4 +58,8 @@ public:
     CRemoteCtrlData m_remoteCtrl;
     int64_t m_timePeriodStart = 0;  // origin of the cycle period rules
     CBackupSetData m_backup;
+
+    // Not archived.
+    CLogFile m_logFile;               // used only through m_logLines
+    CLogQueue m_logLines{m_logFile};  // the in-memory log queue
 };

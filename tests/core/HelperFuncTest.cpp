@@ -1,12 +1,14 @@
-#include "core/HelperFunc.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
+#include "RecordVisitors.h"
 #include "core/AppPath.h"
+#include "core/CameraData.h"
+#include "core/HelperFunc.h"
 #include "platform/app/Clock.h"
 
 namespace {
@@ -32,7 +34,8 @@ TEST(HelperFunc, ParseUrlTable) {
         {"http://cam.local:81/img/a.jpg", "cam.local", "img/a.jpg", "81"},
         {"cam.local", "cam.local", "", "80"},
         {"  http://10.0.0.2/snap.jpg  ", "10.0.0.2", "snap.jpg", "80"},
-        {"HTTP://cam/x", "HTTP", "/cam/x", ""},  // upper-case prefix stays: "HTTP:" is a host and an empty port
+        {"HTTP://cam/x", "HTTP", "/cam/x",
+         ""},  // upper-case prefix stays: "HTTP:" is a host and an empty port
         {"http://h:8080/", "h", "", "8080"},
         {"http://", "", "", "80"},
         {"http://h:/p", "h", "p", ""},
@@ -83,11 +86,9 @@ TEST_F(UtcClock, DatesAcrossMidnightAndMonthEnds) {
         const char* time;
         int weekday;
     } cases[] = {
-        {1706745599, "2024-01-31", "23:59:59", 4},  // Wednesday
-        {1706745600, "2024-02-01", "00:00:00", 5},
-        {1709164800, "2024-02-29", "00:00:00", 5},  // leap day
-        {1735689599, "2024-12-31", "23:59:59", 3},
-        {1735689600, "2025-01-01", "00:00:00", 4},
+        {1706745599, "2024-01-31", "23:59:59", 4},                                             // Wednesday
+        {1706745600, "2024-02-01", "00:00:00", 5}, {1709164800, "2024-02-29", "00:00:00", 5},  // leap day
+        {1735689599, "2024-12-31", "23:59:59", 3}, {1735689600, "2025-01-01", "00:00:00", 4},
     };
     for (const auto& c : cases) {
         At(c.t);
@@ -109,8 +110,8 @@ TEST_F(UtcClock, ParseDateTimeFillsMissingParts) {
 
 TEST_F(UtcClock, HourGridAtTheWeeksEdges) {
     int32_t grid[168] = {};
-    grid[0] = 1;    // Sunday 00:00
-    grid[167] = 1;  // Saturday 23:00
+    grid[0] = 1;                              // Sunday 00:00
+    grid[167] = 1;                            // Saturday 23:00
     const int64_t sunday0030 = 1704587400;    // 2024-01-07 00:30, a Sunday
     const int64_t saturday2359 = 1705190399;  // 2024-01-13 23:59:59
     EXPECT_TRUE(CHelperFunc::IsGridHour(grid, sunday0030));
@@ -118,6 +119,70 @@ TEST_F(UtcClock, HourGridAtTheWeeksEdges) {
     EXPECT_FALSE(CHelperFunc::IsGridHour(grid, sunday0030 + 3600));
     grid[0] = 2;  // only exactly 1 allows
     EXPECT_FALSE(CHelperFunc::IsGridHour(grid, sunday0030));
+}
+
+TEST_F(UtcClock, AlertHourReadsTheCamerasGridRowBySunday) {
+    CCameraData cam;
+    cam.m_hourGrid[0][0] = 1;   // Sunday 00:00
+    cam.m_hourGrid[6][23] = 1;  // Saturday 23:00
+    cam.m_hourGrid[1][2] = 2;   // Monday 02:00, not exactly 1
+    struct Case {
+        int64_t t;
+        bool allowed;
+    } cases[] = {
+        {1704587400, true},                  // 2024-01-07 00:30, a Sunday
+        {1705190399, true},                  // 2024-01-13 23:59:59, a Saturday
+        {1704587400 + 3600, false},          // Sunday 01:30
+        {1704587400 + 86400 + 7200, false},  // Monday 02:30
+    };
+    for (const auto& c : cases) {
+        At(c.t);
+        EXPECT_EQ(CHelperFunc::IsAlertHour(cam), c.allowed) << c.t;
+    }
+}
+
+TEST(HelperFunc, CopyCameraSettingsCopiesItsFieldsAndNothingElse) {
+    CCameraData src;
+    Scrambler s;
+    src.Fields(s);
+    const CCameraData before;  // the destination as it was
+    CCameraData dest;
+    CHelperFunc::CopyCameraSettings(dest, src);
+
+    // Copied: identity, device and connection, alert settings, scheduler, intervals, DMO choice.
+    EXPECT_EQ(dest.m_nSensitivity, src.m_nSensitivity);
+    EXPECT_EQ(dest.m_nDetectInterval, src.m_nDetectInterval);
+    for (auto m : {&CCameraData::m_nVideoDelay, &CCameraData::m_nSnapDelay, &CCameraData::m_nSoundDelay,
+                   &CCameraData::m_nRunDelay, &CCameraData::m_nEmailDelay, &CCameraData::m_nFtpDelay,
+                   &CCameraData::m_nUrlDelay, &CCameraData::m_bEnabled, &CCameraData::m_nIpPort,
+                   &CCameraData::m_bSchedulerOn, &CCameraData::m_bCheckedHoursOnly, &CCameraData::m_nSpare1,
+                   &CCameraData::m_nDeviceIndex, &CCameraData::m_nViewType, &CCameraData::m_bDmoCodec})
+        EXPECT_EQ(dest.*m, src.*m);
+    for (auto m : {&CCameraData::m_strName, &CCameraData::m_strType, &CCameraData::m_strDeviceDesc,
+                   &CCameraData::m_strDeviceName, &CCameraData::m_strDevicePath, &CCameraData::m_strSpare1,
+                   &CCameraData::m_strUrl, &CCameraData::m_strStatus, &CCameraData::m_strAddedTime,
+                   &CCameraData::m_strIpUser, &CCameraData::m_strIpPassword, &CCameraData::m_strSpare2})
+        EXPECT_EQ(dest.*m, src.*m);
+    EXPECT_EQ(dest.m_schedulerEvents, src.m_schedulerEvents);
+    EXPECT_EQ(dest.m_clsidEncoder, src.m_clsidEncoder);
+    ValueDump a, b;
+    dest.m_alertType.Fields(a);
+    src.m_alertType.Fields(b);
+    EXPECT_EQ(a.lines, b.lines);
+
+    // Kept: grid, switches and actions, period rule, caption, sizes, codec name and codes, pre-event.
+    EXPECT_EQ(std::memcmp(dest.m_hourGrid, before.m_hourGrid, sizeof dest.m_hourGrid), 0);
+    for (auto m :
+         {&CCameraData::m_bMotionAlerts, &CCameraData::m_bSchedulerAlerts, &CCameraData::m_bPeriodAlerts,
+          &CCameraData::m_bMotionSound, &CCameraData::m_bPeriodFtp, &CCameraData::m_nPeriodKind,
+          &CCameraData::m_nPeriodMinute, &CCameraData::m_crTextColor, &CCameraData::m_nDateTimePos,
+          &CCameraData::m_nVideoSize, &CCameraData::m_nSnapSize, &CCameraData::m_nFontSize,
+          &CCameraData::m_bShowName, &CCameraData::m_fccHandler, &CCameraData::m_fccType,
+          &CCameraData::m_nPreEventSeconds, &CCameraData::m_bCacheForButtons})
+        EXPECT_EQ(dest.*m, before.*m);
+    EXPECT_EQ(dest.m_strCodecName, "Microsoft Video 1");
+    EXPECT_EQ(dest.m_strFontName, "Arial");
+    EXPECT_EQ(dest.m_strCaptionMessage, "");
 }
 
 TEST(HelperFunc, FreeSpaceAgreesWithDf) {

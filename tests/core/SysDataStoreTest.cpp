@@ -1,5 +1,3 @@
-#include "core/SysDataStore.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/SysDataStore.h"
 #include "platform/app/Clock.h"
 
 namespace fs = std::filesystem;
@@ -20,10 +19,12 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         path = (dir / "SysData.dat").string();
+        setenv("KELVANE_PROGRAM_DIR", dir.c_str(), 1);  // the tree creates its folders there
         SetClockForTest([] { return int64_t{1700000000}; });
     }
     void TearDown() override {
         SetClockForTest({});
+        unsetenv("KELVANE_PROGRAM_DIR");
         fs::remove_all(dir);
     }
     static std::vector<uint8_t> Read(const std::string& p) {
@@ -44,11 +45,11 @@ TEST_F(StoreTest, FreshTreeBeginsWithTheSignatureAndRootDefaults) {
     auto b = Read(path);
     std::vector<uint8_t> expect = {29};
     for (char c : std::string("SysData Manager - StoreObject")) expect.push_back(uint8_t(c));
-    expect.push_back(0);                          // reserved string
-    expect.insert(expect.end(), 8, 0);            // two reserved integers
-    expect.insert(expect.end(), 16, 0);           // four spare lists
+    expect.push_back(0);                                    // reserved string
+    expect.insert(expect.end(), 8, 0);                      // two reserved integers
+    expect.insert(expect.end(), 16, 0);                     // four spare lists
     expect.insert(expect.end(), {1, 0, 0, 0, 1, 0, 0, 0});  // view mode, spare
-    expect.insert(expect.end(), 8, 0);            // fifth spare list, camera count
+    expect.insert(expect.end(), 8, 0);                      // fifth spare list, camera count
     ASSERT_GE(b.size(), expect.size());
     EXPECT_TRUE(std::equal(expect.begin(), expect.end(), b.begin()));
 }
@@ -110,7 +111,8 @@ TEST_F(StoreTest, EveryTruncationLoadsAsDamagedAndIsKeptAside) {
         EXPECT_FALSE(b.LastError().empty());
     }
     // The damaged file survives as .bad when the next save replaces it.
-    const auto damaged = std::vector<uint8_t>(full.begin(), full.begin() + 55);  // inside the third spare list
+    const auto damaged =
+        std::vector<uint8_t>(full.begin(), full.begin() + 55);  // inside the third spare list
     Write(path, damaged);
     CSysDataStore c(path);
     EXPECT_FALSE(c.SaveOrLoad(false));

@@ -1,0 +1,22 @@
+#include "core/CameraData.h"
+
+#include "core/ArchiveStringClearer.h"
+
+CCameraData::CCameraData() {
+    ArchiveDefaults d;
+    Fields(d);
+    SetDefaultAlertActions();
+}
+
+void CCameraData::SetDefaultAlertActions() {
+    m_bMotionSound = 1;
+    m_bMotionSnap = 1;
+    m_bMotionVideo = m_bMotionEmail = m_bMotionRun = m_bMotionUrl = m_bMotionClient = m_bMotionFtp = 0;
+    m_bPeriodSound = m_bPeriodVideo = m_bPeriodSnap = m_bPeriodEmail = 0;
+    m_bPeriodRun = m_bPeriodUrl = m_bPeriodClient = m_bPeriodFtp = 0;
+}
+
+void CCameraData::ClearStrings() {
+    ArchiveStringClearer c;
+    Fields(c);
+}

@@ -1,0 +1,97 @@
+#include "core/LogQueue.h"
+
+#include <ctime>
+
+#include "core/HelperFunc.h"
+#include "platform/app/Clock.h"
+
+std::string CLogQueue::MakeLine(int64_t when, const std::string& text) {
+    struct tm t {};
+    CHelperFunc::LocalTime(when, t);
+    return CHelperFunc::FormatDate(t) + " " + CHelperFunc::FormatTimeSec(t) + "|" + text;
+}
+
+void CLogQueue::Add(const std::string& text) {
+    AddLine(MakeLine(NowSeconds(), text));
+}
+
+void CLogQueue::AddLine(std::string line) {
+    bool due = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_lines.push_back(std::move(line));
+        TrimLocked();
+        if (m_lines.size() >= kFlushAt) {
+            // While the file cannot be written, not every append pays for another attempt.
+            if (m_appendsBeforeRetry > 0) --m_appendsBeforeRetry;
+            due = m_appendsBeforeRetry == 0;
+        }
+    }
+    if (due) FlushIfFull();
+}
+
+void CLogQueue::FlushIfFull() {
+    std::lock_guard write(m_writeMutex);
+    {
+        // Another thread may have written the queue out while this one waited.
+        std::lock_guard lock(m_mutex);
+        if (m_lines.size() < kFlushAt) return;
+    }
+    size_t written = FlushLocked();
+    if (written == 0) return;
+    std::string notice = MakeLine(NowSeconds(), "The latest " + std::to_string(written) +
+                                                    " lines of log has been saved to the log file");
+    std::lock_guard lock(m_mutex);
+    m_lines.push_back(std::move(notice));
+    TrimLocked();
+}
+
+size_t CLogQueue::Flush() {
+    std::lock_guard write(m_writeMutex);
+    return FlushLocked();
+}
+
+size_t CLogQueue::FlushLocked() {
+    std::deque<std::string> batch;
+    {
+        std::lock_guard lock(m_mutex);
+        batch.swap(m_lines);
+    }
+    if (batch.empty()) return 0;
+    const size_t written = m_file.WriteLines(batch);
+    std::lock_guard lock(m_mutex);
+    m_appendsBeforeRetry = 0;
+    if (written < batch.size()) {
+        // The unwritten lines are older than any added meanwhile: they go back in front.
+        m_lines.insert(m_lines.begin(), batch.begin() + static_cast<std::ptrdiff_t>(written), batch.end());
+        TrimLocked();
+        m_appendsBeforeRetry = kFlushAt;
+    }
+    return written;
+}
+
+void CLogQueue::SetFolder(const std::string& folder) {
+    std::lock_guard write(m_writeMutex);
+    m_file.SetFolder(folder);
+}
+
+std::vector<std::string> CLogQueue::Lines() const {
+    std::lock_guard lock(m_mutex);
+    return {m_lines.begin(), m_lines.end()};
+}
+
+size_t CLogQueue::Size() const {
+    std::lock_guard lock(m_mutex);
+    return m_lines.size();
+}
+
+void CLogQueue::Clear() {
+    std::lock_guard write(m_writeMutex);
+    std::lock_guard lock(m_mutex);
+    m_lines.clear();
+    m_lines.shrink_to_fit();
+}
+
+void CLogQueue::TrimLocked() {
+    while (m_lines.size() > kMaxLines) m_lines.pop_front();
+}

@@ -1,0 +1,155 @@
+// The in-memory log and the daily log files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "core/LogQueue.h"
+#include "platform/app/Clock.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int64_t kMarch3At0905 = 1772528707;  // 2026-03-03 09:05:07 UTC
+
+class Log : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        dir = fs::temp_directory_path() / ("kv-log-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        queue.SetFolder(dir.string());
+        At(kMarch3At0905);
+    }
+    void TearDown() override {
+        SetClockForTest({});
+        fs::remove_all(dir);
+    }
+    static void At(int64_t t) {
+        SetClockForTest([t] { return t; });
+    }
+    std::string FileText(const std::string& name) const {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::vector<std::string> FileLines(const std::string& name) const {
+        std::vector<std::string> lines;
+        std::istringstream in(FileText(name));
+        for (std::string line; std::getline(in, line);) {
+            EXPECT_FALSE(line.empty() || line.back() != '\r') << "line end of: " << line;
+            if (!line.empty()) line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    fs::path dir;
+    CLogFile file;
+    CLogQueue queue{file};
+};
+
+TEST_F(Log, LineFormInQueueAndFile) {
+    queue.Add("Grab the image to the file a|b");
+    EXPECT_EQ(queue.Lines(), std::vector<std::string>{"2026-03-03 09:05:07|Grab the image to the file a|b"});
+    EXPECT_EQ(queue.Flush(), 1u);
+    EXPECT_EQ(queue.Size(), 0u);
+    // In the file every "|" is a blank, the one after the time included; lines end in CR LF.
+    EXPECT_EQ(FileText("20260303log.txt"), "2026-03-03 09:05:07 Grab the image to the file a b\r\n");
+    // A second flush the same day appends.
+    queue.Add("again");
+    queue.Flush();
+    EXPECT_EQ(FileLines("20260303log.txt").size(), 2u);
+}
+
+TEST_F(Log, EachLineGoesToTheFileOfItsOwnDate) {
+    At(1772582399);  // 2026-03-03 23:59:59
+    queue.Add("before midnight");
+    At(1772582401);  // 2026-03-04 00:00:01
+    queue.Add("after midnight");
+    EXPECT_EQ(queue.Flush(), 2u);
+    EXPECT_EQ(FileLines("20260303log.txt"), std::vector<std::string>{"2026-03-03 23:59:59 before midnight"});
+    EXPECT_EQ(FileLines("20260304log.txt"), std::vector<std::string>{"2026-03-04 00:00:01 after midnight"});
+}
+
+TEST_F(Log, ThousandthLineWritesTheQueueAndLeavesTheNotice) {
+    for (int i = 1; i < 1000; ++i) queue.Add("line " + std::to_string(i));
+    EXPECT_FALSE(fs::exists(dir / "20260303log.txt"));
+    EXPECT_EQ(queue.Size(), 999u);
+    queue.Add("line 1000");
+    const auto lines = FileLines("20260303log.txt");
+    ASSERT_EQ(lines.size(), 1000u);
+    EXPECT_EQ(lines.front(), "2026-03-03 09:05:07 line 1");
+    EXPECT_EQ(lines.back(), "2026-03-03 09:05:07 line 1000");
+    EXPECT_EQ(queue.Lines(),
+              std::vector<std::string>{
+                  "2026-03-03 09:05:07|The latest 1000 lines of log has been saved to the log file"});
+}
+
+TEST_F(Log, UnwritableLinesStayQueuedInOrderAndNoNoticeIsAdded) {
+    const auto missing = dir / "not-yet";
+    queue.SetFolder(missing.string());
+    for (int i = 0; i < 1200; ++i) queue.Add("kept " + std::to_string(i));
+    EXPECT_EQ(queue.Flush(), 0u);
+    auto lines = queue.Lines();
+    ASSERT_EQ(lines.size(), 1200u);  // nothing written, so no notice either
+    EXPECT_EQ(lines.front(), "2026-03-03 09:05:07|kept 0");
+    EXPECT_EQ(lines.back(), "2026-03-03 09:05:07|kept 1199");
+
+    // Once the folder exists the appends get the lines out again, oldest first.
+    fs::create_directory(missing);
+    for (int i = 1200; i < 1200 + int{CLogQueue::kFlushAt} && !fs::exists(missing / "20260303log.txt"); ++i)
+        queue.Add("kept " + std::to_string(i));
+    std::ifstream in(missing / "20260303log.txt");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "2026-03-03 09:05:07 kept 0\r");
+    lines = queue.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("2026-03-03 09:05:07|The latest ", 0), 0u) << lines[0];
+
+    // With no folder at all nothing is written anywhere, and the queue is bounded.
+    queue.SetFolder("");
+    for (size_t i = 0; i < CLogQueue::kMaxLines + 5; ++i) queue.Add("x" + std::to_string(i));
+    EXPECT_EQ(queue.Flush(), 0u);
+    EXPECT_EQ(queue.Size(), CLogQueue::kMaxLines);
+    EXPECT_EQ(queue.Lines().front(), "2026-03-03 09:05:07|x5");  // the oldest went first
+}
+
+TEST_F(Log, LinesFromEightThreadsAllReachTheFile) {
+    constexpr int kThreads = 8, kEach = 600;  // 4800 lines: several writes happen while threads add
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < kEach; ++i) queue.Add("t" + std::to_string(t) + " n" + std::to_string(i));
+        });
+    for (auto& th : threads) th.join();
+    queue.Flush();
+    EXPECT_EQ(queue.Size(), 0u);
+
+    std::set<std::string> seen;
+    size_t notices = 0, written = 0;
+    for (const auto& line : FileLines("20260303log.txt")) {
+        const std::string text = line.substr(20);
+        if (text.rfind("The latest ", 0) == 0) {
+            ++notices;
+            written += std::stoul(text.substr(11));
+            continue;
+        }
+        EXPECT_TRUE(seen.insert(text).second) << "twice: " << text;
+    }
+    EXPECT_EQ(seen.size(), size_t{kThreads * kEach});
+    EXPECT_GE(notices, 1u);
+    // Each notice counts the lines of its write, and every line but the last notices was in one.
+    EXPECT_LE(written, seen.size() + notices);
+    EXPECT_GE(written, 1000u * notices);
+}
+}  // namespace
