@@ -45,6 +45,7 @@ bool CSMTPConnection::Connect(const std::string& server, int authType, const std
     std::string error;
     m_socket = ConnectTcp(server, port, m_nConnectTimeout, &error);
     if (!m_socket.IsOpen()) {
+        // ConnectTcp names a failed socket() call "socket: ..."; anything else is the connect itself.
         m_strSetupFailure = error.rfind("socket:", 0) == 0 ? "Failed to create the socket"
                                                            : "Failed to connect with the SMTP server";
         return false;

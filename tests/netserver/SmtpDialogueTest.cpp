@@ -13,10 +13,10 @@ namespace {
 using peers::ScriptedConnection;
 using peers::ScriptedPeer;
 
-// Sends the pieces as separate packets, so a reply arrives split where the test says.
-void SendPieces(ScriptedConnection& c, const std::vector<std::string>& pieces) {
-    for (const auto& piece : pieces) {
-        c.Send(piece);
+// Sends the chunks as separate packets, so a reply arrives split where the test says.
+void SendChunks(ScriptedConnection& c, const std::vector<std::string>& chunks) {
+    for (const auto& chunk : chunks) {
+        c.Send(chunk);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
 }
@@ -49,9 +49,9 @@ TEST(SmtpReplies, JudgedByTheirLastLineHoweverSplit) {
         bool ok;
         {
             ScriptedPeer peer([&](ScriptedConnection& c) {
-                SendPieces(c, tc.greeting);
+                SendChunks(c, tc.greeting);
                 if (c.ReadLine().rfind("EHLO ", 0) != 0) return;
-                SendPieces(c, tc.ehlo);
+                SendChunks(c, tc.ehlo);
                 authLine = c.ReadLine();
                 if (!authLine.empty()) c.Send("235 ok\r\n");
                 AnswerUntilClosed(c);
@@ -82,7 +82,7 @@ TEST(SmtpReplies, SilenceOrHangUpFailsInsteadOfWaiting) {
         std::string afterwards = "unset";
         {
             ScriptedPeer peer([&](ScriptedConnection& c) {
-                SendPieces(c, tc.greeting);
+                SendChunks(c, tc.greeting);
                 if (tc.hangUp) return;
                 afterwards = c.ReadLine();  // what the client says once it gave up: nothing
             });
