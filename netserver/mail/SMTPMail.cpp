@@ -1,0 +1,159 @@
+#include "netserver/mail/SMTPMail.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "netserver/mail/MimeEncoding.h"
+#include "platform/app/Clock.h"
+
+namespace {
+const char kPreamble[] = "This is a multi-part message in MIME format";
+
+std::string Trim(const std::string& s) {
+    const char* ws = " \t\r\n";
+    size_t b = s.find_first_not_of(ws);
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+bool HasControl(const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 32 || c == 127) return true;
+    return false;
+}
+}  // namespace
+
+int CSMTPMail::AddRecipient(const CSMTPMailbox& mailbox, int kind) {
+    std::vector<CSMTPMailbox>* list = kind == kTo    ? &m_to
+                                      : kind == kCc  ? &m_cc
+                                      : kind == kBcc ? &m_bcc
+                                                     : nullptr;
+    if (!list) return -1;
+    list->push_back(mailbox);
+    return static_cast<int>(list->size()) - 1;
+}
+
+bool CSMTPMail::AddRecipients(const std::string& list, int kind) {
+    if (list.empty()) return false;
+    for (const auto& mailbox : ParseAddressList(list)) AddRecipient(mailbox, kind);
+    return true;
+}
+
+const std::vector<CSMTPMailbox>& CSMTPMail::GetRecipients(int kind) const {
+    return kind == kCc ? m_cc : kind == kBcc ? m_bcc : m_to;
+}
+
+std::vector<CSMTPMailbox> CSMTPMail::ParseAddressList(const std::string& text) {
+    std::vector<CSMTPMailbox> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of(",;", start);
+        if (end == std::string::npos) end = text.size();
+        std::string entry = text.substr(start, end - start);
+        start = end + 1;
+
+        std::string name, address;
+        size_t open = entry.find('<');
+        if (open != std::string::npos) {
+            size_t close = entry.find('>');
+            if (close == std::string::npos || close < open) continue;
+            name = Trim(entry.substr(0, open));
+            address = Trim(entry.substr(open + 1, close - open - 1));
+        } else {
+            address = Trim(entry);
+        }
+        // A control character in an address would break the SMTP command it goes into.
+        if (address.empty() || HasControl(address)) continue;
+        out.emplace_back(address, name);
+    }
+    return out;
+}
+
+void CSMTPMail::AddTextBody(const std::string& text) {
+    if (!m_bMimeMode) {
+        m_rootPart.SetText(text);
+        return;
+    }
+    if (CSMTPMailPart* part = m_rootPart.FindChildPart("text/plain")) {
+        part->SetText(text);
+        return;
+    }
+    m_rootPart.SetText(kPreamble);
+    m_rootPart.SetContentType("multipart/mixed");
+    CSMTPMailPart part;
+    part.SetCharset(m_rootPart.GetCharset());
+    part.SetText(text);
+    m_rootPart.AddChildPart(part);
+}
+
+void CSMTPMail::SetMime(bool on) {
+    if (m_bMimeMode == on) return;
+    m_bMimeMode = on;
+    m_rootPart.RemoveChildParts();
+    if (!on) return;
+    std::string saved = m_rootPart.GetText();
+    m_rootPart.SetText(kPreamble);
+    m_rootPart.SetContentType("multipart/mixed");
+    if (!saved.empty()) AddTextBody(saved);
+}
+
+bool CSMTPMail::AddAttachment(const std::string& path) {
+    CSMTPMailPart part;
+    if (!part.SetAttachment(path)) return false;
+    SetMime(true);
+    m_rootPart.AddChildPart(part);
+    return true;
+}
+
+std::string CSMTPMail::HeaderMailbox(const CSMTPMailbox& mailbox) const {
+    // Only the display name may become encoded words; the address stays as it is.
+    if (mailbox.GetDisplayName().empty()) return mailbox.GetAddress();
+    return EncodeHeaderWords(mailbox.GetDisplayName(), m_rootPart.GetCharset()) + " <" +
+           mailbox.GetAddress() + ">";
+}
+
+std::string CSMTPMail::HeaderMailboxList(const std::vector<CSMTPMailbox>& list) const {
+    std::string out;
+    for (const auto& mailbox : list) {
+        if (!out.empty()) out += ",";
+        out += HeaderMailbox(mailbox);
+    }
+    return out;
+}
+
+std::string CSMTPMail::BuildHeader() const {
+    const std::string& charset = m_rootPart.GetCharset();
+    std::string h = "From: " + HeaderMailbox(m_from) + "\r\nTo: " + HeaderMailboxList(m_to) + "\r\n";
+    std::string cc = HeaderMailboxList(m_cc);
+    if (!cc.empty()) h += "Cc: " + cc + "\r\n";
+    h += "Subject: " + EncodeHeaderWords(m_strSubject, charset) + "\r\nDate: " + FormatDate(NowSeconds()) +
+         "\r\nX-Mailer: " + EncodeHeaderWords(m_strMailer, charset) + "\r\n";
+    if (m_bMimeMode) {
+        h += "MIME-Version: 1.0\r\nContent-Type: " + m_rootPart.GetContentType() + "; boundary=\"" +
+             m_rootPart.GetBoundary() + "\"\r\n";
+    } else {
+        // The plain body goes out quoted-printable, so the header names its type and character set.
+        h += "MIME-Version: 1.0\r\nContent-Type: " + m_rootPart.GetContentType() + "; charset=" + charset +
+             "\r\nContent-Transfer-Encoding: quoted-printable\r\n";
+    }
+    if (!m_replyTo.GetAddress().empty()) h += "Reply-To: " + HeaderMailbox(m_replyTo) + "\r\n";
+    h += "\r\n";
+    return h;
+}
+
+std::string CSMTPMail::FormatDate(int64_t t) {
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    time_t tt = static_cast<time_t>(t);
+    struct tm lt {};
+    ::localtime_r(&tt, &lt);
+    long offset = lt.tm_gmtoff / 60;  // minutes east of UTC
+    char sign = offset < 0 ? '-' : '+';
+    if (offset < 0) offset = -offset;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDays[lt.tm_wday % 7],
+                  lt.tm_mday, kMonths[lt.tm_mon % 12], lt.tm_year + 1900, lt.tm_hour, lt.tm_min, lt.tm_sec,
+                  sign, offset / 60, offset % 60);
+    return text;
+}

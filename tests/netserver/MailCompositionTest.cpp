@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "netserver/mail/MimeEncoding.h"
+#include "netserver/mail/SMTPMail.h"
+#include "platform/app/Clock.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t crlf; (crlf = text.find("\r\n", start)) != std::string::npos; start = crlf + 2)
+        lines.push_back(text.substr(start, crlf - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+TEST(MailAddressList, SplitsTrimsAndSkipsOnlyBadEntries) {
+    struct Case {
+        const char* list;
+        std::vector<std::pair<std::string, std::string>> expected;  // display name, address
+    };
+    const Case cases[] = {
+        {" Site Guard <guard@example.test> ;  night@example.test ",
+         {{"Site Guard", "guard@example.test"}, {"", "night@example.test"}}},
+        {"\"Desk\" <desk@example.test>,", {{"\"Desk\"", "desk@example.test"}}},
+        // An unclosed "<" loses its own entry, not its neighbours.
+        {"Broken <guard@example.test; night@example.test", {{"", "night@example.test"}}},
+        {"a@example.test>x<, <> ,;b@example.test", {{"", "b@example.test"}}},
+        {"<evil@example.test\r\nRCPT TO:x@y>, bad\tto@example.test", {}},
+    };
+    for (const auto& c : cases) {
+        auto got = CSMTPMail::ParseAddressList(c.list);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.list;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].GetDisplayName(), c.expected[i].first) << c.list;
+            EXPECT_EQ(got[i].GetAddress(), c.expected[i].second) << c.list;
+        }
+    }
+}
+
+TEST(QuotedPrintable, EscapesAndLineBreaks) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a=b", "a=3Db"},
+        {"tail \r\nnext\t", "tail=20\r\nnext=09"},
+        {"caf\xc3\xa9", "caf=C3=A9"},
+        {"lone\nlf", "lone=0Alf"},
+        {std::string(200, 'x'),
+         std::string(75, 'x') + "=\r\n" + std::string(75, 'x') + "=\r\n" + std::string(50, 'x')},
+        {std::string(76, 'y') + "\r\n", std::string(76, 'y') + "\r\n"},
+        // An escape is never cut by a soft line break.
+        {std::string(30, '='),
+         [] {
+             std::string s;
+             for (int i = 0; i < 25; ++i) s += "=3D";
+             return s + "=\r\n=3D=3D=3D=3D=3D";
+         }()},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(EncodeQuotedPrintable(in), out) << in;
+}
+
+TEST(QuotedPrintable, NoLineLongerThan76) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += i % 7 == 0 ? "\xc3\xa9 " : i % 11 == 0 ? "=\t" : "word ";
+    text += "\r\n" + std::string(100, ' ') + "\r\n";
+    for (const auto& line : Lines(EncodeQuotedPrintable(text))) {
+        EXPECT_LE(line.size(), 76u) << line;
+        EXPECT_TRUE(line.empty() || (line.back() != ' ' && line.back() != '\t')) << line;
+    }
+}
+
+TEST(MailHeaderWords, OnlyWhatNeedsItIsEncoded) {
+    EXPECT_EQ(EncodeHeaderWords("Email From kelvane? _yes_", "utf-8"), "Email From kelvane? _yes_");
+    EXPECT_EQ(EncodeHeaderWords("Gr\xc3\xbc\xc3\x9f"
+                                "e a_b",
+                                "utf-8"),
+              "=?utf-8?q?Gr=C3=BC=C3=9Fe_a=5Fb?=");
+
+    // Long values become several words of at most 75 characters; no UTF-8 character is cut.
+    std::string longValue;
+    for (int i = 0; i < 40; ++i) longValue += "\xe2\x82\xac ";  // euro sign
+    std::string encoded = EncodeHeaderWords(longValue, "utf-8");
+    for (const auto& line : Lines(encoded)) {
+        std::string word = line.substr(line.find("=?"));
+        EXPECT_LE(word.size(), 75u);
+        EXPECT_EQ(word.rfind("=?utf-8?q?", 0), 0u);
+        EXPECT_EQ(word.substr(word.size() - 2), "?=");
+        EXPECT_EQ(word.find("=E2=82?="), std::string::npos) << word;
+    }
+}
+
+TEST(MailHeader, LineBreaksInValuesCannotAddHeaderLines) {
+    CSMTPMail mail;
+    mail.SetCharset("utf-8");
+    mail.SetFrom(CSMTPMailbox("cam@example.test", "Cam\r\nBcc: spy@example.test"));
+    mail.SetSubject("Alert\r\nBcc: spy@example.test");
+    mail.AddRecipients("guard@example.test", CSMTPMail::kTo);
+    std::string header = mail.BuildHeader();
+    EXPECT_EQ(header.find("\nBcc:"), std::string::npos) << header;
+}
+
+TEST(MailHeader, AddressesStayPlainBesideEncodedNames) {
+    CSMTPMail mail;
+    mail.SetCharset("utf-8");
+    mail.SetFrom(CSMTPMailbox("joerg@example.test", "J\xc3\xb6rg"));
+    mail.AddRecipients("Site Guard <guard@example.test>; night@example.test", CSMTPMail::kTo);
+    mail.AddRecipients("b\xc3\xbcro@example.test", CSMTPMail::kBcc);
+    mail.SetReplyTo(CSMTPMailbox("guard@example.test"));
+    mail.SetSubject("Email From kelvane");
+    std::string header = mail.BuildHeader();
+    EXPECT_NE(header.find("From: =?utf-8?q?J=C3=B6rg?= <joerg@example.test>\r\n"), std::string::npos)
+        << header;
+    EXPECT_NE(header.find("To: Site Guard <guard@example.test>,night@example.test\r\n"), std::string::npos);
+    EXPECT_NE(header.find("Subject: Email From kelvane\r\n"), std::string::npos);
+    EXPECT_NE(header.find("Reply-To: guard@example.test\r\n"), std::string::npos);
+    EXPECT_EQ(header.find("Cc:"), std::string::npos);
+    EXPECT_EQ(header.find("b\xc3\xbcro"), std::string::npos);  // Bcc never shows
+    EXPECT_EQ(header.substr(header.size() - 4), "\r\n\r\n");
+}
+
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kv-mail-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        std::string path = m_dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string m_dir;
+};
+
+using MailBody = TempFolder;
+
+TEST_F(MailBody, AttachmentSwitchesToMultipartWithoutEncodingOnTheRoot) {
+    CSMTPMail mail;
+    mail.SetCharset("utf-8");
+    mail.AddTextBody("Motion on camera 1");
+    EXPECT_FALSE(mail.IsMime());
+    std::string plain = mail.BuildHeader();
+    EXPECT_NE(
+        plain.find(
+            "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n"),
+        std::string::npos);
+
+    EXPECT_FALSE(mail.AddAttachment(m_dir + "/missing.jpg"));
+    EXPECT_FALSE(mail.IsMime());
+    ASSERT_TRUE(mail.AddAttachment(Write("1-20240305-140309.jpg", "\xff\xd8\xff")));
+    ASSERT_TRUE(mail.IsMime());
+
+    const CSMTPMailPart& root = mail.GetRootPart();
+    std::string header = mail.BuildHeader();
+    EXPECT_NE(header.find("MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" +
+                          root.GetBoundary() + "\"\r\n"),
+              std::string::npos);
+    EXPECT_EQ(header.find("Content-Transfer-Encoding"), std::string::npos);
+
+    ASSERT_EQ(root.GetChildParts().size(), 2u);
+    const CSMTPMailPart& text = root.GetChildParts()[0];
+    EXPECT_EQ(text.GetContentType(), "text/plain");
+    EXPECT_EQ(text.GetCharset(), "utf-8");
+    EXPECT_EQ(text.GetText(), "Motion on camera 1");
+    const CSMTPMailPart& picture = root.GetChildParts()[1];
+    EXPECT_EQ(picture.GetHeader(root.GetBoundary()),
+              "\r\n\r\n--" + root.GetBoundary() +
+                  "\r\nContent-Type: application/octet-stream; charset=iso-8859-1; "
+                  "name=\"1-20240305-140309.jpg\"\r\n"
+                  "Content-Transfer-Encoding: base64\r\n"
+                  "Content-Disposition: attachment; filename=\"1-20240305-140309.jpg\"\r\n\r\n");
+    EXPECT_NE(root.GetBoundary(), picture.GetBoundary());
+    EXPECT_EQ(root.GetBoundary().size(), 36u);
+}
+
+TEST_F(MailBody, FileNamesOutsideAsciiUseParameterEncoding) {
+    CSMTPMailPart part;
+    ASSERT_TRUE(part.SetAttachment(Write("Caf\xc3\xa9 1;2.jpg", "x")));
+    std::string header = part.GetHeader("B");
+    EXPECT_NE(header.find("; name*=utf-8''Caf%C3%A9%201%3B2.jpg\r\n"), std::string::npos) << header;
+    EXPECT_NE(header.find("filename*=utf-8''Caf%C3%A9%201%3B2.jpg\r\n"), std::string::npos) << header;
+}
+
+TEST_F(MailBody, AttachmentBodyIsBase64InLinesOf76) {
+    struct Case {
+        size_t size;
+        std::vector<size_t> lineLengths;
+    };
+    const Case cases[] = {{0, {}}, {57, {76}}, {58, {76, 4}}, {114, {76, 76}}};
+    for (const auto& c : cases) {
+        CSMTPMailPart part;
+        ASSERT_TRUE(part.SetAttachment(Write("f" + std::to_string(c.size), std::string(c.size, '\x5a'))));
+        std::string body;
+        ASSERT_TRUE(part.GetBody(body));
+        std::vector<size_t> lengths;
+        for (const auto& line : Lines(body))
+            if (!line.empty()) lengths.push_back(line.size());
+        EXPECT_EQ(lengths, c.lineLengths) << c.size;
+        EXPECT_TRUE(body.empty() || body.substr(body.size() - 2) == "\r\n");
+    }
+}
+
+TEST_F(MailBody, AttachmentThatVanishedFailsTheBody) {
+    CSMTPMailPart part;
+    std::string path = Write("clip.avi", "RIFF");
+    ASSERT_TRUE(part.SetAttachment(path));
+    fs::remove(path);
+    std::string body;
+    EXPECT_FALSE(part.GetBody(body));
+}
+
+TEST(MailText, AnyLineEndsBecomeCrlfAndDotsStayAsTyped) {
+    CSMTPMailPart part;
+    part.SetText(".first\rsecond\nthird\r\n.\r\r\nlast");
+    EXPECT_EQ(part.GetText(), ".first\r\nsecond\r\nthird\r\n.\r\n\r\nlast");
+}
+
+class MailDate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tz = std::getenv("TZ");
+        m_hadTz = tz != nullptr;
+        if (tz) m_tz = tz;
+    }
+    void TearDown() override {
+        if (m_hadTz)
+            ::setenv("TZ", m_tz.c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+        SetClockForTest({});
+    }
+    static std::string In(const char* zone, int64_t t) {
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        return CSMTPMail::FormatDate(t);
+    }
+    bool m_hadTz = false;
+    std::string m_tz;
+};
+
+TEST_F(MailDate, ZonesAndEnglishNames) {
+    // POSIX zone strings count hours west of UTC.
+    EXPECT_EQ(In("XST-5:30", 0), "Thu, 01 Jan 1970 05:30:00 +0530");
+    EXPECT_EQ(In("XST-1", 1709647389), "Tue, 05 Mar 2024 15:03:09 +0100");
+    EXPECT_EQ(In("XST5", 1709647389), "Tue, 05 Mar 2024 09:03:09 -0500");
+    EXPECT_EQ(In("XST3:30", 1709647389), "Tue, 05 Mar 2024 10:33:09 -0330");
+    EXPECT_EQ(In("UTC0", 1709647389), "Tue, 05 Mar 2024 14:03:09 +0000");
+
+    SetClockForTest([] { return int64_t{1709647389}; });
+    In("XST-5:30", 0);
+    CSMTPMail mail;
+    EXPECT_NE(mail.BuildHeader().find("\r\nDate: Tue, 05 Mar 2024 19:33:09 +0530\r\n"), std::string::npos);
+}
+}  // namespace

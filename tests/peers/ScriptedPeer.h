@@ -1,0 +1,64 @@
+#pragma once
+// A stand-in server on loopback that plays a fixed dialogue, for replies no real server sends on demand
+// (split or stalled replies, foreign data connections). It accepts one connection and runs the script on
+// its own thread; every wait of the script is bounded, and the destructor joins the thread.
+#include <pthread.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/net/Socket.h"
+
+namespace peers {
+class ScriptedConnection {
+public:
+    explicit ScriptedConnection(int fd) : m_fd(fd) {}
+    int Fd() const { return m_fd; }
+    void Send(const std::string& text) { SendAll(m_fd, text, 5000); }
+    // One line without its CRLF; "" when the client closed or stayed silent for 5 s.
+    std::string ReadLine() {
+        for (;;) {
+            size_t lf = m_pending.find('\n');
+            if (lf != std::string::npos) {
+                std::string line = m_pending.substr(0, lf);
+                m_pending.erase(0, lf + 1);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                return line;
+            }
+            char buffer[4096];
+            ssize_t n = ReceiveSome(m_fd, buffer, sizeof buffer, 5000);
+            if (n <= 0) return {};
+            m_pending.append(buffer, static_cast<size_t>(n));
+        }
+    }
+
+private:
+    int m_fd;
+    std::string m_pending;
+};
+
+class ScriptedPeer {
+public:
+    explicit ScriptedPeer(std::function<void(ScriptedConnection&)> script)
+        : m_listener(ListenTcp("127.0.0.1", 0, 5)), m_port(LocalPort(m_listener.Get())) {
+        m_thread = std::thread([this, script = std::move(script)] {
+            ::pthread_setname_np(::pthread_self(), "test: peer");
+            SocketFd conn = AcceptTcp(m_listener.Get(), 10000);
+            if (!conn.IsOpen()) return;
+            ScriptedConnection c(conn.Get());
+            script(c);
+        });
+    }
+    ~ScriptedPeer() { m_thread.join(); }
+    ScriptedPeer(const ScriptedPeer&) = delete;
+    ScriptedPeer& operator=(const ScriptedPeer&) = delete;
+
+    int Port() const { return m_port; }
+
+private:
+    SocketFd m_listener;
+    int m_port;
+    std::thread m_thread;
+};
+}  // namespace peers

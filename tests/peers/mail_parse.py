@@ -1,0 +1,32 @@
+#!/usr/bin/python3
+"""Parses one spooled message with Python's email package and writes what a mail program would show:
+subject.txt, text.txt (the text/plain part), attachments/<file name> (decoded bytes) and defects.txt (one
+line per defect the parser found in any part)."""
+import email
+import email.policy
+import os
+import sys
+
+
+def main():
+    eml, out = sys.argv[1], sys.argv[2]
+    with open(eml, "rb") as f:
+        msg = email.message_from_binary_file(f, policy=email.policy.default)
+    os.makedirs(os.path.join(out, "attachments"), exist_ok=True)
+    defects = []
+    for part in msg.walk():
+        defects += [f"{part.get_content_type()}: {type(d).__name__}" for d in part.defects]
+    with open(os.path.join(out, "subject.txt"), "w", encoding="utf-8") as f:
+        f.write(str(msg["subject"]))
+    text = msg.get_body(preferencelist=("plain",))
+    with open(os.path.join(out, "text.txt"), "w", encoding="utf-8", newline="") as f:
+        f.write(text.get_content() if text is not None else "")
+    for part in msg.iter_attachments():
+        with open(os.path.join(out, "attachments", part.get_filename()), "wb") as f:
+            f.write(part.get_payload(decode=True))
+    with open(os.path.join(out, "defects.txt"), "w") as f:
+        f.write("".join(d + "\n" for d in defects))
+
+
+if __name__ == "__main__":
+    main()
