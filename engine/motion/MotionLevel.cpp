@@ -1,0 +1,57 @@
+#include "engine/motion/MotionLevel.h"
+
+#include <bit>
+
+#include "engine/motion/RowKernels.h"
+
+namespace {
+// Pixels of a row whose 3 x 3 neighbourhood changed everywhere: the bits of the rows above, at and
+// below (out-of-picture rows all ones) ANDed, then each bit with its left and right neighbours.
+int64_t ErodedCount(const uint64_t* up, const uint64_t* mid, const uint64_t* down, int width) {
+    const int words = (width + 63) / 64;
+    int64_t n = 0;
+    uint64_t before = ~uint64_t{0};  // left of the picture
+    uint64_t cur = up[0] & mid[0] & down[0];
+    for (int i = 0; i < words; ++i) {
+        const uint64_t next = i + 1 < words ? up[i + 1] & mid[i + 1] & down[i + 1] : ~uint64_t{0};
+        const uint64_t left = (cur << 1) | (before >> 63);
+        const uint64_t right = (cur >> 1) | (next << 63);
+        uint64_t kept = cur & left & right;
+        if (i == words - 1 && width % 64 != 0) kept &= ~(~uint64_t{0} << (width % 64));
+        n += std::popcount(kept);
+        before = cur;
+        cur = next;
+    }
+    return n;
+}
+}  // namespace
+
+double MotionLevelFromCount(int64_t changed, int width, int height) {
+    if (changed <= 0 || width <= 0 || height <= 0) return 0.0;
+    const long double pixels = static_cast<long double>(width) * height;
+    return static_cast<double>(static_cast<long double>(changed) * 100.0f / pixels);
+}
+
+double MotionLevelPercent(ConstBgrView latest, ConstBgrView previous, std::vector<uint64_t>& scratch) {
+    if (!SameSize(latest, previous)) return -1.0;
+    if (latest.Empty()) return 0.0;
+    const int w = latest.width, h = latest.height;
+    const size_t words = static_cast<size_t>((w + 63) / 64);
+    if (scratch.size() < 4 * words) scratch.resize(4 * words);
+    uint64_t* ring[3] = {scratch.data(), scratch.data() + words, scratch.data() + 2 * words};
+    uint64_t* outside = scratch.data() + 3 * words;
+    for (size_t i = 0; i < words; ++i) outside[i] = ~uint64_t{0};
+
+    const RowKernels& k = FastestRowKernels();
+    const auto changeRow = [&](int y) { k.changeRow(latest.Row(y), previous.Row(y), ring[y % 3], w); };
+    changeRow(0);
+    if (h > 1) changeRow(1);
+    int64_t n = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint64_t* up = y > 0 ? ring[(y - 1) % 3] : outside;
+        const uint64_t* down = y + 1 < h ? ring[(y + 1) % 3] : outside;
+        n += ErodedCount(up, ring[y % 3], down, w);
+        if (y + 2 < h) changeRow(y + 2);
+    }
+    return MotionLevelFromCount(n, w, h);
+}

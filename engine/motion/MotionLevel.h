@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/motion/ImageView.h"
+
+// Motion level in percent between two frames of one size: the share of pixels whose gray (GrayOf)
+// changed by more than 14 and stays changed after a 3 x 3 erosion (every pixel of its neighbourhood
+// inside the picture changed too). 0 when nothing changed or the frames are empty; -1 when the frames
+// differ in size or a view is not valid. `scratch` holds three bit rows between calls, so nothing is
+// allocated once it has grown. Any thread; one scratch per thread.
+double MotionLevelPercent(ConstBgrView latest, ConstBgrView previous, std::vector<uint64_t>& scratch);
+
+// The level of `changed` pixels out of width x height: changed x 100 / (width x height), the 100 a
+// float, the product and quotient in long double. 0 when nothing changed or there are no pixels.
+double MotionLevelFromCount(int64_t changed, int width, int height);

@@ -1,0 +1,42 @@
+#include "engine/motion/RowKernels.h"
+
+#include <cstring>
+#include <vector>
+
+#include "engine/motion/ImageOps.h"
+
+// Defined where the processor family has a wider form; null when this processor lacks it.
+const RowKernels* Avx2RowKernels();
+
+namespace {
+void GrayRowPortable(const uint8_t* bgr, uint8_t* gray, int width) {
+    for (int x = 0; x < width; ++x) gray[x] = GrayOf(bgr[3 * x], bgr[3 * x + 1], bgr[3 * x + 2]);
+}
+
+void ChangeRowPortable(const uint8_t* a, const uint8_t* b, uint64_t* bits, int width) {
+    const int words = (width + 63) / 64;
+    std::memset(bits, 0, static_cast<size_t>(words) * sizeof(uint64_t));
+    for (int x = 0; x < width; ++x) {
+        const int ga = GrayOf(a[3 * x], a[3 * x + 1], a[3 * x + 2]);
+        const int gb = GrayOf(b[3 * x], b[3 * x + 1], b[3 * x + 2]);
+        if (ga - gb >= 15 || gb - ga >= 15) bits[x / 64] |= uint64_t{1} << (x % 64);
+    }
+    if (width % 64 != 0) bits[words - 1] |= ~uint64_t{0} << (width % 64);
+}
+
+std::vector<RowKernels> Detect() {
+    std::vector<RowKernels> forms{{"portable", GrayRowPortable, ChangeRowPortable}};
+    if (const RowKernels* avx2 = Avx2RowKernels()) forms.push_back(*avx2);
+    return forms;
+}
+}  // namespace
+
+std::span<const RowKernels> AvailableRowKernels() {
+    static const std::vector<RowKernels> forms = Detect();
+    return forms;
+}
+
+const RowKernels& FastestRowKernels() {
+    static const RowKernels& fastest = AvailableRowKernels().back();
+    return fastest;
+}

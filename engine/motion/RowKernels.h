@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+// The hot loops of the motion level, one row at a time: a portable form and, where the processor
+// has them, wider ones. Every form gives the same bytes and bits as GrayOf (ImageOps.h) does.
+struct RowKernels {
+    const char* name;
+    // gray[x] := GrayOf(pixel x) for a row of `width` blue, green, red pixels.
+    void (*grayRow)(const uint8_t* bgr, uint8_t* gray, int width);
+    // Bit x of `bits` (word x / 64, bit x % 64) := 1 when the grays of pixel x of rows `a` and `b`
+    // differ by 15 or more. The bits from `width` to the end of the last word are set to 1, so that
+    // outside the picture never stops an erosion. `bits` holds (width + 63) / 64 words.
+    void (*changeRow)(const uint8_t* a, const uint8_t* b, uint64_t* bits, int width);
+};
+
+// Every form this processor runs, the portable one first. Tests compare each with the plain code.
+std::span<const RowKernels> AvailableRowKernels();
+// The fastest of them (the last).
+const RowKernels& FastestRowKernels();

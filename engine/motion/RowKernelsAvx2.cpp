@@ -1,0 +1,110 @@
+// The row kernels with 256-bit integer vectors, chosen at run time on processors that have them.
+//
+// Gray exactly as GrayOf, in 32-bit lanes. With E = 721 b + 7154 g + 2125 r (the weights times
+// 10000) and D = -58 b + 808 g - 125 r (what the double weights add beyond the decimal ones, times
+// 10000 x 2^51), the exact sum is E / 10000 + D x 2^-51 / 10000 with |D| < 2^18, so its integer
+// part is floor((E - 1) / 10000) when D < 0 and floor(E / 10000) otherwise. Since 2125 = 17 x 125,
+// D < 0 is 17 (808 g - 58 b) < 2125 r, which reuses the red product. E < 2^22 is exact in a float,
+// and E x 1e-4f truncates to floor(E / 10000) for every such E (the tests check every pixel value).
+#include "engine/motion/RowKernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#include <cstring>
+
+#define KV_AVX2 __attribute__((target("avx2")))
+
+namespace {
+// Gray of 8 pixels (24 bytes, 16 + 12 read) as eight 32-bit lanes.
+KV_AVX2 inline __m256i Gray8(const uint8_t* p) {
+    const __m256i v =
+        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 12), reinterpret_cast<const __m128i*>(p));
+    // Per 128-bit half, four pixels: (blue, green) as 16-bit pairs, red as a 32-bit lane.
+    const __m256i toBlueGreen = _mm256_setr_epi8(0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1,  //
+                                                 0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1);
+    const __m256i toRed = _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1,  //
+                                           2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
+    const __m256i blueGreen = _mm256_shuffle_epi8(v, toBlueGreen);
+    const __m256i red = _mm256_shuffle_epi8(v, toRed);
+    const __m256i redPart = _mm256_madd_epi16(red, _mm256_set1_epi32(2125));
+    __m256i e =
+        _mm256_add_epi32(_mm256_madd_epi16(blueGreen, _mm256_set1_epi32((7154 << 16) | 721)), redPart);
+    const __m256i d17 = _mm256_madd_epi16(blueGreen, _mm256_set1_epi32((13736 << 16) | uint16_t(-986)));
+    e = _mm256_add_epi32(e, _mm256_cmpgt_epi32(redPart, d17));  // -1 where D < 0
+    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(e), _mm256_set1_ps(1e-4f)));
+}
+
+// Gray of 32 pixels (96 bytes, 100 read) as 32 bytes in pixel order.
+KV_AVX2 inline __m256i Gray32(const uint8_t* p) {
+    const __m256i ab = _mm256_packus_epi32(Gray8(p), Gray8(p + 24));
+    const __m256i cd = _mm256_packus_epi32(Gray8(p + 48), Gray8(p + 72));
+    return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd),
+                                       _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+// A block of 32 pixels reads 4 bytes past its 96; closer to the row's end the pixels are copied into
+// a zeroed block first.
+constexpr int kBlock = 32;
+constexpr int kReadSlack = 2;  // pixels that cover the 4 extra bytes
+
+struct PaddedBlock {
+    alignas(32) uint8_t bytes[kBlock * 3 + 16];
+    const uint8_t* Fill(const uint8_t* row, int n) {
+        std::memset(bytes, 0, sizeof bytes);
+        std::memcpy(bytes, row, static_cast<size_t>(n) * 3);
+        return bytes;
+    }
+};
+
+KV_AVX2 void GrayRowAvx2(const uint8_t* bgr, uint8_t* gray, int width) {
+    int x = 0;
+    for (; x + kBlock + kReadSlack <= width; x += kBlock)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(gray + x), Gray32(bgr + 3 * x));
+    for (; x < width; x += kBlock) {
+        const int n = width - x < kBlock ? width - x : kBlock;
+        PaddedBlock in;
+        alignas(32) uint8_t out[kBlock];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out), Gray32(in.Fill(bgr + 3 * x, n)));
+        std::memcpy(gray + x, out, static_cast<size_t>(n));
+    }
+}
+
+// Bit i := |gray(a_i) - gray(b_i)| >= 15 for a block of 32 pixels.
+KV_AVX2 inline uint32_t ChangeBits32(const uint8_t* a, const uint8_t* b) {
+    const __m256i ga = Gray32(a);
+    const __m256i gb = Gray32(b);
+    const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(ga, gb), _mm256_subs_epu8(gb, ga));
+    const __m256i changed = _mm256_cmpeq_epi8(_mm256_max_epu8(diff, _mm256_set1_epi8(15)), diff);
+    return static_cast<uint32_t>(_mm256_movemask_epi8(changed));
+}
+
+KV_AVX2 void ChangeRowAvx2(const uint8_t* a, const uint8_t* b, uint64_t* bits, int width) {
+    const int words = (width + 63) / 64;
+    std::memset(bits, 0, static_cast<size_t>(words) * sizeof(uint64_t));
+    int x = 0;
+    for (; x + kBlock + kReadSlack <= width; x += kBlock)
+        bits[x / 64] |= uint64_t{ChangeBits32(a + 3 * x, b + 3 * x)} << (x % 64);
+    for (; x < width; x += kBlock) {
+        const int n = width - x < kBlock ? width - x : kBlock;
+        PaddedBlock pa, pb;  // zero pixels on both sides: no change past n
+        bits[x / 64] |= uint64_t{ChangeBits32(pa.Fill(a + 3 * x, n), pb.Fill(b + 3 * x, n))} << (x % 64);
+    }
+    if (width % 64 != 0) bits[words - 1] |= ~uint64_t{0} << (width % 64);
+}
+
+const RowKernels kAvx2{"avx2", GrayRowAvx2, ChangeRowAvx2};
+}  // namespace
+
+const RowKernels* Avx2RowKernels() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr;
+}
+
+#else
+
+const RowKernels* Avx2RowKernels() {
+    return nullptr;
+}
+
+#endif
