@@ -9,6 +9,13 @@ std::mutex g_csAviWrite;
 
 namespace {
 
+// Status texts: the first text of the failing step, its detail appended directly.
+constexpr char kCompressedStreamFailed[] = "Failed to create AVI Compressed Stream.";
+constexpr char kNoCompressorDetail[] = "Cannot find the indicted video compressor.";
+constexpr char kUnsupportedDetail[] =
+    "Failed to make the compression stream. The compression type is not supported.";
+constexpr char kNoMemoryDetail[] = "Failed to make the compression stream. No enough memory.";
+
 // Codec names whose fallback was logged already: once per process is enough, as cache segments
 // reopen every second. Guarded by g_csAviWrite.
 std::set<std::string>& ReportedFallbacks() {
@@ -112,18 +119,13 @@ int CAviVfwWriter::OpenLocked(const std::string& path) {
             m_strStatus = "Failed to initialize.A disk error,failed to open the file.";
             return kErrFileOpen;
         case AviVideoFile::OpenStatus::NoEncoder:
-            m_strStatus = "Failed to create AVI Compressed Stream.Cannot find the indicted video compressor.";
+            m_strStatus = kCompressedStreamFailed + std::string(kNoCompressorDetail);
             return kErrNoCompressor;
         case AviVideoFile::OpenStatus::Unsupported:
-            m_strStatus =
-                "Failed to create AVI Compressed Stream.Failed to make the compression stream. The "
-                "compression "
-                "type is not supported.";
+            m_strStatus = kCompressedStreamFailed + std::string(kUnsupportedDetail);
             return kErrUnsupported;
         case AviVideoFile::OpenStatus::NoMemory:
-            m_strStatus =
-                "Failed to create AVI Compressed Stream.Failed to make the compression stream. No enough "
-                "memory.";
+            m_strStatus = kCompressedStreamFailed + std::string(kNoMemoryDetail);
             return kErrMemory;
     }
     m_file = std::move(file);
@@ -162,6 +164,12 @@ int CAviVfwWriter::Rollover(const uint8_t* frame) {
         return kErrFileWrite;
     }
     const std::string next = m_namer();
+    if (next == full) {
+        // Reopening the same name would truncate the file just finished.
+        m_strStatus = "The video file reached the size limit.";
+        Notice("Failed to continue the recording in the video file " + next + ".");
+        return kErrFileWrite;
+    }
     if (const int rc = OpenLocked(next); rc != 0) {
         Notice("Failed to continue the recording in the video file " + next + ".");
         return rc;

@@ -388,6 +388,22 @@ TEST_F(AviVfwWriterTest, WithoutANamerAFullFileEndsTheRecording) {
     EXPECT_EQ(reader.Index().size(), 3u);
 }
 
+TEST_F(AviVfwWriterTest, ARecordingNeverContinuesOverItsOwnFile) {
+    const fs::path file = dir / "1-20240305-070809.avi";
+    CAviVfwWriter writer;
+    Configure(writer, file, "Full Frames (Uncompressed)", 0);
+    writer.SetSizeLimit(kThreeRawFrames);
+    writer.SetRolloverNamer([&] { return file.string(); });  // the same second, the same name
+    ASSERT_EQ(writer.Open(), 0);
+    const auto frame = PatternFrame(0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0);
+    EXPECT_LT(writer.WriteFrame(frame.data()), 0);
+    EXPECT_FALSE(writer.IsOpen());
+    AviReader reader;
+    ASSERT_TRUE(reader.Open(file.string()));
+    EXPECT_EQ(reader.Index().size(), 3u);
+}
+
 // A disk that holds `capacity` bytes: writes past it stop there and fail, as on a full disk.
 class SmallDiskFile final : public WritableFile {
 public:
