@@ -1,0 +1,199 @@
+#include "engine/recording/AviVfwWriter.h"
+
+#include <set>
+
+#include "platform/media/AviVideoFile.h"
+#include "platform/media/CompressorTable.h"
+
+std::mutex g_csAviWrite;
+
+namespace {
+
+// Status texts: the first text of the failing step, its detail appended directly.
+constexpr char kCompressedStreamFailed[] = "Failed to create AVI Compressed Stream.";
+constexpr char kNoCompressorDetail[] = "Cannot find the indicted video compressor.";
+constexpr char kUnsupportedDetail[] =
+    "Failed to make the compression stream. The compression type is not supported.";
+constexpr char kNoMemoryDetail[] = "Failed to make the compression stream. No enough memory.";
+
+// Codec names whose fallback was logged already: once per process is enough, as cache segments
+// reopen every second. Guarded by g_csAviWrite.
+std::set<std::string>& ReportedFallbacks() {
+    static std::set<std::string> names;
+    return names;
+}
+
+}  // namespace
+
+CAviVfwWriter::CAviVfwWriter()
+    : m_strCodecName(DefaultCompressor().name),
+      m_fccHandler(DefaultCompressor().handler),
+      m_opener(OpenWritableFile),
+      m_sizeLimit(AviWriter::kMaxFileSize) {}
+
+CAviVfwWriter::~CAviVfwWriter() {
+    Close();
+}
+
+void CAviVfwWriter::SetMode(int mode) {
+    std::lock_guard lock(g_csAviWrite);
+    m_nMode = mode;
+}
+
+void CAviVfwWriter::SetFrameRate(int fps) {
+    std::lock_guard lock(g_csAviWrite);
+    m_nFps = fps;
+}
+
+void CAviVfwWriter::SetFrameSize(int width, int height) {
+    std::lock_guard lock(g_csAviWrite);
+    m_nWidth = width;
+    m_nHeight = height;
+}
+
+void CAviVfwWriter::SetFileName(const std::string& path) {
+    std::lock_guard lock(g_csAviWrite);
+    m_strFileName = path;
+}
+
+std::string CAviVfwWriter::GetFileName() const {
+    std::lock_guard lock(g_csAviWrite);
+    return m_strFileName;
+}
+
+void CAviVfwWriter::SetCodec(const std::string& name, uint32_t fccHandler) {
+    std::lock_guard lock(g_csAviWrite);
+    m_strCodecName = name;
+    m_fccHandler = fccHandler;
+}
+
+void CAviVfwWriter::SetNoticeSink(NoticeSink sink) {
+    std::lock_guard lock(g_csAviWrite);
+    m_notice = std::move(sink);
+}
+
+void CAviVfwWriter::SetRolloverNamer(RolloverNamer namer) {
+    std::lock_guard lock(g_csAviWrite);
+    m_namer = std::move(namer);
+}
+
+void CAviVfwWriter::SetFileOpener(FileOpener opener) {
+    std::lock_guard lock(g_csAviWrite);
+    m_opener = opener ? std::move(opener) : FileOpener(OpenWritableFile);
+}
+
+void CAviVfwWriter::SetSizeLimit(uint64_t bytes) {
+    std::lock_guard lock(g_csAviWrite);
+    m_sizeLimit = bytes;
+}
+
+std::string CAviVfwWriter::GetStatus() const {
+    std::lock_guard lock(g_csAviWrite);
+    return m_strStatus;
+}
+
+void CAviVfwWriter::Notice(const std::string& line) const {
+    if (m_notice) m_notice(line);
+}
+
+int CAviVfwWriter::Open() {
+    Close();
+    std::lock_guard lock(g_csAviWrite);
+    return OpenLocked(m_strFileName);
+}
+
+int CAviVfwWriter::OpenLocked(const std::string& path) {
+    m_strStatus = "Ok";
+    std::string fallback;
+    const CompressorInfo& compressor =
+        ResolveCompressor(m_strCodecName, m_fccHandler, m_nMode == kModeDmo, &fallback);
+    if (!fallback.empty() && ReportedFallbacks().insert(m_strCodecName).second) Notice(fallback);
+
+    auto file = std::make_unique<AviVideoFile>(m_opener);
+    file->SetSizeLimit(m_sizeLimit);
+    std::string error;
+    switch (file->Open(path, compressor, m_nWidth, m_nHeight, m_nFps, &error)) {
+        case AviVideoFile::OpenStatus::Ok:
+            break;
+        case AviVideoFile::OpenStatus::FileError:
+            m_strStatus = "Failed to initialize.A disk error,failed to open the file.";
+            return kErrFileOpen;
+        case AviVideoFile::OpenStatus::NoEncoder:
+            m_strStatus = kCompressedStreamFailed + std::string(kNoCompressorDetail);
+            return kErrNoCompressor;
+        case AviVideoFile::OpenStatus::Unsupported:
+            m_strStatus = kCompressedStreamFailed + std::string(kUnsupportedDetail);
+            return kErrUnsupported;
+        case AviVideoFile::OpenStatus::NoMemory:
+            m_strStatus = kCompressedStreamFailed + std::string(kNoMemoryDetail);
+            return kErrMemory;
+    }
+    m_file = std::move(file);
+    m_strFileName = path;
+    m_bOpen = true;
+    return 0;
+}
+
+int CAviVfwWriter::WriteFrame(const uint8_t* frame) {
+    if (!m_bOpen) return -1;
+    std::lock_guard lock(g_csAviWrite);
+    if (!m_file) return -1;  // closed while this call waited
+    if (!frame) return kErrBadParam;
+    std::string error;
+    AviWriter::Result result = m_file->WriteFrame(frame, &error);
+    if (result == AviWriter::Result::Full) return Rollover(frame);
+    if (result == AviWriter::Result::Ok) return 0;
+    m_bOpen = false;
+    m_file.reset();
+    m_strStatus = error;
+    // New text: the reason the recording stopped, for the log.
+    Notice("Failed to write the video file " + m_strFileName + ": " + error);
+    return kErrFileWrite;
+}
+
+int CAviVfwWriter::Rollover(const uint8_t* frame) {
+    const std::string full = m_strFileName;
+    const bool canContinue = m_namer && m_file->Frames() > 0;
+    m_file->Close();
+    m_file.reset();
+    m_bOpen = false;
+    // New texts: the two files of a recording that passed the size limit.
+    Notice("The video file " + full + " reached the size limit and was closed.");
+    if (!canContinue) {
+        m_strStatus = "The video file reached the size limit.";
+        return kErrFileWrite;
+    }
+    const std::string next = m_namer();
+    if (next == full) {
+        // Reopening the same name would truncate the file just finished.
+        m_strStatus = "The video file reached the size limit.";
+        Notice("Failed to continue the recording in the video file " + next + ".");
+        return kErrFileWrite;
+    }
+    if (const int rc = OpenLocked(next); rc != 0) {
+        Notice("Failed to continue the recording in the video file " + next + ".");
+        return rc;
+    }
+    Notice("The recording continues in the video file " + next + ".");
+    std::string error;
+    if (m_file->WriteFrame(frame, &error) == AviWriter::Result::Ok) return 0;
+    m_file->Close();
+    m_file.reset();
+    m_bOpen = false;
+    m_strStatus = error;
+    Notice("Failed to write the video file " + next + ": " + error);
+    return kErrFileWrite;
+}
+
+int CAviVfwWriter::Close() {
+    std::lock_guard lock(g_csAviWrite);
+    if (!m_file) return 0;
+    m_bOpen = false;
+    std::string error;
+    const bool ok = m_file->Close(&error);
+    m_file.reset();
+    if (ok) return 0;
+    m_strStatus = error;
+    Notice("Failed to finish the video file " + m_strFileName + ": " + error);
+    return kErrFileWrite;
+}

@@ -1,0 +1,103 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/media/WritableFile.h"
+
+class AviVideoFile;
+
+// Serialises every frame written into any AVI writer of the process, and the writers' opening and
+// closing, so no two frames are compressed or written at the same time.
+extern std::mutex g_csAviWrite;
+
+// One AVI file being written from a sequence of 24-bit frames of one camera. The object lives as
+// long as its owner and is reopened for every recording; its settings persist from one recording
+// to the next. Configure it while closed (mode first), then Open, WriteFrame, Close.
+//
+// Every public operation takes g_csAviWrite, except that WriteFrame refuses a closed writer
+// without it. The notice sink and the rollover namer are called with g_csAviWrite held on the
+// writing thread: they must not call into any CAviVfwWriter.
+class CAviVfwWriter {
+public:
+    enum Mode { kModeVfw = 0, kModeDmo = 1 };
+
+    // Negative results, with the values of the file-library codes they stand for.
+    static constexpr int kErrUnsupported = static_cast<int>(0x80044065);  // the compressor refuses the format
+    static constexpr int kErrMemory = static_cast<int>(0x80044067);
+    static constexpr int kErrFileWrite = static_cast<int>(0x8004406E);  // a disk error while writing
+    static constexpr int kErrFileOpen = static_cast<int>(0x8004406F);   // the file cannot be created
+    static constexpr int kErrNoCompressor = static_cast<int>(0x80044071);
+    static constexpr int kErrBadParam = static_cast<int>(0x8004407E);  // no frame given
+
+    // The line to log (the writer runs below the log).
+    using NoticeSink = std::function<void(const std::string& line)>;
+    // The full path of the file a recording continues in once its file is full.
+    using RolloverNamer = std::function<std::string()>;
+
+    CAviVfwWriter();
+    ~CAviVfwWriter();
+    CAviVfwWriter(const CAviVfwWriter&) = delete;
+    CAviVfwWriter& operator=(const CAviVfwWriter&) = delete;
+
+    // kModeVfw records with the compressor named by the handler code; kModeDmo (a Windows Media
+    // encoder in the settings) has no encoder here and records with "Microsoft Video 1".
+    void SetMode(int mode);
+    void SetFrameRate(int fps);
+    void SetFrameSize(int width, int height);
+    void SetFileName(const std::string& path);
+    std::string GetFileName() const;
+    // The camera's codec name (for the log) and compressor handler code.
+    void SetCodec(const std::string& name, uint32_t fccHandler);
+    // The time the file name was made from (set by whoever names the file; read by the merge).
+    void SetNameTime(int64_t t) { m_tNameTime = t; }
+    int64_t GetNameTime() const { return m_tNameTime; }
+
+    void SetNoticeSink(NoticeSink sink);
+    // Without a namer a full file ends the recording (WriteFrame fails).
+    void SetRolloverNamer(RolloverNamer namer);
+    // Test seams: where files are created, and a size limit below the 2 GB one.
+    void SetFileOpener(FileOpener opener);
+    void SetSizeLimit(uint64_t bytes);
+
+    // Creates the file and prepares the compressor. 0 on success, else a negative code with the
+    // reason in the status text; the writer is then closed. An open writer is closed first.
+    int Open();
+    // Appends one frame: width x height x 3 bytes, blue-green-red, bottom row first. -1 when no
+    // file is open (nothing written); 0 when written; a negative code when the disk or the
+    // compressor failed, after which the file holds the frames before, with a valid index, and
+    // the writer is closed. A file about to pass the size limit is closed and the recording
+    // continues in the file the namer gives.
+    int WriteFrame(const uint8_t* frame);
+    // Finishes the file (index, headers). 0 when done or nothing was open; a negative code when
+    // the file could not be finished.
+    int Close();
+
+    bool IsOpen() const { return m_bOpen; }
+    // "Ok" after a good start, else the last error text.
+    std::string GetStatus() const;
+
+private:
+    int OpenLocked(const std::string& path);
+    int Rollover(const uint8_t* frame);
+    void Notice(const std::string& line) const;
+
+    int m_nMode = kModeVfw;
+    int m_nFps = 10;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    std::string m_strFileName;
+    std::string m_strCodecName;
+    uint32_t m_fccHandler;
+    std::string m_strStatus;
+    std::atomic<int64_t> m_tNameTime{0};
+    std::atomic<bool> m_bOpen{false};
+    NoticeSink m_notice;
+    RolloverNamer m_namer;
+    FileOpener m_opener;
+    uint64_t m_sizeLimit;
+    std::unique_ptr<AviVideoFile> m_file;
+};

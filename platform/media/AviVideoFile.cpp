@@ -1,0 +1,76 @@
+#include "platform/media/AviVideoFile.h"
+
+AviVideoFile::AviVideoFile(FileOpener opener) : m_writer(std::move(opener)) {}
+
+AviVideoFile::~AviVideoFile() {
+    Close();
+}
+
+AviVideoFile::OpenStatus AviVideoFile::Open(const std::string& path, const CompressorInfo& compressor,
+                                            int width, int height, int fps, std::string* error) {
+    Close();
+    switch (m_encoder.Open(compressor, width, height, fps, error)) {
+        case VideoEncoder::Status::Ok:
+            break;
+        case VideoEncoder::Status::NoEncoder:
+            return OpenStatus::NoEncoder;
+        case VideoEncoder::Status::Unsupported:
+            return OpenStatus::Unsupported;
+        case VideoEncoder::Status::NoMemory:
+            return OpenStatus::NoMemory;
+    }
+    AviStreamFormat format;
+    format.handler = compressor.handler;
+    format.width = width;
+    format.height = height;
+    format.fps = fps;
+    format.uncompressed = m_encoder.Uncompressed();
+    format.strf = m_encoder.FormatBlock();
+    if (!m_writer.Open(path, format, error)) {
+        m_encoder.Close();
+        return OpenStatus::FileError;
+    }
+    return OpenStatus::Ok;
+}
+
+AviWriter::Result AviVideoFile::WriteFrame(const uint8_t* frame, std::string* error) {
+    if (!IsOpen()) {
+        if (error) *error = "no AVI file is open";
+        return AviWriter::Result::Failed;
+    }
+    AviWriter::Result result = AviWriter::Result::Ok;
+    const bool encoded = m_encoder.Encode(
+        frame,
+        [&](const uint8_t* data, size_t size, bool keyframe) {
+            if (result == AviWriter::Result::Ok) result = m_writer.WriteFrame(data, size, keyframe, error);
+        },
+        error);
+    if (!encoded) {
+        const std::string why = error ? *error : std::string();
+        m_writer.Close();
+        m_encoder.Close();
+        if (error) *error = why + "; the file was closed with the frames before";
+        return AviWriter::Result::Failed;
+    }
+    if (result == AviWriter::Result::Failed) m_encoder.Close();
+    return result;
+}
+
+bool AviVideoFile::Close(std::string* error) {
+    if (!IsOpen()) {
+        m_encoder.Close();
+        return true;
+    }
+    bool ok = m_encoder.Flush(
+        [&](const uint8_t* data, size_t size, bool keyframe) {
+            if (m_writer.IsOpen()) m_writer.WriteFrame(data, size, keyframe, error);
+        },
+        error);
+    m_encoder.Close();
+    // A write failure while flushing has closed the file already.
+    if (m_writer.IsOpen())
+        ok = m_writer.Close(error) && ok;
+    else
+        ok = false;
+    return ok;
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/media/AviWriter.h"
+#include "platform/media/CompressorTable.h"
+#include "platform/media/VideoEncoder.h"
+
+// One AVI file being recorded: 24-bit frames in, compressed frame chunks out, through one
+// compressor of the table and the AVI layout of AviWriter. Not thread-safe: the owner serialises.
+class AviVideoFile {
+public:
+    enum class OpenStatus { Ok, FileError, NoEncoder, Unsupported, NoMemory };
+
+    explicit AviVideoFile(FileOpener opener = OpenWritableFile);
+    ~AviVideoFile();
+    AviVideoFile(const AviVideoFile&) = delete;
+    AviVideoFile& operator=(const AviVideoFile&) = delete;
+
+    // Test seam: see AviWriter::SetSizeLimit.
+    void SetSizeLimit(uint64_t bytes) { m_writer.SetSizeLimit(bytes); }
+
+    // Prepares the encoder, then creates the file (no file is left behind when either fails).
+    OpenStatus Open(const std::string& path, const CompressorInfo& compressor, int width, int height, int fps,
+                    std::string* error = nullptr);
+    // Appends one frame: width x height x 3 bytes, blue-green-red, bottom row first, rows packed.
+    // Full: the file cannot take it (still open, nothing written). Failed: the encoder or the disk
+    // failed; the file was closed with the frames before.
+    AviWriter::Result WriteFrame(const uint8_t* frame, std::string* error = nullptr);
+    // Writes what the encoder still holds, the index and the final headers. True when not open.
+    bool Close(std::string* error = nullptr);
+
+    bool IsOpen() const { return m_writer.IsOpen(); }
+    uint32_t Frames() const { return m_writer.Frames(); }
+    const std::string& Path() const { return m_writer.Path(); }
+
+private:
+    VideoEncoder m_encoder;
+    AviWriter m_writer;
+};

@@ -1,0 +1,185 @@
+#include "platform/media/Jpeg.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <turbojpeg.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void SetError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+std::string LibraryError(void* handle) {
+    const char* text = tjGetErrorStr2(static_cast<tjhandle>(handle));
+    return text ? text : "unknown JPEG library error";
+}
+
+// Writes all of `size` bytes, retrying short writes.
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+JpegEncoder::JpegEncoder() : m_handle(tjInitCompress()) {}
+
+JpegEncoder::~JpegEncoder() {
+    if (m_buf) tjFree(m_buf);
+    if (m_handle) tjDestroy(static_cast<tjhandle>(m_handle));
+}
+
+bool JpegEncoder::Encode(const Frame& frame, int quality, std::vector<uint8_t>& out, std::string* error) {
+    out.clear();
+    if (!m_handle) {
+        SetError(error, "JPEG compressor could not be created");
+        return false;
+    }
+    if (frame.Empty() || frame.stride < frame.width * 3 ||
+        frame.data.size() < static_cast<size_t>(frame.stride) * static_cast<size_t>(frame.height)) {
+        SetError(error, "empty or inconsistent frame");
+        return false;
+    }
+    const unsigned long needed = tjBufSize(frame.width, frame.height, TJSAMP_420);
+    if (needed == static_cast<unsigned long>(-1)) {
+        SetError(error, "frame too large for JPEG");
+        return false;
+    }
+    if (m_bufCapacity < needed) {
+        if (m_buf) tjFree(m_buf);
+        m_buf = tjAlloc(static_cast<int>(needed));
+        m_bufCapacity = m_buf ? needed : 0;
+        if (!m_buf) {
+            SetError(error, "out of memory for the JPEG buffer");
+            return false;
+        }
+    }
+    unsigned long size = m_bufCapacity;
+    // The frame is stored bottom row first; the library reads it that way with BOTTOMUP.
+    const int rc = tjCompress2(static_cast<tjhandle>(m_handle), frame.data.data(), frame.width, frame.stride,
+                               frame.height, TJPF_BGR, &m_buf, &size, TJSAMP_420, std::clamp(quality, 1, 100),
+                               TJFLAG_BOTTOMUP | TJFLAG_NOREALLOC);
+    if (rc != 0) {
+        SetError(error, LibraryError(m_handle));
+        return false;
+    }
+    out.assign(m_buf, m_buf + size);
+    return true;
+}
+
+JpegDecoder::JpegDecoder() : m_handle(tjInitDecompress()) {}
+
+JpegDecoder::~JpegDecoder() {
+    if (m_handle) tjDestroy(static_cast<tjhandle>(m_handle));
+}
+
+bool JpegDecoder::ReadSize(const uint8_t* data, size_t size, int& width, int& height, std::string* error) {
+    width = height = 0;
+    if (!m_handle) {
+        SetError(error, "JPEG decompressor could not be created");
+        return false;
+    }
+    if (!data || size == 0 || size > static_cast<size_t>(static_cast<unsigned long>(-1))) {
+        SetError(error, "no JPEG data");
+        return false;
+    }
+    int subsamp = 0, colorspace = 0;
+    if (tjDecompressHeader3(static_cast<tjhandle>(m_handle), data, static_cast<unsigned long>(size), &width,
+                            &height, &subsamp, &colorspace) != 0) {
+        SetError(error, "not a JPEG picture: " + LibraryError(m_handle));
+        width = height = 0;
+        return false;
+    }
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        SetError(error, "JPEG picture size " + std::to_string(width) + "x" + std::to_string(height) +
+                            " is out of range");
+        width = height = 0;
+        return false;
+    }
+    return true;
+}
+
+bool JpegDecoder::DecodeRows(const uint8_t* data, size_t size, uint8_t* bottomRow, int width, int pitch,
+                             int height, std::string* error) {
+    // STOPONWARNING: a truncated or corrupt stream is an error, not a half-grey picture.
+    if (tjDecompress2(static_cast<tjhandle>(m_handle), data, static_cast<unsigned long>(size), bottomRow,
+                      width, pitch, height, TJPF_BGR, TJFLAG_BOTTOMUP | TJFLAG_STOPONWARNING) != 0) {
+        SetError(error, "damaged JPEG picture: " + LibraryError(m_handle));
+        return false;
+    }
+    return true;
+}
+
+bool JpegDecoder::Decode(const uint8_t* data, size_t size, Frame& out, std::string* error) {
+    out.Reset(0, 0);
+    int w = 0, h = 0;
+    if (!ReadSize(data, size, w, h, error)) return false;
+    Frame frame(w, h);
+    if (!DecodeRows(data, size, frame.data.data(), w, frame.stride, h, error)) return false;
+    out = std::move(frame);
+    return true;
+}
+
+bool JpegDecoder::DecodeInto(const uint8_t* data, size_t size, Frame& target, std::string* error) {
+    int w = 0, h = 0;
+    if (!ReadSize(data, size, w, h, error)) return false;
+    if (target.Empty() || target.stride < target.width * 3 ||
+        target.data.size() < static_cast<size_t>(target.stride) * static_cast<size_t>(target.height)) {
+        SetError(error, "no target frame");
+        return false;
+    }
+    if (w > target.width || h > target.height) {
+        SetError(error, "JPEG picture " + std::to_string(w) + "x" + std::to_string(h) +
+                            " is larger than the " + std::to_string(target.width) + "x" +
+                            std::to_string(target.height) + " frame");
+        return false;
+    }
+    // Decode into a scratch frame first so a damaged picture leaves the target as it was.
+    Frame picture(w, h);
+    if (!DecodeRows(data, size, picture.data.data(), w, picture.stride, h, error)) return false;
+    std::fill(target.data.begin(), target.data.end(), uint8_t{0});
+    for (int y = 0; y < h; ++y) std::memcpy(target.TopRow(y), picture.TopRow(y), static_cast<size_t>(w) * 3);
+    return true;
+}
+
+bool SaveJpegFile(const std::string& path, const Frame& frame, int quality, std::string* error) {
+    JpegEncoder encoder;
+    std::vector<uint8_t> bytes;
+    if (!encoder.Encode(frame, quality, bytes, error)) return false;
+
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp = folder + "." + name + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        SetError(error, "cannot create a file in the folder of " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    ::fchmod(fd, 0644);
+    const bool written = WriteAll(fd, bytes.data(), bytes.size());
+    const int savedErrno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
+        SetError(error,
+                 "cannot write " + path + ": " + std::strerror(written && closed ? errno : savedErrno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,248 @@
+#include "platform/media/VideoEncoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/error.h>
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+#include <mutex>
+
+#include "platform/media/RiffBytes.h"
+
+namespace {
+
+// Fixed quantiser of the quantiser-driven codecs: good pictures at a modest size.
+constexpr int kQScale = 3;
+
+struct CodecContextFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct ScalerFree {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+
+std::string AvError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+bool Fail(std::string* error, const std::string& text) {
+    if (error) *error = text;
+    return false;
+}
+
+// The frames' own layout when the encoder takes it, else its first format: no conversion where
+// none is needed.
+AVPixelFormat PickPixelFormat(const AVCodec* codec) {
+    const AVPixelFormat* formats = codec->pix_fmts;
+    if (!formats) return AV_PIX_FMT_BGR24;
+    for (const AVPixelFormat* f = formats; *f != AV_PIX_FMT_NONE; ++f)
+        if (*f == AV_PIX_FMT_BGR24) return *f;
+    for (const AVPixelFormat* f = formats; *f != AV_PIX_FMT_NONE; ++f)
+        if (*f == AV_PIX_FMT_RGB24) return *f;
+    return formats[0];
+}
+
+// Library chatter (pixel-format notes and the like) stays off standard error; errors still show.
+void QuietLibraryLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);
+    });
+}
+
+}  // namespace
+
+struct VideoEncoder::Impl {
+    const CompressorInfo* info = nullptr;
+    int width = 0;
+    int height = 0;
+    size_t rowBytes = 0;  // one packed input row
+    // Uncompressed: rows padded to 4 bytes as bitmaps store them.
+    size_t dibRowBytes = 0;
+    std::vector<uint8_t> dib;
+    std::unique_ptr<AVCodecContext, CodecContextFree> ctx;
+    std::unique_ptr<AVFrame, FrameFree> frame;
+    std::unique_ptr<AVPacket, PacketFree> packet;
+    std::unique_ptr<SwsContext, ScalerFree> scaler;
+    int64_t pts = 0;
+
+    bool Drain(const PacketSink& sink, std::string* error) {
+        for (;;) {
+            const int rc = avcodec_receive_packet(ctx.get(), packet.get());
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+            if (rc < 0) return Fail(error, "video encoder failed: " + AvError(rc));
+            sink(packet->data, static_cast<size_t>(packet->size), (packet->flags & AV_PKT_FLAG_KEY) != 0);
+            av_packet_unref(packet.get());
+        }
+    }
+};
+
+VideoEncoder::VideoEncoder() : m(std::make_unique<Impl>()) {}
+
+VideoEncoder::~VideoEncoder() = default;
+
+void VideoEncoder::Close() {
+    m = std::make_unique<Impl>();
+}
+
+bool VideoEncoder::IsOpen() const {
+    return m->info != nullptr;
+}
+
+bool VideoEncoder::Uncompressed() const {
+    return m->info && !m->info->encoder;
+}
+
+VideoEncoder::Status VideoEncoder::Open(const CompressorInfo& compressor, int width, int height, int fps,
+                                        std::string* error) {
+    Close();
+    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF || fps <= 0) {
+        Fail(error, "invalid frame size or rate");
+        return Status::Unsupported;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->width = width;
+    impl->height = height;
+    impl->rowBytes = static_cast<size_t>(width) * 3;
+    if (!compressor.encoder) {
+        impl->dibRowBytes = (impl->rowBytes + 3) & ~size_t{3};
+        impl->info = &compressor;
+        m = std::move(impl);
+        return Status::Ok;
+    }
+
+    QuietLibraryLog();
+    const AVCodec* codec = avcodec_find_encoder_by_name(compressor.encoder);
+    if (!codec) {
+        Fail(error, std::string("no \"") + compressor.encoder + "\" encoder in this system's libavcodec");
+        return Status::NoEncoder;
+    }
+    impl->ctx.reset(avcodec_alloc_context3(codec));
+    impl->frame.reset(av_frame_alloc());
+    impl->packet.reset(av_packet_alloc());
+    if (!impl->ctx || !impl->frame || !impl->packet) {
+        Fail(error, "out of memory for the video encoder");
+        return Status::NoMemory;
+    }
+    AVCodecContext* c = impl->ctx.get();
+    const AVPixelFormat pixels = PickPixelFormat(codec);
+    c->width = width;
+    c->height = height;
+    c->pix_fmt = pixels;
+    c->time_base = AVRational{1, fps};
+    c->framerate = AVRational{fps, 1};
+    c->gop_size = 1;  // a key frame every frame
+    // Microsoft Video 1 counts frames since its last key frame against keyint_min instead.
+    c->keyint_min = codec->id == AV_CODEC_ID_MSVIDEO1 ? 0 : 1;
+    c->max_b_frames = 0;
+    c->thread_count = 1;
+    c->codec_tag = compressor.compression;
+    if (pixels == AV_PIX_FMT_YUVJ420P || pixels == AV_PIX_FMT_YUVJ422P || pixels == AV_PIX_FMT_YUVJ444P)
+        c->color_range = AVCOL_RANGE_JPEG;
+    if (codec->id == AV_CODEC_ID_MJPEG || codec->id == AV_CODEC_ID_MPEG4 || codec->id == AV_CODEC_ID_WMV2) {
+        c->flags |= AV_CODEC_FLAG_QSCALE;
+        c->global_quality = FF_QP2LAMBDA * kQScale;
+    }
+    if (const int rc = avcodec_open2(c, codec, nullptr); rc < 0) {
+        Fail(error, std::string("the \"") + compressor.encoder + "\" encoder refuses " +
+                        std::to_string(width) + "x" + std::to_string(height) + " at " + std::to_string(fps) +
+                        " fps: " + AvError(rc));
+        return Status::Unsupported;
+    }
+    AVFrame* f = impl->frame.get();
+    f->format = pixels;
+    f->width = width;
+    f->height = height;
+    if (av_frame_get_buffer(f, 0) < 0) {
+        Fail(error, "out of memory for a video frame");
+        return Status::NoMemory;
+    }
+    if (pixels != AV_PIX_FMT_BGR24) {
+        impl->scaler.reset(sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, pixels, SWS_BICUBIC,
+                                          nullptr, nullptr, nullptr));
+        if (!impl->scaler) {
+            Fail(error, "no pixel conversion for the \"" + std::string(compressor.encoder) + "\" encoder");
+            return Status::Unsupported;
+        }
+    }
+    impl->info = &compressor;
+    m = std::move(impl);
+    return Status::Ok;
+}
+
+bool VideoEncoder::Encode(const uint8_t* frame, const PacketSink& sink, std::string* error) {
+    if (!m->info || !frame) return Fail(error, "the video encoder is not open");
+    const int h = m->height;
+    if (!m->ctx) {
+        // Uncompressed frames are stored bottom row first, like our frames: copy only for padding.
+        if (m->dibRowBytes == m->rowBytes) {
+            sink(frame, m->rowBytes * static_cast<size_t>(h), true);
+            return true;
+        }
+        m->dib.assign(m->dibRowBytes * static_cast<size_t>(h), 0);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(m->dib.data() + m->dibRowBytes * static_cast<size_t>(y),
+                        frame + m->rowBytes * static_cast<size_t>(y), m->rowBytes);
+        sink(m->dib.data(), m->dib.size(), true);
+        return true;
+    }
+
+    AVFrame* f = m->frame.get();
+    if (const int rc = av_frame_make_writable(f); rc < 0) return Fail(error, "video frame: " + AvError(rc));
+    // Encoders take the top row first: read our bottom-up rows backwards.
+    const uint8_t* top = frame + m->rowBytes * static_cast<size_t>(h - 1);
+    if (m->scaler) {
+        const uint8_t* src[4] = {top, nullptr, nullptr, nullptr};
+        const int srcStride[4] = {-static_cast<int>(m->rowBytes), 0, 0, 0};
+        sws_scale(m->scaler.get(), src, srcStride, 0, h, f->data, f->linesize);
+    } else {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0],
+                        top - m->rowBytes * static_cast<size_t>(y), m->rowBytes);
+    }
+    f->pts = m->pts++;
+    if (const int rc = avcodec_send_frame(m->ctx.get(), f); rc < 0)
+        return Fail(error, "video encoder refused a frame: " + AvError(rc));
+    return m->Drain(sink, error);
+}
+
+bool VideoEncoder::Flush(const PacketSink& sink, std::string* error) {
+    if (!m->ctx) return true;
+    if (const int rc = avcodec_send_frame(m->ctx.get(), nullptr); rc < 0 && rc != AVERROR_EOF)
+        return Fail(error, "video encoder: " + AvError(rc));
+    return m->Drain(sink, error);
+}
+
+std::vector<uint8_t> VideoEncoder::FormatBlock() const {
+    if (!m->info) return {};
+    const AVCodecContext* c = m->ctx.get();
+    const size_t extra = c && c->extradata ? static_cast<size_t>(c->extradata_size) : 0;
+    std::vector<uint8_t> block(40 + extra + (extra & 1), 0);
+    uint32_t bits = 24;
+    if (c && c->codec_id == AV_CODEC_ID_MSVIDEO1)
+        bits = 16;
+    else if (c && c->bits_per_coded_sample > 0)
+        bits = static_cast<uint32_t>(c->bits_per_coded_sample);
+    const size_t imageBytes = (c ? m->rowBytes : m->dibRowBytes) * static_cast<size_t>(m->height);
+    PutLE32(&block[0], static_cast<uint32_t>(40 + extra));
+    PutLE32(&block[4], static_cast<uint32_t>(m->width));
+    PutLE32(&block[8], static_cast<uint32_t>(m->height));  // positive: bottom row first
+    PutLE16(&block[12], 1);
+    PutLE16(&block[14], static_cast<uint16_t>(bits));
+    PutLE32(&block[16], m->info->compression);
+    PutLE32(&block[20], static_cast<uint32_t>(imageBytes));
+    if (extra) std::memcpy(&block[40], c->extradata, extra);
+    return block;
+}

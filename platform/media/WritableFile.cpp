@@ -1,0 +1,67 @@
+#include "platform/media/WritableFile.h"
+
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class PosixFile final : public WritableFile {
+public:
+    explicit PosixFile(int fd) : m_fd(fd) {}
+    ~PosixFile() override {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+
+    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
+        std::vector<iovec> iov;
+        iov.reserve(pieces.size());
+        for (const auto& p : pieces)
+            if (p.size > 0) iov.push_back({const_cast<void*>(p.data), p.size});
+        size_t first = 0;
+        while (first < iov.size()) {
+            const ssize_t n = ::pwritev(m_fd, iov.data() + first, static_cast<int>(iov.size() - first),
+                                        static_cast<off_t>(offset));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            if (n == 0) return false;
+            offset += static_cast<uint64_t>(n);
+            // Step past what was written; a short write resumes inside a piece.
+            size_t done = static_cast<size_t>(n);
+            while (first < iov.size() && done >= iov[first].iov_len) done -= iov[first++].iov_len;
+            if (first < iov.size()) {
+                iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + done;
+                iov[first].iov_len -= done;
+            }
+        }
+        return true;
+    }
+
+    bool Truncate(uint64_t size) override { return ::ftruncate(m_fd, static_cast<off_t>(size)) == 0; }
+
+    bool Close() override {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd >= 0 && ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+std::unique_ptr<WritableFile> OpenWritableFile(const std::string& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (error) *error = "cannot create " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    return std::make_unique<PosixFile>(fd);
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+// A file written at explicit positions: the seam under the AVI writer, so tests can stand in a
+// disk that fills up. Not thread-safe; one owner.
+class WritableFile {
+public:
+    struct Bytes {
+        const void* data;
+        size_t size;
+    };
+
+    virtual ~WritableFile() = default;
+    // Writes the pieces back to back from `offset`. False on any failure, a short write included;
+    // what was written before the failure may stay.
+    virtual bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) = 0;
+    // Cuts the file to `size` bytes.
+    virtual bool Truncate(uint64_t size) = 0;
+    // Closes the file; false when the system reports a failure on the way. Called once.
+    virtual bool Close() = 0;
+};
+
+// Creates (or truncates) `path` for writing. nullptr with a message in `error` on failure.
+using FileOpener = std::function<std::unique_ptr<WritableFile>(const std::string& path, std::string* error)>;
+
+// The real file system.
+std::unique_ptr<WritableFile> OpenWritableFile(const std::string& path, std::string* error);

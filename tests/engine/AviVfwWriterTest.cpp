@@ -1,0 +1,501 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "engine/recording/AviVfwWriter.h"
+#include "platform/media/AviReader.h"
+#include "platform/media/CompressorTable.h"
+#include "platform/media/FourCC.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+constexpr size_t kFrameBytes = size_t(kW) * kH * 3;
+
+// Frame `i` of a moving pattern, rows bottom first: green falls from top to bottom (so a picture
+// upside down cannot pass), blue runs across and drifts, a red square moves.
+std::vector<uint8_t> PatternFrame(int i, int w = kW, int h = kH) {
+    std::vector<uint8_t> f(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = f.data() + size_t(h - 1 - y) * w * 3;  // y counts from the top
+        for (int x = 0; x < w; ++x) {
+            const bool square = x >= 20 + 6 * i && x < 84 + 6 * i && y >= 40 && y < 104;
+            row[3 * x] = uint8_t((x + 4 * i) % w * 255 / w);
+            row[3 * x + 1] = uint8_t(y * 255 / h);
+            row[3 * x + 2] = square ? 220 : 30;
+        }
+    }
+    return f;
+}
+
+// Runs a command, returns what it printed (standard error folded in).
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (!p) return "popen failed";
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+std::map<std::string, std::string> Probe(const fs::path& file) {
+    const std::string out = RunCommand(
+        "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+        "stream=codec_name,codec_tag_string,width,height,r_frame_rate,nb_read_frames "
+        "-of default=noprint_wrappers=1 '" +
+        file.string() + "'");
+    std::map<std::string, std::string> values;
+    size_t at = 0;
+    while (at < out.size()) {
+        const size_t end = out.find('\n', at) == std::string::npos ? out.size() : out.find('\n', at);
+        const std::string line = out.substr(at, end - at);
+        if (const size_t eq = line.find('='); eq != std::string::npos)
+            values[line.substr(0, eq)] = line.substr(eq + 1);
+        else if (!line.empty())
+            values["error"] += line;
+        at = end + 1;
+    }
+    return values;
+}
+
+// Decodes every frame with ffmpeg into 24-bit rows, top row first.
+std::vector<std::vector<uint8_t>> DecodeAll(const fs::path& file, const fs::path& raw) {
+    const std::string out = RunCommand("ffmpeg -v error -y -i '" + file.string() +
+                                       "' -f rawvideo -pix_fmt bgr24 '" + raw.string() + "'");
+    EXPECT_EQ(out, "");
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<uint8_t> all{std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::vector<uint8_t>> frames;
+    for (size_t at = 0; at + kFrameBytes <= all.size(); at += kFrameBytes)
+        frames.emplace_back(all.begin() + long(at), all.begin() + long(at + kFrameBytes));
+    return frames;
+}
+
+// Mean difference between our bottom-up frame and a decoded top-down one; `flip` compares with
+// our frame upside down instead.
+double MeanAbsDiff(const std::vector<uint8_t>& ours, const std::vector<uint8_t>& decoded, bool flip = false) {
+    double sum = 0;
+    const size_t row = size_t(kW) * 3;
+    for (int y = 0; y < kH; ++y) {
+        const uint8_t* a = ours.data() + size_t(flip ? y : kH - 1 - y) * row;
+        const uint8_t* b = decoded.data() + size_t(y) * row;
+        for (size_t x = 0; x < row; ++x) sum += std::abs(int(a[x]) - int(b[x]));
+    }
+    return sum / double(kFrameBytes);
+}
+
+class AviVfwWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir = fs::temp_directory_path() / ("kv-avivfw-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // A writer set up the way a recording starts one.
+    void Configure(CAviVfwWriter& w, const fs::path& file, const std::string& codec, uint32_t handler,
+                   int fps = 10, int mode = CAviVfwWriter::kModeVfw) {
+        w.SetMode(mode);
+        w.SetFrameRate(fps);
+        w.SetFrameSize(kW, kH);
+        w.SetFileName(file.string());
+        w.SetCodec(codec, handler);
+        w.SetNoticeSink([this](const std::string& line) { notices.push_back(line); });
+    }
+    size_t NoticesContaining(const std::string& text) const {
+        return size_t(std::count_if(notices.begin(), notices.end(),
+                                    [&](const std::string& n) { return n.find(text) != std::string::npos; }));
+    }
+
+    fs::path dir;
+    std::vector<std::string> notices;
+};
+
+struct CodecCase {
+    const char* row;
+    const char* codecName;  // as ffprobe names the decoder
+    const char* tag;        // as ffprobe shows the stream format's code
+    double maxError;        // mean difference per byte of a decoded frame
+};
+
+void PrintTo(const CodecCase& c, std::ostream* os) {
+    *os << c.row;
+}
+
+class AviVfwWriterCodecTest : public AviVfwWriterTest, public ::testing::WithParamInterface<CodecCase> {};
+
+TEST_P(AviVfwWriterCodecTest, ThirtyFramesPlayBackWithTheRightTagSizeCountAndRate) {
+    const CodecCase& c = GetParam();
+    const CompressorInfo* row = FindCompressorByName(c.row);
+    ASSERT_NE(row, nullptr);
+    const fs::path file = dir / "1-20240305-070809.avi";
+    CAviVfwWriter writer;
+    Configure(writer, file, row->name, row->handler);
+    ASSERT_EQ(writer.Open(), 0) << writer.GetStatus();
+    EXPECT_EQ(writer.GetStatus(), "Ok");
+    std::vector<std::vector<uint8_t>> sent;
+    for (int i = 0; i < 30; ++i) {
+        sent.push_back(PatternFrame(i));
+        ASSERT_EQ(writer.WriteFrame(sent.back().data()), 0) << i;
+    }
+    ASSERT_EQ(writer.Close(), 0);
+    EXPECT_TRUE(notices.empty()) << notices.front();
+
+    auto probe = Probe(file);
+    EXPECT_EQ(probe["error"], "");
+    EXPECT_EQ(probe["codec_name"], c.codecName);
+    EXPECT_EQ(probe["codec_tag_string"], c.tag);
+    EXPECT_EQ(probe["width"], "320");
+    EXPECT_EQ(probe["height"], "240");
+    EXPECT_EQ(probe["r_frame_rate"], "10/1");
+    EXPECT_EQ(probe["nb_read_frames"], "30");
+    EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + file.string() + "' -f null -"), "");
+
+    AviReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(file.string(), &error)) << error;
+    EXPECT_EQ(reader.StreamHeader().handler, row->handler);
+    EXPECT_EQ(reader.MainHeader().totalFrames, 30u);
+    for (const auto& e : reader.Index()) EXPECT_EQ(e.flags, 0x10u) << "every frame is a key frame";
+
+    const auto decoded = DecodeAll(file, dir / "decoded.raw");
+    ASSERT_EQ(decoded.size(), 30u);
+    for (int i : {0, 17, 29}) {
+        EXPECT_LE(MeanAbsDiff(sent[size_t(i)], decoded[size_t(i)]), c.maxError) << "frame " << i;
+        EXPECT_GT(MeanAbsDiff(sent[size_t(i)], decoded[size_t(i)], true), 30.0)
+            << "frame " << i << " upside down";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCompressor, AviVfwWriterCodecTest,
+                         ::testing::Values(CodecCase{"Microsoft Video 1", "msvideo1", "CRAM", 6.0},
+                                           CodecCase{"Cinepak Codec by Radius", "cinepak", "cvid", 6.0},
+                                           CodecCase{"Motion JPEG", "mjpeg", "MJPG", 2.5},
+                                           CodecCase{"MPEG-4 Video", "mpeg4", "FMP4", 4.0},
+                                           CodecCase{"Xvid MPEG-4 Codec", "mpeg4", "XVID", 4.0},
+                                           CodecCase{"Windows Media Video 8", "wmv2", "WMV2", 4.0},
+                                           CodecCase{"Huffyuv", "huffyuv", "HFYU", 0.0},
+                                           CodecCase{"Full Frames (Uncompressed)", "rawvideo", "[0][0][0][0]",
+                                                     0.0}),
+                         [](const auto& info) {
+                             std::string name = info.param.codecName;
+                             name += std::string("_") + info.param.tag;
+                             std::string clean;
+                             for (char ch : name)
+                                 if (std::isalnum(static_cast<unsigned char>(ch))) clean += ch;
+                             return clean;
+                         });
+
+TEST_F(AviVfwWriterTest, StreamRateIsTheFrameRateWithScaleOne) {
+    for (int fps : {1, 9, 10}) {
+        const fs::path file = dir / ("rate" + std::to_string(fps) + ".avi");
+        CAviVfwWriter writer;
+        Configure(writer, file, "Motion JPEG", MakeFourCC("MJPG"), fps);
+        ASSERT_EQ(writer.Open(), 0);
+        const auto frame = PatternFrame(0);
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0);
+        ASSERT_EQ(writer.Close(), 0);
+        AviReader reader;
+        ASSERT_TRUE(reader.Open(file.string()));
+        EXPECT_EQ(reader.StreamHeader().rate, uint32_t(fps));
+        EXPECT_EQ(reader.StreamHeader().scale, 1u);
+        EXPECT_EQ(reader.MainHeader().microSecPerFrame, uint32_t(1000000 / fps));
+        EXPECT_EQ(Probe(file)["r_frame_rate"], std::to_string(fps) + "/1");
+    }
+}
+
+TEST_F(AviVfwWriterTest, WritingToAClosedWriterFailsAndWritesNothing) {
+    const fs::path file = dir / "closed.avi";
+    CAviVfwWriter writer;
+    Configure(writer, file, "Microsoft Video 1", MakeFourCC("MSVC"));
+    const auto frame = PatternFrame(0);
+    EXPECT_EQ(writer.WriteFrame(frame.data()), -1);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(writer.Close(), 0);
+
+    ASSERT_EQ(writer.Open(), 0);
+    ASSERT_EQ(writer.WriteFrame(frame.data()), 0);
+    ASSERT_EQ(writer.Close(), 0);
+    const auto size = fs::file_size(file);
+    const auto time = fs::last_write_time(file);
+    EXPECT_EQ(writer.WriteFrame(frame.data()), -1);
+    EXPECT_EQ(writer.Close(), 0);
+    EXPECT_EQ(fs::file_size(file), size);
+    EXPECT_EQ(fs::last_write_time(file), time);
+}
+
+TEST_F(AviVfwWriterTest, OpeningAnOpenWriterFinishesTheFirstFile) {
+    CAviVfwWriter writer;
+    Configure(writer, dir / "first.avi", "Microsoft Video 1", MakeFourCC("MSVC"));
+    ASSERT_EQ(writer.Open(), 0);
+    const auto frame = PatternFrame(0);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0);
+    writer.SetFileName((dir / "second.avi").string());
+    ASSERT_EQ(writer.Open(), 0);
+    ASSERT_EQ(writer.WriteFrame(frame.data()), 0);
+    ASSERT_EQ(writer.Close(), 0);
+    AviReader first, second;
+    ASSERT_TRUE(first.Open((dir / "first.avi").string()));
+    EXPECT_EQ(first.Index().size(), 4u);
+    ASSERT_TRUE(second.Open((dir / "second.avi").string()));
+    EXPECT_EQ(second.Index().size(), 1u);
+}
+
+TEST_F(AviVfwWriterTest, CodecsWithoutAnEncoderRecordWithMicrosoftVideo1AndSaySoOnce) {
+    const struct {
+        const char* name;
+        uint32_t handler;
+        int mode;
+    } cases[] = {
+        {"WMVideo9 Encoder DMO (test)", MakeFourCC("WMV3"), CAviVfwWriter::kModeDmo},
+        {"Microsoft Windows Media Video 9 (test)", MakeFourCC("WMV3"), CAviVfwWriter::kModeVfw},
+        {"Indeo Video 5 (test)", MakeFourCC("IV50"), CAviVfwWriter::kModeVfw},
+    };
+    const auto frame = PatternFrame(0);
+    for (const auto& c : cases) {
+        notices.clear();
+        for (int run = 0; run < 2; ++run) {
+            const fs::path file = dir / ("fallback" + std::to_string(run) + ".avi");
+            CAviVfwWriter writer;
+            Configure(writer, file, c.name, c.handler, 10, c.mode);
+            ASSERT_EQ(writer.Open(), 0) << c.name;
+            ASSERT_EQ(writer.WriteFrame(frame.data()), 0) << c.name;
+            ASSERT_EQ(writer.Close(), 0) << c.name;
+            AviReader reader;
+            ASSERT_TRUE(reader.Open(file.string())) << c.name;
+            EXPECT_EQ(reader.StreamHeader().handler, MakeFourCC("MSVC")) << c.name;
+            EXPECT_EQ(Probe(file)["codec_name"], "msvideo1") << c.name;
+        }
+        EXPECT_EQ(notices.size(), 1u) << c.name << ": the fallback is logged once";
+        EXPECT_EQ(NoticesContaining(c.name), 1u) << c.name;
+    }
+}
+
+TEST_F(AviVfwWriterTest, FailedOpensLeaveTheWriterClosed) {
+    const struct {
+        const char* name;
+        fs::path file;
+        const char* codec;
+        uint32_t handler;
+        int width, height;
+        int code;
+        const char* status;
+    } cases[] = {
+        {"missing folder", dir / "missing" / "a.avi", "Microsoft Video 1", MakeFourCC("MSVC"), kW, kH,
+         CAviVfwWriter::kErrFileOpen, "Failed to initialize.A disk error,failed to open the file."},
+        {"empty file name", fs::path(), "Microsoft Video 1", MakeFourCC("MSVC"), kW, kH,
+         CAviVfwWriter::kErrFileOpen, "Failed to initialize.A disk error,failed to open the file."},
+        {"size the compressor refuses", dir / "b.avi", "Microsoft Video 1", MakeFourCC("MSVC"), 322, 242,
+         CAviVfwWriter::kErrUnsupported,
+         "Failed to create AVI Compressed Stream.Failed to make the compression stream. The compression type "
+         "is not "
+         "supported."},
+        {"no size", dir / "c.avi", "Motion JPEG", MakeFourCC("MJPG"), 0, 0, CAviVfwWriter::kErrUnsupported,
+         "Failed to create AVI Compressed Stream.Failed to make the compression stream. The compression type "
+         "is not "
+         "supported."},
+    };
+    for (const auto& c : cases) {
+        CAviVfwWriter writer;
+        Configure(writer, c.file, c.codec, c.handler);
+        writer.SetFrameSize(c.width, c.height);
+        EXPECT_EQ(writer.Open(), c.code) << c.name;
+        EXPECT_LT(writer.Open(), 0) << c.name;
+        EXPECT_EQ(writer.GetStatus(), c.status) << c.name;
+        EXPECT_FALSE(writer.IsOpen()) << c.name;
+        const auto frame = PatternFrame(0);
+        EXPECT_EQ(writer.WriteFrame(frame.data()), -1) << c.name;
+        EXPECT_EQ(writer.Close(), 0) << c.name;
+        if (!c.file.empty()) EXPECT_FALSE(fs::exists(c.file)) << c.name;
+    }
+}
+
+// Uncompressed frames have a known size, so the limit can be set for exactly three per file.
+constexpr uint64_t kRawChunk = 8 + kFrameBytes;
+constexpr uint64_t kThreeRawFrames = 4096 + 3 * kRawChunk + 8 + 3 * 16;
+
+TEST_F(AviVfwWriterTest, ARecordingAtTheSizeLimitContinuesInANewFile) {
+    CAviVfwWriter writer;
+    Configure(writer, dir / "part0.avi", "Full Frames (Uncompressed)", 0);
+    writer.SetSizeLimit(kThreeRawFrames);
+    int next = 0;
+    writer.SetRolloverNamer([&] { return (dir / ("part" + std::to_string(++next) + ".avi")).string(); });
+    ASSERT_EQ(writer.Open(), 0);
+    std::vector<std::vector<uint8_t>> sent;
+    for (int i = 0; i < 10; ++i) {
+        sent.push_back(PatternFrame(i));
+        ASSERT_EQ(writer.WriteFrame(sent.back().data()), 0) << i;
+    }
+    EXPECT_EQ(writer.GetFileName(), (dir / "part3.avi").string());
+    ASSERT_EQ(writer.Close(), 0);
+
+    const size_t expected[] = {3, 3, 3, 1};
+    size_t frame = 0;
+    for (int part = 0; part < 4; ++part) {
+        const fs::path file = dir / ("part" + std::to_string(part) + ".avi");
+        SCOPED_TRACE(file.string());
+        EXPECT_LE(fs::file_size(file), kThreeRawFrames);
+        AviReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(file.string(), &error)) << error;
+        ASSERT_EQ(reader.Chunks().size(), expected[part]);
+        EXPECT_EQ(Probe(file)["nb_read_frames"], std::to_string(expected[part]));
+        // The frames continue in order across the files.
+        for (const AviChunk& chunk : reader.Chunks()) {
+            std::vector<uint8_t> data;
+            ASSERT_TRUE(reader.ReadChunk(chunk, data));
+            EXPECT_EQ(data, sent[frame]) << "frame " << frame;
+            ++frame;
+        }
+    }
+    EXPECT_EQ(frame, 10u);
+    EXPECT_FALSE(fs::exists(dir / "part4.avi"));
+    // Both sides of each switch are logged.
+    EXPECT_EQ(NoticesContaining("reached the size limit"), 3u);
+    EXPECT_EQ(NoticesContaining("continues in the video file"), 3u);
+    EXPECT_EQ(NoticesContaining("part0.avi"), 1u);
+    EXPECT_EQ(NoticesContaining("part3.avi"), 1u);
+}
+
+TEST_F(AviVfwWriterTest, WithoutANamerAFullFileEndsTheRecording) {
+    const fs::path file = dir / "only.avi";
+    CAviVfwWriter writer;
+    Configure(writer, file, "Full Frames (Uncompressed)", 0);
+    writer.SetSizeLimit(kThreeRawFrames);
+    ASSERT_EQ(writer.Open(), 0);
+    const auto frame = PatternFrame(0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0);
+    EXPECT_LT(writer.WriteFrame(frame.data()), 0);
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(writer.WriteFrame(frame.data()), -1);
+    AviReader reader;
+    ASSERT_TRUE(reader.Open(file.string()));
+    EXPECT_EQ(reader.Index().size(), 3u);
+}
+
+TEST_F(AviVfwWriterTest, ARecordingNeverContinuesOverItsOwnFile) {
+    const fs::path file = dir / "1-20240305-070809.avi";
+    CAviVfwWriter writer;
+    Configure(writer, file, "Full Frames (Uncompressed)", 0);
+    writer.SetSizeLimit(kThreeRawFrames);
+    writer.SetRolloverNamer([&] { return file.string(); });  // the same second, the same name
+    ASSERT_EQ(writer.Open(), 0);
+    const auto frame = PatternFrame(0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0);
+    EXPECT_LT(writer.WriteFrame(frame.data()), 0);
+    EXPECT_FALSE(writer.IsOpen());
+    AviReader reader;
+    ASSERT_TRUE(reader.Open(file.string()));
+    EXPECT_EQ(reader.Index().size(), 3u);
+}
+
+// A disk that holds `capacity` bytes: writes past it stop there and fail, as on a full disk.
+class SmallDiskFile final : public WritableFile {
+public:
+    SmallDiskFile(int fd, uint64_t capacity) : m_fd(fd), m_capacity(capacity) {}
+    ~SmallDiskFile() override {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
+        for (const Bytes& piece : pieces) {
+            const uint64_t room = offset < m_capacity ? m_capacity - offset : 0;
+            const size_t n = size_t(std::min<uint64_t>(room, piece.size));
+            if (n > 0 && ::pwrite(m_fd, piece.data, n, off_t(offset)) != ssize_t(n)) return false;
+            if (n < piece.size) return false;
+            offset += n;
+        }
+        return true;
+    }
+    bool Truncate(uint64_t size) override { return ::ftruncate(m_fd, off_t(size)) == 0; }
+    bool Close() override {
+        const bool ok = ::close(m_fd) == 0;
+        m_fd = -1;
+        return ok;
+    }
+
+private:
+    int m_fd;
+    uint64_t m_capacity;
+};
+
+TEST_F(AviVfwWriterTest, AFullDiskClosesTheFileWithAValidIndex) {
+    const struct {
+        const char* name;
+        uint64_t capacity;
+        size_t accepted;  // frames WriteFrame reports written
+        size_t kept;      // frames the finished file holds
+    } cases[] = {
+        {"room for the headers only", 4096 + 8 + 5, 0, 0},
+        {"room for two frames and their index", 4096 + 2 * kRawChunk + 8 + 2 * 16 + 100, 2, 2},
+        // The index of two frames does not fit: the newest frame gives way to it.
+        {"room for two frames but not their index", 4096 + 2 * kRawChunk + 10, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        const fs::path file = dir / "full.avi";
+        CAviVfwWriter writer;
+        Configure(writer, file, "Full Frames (Uncompressed)", 0);
+        writer.SetFileOpener([&](const std::string& path, std::string*) -> std::unique_ptr<WritableFile> {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0) return nullptr;
+            return std::make_unique<SmallDiskFile>(fd, c.capacity);
+        });
+        ASSERT_EQ(writer.Open(), 0);
+        size_t accepted = 0;
+        int rc = 0;
+        for (int i = 0; i < 10 && (rc = writer.WriteFrame(PatternFrame(i).data())) == 0; ++i) ++accepted;
+        EXPECT_EQ(rc, CAviVfwWriter::kErrFileWrite);
+        EXPECT_EQ(accepted, c.accepted);
+        EXPECT_FALSE(writer.IsOpen());
+        EXPECT_EQ(writer.WriteFrame(PatternFrame(0).data()), -1);
+        EXPECT_EQ(NoticesContaining("full.avi"), 1u);
+
+        AviReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(file.string(), &error)) << error;
+        EXPECT_EQ(reader.Chunks().size(), c.kept);
+        EXPECT_EQ(reader.Index().size(), c.kept);
+        EXPECT_EQ(reader.MainHeader().totalFrames, c.kept);
+        if (c.kept > 0) {
+            EXPECT_EQ(Probe(file)["nb_read_frames"], std::to_string(c.kept));
+            EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + file.string() + "' -f null -"), "");
+        }
+    }
+}
+
+TEST_F(AviVfwWriterTest, CloseWhileAnotherThreadWritesKeepsTheFileWhole) {
+    const fs::path file = dir / "race.avi";
+    CAviVfwWriter writer;
+    Configure(writer, file, "Motion JPEG", MakeFourCC("MJPG"));
+    ASSERT_EQ(writer.Open(), 0);
+    std::atomic<int> written{0};
+    std::thread recorder([&] {
+        const auto frame = PatternFrame(0);
+        while (writer.WriteFrame(frame.data()) == 0) ++written;
+    });
+    while (written < 5) std::this_thread::yield();
+    EXPECT_EQ(writer.Close(), 0);
+    recorder.join();
+    AviReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(file.string(), &error)) << error;
+    EXPECT_EQ(reader.Index().size(), size_t(written.load())) << "every frame reported written is in the file";
+}
+
+}  // namespace
