@@ -14,7 +14,7 @@ public:
         QString digits;
         int newPos = 0;
         for (int i = 0; i < input.size(); ++i) {
-            if (!input[i].isDigit() || input[i].unicode() > '9') continue;
+            if (input[i] < u'0' || input[i] > u'9') continue;
             digits += input[i];
             if (i < pos) ++newPos;
         }
