@@ -1,0 +1,94 @@
+#include "ui/toolkit/ResourceRegistry.h"
+
+#include <QPixmap>
+#include <cstdio>
+
+#include "platform/app/StringTable.h"
+#include "resources/tools/SkinTable.h"
+
+// The resources library registers its files here; the call must stand outside any namespace.
+static void InitSkinResources() {
+    Q_INIT_RESOURCE(skins);
+}
+
+CResourceRegistry& CResourceRegistry::Instance() {
+    static CResourceRegistry registry;
+    return registry;
+}
+
+CResourceRegistry::CResourceRegistry() {
+    InitSkinResources();
+}
+
+QImage CResourceRegistry::Load(const std::string& kind, int id) {
+    std::lock_guard lock(m_mutex);
+    auto key = std::make_pair(kind, id);
+    if (auto it = m_images.find(key); it != m_images.end()) return it->second;
+    const QString path = QStringLiteral(":/") + QString::fromStdString(SkinResourcePath(kind, id));
+    QImage image(path);
+    if (kind == "jpeg") ++m_decodes[id];
+    if (image.isNull())
+        std::fprintf(stderr, "resources: no %s resource %d\n", kind == "jpeg" ? "JPEG" : kind.c_str(), id);
+    else if (image.format() != QImage::Format_RGB32 && !image.hasAlphaChannel())
+        image = image.convertToFormat(QImage::Format_RGB32);
+    m_images[key] = image;
+    return image;
+}
+
+QImage CResourceRegistry::Picture(int id) {
+    return Load("jpeg", id);
+}
+
+QImage CResourceRegistry::ScaledPicture(int id, QSize size) {
+    if (size.isEmpty()) return {};
+    QImage original = Picture(id);
+    if (original.isNull()) return {};
+    if (original.size() == size) return original;
+    std::lock_guard lock(m_mutex);
+    SizeKey key{id, size.width(), size.height()};
+    auto it = m_scaled.find(key);
+    if (it == m_scaled.end()) {
+        it = m_scaled.emplace(key, original.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+                 .first;
+        ++m_scales[key];
+    }
+    return it->second;
+}
+
+QImage CResourceRegistry::Bitmap(int id) {
+    return Load("bitmap", id);
+}
+
+QCursor CResourceRegistry::Cursor(int id) {
+    if (auto it = m_cursors.find(id); it != m_cursors.end()) return it->second;
+    QImage image = Load("cursor", id);
+    QCursor cursor(Qt::ArrowCursor);
+    if (!image.isNull()) {
+        const QStringList hot = image.text(QStringLiteral("hotspot")).split(',');
+        int x = hot.size() == 2 ? hot[0].toInt() : 0, y = hot.size() == 2 ? hot[1].toInt() : 0;
+        cursor = QCursor(QPixmap::fromImage(image), x, y);
+    }
+    return m_cursors.emplace(id, cursor).first->second;
+}
+
+QIcon CResourceRegistry::Icon(int id) {
+    if (auto it = m_icons.find(id); it != m_icons.end()) return it->second;
+    QImage image = Load("icon", id);
+    return m_icons.emplace(id, image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image))).first->second;
+}
+
+std::string CResourceRegistry::String(int id) {
+    return LoadStringResource(id);
+}
+
+int CResourceRegistry::DecodeCount(int id) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_decodes.find(id);
+    return it == m_decodes.end() ? 0 : it->second;
+}
+
+int CResourceRegistry::ScaleCount(int id, QSize size) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_scales.find({id, size.width(), size.height()});
+    return it == m_scales.end() ? 0 : it->second;
+}
