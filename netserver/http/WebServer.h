@@ -1,0 +1,87 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "netserver/SimpleHttpBlockSocket.h"
+#include "netserver/http/SessionTokens.h"
+#include "netserver/http/WebServerSettings.h"
+
+// The built-in HTTP/1.0 server: one request and one answer per connection. One thread accepts and
+// applies the IP filter; a fixed set of serving threads answers, each request staged as parse,
+// authorise, route, answer. Owned by the hub for the whole run; Start and Stop from one thread.
+class CWebServer {
+public:
+    static constexpr int kMaxServing = 64;  // connections answered at once
+    static constexpr int kMaxWaiting = 64;  // accepted connections waiting for a serving thread
+
+    // `log` receives stamped log lines ("YYYY-MM-DD HH:MM:SS|text") from the server's threads;
+    // it must be thread-safe and must not block (the hub queues them for its own thread).
+    using LogSink = std::function<void(const std::string& line)>;
+    explicit CWebServer(LogSink log);
+    ~CWebServer();  // stops
+    CWebServer(const CWebServer&) = delete;
+    CWebServer& operator=(const CWebServer&) = delete;
+
+    // Listens on `port` (0: any free port) of `bindAddress` ("": every interface) and starts
+    // serving with `settings`. False with the socket layer's message in `error` when the socket
+    // cannot be made, bound or listened on; the server then stays stopped. Connection count and
+    // refusal log start empty. True at once when already running.
+    bool Start(int port, std::shared_ptr<const WebServerSettings> settings,
+               const std::string& bindAddress = "", std::string* error = nullptr);
+    // Stops accepting, drops waiting and unfinished connections and joins every thread; returns
+    // within about a second. Sessions end. Nothing happens when stopped.
+    void Stop();
+    // Replaces the settings; requests that start afterwards use them. Any thread.
+    void UpdateSettings(std::shared_ptr<const WebServerSettings> settings);
+
+    bool IsRunning() const { return m_running.load(); }
+    int Port() const { return m_port.load(); }                // the listening port while running
+    int Connections() const { return m_connections.load(); }  // accepted and not yet ended
+    std::string LastClientIp() const;                         // "" until a client was accepted
+
+private:
+    struct Pending {
+        int fd;
+        std::string address;
+    };
+
+    void AcceptLoop();
+    void ServeLoop();
+    void Serve(Pending connection);
+    // Queues an accepted connection; waits while the queue is full. False when stopping.
+    bool Enqueue(Pending connection);
+    void EndConnection();
+    void Log(const std::string& text);
+    std::shared_ptr<const WebServerSettings> Settings() const;
+
+    LogSink m_log;
+    CSimpleBlockSocket m_listener;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_port{0};
+    std::atomic<int> m_connections{0};
+
+    mutable std::mutex m_settingsMutex;
+    std::shared_ptr<const WebServerSettings> m_settings;
+
+    mutable std::mutex m_clientMutex;  // last client and refusal log
+    std::string m_lastClientIp;
+    std::set<std::string> m_loggedRefusals;
+
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueChanged;
+    std::deque<Pending> m_queue;
+    std::set<int> m_serving;  // descriptors being answered, shut down at stop
+
+    CSessionTokens m_sessions;
+    std::thread m_acceptThread;
+    std::vector<std::thread> m_serveThreads;
+};
