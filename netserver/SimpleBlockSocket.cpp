@@ -67,8 +67,8 @@ void CSimpleBlockSocket::Bind(const CSimpleSockAddr& address) {
         throw CSimpleBlockSocketException("Bind Socket", errno);
 }
 
-void CSimpleBlockSocket::Listen() {
-    if (::listen(m_hSocket, 5) != 0) throw CSimpleBlockSocketException("Listen Socket", errno);
+void CSimpleBlockSocket::Listen(int backlog) {
+    if (::listen(m_hSocket, backlog) != 0) throw CSimpleBlockSocketException("Listen Socket", errno);
 }
 
 bool CSimpleBlockSocket::Accept(CSimpleBlockSocket& connected, CSimpleSockAddr& peer) {

@@ -54,7 +54,7 @@ public:
 
     void Create(int type = SOCK_STREAM);        // "Create Socket)"
     void Bind(const CSimpleSockAddr& address);  // SO_REUSEADDR, then bind; "Bind Socket"
-    void Listen();                              // backlog 5; "Listen Socket"
+    void Listen(int backlog = 5);               // "Listen Socket"
     // Waits without time-out for a connection and hands it to `connected`. False, without
     // throwing, once this listening socket was shut down (Shutdown) or closed; "Accept Socket"
     // on any other failure.

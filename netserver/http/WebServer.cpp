@@ -38,7 +38,7 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
                                       : CSimpleSockAddr(bindAddress, static_cast<uint16_t>(port));
         m_listener.Create(SOCK_STREAM);
         m_listener.Bind(address);
-        m_listener.Listen();
+        m_listener.Listen(kListenBacklog);
     } catch (const CSimpleBlockSocketException& e) {
         m_listener.Cleanup();
         if (error) *error = e.GetErrorMessage();
@@ -66,7 +66,7 @@ void CWebServer::Stop() {
         std::lock_guard lock(m_queueMutex);
         m_stopping = true;
         for (int fd : m_serving) ::shutdown(fd, SHUT_RDWR);  // wakes their waits
-        for (Pending& p : m_queue) ::close(p.fd);
+        for (int fd : m_queue) ::close(fd);
         m_connections -= static_cast<int>(m_queue.size());
         m_queue.clear();
     }
@@ -148,21 +148,20 @@ void CWebServer::AcceptLoop() {
             if (newClient) m_lastClientIp = address;
         }
         if (newClient) Log("Accept the remote video monitoring requests from IP:" + address);
-        int fd = connection.Handle();
-        (void)connection.Release();
-        if (!Enqueue({fd, address})) {
+        int fd = connection.Release();
+        if (!Enqueue(fd)) {
             ::close(fd);
             EndConnection();
         }
     }
 }
 
-bool CWebServer::Enqueue(Pending connection) {
+bool CWebServer::Enqueue(int connection) {
     std::unique_lock lock(m_queueMutex);
     m_queueChanged.wait(lock,
                         [this] { return m_stopping || m_queue.size() < static_cast<size_t>(kMaxWaiting); });
     if (m_stopping) return false;
-    m_queue.push_back(std::move(connection));
+    m_queue.push_back(connection);
     m_queueChanged.notify_all();
     return true;
 }
@@ -170,32 +169,32 @@ bool CWebServer::Enqueue(Pending connection) {
 void CWebServer::ServeLoop() {
     NameThread("http: client");
     for (;;) {
-        Pending next;
+        int next;
         {
             std::unique_lock lock(m_queueMutex);
             m_queueChanged.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_stopping) return;
             next = std::move(m_queue.front());
             m_queue.pop_front();
-            m_serving.insert(next.fd);
+            m_serving.insert(next);
         }
         m_queueChanged.notify_all();
         Serve(next);
         {
             std::lock_guard lock(m_queueMutex);
-            m_serving.erase(next.fd);
-            ::close(next.fd);
+            m_serving.erase(next);
+            ::close(next);
         }
         EndConnection();
     }
 }
 
-void CWebServer::Serve(Pending connection) {
+void CWebServer::Serve(int connection) {
     std::shared_ptr<const WebServerSettings> settings = Settings();
     int one = 1;
-    ::setsockopt(connection.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     // The socket object only borrows the descriptor: ServeLoop closes it under the queue lock.
-    CSimpleHttpBlockSocket socket(connection.fd);
+    CSimpleHttpBlockSocket socket(connection);
     socket.SetDeadline(CSimpleBlockSocket::Clock::now() +
                        std::chrono::seconds(std::max(settings->requestTimeoutSeconds, 1)));
     try {

@@ -19,8 +19,12 @@
 // authorise, route, answer. Owned by the hub for the whole run; Start and Stop from one thread.
 class CWebServer {
 public:
+    // Linux drops connection attempts that find a backlog of 5 full, and the client retries a
+    // second later; a burst of browsers or viewers must not pay that.
+    static constexpr int kListenBacklog = 128;
     static constexpr int kMaxServing = 64;  // connections answered at once
-    static constexpr int kMaxWaiting = 64;  // accepted connections waiting for a serving thread
+    // Accepted connections waiting for a serving thread; past this the accepting thread waits too.
+    static constexpr int kMaxWaiting = 256;
 
     // `log` receives stamped log lines ("YYYY-MM-DD HH:MM:SS|text") from the server's threads;
     // it must be thread-safe and must not block (the hub queues them for its own thread).
@@ -48,16 +52,12 @@ public:
     std::string LastClientIp() const;                         // "" until a client was accepted
 
 private:
-    struct Pending {
-        int fd;
-        std::string address;
-    };
-
     void AcceptLoop();
     void ServeLoop();
-    void Serve(Pending connection);
+    // Answers one connection; its time counts from here, not from the wait in the queue.
+    void Serve(int connection);
     // Queues an accepted connection; waits while the queue is full. False when stopping.
-    bool Enqueue(Pending connection);
+    bool Enqueue(int connection);
     void EndConnection();
     void Log(const std::string& text);
     std::shared_ptr<const WebServerSettings> Settings() const;
@@ -78,7 +78,7 @@ private:
 
     std::mutex m_queueMutex;
     std::condition_variable m_queueChanged;
-    std::deque<Pending> m_queue;
+    std::deque<int> m_queue;
     std::set<int> m_serving;  // descriptors being answered, shut down at stop
 
     CSessionTokens m_sessions;
