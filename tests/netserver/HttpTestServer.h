@@ -79,11 +79,10 @@ private:
     }};
 };
 
-// Runs curl with `args` (quoted by the caller) and returns what it wrote to standard output.
-inline std::string Curl(const std::string& args) {
-    std::string command = "curl -s -g --max-time 20 " + args;
+// Runs a shell command and returns what it wrote to standard output.
+inline std::string RunCapture(const std::string& command) {
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return "(curl did not start)";
+    if (!pipe) return "(did not start)";
     std::string out;
     char buf[65536];
     size_t n;
@@ -91,6 +90,9 @@ inline std::string Curl(const std::string& args) {
     ::pclose(pipe);
     return out;
 }
+
+// Runs curl with `args` (quoted by the caller).
+inline std::string Curl(const std::string& args) { return RunCapture("curl -s -g --max-time 20 " + args); }
 
 // Connects from `source` (a loopback address), sends `request` and returns every byte received
 // until the server closes.
