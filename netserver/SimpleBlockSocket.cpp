@@ -72,11 +72,9 @@ void CSimpleBlockSocket::Listen(int backlog) {
 }
 
 bool CSimpleBlockSocket::Accept(CSimpleBlockSocket& connected, CSimpleSockAddr& peer) {
+    // A blocking accept: several threads may wait on one listening socket and each connection
+    // wakes only one of them.
     for (;;) {
-        if (WaitReadable(m_hSocket, -1) == WaitResult::Error) {
-            if (errno == EBADF) return false;
-            throw CSimpleBlockSocketException("Accept Socket", errno);
-        }
         socklen_t len = sizeof peer.m_addr;
         int fd = ::accept4(m_hSocket, reinterpret_cast<sockaddr*>(&peer.m_addr), &len, SOCK_CLOEXEC);
         if (fd >= 0) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "netserver/SimpleHttpBlockSocket.h"
 #include "netserver/http/HttpAnswers.h"
 #include "netserver/http/HttpAuthorizer.h"
 #include "netserver/http/HttpRequest.h"
@@ -15,12 +16,6 @@
 #include "netserver/http/HttpTime.h"
 #include "netserver/http/IpFilter.h"
 #include "platform/app/Clock.h"
-
-namespace {
-void NameThread(const char* name) {
-    ::pthread_setname_np(::pthread_self(), name);
-}
-}  // namespace
 
 CWebServer::CWebServer(LogSink log) : m_log(std::move(log)) {}
 
@@ -54,27 +49,23 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
         m_loggedRefusals.clear();
     }
     m_stopping = false;
+    m_acceptFailing = false;
     m_running = true;
-    for (int i = 0; i < kMaxServing; ++i) m_serveThreads.emplace_back([this] { ServeLoop(); });
-    m_acceptThread = std::thread([this] { AcceptLoop(); });
+    for (int i = 0; i < kMaxServing; ++i) m_threads.emplace_back([this] { ServeLoop(); });
     return true;
 }
 
 void CWebServer::Stop() {
-    if (!m_acceptThread.joinable() && m_serveThreads.empty()) return;
+    if (m_threads.empty()) return;
     {
-        std::lock_guard lock(m_queueMutex);
+        std::lock_guard lock(m_servingMutex);
         m_stopping = true;
         for (int fd : m_serving) ::shutdown(fd, SHUT_RDWR);  // wakes their waits
-        for (int fd : m_queue) ::close(fd);
-        m_connections -= static_cast<int>(m_queue.size());
-        m_queue.clear();
     }
-    m_queueChanged.notify_all();
-    m_listener.Shutdown();  // wakes the accepting thread
-    if (m_acceptThread.joinable()) m_acceptThread.join();
-    for (std::thread& t : m_serveThreads) t.join();
-    m_serveThreads.clear();
+    m_stopped.notify_all();
+    m_listener.Shutdown();  // wakes every thread blocked in Accept
+    for (std::thread& t : m_threads) t.join();
+    m_threads.clear();
     m_listener.Close();
     m_sessions.Clear();
     m_connections = 0;
@@ -108,92 +99,73 @@ void CWebServer::EndConnection() {
     }
 }
 
-void CWebServer::AcceptLoop() {
-    NameThread("http: accept");
-    bool failing = false;  // log a run of accept errors once
+void CWebServer::ServeLoop() {
+    ::pthread_setname_np(::pthread_self(), "http: client");
+    for (;;) {
+        std::string address;
+        int fd = AcceptNext(address);
+        if (fd < 0) return;
+        ++m_connections;
+        if (Admit(address)) {
+            bool serve;
+            {
+                std::lock_guard lock(m_servingMutex);
+                serve = !m_stopping;
+                if (serve) m_serving.insert(fd);
+            }
+            if (serve) Serve(fd);
+            std::lock_guard lock(m_servingMutex);
+            m_serving.erase(fd);
+        }
+        ::close(fd);
+        EndConnection();
+    }
+}
+
+int CWebServer::AcceptNext(std::string& address) {
     while (!m_stopping) {
         CSimpleBlockSocket connection;
         CSimpleSockAddr peer;
         try {
-            if (!m_listener.Accept(connection, peer)) break;
+            if (!m_listener.Accept(connection, peer)) return -1;
+            m_acceptFailing = false;
+            address = peer.GetIpString();
+            return connection.Release();
         } catch (const CSimpleBlockSocketException& e) {
-            if (m_stopping) break;
-            if (!failing) Log("The web server failed to accept a connection: " + e.GetErrorMessage());
-            failing = true;
-            // Out of descriptors, say: give the serving threads time to release some.
-            std::unique_lock lock(m_queueMutex);
-            m_queueChanged.wait_for(lock, std::chrono::milliseconds(100),
-                                    [this] { return m_stopping.load(); });
-            continue;
+            if (m_stopping) return -1;
+            if (!m_acceptFailing.exchange(true))
+                Log("The web server failed to accept a connection: " + e.GetErrorMessage());
+            // Out of descriptors, say: give the answers in progress time to release some.
+            std::unique_lock lock(m_servingMutex);
+            m_stopped.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stopping.load(); });
         }
-        failing = false;
-        ++m_connections;
-        std::string address = peer.GetIpString();
-        IpFilterDecision filter = CheckIpFilter(*Settings(), address);
+    }
+    return -1;
+}
+
+bool CWebServer::Admit(const std::string& address) {
+    IpFilterDecision filter = CheckIpFilter(*Settings(), address);
+    bool log;
+    {
+        std::lock_guard lock(m_clientMutex);
         if (filter.refused) {
-            bool first;
-            {
-                std::lock_guard lock(m_clientMutex);
-                first = m_loggedRefusals.insert(filter.key).second;
-            }
-            if (first) Log(filter.logText);
-            connection.Close();
-            EndConnection();
-            continue;
-        }
-        bool newClient;
-        {
-            std::lock_guard lock(m_clientMutex);
-            newClient = address != m_lastClientIp;
-            if (newClient) m_lastClientIp = address;
-        }
-        if (newClient) Log("Accept the remote video monitoring requests from IP:" + address);
-        int fd = connection.Release();
-        if (!Enqueue(fd)) {
-            ::close(fd);
-            EndConnection();
+            log = m_loggedRefusals.insert(filter.key).second;
+        } else {
+            log = address != m_lastClientIp;
+            if (log) m_lastClientIp = address;
         }
     }
-}
-
-bool CWebServer::Enqueue(int connection) {
-    std::unique_lock lock(m_queueMutex);
-    m_queueChanged.wait(lock,
-                        [this] { return m_stopping || m_queue.size() < static_cast<size_t>(kMaxWaiting); });
-    if (m_stopping) return false;
-    m_queue.push_back(connection);
-    m_queueChanged.notify_all();
-    return true;
-}
-
-void CWebServer::ServeLoop() {
-    NameThread("http: client");
-    for (;;) {
-        int next;
-        {
-            std::unique_lock lock(m_queueMutex);
-            m_queueChanged.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_stopping) return;
-            next = std::move(m_queue.front());
-            m_queue.pop_front();
-            m_serving.insert(next);
-        }
-        m_queueChanged.notify_all();
-        Serve(next);
-        {
-            std::lock_guard lock(m_queueMutex);
-            m_serving.erase(next);
-            ::close(next);
-        }
-        EndConnection();
-    }
+    if (log)
+        Log(filter.refused ? filter.logText
+                           : "Accept the remote video monitoring requests from IP:" + address);
+    return !filter.refused;
 }
 
 void CWebServer::Serve(int connection) {
     std::shared_ptr<const WebServerSettings> settings = Settings();
     int one = 1;
     ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    // The socket object only borrows the descriptor: ServeLoop closes it under the queue lock.
+    // The socket object only borrows the descriptor: ServeLoop closes it after its stop check.
     CSimpleHttpBlockSocket socket(connection);
     socket.SetDeadline(CSimpleBlockSocket::Clock::now() +
                        std::chrono::seconds(std::max(settings->requestTimeoutSeconds, 1)));
