@@ -1,5 +1,6 @@
 // Hostile clients: every one gets its refusal or is dropped, nothing outside the home folder is
 // ever sent, and the server keeps answering afterwards.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -161,5 +162,57 @@ TEST_F(HttpHostile, ASlowClientIsDroppedWhileOthersAreServed) {
         ASSERT_EQ(n, kReceiveTimeout) << "answered a trickled request";
     }
     EXPECT_TRUE(dropped);
+}
+TEST_F(HttpHostile, RunningOutOfDescriptorsPausesAcceptingButDoesNotEndIt) {
+    std::vector<std::string> logs;
+    std::mutex logMutex;
+    CWebServer server([&](const std::string& line) {
+        std::lock_guard lock(logMutex);
+        logs.push_back(line.substr(line.find('|') + 1));
+    });
+    const std::string failure =
+        "The web server failed to accept a connection: Accept Socket   Error Code No:#" +
+        std::to_string(EMFILE);
+    auto failures = [&] {
+        std::lock_guard lock(logMutex);
+        return std::count(logs.begin(), logs.end(), failure);
+    };
+    SocketFd client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ExpectStillServing("nothing");  // what logs and throws has run once before descriptors run out
+    (void)CSimpleBlockSocketException("warm", 0).GetErrorMessage();
+    m.Server().Stop();  // its waiting threads hold descriptors of their own
+
+    rlimit old{};
+    ::getrlimit(RLIMIT_NOFILE, &old);
+    rlimit low = old;
+    low.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> hogs;  // every descriptor but the one the listening socket takes
+    for (int fd; (fd = ::dup(0)) >= 0;) hogs.push_back(fd);
+    ::close(hogs.back());
+    hogs.pop_back();
+    WebServerSettings s;
+    s.homeDir = m.Home().string();
+    std::string error;
+    bool started = server.Start(0, std::make_shared<const WebServerSettings>(s), "127.0.0.1", &error);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(server.Port()));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    bool connected = started && ::connect(client.Get(), reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    for (int i = 0; i < 250 && failures() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int fd : hogs) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    ASSERT_TRUE(started) << error;
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(failures(), 1);  // a run of failures is logged once
+
+    SendAll(client.Get(), std::string("GET /client?img=camera1.jpg HTTP/1.0\r\n\r\n"), 5000);
+    std::string reply;
+    char buf[4096];
+    for (ssize_t n; (n = ReceiveSome(client.Get(), buf, sizeof buf, 20000)) > 0;)
+        reply.append(buf, size_t(n));
+    EXPECT_EQ(reply.substr(reply.size() - std::min<size_t>(reply.size(), 11)), "picture one");
 }
 }  // namespace
