@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-// The route stage's result: which kind of answer a request gets and what it carries. One
-// handler of CHttpAnswers sends each kind.
+// The route stage's result: which kind of answer a request gets and what it carries;
+// http::SendAnswer has one handler per kind.
 struct AnswerPlan {
     enum class Kind {
         Close,     // nothing is sent; the connection is closed

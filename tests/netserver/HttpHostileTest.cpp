@@ -202,11 +202,13 @@ TEST_F(HttpHostile, RunningOutOfDescriptorsPausesAcceptingButDoesNotEndIt) {
     bool connected = started && ::connect(client.Get(), reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
     for (int i = 0; i < 250 && failures() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every thread retried a few times
+    auto failuresWhileOut = failures();
     for (int fd : hogs) ::close(fd);
     ::setrlimit(RLIMIT_NOFILE, &old);
     ASSERT_TRUE(started) << error;
     ASSERT_TRUE(connected);
-    EXPECT_EQ(failures(), 1);  // a run of failures is logged once
+    EXPECT_EQ(failuresWhileOut, 1);  // a run of failures is logged once
 
     SendAll(client.Get(), std::string("GET /client?img=camera1.jpg HTTP/1.0\r\n\r\n"), 5000);
     std::string reply;
