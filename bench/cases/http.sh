@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Pictures served per second: wrk on a 30 KB picture, our web server against nginx serving the
+# same folder. Prints both rates and the ratio ours/nginx (goal: at least 0.5).
+set -euo pipefail
+build=${KV_BUILD:-build}
+tmp=$(mktemp -d)
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null; rm -rf "$tmp"' EXIT
+chmod 755 "$tmp"  # nginx workers read as another user
+mkdir "$tmp/home"
+head -c 30720 /dev/urandom >"$tmp/home/camera1.jpg"
+read -r ours theirs < <(python3 -c 'import socket
+s=[socket.socket() for _ in range(2)]
+[x.bind(("127.0.0.1",0)) for x in s]
+print(*[x.getsockname()[1] for x in s])')
+
+"$build/bench/http_serve_bench" "$tmp/home" "$ours" 2>/dev/null &
+pids+=($!)
+cat >"$tmp/nginx.conf" <<CONF
+daemon off;
+worker_processes auto;
+pid $tmp/nginx.pid;
+error_log $tmp/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  client_body_temp_path $tmp/body; proxy_temp_path $tmp/proxy; fastcgi_temp_path $tmp/fastcgi;
+  uwsgi_temp_path $tmp/uwsgi; scgi_temp_path $tmp/scgi;
+  server { listen 127.0.0.1:$theirs; root $tmp/home; }
+}
+CONF
+/usr/sbin/nginx -p "$tmp" -c "$tmp/nginx.conf" &
+pids+=($!)
+
+# Waits until the port answers with the picture.
+ready() {
+  for _ in $(seq 50); do
+    [[ $(curl -s -o /dev/null -w '%{size_download}' "http://127.0.0.1:$1/camera1.jpg?1" || true) == 30720 ]] && return 0
+    sleep 0.1
+  done
+  echo "   server on port $1 did not come up" >&2
+  return 1
+}
+rate() { wrk -t2 -c16 -d5s -H 'Connection: close' "http://127.0.0.1:$1/camera1.jpg?1" | awk '/Requests\/sec/ {print $2}'; }
+ready "$ours"
+ready "$theirs"
+a=$(rate "$ours")
+b=$(rate "$theirs")
+echo "   ours:  $a pictures/s"
+echo "   nginx: $b pictures/s"
+awk -v a="$a" -v b="$b" 'BEGIN { printf "   ratio ours/nginx: %.2f (goal >= 0.5)\n", a / b }'
