@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     CMonitorApp app([&mainDlg] {
         CMainDlg dlg;
         mainDlg = &dlg;
-        dlg.exec();
+        dlg.Run();
         mainDlg = nullptr;
     });
     return app.Run();

@@ -1,25 +1,226 @@
 #pragma once
 #include <QDialog>
+#include <QImage>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "core/HelperFunc.h"
 #include "core/SysDataStore.h"
+#include "engine/HubMessages.h"
+#include "engine/HubState.h"
+#include "engine/capture/CaptureDeviceTable.h"
+#include "engine/capture/DeviceFrames.h"
+#include "engine/hub/HubTimers.h"
+#include "engine/layout/LayoutTable.h"
+#include "engine/layout/ShapeTable.h"
+#include "engine/motion/MotionDevice.h"
+#include "platform/app/PeriodicThread.h"
 
-// The hub: main window of kelvane. Builds the settings store and loads SysData.dat on
-// construction; every way of ending (close, Escape, a signal) runs ExitSequence once.
+class CCaptureGraph;
+class CViewBase;
+class MessageQueue;
+
+// The hub: kelvane's main window. It owns the settings store, the per-slot and per-device state,
+// the capture objects and frames, the current view and the timers, and receives every command as
+// a private message through one dispatch function. Handlers run on the UI thread, return 0 when
+// done and -1 when they refuse; a slot, camera or layout number out of range is refused and
+// logged, never used as an index. Its handlers live in files by concern (MainDlg*.cpp).
 class CMainDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CMainDlg(QWidget* parent = nullptr);
     ~CMainDlg() override;
+    CMainDlg(const CMainDlg&) = delete;
+    CMainDlg& operator=(const CMainDlg&) = delete;
 
-    // Ends the modal run through the exit sequence. UI thread.
+    // Start-up, then the modal loop until the exit sequence ends it. UI thread, once.
+    int Run();
+    // Start-up alone: folders, log, devices, cameras, view, timers. False when the layout's
+    // shape file cannot be read (the program then ends). UI thread, once.
+    bool OnInitDialog();
+
+    // Queues a message for the UI thread; any thread.
+    void PostMessage(uint32_t message, uint64_t wParam = 0, int64_t lParam = 0);
+    // Runs the handler on the UI thread and returns its result; from another thread it blocks
+    // until the UI thread ran it, or returns -1 once the exit sequence has begun.
+    int64_t SendMessage(uint32_t message, uint64_t wParam = 0, int64_t lParam = 0);
+
+    // Queues a log line stamped now; any thread.
+    void AddLog(const std::string& text);
+    // Ends the program through the exit sequence without asking (signals, session end).
     void ExitApp();
+    // Whether start-up completed.
+    bool Initialised() const { return m_bInitialised; }
+
+    // Queries used across the engine (UI thread).
+    void RebuildSlotMap();
+    int CountAvailableCameras() const;
+    int CountMonitoredCameras() const;
+    int FindCamera(const std::string& name, const std::string& kind, const std::string& deviceName) const;
+    int DeviceIndexOfSlot(int slot) const;
+    void AssignViewCameras();
+    void RefreshCurrentView();
+    CViewBase* CurrentView() const { return m_pView; }
+    const HubSlotState& State() const { return m_state; }
+    const std::string& LayoutKey() const { return m_layoutKey; }
+    const std::string& LastMessage() const { return m_strLastMessage; }
+    bool IsTimerSet(int id) const { return m_timers.IsSet(id); }
+    bool IsViewTimerRunning() const { return m_viewTimer.IsRunning(); }
+    int DeviceCount() const { return m_nDeviceCount; }
+    // A copy of the newest frame of a device (empty when none).
+    Frame DeviceFrame(int deviceIndex) const;
 
     CSysDataStore m_store;
+    CHelperFunc m_helper;
 
 protected:
-    void done(int result) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void reject() override;  // the close key and the window's close command
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    void ExitSequence();
-    bool m_exited = false;
+    using Handler = int64_t (CMainDlg::*)(uint64_t wParam, int64_t lParam);
+    int64_t Dispatch(uint32_t message, uint64_t wParam, int64_t lParam);
+    static const std::map<uint32_t, Handler>& HandlerTable();
+    int64_t Refuse(const char* what, int64_t value);
+    int64_t LogCommand(const char* what, int64_t slot);
+
+    // Start-up and exit (MainDlgLifecycle.cpp).
+    void CreateFolders();
+    int StartCameraCaptures();
+    int64_t OnExitApp(uint64_t, int64_t lParam);
+    bool ConfirmExit();
+    int StopAllRecordings();
+    void ExitSequence(int viewNumber);
+    int64_t OnMinimize(uint64_t, int64_t);
+    int64_t OnTrayNotify(uint64_t, int64_t lParam);
+    void SaveLog();
+
+    // Layouts and views (MainDlgLayout.cpp).
+    void LoadSavedLayout();
+    void SelectLayoutAtStart(int viewNumber);
+    void TakeLayout(const LayoutRow& row);
+    int LoadLayoutShape();
+    void BuildSkinRegion(int skinId);
+    void CreateViewWindow();
+    void ShowViewWindow();
+    void DestroyViewWindow();
+    void CentreOnScreen();
+    int64_t OnSetViewMode(uint64_t wParam, int64_t lParam);
+    bool ScreenIsLarge() const;
+
+    // Devices and frames (MainDlgDevices.cpp).
+    void EnumerateDevices(bool quiet);
+    int MatchCameraDevices(bool addNew);
+    void AllocateFrameBuffers();
+    void AllocateDeviceBuffers(int deviceIndex);
+    void DeleteCaptureObjects();
+    int64_t OnRefreshDevices(uint64_t, int64_t);
+    int64_t OnWizCameraAdded(uint64_t, int64_t lParam);
+
+    // Display and tour (MainDlgDisplay.cpp).
+    void StartViewTimer();
+    void StopViewTimer();
+    void ViewTick();  // periodic thread
+    void OnPicturesReady(std::map<int, QImage> pictures);
+    void RebuildDisplaySnapshot();
+    void CycleCameras();
+    void StepTourForward();
+    void StepTourBackward();
+    int HighestFilledSlot(int otherwise) const;
+    int64_t OnNextCamera(uint64_t, int64_t);
+    int64_t OnPrevCamera(uint64_t, int64_t);
+    int64_t OnSelectCamera(uint64_t, int64_t lParam);
+    int64_t OnRestartViewTimer(uint64_t, int64_t);
+    void RestartPreview();
+
+    // Delayed starts (MainDlgDelays.cpp).
+    int64_t StartDelay(int action, int seconds, int64_t lParam);
+    int64_t OnDelayRecord10s(uint64_t, int64_t lParam);
+    int64_t OnDelayRecord20s(uint64_t, int64_t lParam);
+    int64_t OnDelayAlert10s(uint64_t, int64_t lParam);
+    int64_t OnDelayAlert20s(uint64_t, int64_t lParam);
+    int64_t OnDelayMonitor10s(uint64_t, int64_t lParam);
+    int64_t OnDelayMonitor20s(uint64_t, int64_t lParam);
+    int64_t OnDelaySnapshot5s(uint64_t, int64_t lParam);
+    int64_t OnDelaySnapshot10s(uint64_t, int64_t lParam);
+    int64_t OnCountdownTick(uint64_t, int64_t);
+
+    // Small handlers (MainDlg.cpp).
+    int64_t OnCameraRemoved(uint64_t, int64_t lParam);
+    int64_t OnCamerasChanged(uint64_t, int64_t);
+    int64_t OnNormalizeViewNumber(uint64_t, int64_t lParam);
+    int64_t OnLogFlushTick(uint64_t, int64_t);
+    int64_t OnRecordIdleTick(uint64_t, int64_t);
+
+    // Service commands whose machinery arrives later: they keep the state and log (MainDlgServices.cpp).
+    int64_t OnStartRecord(uint64_t, int64_t lParam);
+    int64_t OnStopRecord(uint64_t, int64_t lParam);
+    int64_t OnStartAlert(uint64_t, int64_t lParam);
+    int64_t OnStopAlert(uint64_t, int64_t lParam);
+    int64_t OnStartMonitor(uint64_t, int64_t lParam);
+    int64_t OnStopMonitor(uint64_t, int64_t lParam);
+    int64_t OnSnapshot(uint64_t, int64_t lParam);
+    int64_t OnSlotCommand(uint64_t, int64_t lParam);   // commands that only name a slot
+    int64_t OnPlainCommand(uint64_t, int64_t);         // commands without parameters
+    void KillAllTimers();
+    void SetHubTimer(int id, int periodMs, uint32_t message);
+
+    std::string CameraNameOfSlot(int slot) const;
+    const CCameraData* CameraOfSlot(int slot) const;
+    std::string Title() const;
+
+    std::unique_ptr<MessageQueue> m_messages;
+    HubTimers m_timers{this};
+    HubSlotState m_state;
+    std::array<int, kSlotCount> m_deviceCamera;
+    std::array<int, kSlotCount> m_slotDrawOn;
+    std::array<int, kSlotCount> m_slotPeriodRecording{}, m_slotSchedulerRecording{}, m_slotMotionRecording{},
+        m_slotCacheRecording{};
+    std::vector<int> m_cameraDrawOn;  // by camera index
+
+    CaptureDeviceTable m_deviceTable{};
+    int m_nDeviceCount = -1;
+    std::array<std::unique_ptr<CCaptureGraph>, kMaxCaptureDevices> m_deviceCapture;
+    std::array<DeviceFrames, kMaxCaptureDevices> m_deviceFrames;
+    std::array<CMotionDevice, kMaxCaptureDevices> m_motion;
+
+    // Layout state.
+    std::string m_layoutKey = "st", m_prevLayoutKey = "st";
+    int m_nLayoutSkin = 702, m_nPaintedSkin = 702;
+    int m_nWindowWidth = 650, m_nWindowHeight = 470;
+    ShapeTable m_shapeTable;
+    bool m_bRegionPending = true;
+    CViewBase* m_pView = nullptr;
+    std::string m_strLastMessage;
+
+    // Tour.
+    int m_bCycleArmed = 1;
+    std::array<std::array<int, kSlotCount>, 4> m_delaySeconds{};
+
+    // The view timer's input, rebuilt on the UI thread and read by the periodic thread.
+    struct DisplaySlot {
+        int slot;
+        int device;
+        int viewType;
+    };
+    struct DisplaySnapshot {
+        std::vector<int> runningDevices;
+        std::vector<DisplaySlot> shown;
+    };
+    std::shared_ptr<const DisplaySnapshot> m_displaySnapshot;
+    PeriodicThread m_viewTimer;
+    PeriodicThread m_recordTimer;
+    std::atomic<bool> m_picturesInFlight{false};
+
+    QPoint m_dragOffset;
+    bool m_bInitialised = false;
+    bool m_bExiting = false;
+    bool m_bExited = false;
 };

@@ -90,6 +90,20 @@ private:
     int m_code = -1;
 };
 
+// Fills a fresh program folder with the data installed beside the programs (the layouts' shape
+// files, the web page templates), as an installation holds them; no settings.
+inline void StageProgramFolder(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(KV_BIN_DIR)) {
+        const auto name = entry.path().filename().string();
+        if (entry.is_regular_file() && entry.path().extension() == ".dat" && name != "SysData.dat")
+            fs::copy_file(entry.path(), dir / name, fs::copy_options::overwrite_existing);
+        if (entry.is_directory() && name == "sysdata")
+            fs::copy(entry.path(), dir / name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+}
+
 // Polls `done` every 20 ms until it holds or `limit` passes.
 template <class F>
 bool WaitUntil(F done, std::chrono::milliseconds limit) {

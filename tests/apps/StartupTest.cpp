@@ -14,7 +14,7 @@ protected:
                ("kv-start-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
-        fs::create_directories(root / "prog");
+        StageProgramFolder(root / "prog");
         fs::create_directories(root / "run");
         env = {{"KELVANE_PROGRAM_DIR", (root / "prog").string()}, {"XDG_RUNTIME_DIR", (root / "run").string()}};
     }

@@ -11,6 +11,7 @@
 Exit status 0 when everything matches, 1 otherwise (the differences are printed).
 """
 import os
+import shutil
 import signal
 import struct
 import subprocess
@@ -313,6 +314,11 @@ def run_kelvane(exe):
         run = os.path.join(root, "run")
         os.mkdir(prog)
         os.mkdir(run)
+        # The data installed with the program (the layouts' shape files); no settings.
+        exe_dir = os.path.dirname(os.path.abspath(exe))
+        for name in os.listdir(exe_dir):
+            if name.endswith(".dat") and name != "SysData.dat":
+                shutil.copy(os.path.join(exe_dir, name), prog)
         env = dict(os.environ, KELVANE_PROGRAM_DIR=prog, XDG_RUNTIME_DIR=run, QT_QPA_PLATFORM="offscreen",
                    KELVANE_AUTO_ANSWER="ok")
         before = int(time.time())

@@ -1,0 +1,210 @@
+// The live display: the view timer grabs and prepares pictures on its own thread, the UI thread
+// hands them to the view and runs the camera tour.
+#include <algorithm>
+
+#include "engine/capture/CaptureGraph.h"
+#include "engine/hub/MainDlg.h"
+#include "platform/app/Clock.h"
+#include "ui/views/ViewBase.h"
+
+namespace {
+bool IsAvailable(const CCameraData& cam) {
+    std::string s = cam.m_strStatus;
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return cam.m_bEnabled == 1 && s == "available";
+}
+}  // namespace
+
+void CMainDlg::StartViewTimer() {
+    for (auto& m : m_motion) m.ResetHighlightCounter();
+    RebuildDisplaySnapshot();
+    m_viewTimer.Start("view timer", std::chrono::milliseconds(100), [this] { ViewTick(); });
+}
+
+void CMainDlg::StopViewTimer() {
+    m_viewTimer.Stop();
+    m_picturesInFlight = false;
+}
+
+int64_t CMainDlg::OnRestartViewTimer(uint64_t, int64_t) {
+    StopViewTimer();
+    StartViewTimer();
+    return kHubDone;
+}
+
+void CMainDlg::RebuildDisplaySnapshot() {
+    auto snap = std::make_shared<DisplaySnapshot>();
+    for (int d = 0; d < kMaxCaptureDevices; ++d) {
+        const CCaptureGraph* capture = m_deviceCapture[static_cast<size_t>(d)].get();
+        // Every running device stays current, shown or not: motion and recording read it too.
+        if (capture && capture->IsRunning() && m_deviceFrames[static_cast<size_t>(d)].Width() > 0)
+            snap->runningDevices.push_back(d);
+    }
+    if (m_pView) {
+        const auto& cams = m_store.m_sysData.m_cameras;
+        for (int slot : m_pView->PaneSlots()) {
+            if (!IsSlot(slot) || m_slotDrawOn[static_cast<size_t>(slot)] != 1) continue;
+            const int c = m_state.slotCamera[slot];
+            if (c < 0 || c >= static_cast<int>(cams.size())) continue;
+            const CCameraData& cam = cams[static_cast<size_t>(c)];
+            const int d = cam.m_nDeviceIndex;
+            if (!IsAvailable(cam) || d < 0 || d >= kMaxCaptureDevices) continue;
+            if (std::find(snap->runningDevices.begin(), snap->runningDevices.end(), d) == snap->runningDevices.end())
+                continue;
+            snap->shown.push_back({slot, d, cam.m_nViewType});
+        }
+    }
+    std::atomic_store(&m_displaySnapshot, std::shared_ptr<const DisplaySnapshot>(std::move(snap)));
+}
+
+void CMainDlg::ViewTick() {
+    auto snap = std::atomic_load(&m_displaySnapshot);
+    if (!snap) return;
+    for (int d : snap->runningDevices) {
+        CCaptureGraph* capture = m_deviceCapture[static_cast<size_t>(d)].get();
+        if (capture) m_deviceFrames[static_cast<size_t>(d)].Grab(*capture, 0);
+    }
+    std::map<int, QImage> pictures;
+    for (const DisplaySlot& shown : snap->shown) {
+        QImage picture;
+        m_deviceFrames[static_cast<size_t>(shown.device)].WithFrames([&](const Frame& latest, const Frame&) {
+            if (latest.Empty()) return;
+            picture = QImage(latest.width, latest.height, QImage::Format_BGR888);
+            BgrView target{picture.bits(), picture.width(), picture.height(), static_cast<int>(picture.bytesPerLine())};
+            if (m_motion[static_cast<size_t>(shown.device)].CopyFrameForView(shown.viewType, ViewOf(latest), target) < 0)
+                picture = QImage();
+        });
+        if (!picture.isNull()) pictures[shown.slot] = std::move(picture);
+    }
+    // One batch at a time: a busy UI thread skips pictures instead of queueing them up.
+    if (m_picturesInFlight.exchange(true)) return;
+    QMetaObject::invokeMethod(this, [this, pictures = std::move(pictures)]() mutable {
+        OnPicturesReady(std::move(pictures));
+    });
+}
+
+void CMainDlg::OnPicturesReady(std::map<int, QImage> pictures) {
+    m_picturesInFlight = false;
+    if (m_bExiting) return;
+    CycleCameras();
+    if (m_pView) m_pView->ShowPictures(pictures);
+    RebuildDisplaySnapshot();
+}
+
+int CMainDlg::HighestFilledSlot(int otherwise) const {
+    for (int s = kSlotCount - 1; s >= 0; --s)
+        if (m_state.slotCamera[s] >= 0) return s;
+    return otherwise;
+}
+
+void CMainDlg::StepTourForward() {
+    const int cameras = static_cast<int>(m_store.m_sysData.m_cameras.size());
+    auto advance = [&](int s) {
+        int next = s + 1;
+        return (s >= kSlotCount - 1 || next > cameras) ? 0 : next;
+    };
+    int slot = advance(m_state.currentSlot);
+    // At most one round: with no filled slot the tour leaves the current slot as it was.
+    for (int tries = 0; tries <= kSlotCount; ++tries) {
+        if (IsSlot(slot) && m_state.slotCamera[slot] >= 0) {
+            m_state.currentSlot = slot;
+            return;
+        }
+        slot = advance(slot);
+    }
+}
+
+void CMainDlg::StepTourBackward() {
+    int slot = m_state.currentSlot - 1;
+    m_state.currentSlot = slot < 0 ? HighestFilledSlot(m_state.currentSlot) : slot;
+}
+
+void CMainDlg::CycleCameras() {
+    if (m_state.cycling != 1 || !m_pView) return;
+    const auto& g = m_store.m_sysData.m_general;
+    const LayoutRow& row = LayoutForKey(m_layoutKey);
+    int period = 0;
+    bool forward = true;
+    if (row.viewClass == ViewClass::Single) {
+        if (g.m_bTourOn[0] != 1) return;
+        period = g.m_nCycle1Std;
+    } else if (row.viewClass == ViewClass::Split) {
+        if (g.m_bTourOn[6] != 1) return;
+        forward = false;
+        period = row.skinId == 636 ? g.m_nCycle3H : row.skinId == 637 ? g.m_nCycle3V
+                 : row.skinId == 638 ? g.m_nCycle4H : g.m_nCycle4V;
+    } else {
+        const bool wide = row.skinId == kSkinMulti1024;
+        switch (row.paneCount) {
+            case 1: period = wide ? g.m_nCycle1At1024 : g.m_nCycle1At800; break;
+            case 4: period = wide ? g.m_nCycle4At1024 : g.m_nCycle4At800; forward = false; break;
+            case 9: period = wide ? g.m_nCycle9At1024 : g.m_nCycle9At800; forward = false; break;
+            default: m_bCycleArmed = 1; return;  // 16 panes: every camera is shown already
+        }
+    }
+    if (period <= 0) return;  // a period of 0 means no tour
+    const int64_t elapsed = ((NowSeconds() - m_state.cycleStart) % period + period) % period;
+    m_pView->DrawCycleCountdown(period, static_cast<int>(elapsed));
+    if (elapsed != 0) {
+        m_bCycleArmed = 1;
+        return;
+    }
+    if (m_bCycleArmed != 1) return;
+    m_bCycleArmed = 0;
+    forward ? StepTourForward() : StepTourBackward();
+    AssignViewCameras();
+    m_pView->RefreshButtons();
+}
+
+int64_t CMainDlg::OnNextCamera(uint64_t, int64_t) {
+    const int old = m_state.currentSlot;
+    int next = old + 1;
+    if (old >= kSlotCount - 1 || next > m_state.availableCameras) next = 0;
+    if (IsSlot(next) && m_state.slotCamera[next] < 0) {
+        m_state.currentSlot = 0;
+        RebuildSlotMap();
+    } else {
+        m_state.currentSlot = next;
+    }
+    AssignViewCameras();
+    RefreshCurrentView();
+    return kHubDone;
+}
+
+int64_t CMainDlg::OnPrevCamera(uint64_t, int64_t) {
+    const int prev = m_state.currentSlot - 1;
+    m_state.currentSlot = prev < 0 ? HighestFilledSlot(m_state.currentSlot) : prev;
+    AssignViewCameras();
+    RefreshCurrentView();
+    return kHubDone;
+}
+
+int64_t CMainDlg::OnSelectCamera(uint64_t wParam, int64_t lParam) {
+    int64_t slot = lParam;
+    if (wParam == 1) {
+        // A camera index: the slot that shows it, if any.
+        slot = -2;
+        for (int s = 0; s < kSlotCount; ++s)
+            if (m_state.slotCamera[s] == lParam) slot = s;
+        if (slot == -2) return kHubDone;
+    }
+    if (slot < 0)
+        slot = HighestFilledSlot(m_state.currentSlot);
+    else if (!IsSlot(slot))
+        return Refuse("the selected slot", lParam);
+    m_state.currentSlot = static_cast<int>(slot);
+    AssignViewCameras();
+    RefreshCurrentView();
+    return kHubDone;
+}
+
+void CMainDlg::RestartPreview() {
+    const CCameraData* cam = CameraOfSlot(m_state.currentSlot);
+    if (!cam || !IsAvailable(*cam) || cam->m_strType != "webcam") return;
+    const int d = cam->m_nDeviceIndex;
+    if (d < 0 || d >= kMaxCaptureDevices) return;
+    if (CCaptureGraph* capture = m_deviceCapture[static_cast<size_t>(d)].get())
+        m_deviceFrames[static_cast<size_t>(d)].Grab(*capture, cam->m_nViewType);
+    m_timers.Kill(IDT_PREVIEW);
+    StartViewTimer();
+}
