@@ -321,7 +321,9 @@ TEST_F(AviVfwWriterTest, FailedOpensLeaveTheWriterClosed) {
         const auto frame = PatternFrame(0);
         EXPECT_EQ(writer.WriteFrame(frame.data()), -1) << c.name;
         EXPECT_EQ(writer.Close(), 0) << c.name;
-        if (!c.file.empty()) EXPECT_FALSE(fs::exists(c.file)) << c.name;
+        if (!c.file.empty()) {
+            EXPECT_FALSE(fs::exists(c.file)) << c.name;
+        }
     }
 }
 
