@@ -72,6 +72,8 @@ public:
     int DeviceCount() const { return m_nDeviceCount; }
     // A copy of the newest frame of a device (empty when none).
     Frame DeviceFrame(int deviceIndex) const;
+    // The last snapshot saved for a slot; empty when none or when the last one failed.
+    std::string LastSnapshotFile(int slot) const;
 
     CSysDataStore m_store;
     CHelperFunc m_helper;
@@ -129,6 +131,7 @@ private:
     void StopViewTimer();
     void ViewTick();  // periodic thread
     void OnPicturesReady(std::map<int, QImage> pictures);
+    QImage DevicePicture(int device, int viewType);  // any thread
     void RebuildDisplaySnapshot();
     void CycleCameras();
     void StepTourForward();
@@ -166,10 +169,16 @@ private:
     int64_t OnStopAlert(uint64_t, int64_t lParam);
     int64_t OnStartMonitor(uint64_t, int64_t lParam);
     int64_t OnStopMonitor(uint64_t, int64_t lParam);
-    int64_t OnSnapshot(uint64_t, int64_t lParam);
     int64_t OnSlotCommand(uint64_t, int64_t lParam);   // commands that only name a slot
     int64_t OnPlainCommand(uint64_t, int64_t);         // commands without parameters
     void KillAllTimers();
+
+    // Snapshots (MainDlgSnapshot.cpp).
+    int64_t OnSnapshot(uint64_t, int64_t lParam);
+    // Saves the slot's picture into `folder` (the snapshot folder when empty): 1 saved, 0 not.
+    int TakeSnapshot(int slot, const std::string& folder);
+    // Saves the slot's picture, captioned at its snapshot size, to `path`: 1 saved, 0 not.
+    int SaveFrameAsJpeg(int slot, const std::string& path);
     void SetHubTimer(int id, int periodMs, uint32_t message);
 
     std::string CameraNameOfSlot(int slot) const;
@@ -184,6 +193,7 @@ private:
     std::array<int, kSlotCount> m_slotPeriodRecording{}, m_slotSchedulerRecording{}, m_slotMotionRecording{},
         m_slotCacheRecording{};
     std::vector<int> m_cameraDrawOn;  // by camera index
+    std::array<std::string, kSlotCount> m_slotSnapshotFileName;
 
     CaptureDeviceTable m_deviceTable{};
     int m_nDeviceCount = -1;
@@ -209,6 +219,7 @@ private:
         int slot;
         int device;
         int viewType;
+        CCameraData camera;  // for the caption
     };
     struct DisplaySnapshot {
         std::vector<int> runningDevices;

@@ -4,6 +4,7 @@
 
 #include "engine/capture/CaptureGraph.h"
 #include "engine/hub/MainDlg.h"
+#include "engine/snapshot/Caption.h"
 #include "platform/app/Clock.h"
 #include "ui/views/ViewBase.h"
 
@@ -12,6 +13,11 @@ bool IsAvailable(const CCameraData& cam) {
     std::string s = cam.m_strStatus;
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return cam.m_bEnabled == 1 && s == "available";
+}
+
+// The highlight views show the frame without its caption.
+bool ViewShowsCaption(int viewType) {
+    return viewType != kViewGreenHighlight && viewType != kViewRedHighlight && viewType != kViewRegion;
 }
 }  // namespace
 
@@ -51,7 +57,7 @@ void CMainDlg::RebuildDisplaySnapshot() {
             if (!IsAvailable(cam) || d < 0 || d >= kMaxCaptureDevices) continue;
             if (std::find(snap->runningDevices.begin(), snap->runningDevices.end(), d) == snap->runningDevices.end())
                 continue;
-            snap->shown.push_back({slot, d, cam.m_nViewType});
+            snap->shown.push_back({slot, d, cam.m_nViewType, cam});
         }
     }
     std::atomic_store(&m_displaySnapshot, std::shared_ptr<const DisplaySnapshot>(std::move(snap)));
@@ -65,22 +71,31 @@ void CMainDlg::ViewTick() {
         if (capture) m_deviceFrames[static_cast<size_t>(d)].Grab(*capture, 0);
     }
     std::map<int, QImage> pictures;
+    const int64_t now = NowSeconds();
     for (const DisplaySlot& shown : snap->shown) {
-        QImage picture;
-        m_deviceFrames[static_cast<size_t>(shown.device)].WithFrames([&](const Frame& latest, const Frame&) {
-            if (latest.Empty()) return;
-            picture = QImage(latest.width, latest.height, QImage::Format_BGR888);
-            BgrView target{picture.bits(), picture.width(), picture.height(), static_cast<int>(picture.bytesPerLine())};
-            if (m_motion[static_cast<size_t>(shown.device)].CopyFrameForView(shown.viewType, ViewOf(latest), target) < 0)
-                picture = QImage();
-        });
-        if (!picture.isNull()) pictures[shown.slot] = std::move(picture);
+        QImage picture = DevicePicture(shown.device, shown.viewType);
+        if (picture.isNull()) continue;
+        if (ViewShowsCaption(shown.viewType)) DrawCaption(picture, shown.camera, now);
+        pictures[shown.slot] = std::move(picture);
     }
     // One batch at a time: a busy UI thread skips pictures instead of queueing them up.
     if (m_picturesInFlight.exchange(true)) return;
     QMetaObject::invokeMethod(this, [this, pictures = std::move(pictures)]() mutable {
         OnPicturesReady(std::move(pictures));
     });
+}
+
+QImage CMainDlg::DevicePicture(int device, int viewType) {
+    if (device < 0 || device >= kMaxCaptureDevices) return {};
+    QImage picture;
+    m_deviceFrames[static_cast<size_t>(device)].WithFrames([&](const Frame& latest, const Frame&) {
+        if (latest.Empty()) return;
+        picture = QImage(latest.width, latest.height, QImage::Format_BGR888);
+        BgrView target{picture.bits(), picture.width(), picture.height(), static_cast<int>(picture.bytesPerLine())};
+        if (m_motion[static_cast<size_t>(device)].CopyFrameForView(viewType, ViewOf(latest), target) < 0)
+            picture = QImage();
+    });
+    return picture;
 }
 
 void CMainDlg::OnPicturesReady(std::map<int, QImage> pictures) {

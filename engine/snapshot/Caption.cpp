@@ -1,0 +1,162 @@
+#include "engine/snapshot/Caption.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QLocale>
+#include <QPainter>
+#include <algorithm>
+
+#include "core/CameraData.h"
+#include "engine/snapshot/FramePicture.h"
+
+namespace {
+constexpr int kDefaultFontSize = 14;
+constexpr int kMaxFontSize = 480;  // the tallest picture a camera makes
+constexpr int kTranslucentAlpha = 0x7F;
+
+// A stored colour holds red in its lowest byte, then green, then blue.
+QColor FromColorRef(int32_t value, int alpha = 255) {
+    const auto v = static_cast<uint32_t>(value);
+    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                  static_cast<int>((v >> 16) & 0xFF), alpha);
+}
+
+// A position outside 0..8 counts as top left.
+int BoundedPosition(int position) {
+    return position >= 0 && position <= 8 ? position : 0;
+}
+
+Qt::Alignment ColumnAlignment(int position) {
+    switch (position % 3) {
+        case 1:
+            return Qt::AlignHCenter;
+        case 2:
+            return Qt::AlignRight;
+        default:
+            return Qt::AlignLeft;
+    }
+}
+
+// The locale's long time format without the time zone it may carry: the caption shows the clock.
+QString ClockFormat(const QLocale& locale) {
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (QChar ch : format) {
+        if (ch == u'\'') quoted = !quoted;
+        if (!quoted && ch == u't') continue;
+        out += ch;
+    }
+    return out.simplified();
+}
+
+QString DateTimeText(const CCameraData& camera, int64_t now) {
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(now);
+    const QLocale locale = QLocale::system();
+    QString text;
+    if (camera.m_bShowDate != 0) text = locale.toString(local.date(), QLocale::LongFormat);
+    if (camera.m_bShowTime != 0) {
+        if (!text.isEmpty()) text += u' ';
+        text += locale.toString(local.time(), ClockFormat(locale));
+    }
+    return text;
+}
+
+QFont CaptionFont(const CCameraData& camera) {
+    QFont font(QString::fromStdString(camera.m_strFontName));
+    const int size = camera.m_nFontSize > 0 ? std::min(camera.m_nFontSize, kMaxFontSize) : kDefaultFontSize;
+    font.setPixelSize(size);
+    font.setBold(camera.m_bFontBold != 0);
+    font.setItalic(camera.m_bFontItalic != 0);
+    font.setUnderline(camera.m_bFontUnderline != 0);
+    font.setStrikeOut(camera.m_bFontStrikeOut != 0);
+    return font;
+}
+
+// One piece of text laid out in the area: aligned by its column, then moved down by its row.
+struct TextBox {
+    QRectF box;     // what the text covers, filled as its background
+    QRectF layout;  // the area moved by the row, where the text is drawn
+    int flags;
+};
+
+TextBox Place(QPainter& painter, const QString& text, Qt::Alignment column, int row, QSizeF area) {
+    const int flags = static_cast<int>(column) | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip;
+    const QRectF whole(QPointF(0, 0), area);
+    QRectF box = painter.boundingRect(whole, flags, text);
+    double down = 0;
+    if (row == 1) down = (area.height() - box.height()) * 0.5;
+    if (row == 2) down = area.height() - box.height();
+    return {box.translated(0, down), whole.translated(0, down), flags};
+}
+
+void FillBackground(QPainter& painter, const QRectF& box, const CCameraData& camera) {
+    switch (camera.m_nBkStyle) {
+        case 2:
+            return;  // no box
+        case 1:
+            painter.fillRect(box, FromColorRef(camera.m_crTextBkColor, kTranslucentAlpha));
+            return;
+        default:
+            painter.fillRect(box, FromColorRef(camera.m_crTextBkColor));
+            return;
+    }
+}
+
+void DrawMark(QPainter& painter, QSizeF area) {
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(24);
+    painter.setFont(font);
+    painter.setPen(QColor(0xFF, 0x00, 0x9B));
+    const QString mark = QStringLiteral("Quarvel");
+    const TextBox placed = Place(painter, mark, Qt::AlignRight, 2, area);
+    painter.drawText(placed.layout, placed.flags, mark);
+}
+}  // namespace
+
+void DrawCaption(QImage& picture, const CCameraData& camera, int64_t now) {
+    if (picture.isNull()) return;
+    QString text;
+    if (camera.m_bShowName == 1 && !camera.m_strName.empty()) text = QString::fromStdString(camera.m_strName);
+    const bool dateOrTime = camera.m_bShowDate != 0 || camera.m_bShowTime != 0;
+    if (dateOrTime) {
+        if (!text.isEmpty()) text += u' ';
+        text += DateTimeText(camera, now);
+    }
+    const QString message = QString::fromStdString(camera.m_strCaptionMessage);
+    // A stored but hidden message still brings the maker's mark.
+    if (text.isEmpty() && message.isEmpty()) return;
+
+    const int textPos = BoundedPosition(camera.m_nDateTimePos);
+    const int messagePos = BoundedPosition(camera.m_nMessagePos);
+    bool messageAlone = camera.m_bShowMessage == 1 && !message.isEmpty();
+    if (dateOrTime && messageAlone && messagePos == textPos) {
+        text += u' ' + message;  // one box holds both
+        messageAlone = false;
+    }
+
+    const QSizeF area = picture.size();
+    QPainter painter(&picture);
+    painter.setFont(CaptionFont(camera));
+    painter.setPen(FromColorRef(camera.m_crTextColor));
+    // Both boxes first, then both texts, so a box never covers the other's text.
+    TextBox textBox{}, messageBox{};
+    if (!text.isEmpty()) {
+        textBox = Place(painter, text, ColumnAlignment(textPos), textPos / 3, area);
+        FillBackground(painter, textBox.box, camera);
+    }
+    if (messageAlone) {
+        messageBox = Place(painter, message, ColumnAlignment(messagePos), messagePos / 3, area);
+        FillBackground(painter, messageBox.box, camera);
+    }
+    if (!text.isEmpty()) painter.drawText(textBox.layout, textBox.flags, text);
+    if (messageAlone) painter.drawText(messageBox.layout, messageBox.flags, message);
+    DrawMark(painter, area);
+}
+
+void DrawCaption(Frame& frame, const CCameraData& camera, int64_t now) {
+    QImage picture = PictureOfFrame(frame);
+    if (picture.isNull()) return;
+    DrawCaption(picture, camera, now);
+    frame = FrameOfPicture(picture);
+}

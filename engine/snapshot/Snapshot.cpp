@@ -1,0 +1,52 @@
+#include "engine/snapshot/Snapshot.h"
+
+#include <cstdio>
+
+#include "core/CameraData.h"
+#include "engine/snapshot/Caption.h"
+#include "engine/snapshot/FramePicture.h"
+#include "platform/media/Jpeg.h"
+
+QSize SnapshotSize(int setting) {
+    switch (setting) {
+        case 1:
+            return {320, 240};
+        case 2:
+            return {480, 360};
+        case 3:
+            return {640, 480};
+        default:
+            return {160, 120};
+    }
+}
+
+std::string SnapshotFileName(int slot, const std::string& nameStyle, const std::tm& local) {
+    const int year = local.tm_year + 1900, month = local.tm_mon + 1;
+    char name[96];
+    if (nameStyle == "MMDD-HHMMSS")
+        std::snprintf(name, sizeof name, "%d-%02d%02d-%02d%02d%02d.jpg", slot + 1, month, local.tm_mday,
+                      local.tm_hour, local.tm_min, local.tm_sec);
+    else
+        std::snprintf(name, sizeof name, "%d-%s%04d%02d%02d-%02d%02d%02d.jpg", slot + 1,
+                      nameStyle == "Lookwright-YYMMDD-HHMMSS" ? "Lookwright-" : "", year, month,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return name;
+}
+
+QImage MakeSnapshot(const QImage& upright, const CCameraData& camera, int64_t now) {
+    if (upright.isNull()) return {};
+    QImage shot =
+        upright.scaled(SnapshotSize(camera.m_nSnapSize), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_BGR888);
+    DrawCaption(shot, camera, now);
+    return shot;
+}
+
+bool SaveSnapshotFile(const std::string& path, const QImage& picture, std::string* error) {
+    const Frame frame = FrameOfPicture(picture);
+    if (frame.Empty()) {
+        if (error) *error = "no picture to save";
+        return false;
+    }
+    return SaveJpegFile(path, frame, 100, error);
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+class CCameraData;
+
+// Snapshots: a camera's picture scaled to its snapshot size, captioned and saved as a JPEG file.
+// Any thread; the caption needs a QGuiApplication.
+
+// Width and height of a snapshot size setting: 0 160 x 120, 1 320 x 240, 2 480 x 360,
+// 3 640 x 480, any other 160 x 120.
+QSize SnapshotSize(int setting);
+
+// The file name of a snapshot of display slot `slot` (0..15) taken at local time `local`, in the
+// name style "YYMMDD-HHMMSS" (3-20240305-070809.jpg), "Lookwright-YYMMDD-HHMMSS"
+// (3-Lookwright-20240305-070809.jpg) or "MMDD-HHMMSS" (3-0305-070809.jpg); any other style is the
+// first.
+std::string SnapshotFileName(int slot, const std::string& nameStyle, const std::tm& local);
+
+// The snapshot of an upright picture: scaled to fill the camera's snapshot size, with the caption
+// of `now` laid out in it. A null picture for a null one.
+QImage MakeSnapshot(const QImage& upright, const CCameraData& camera, int64_t now);
+
+// Writes the picture to `path` as a JPEG file of quality 100, through a temporary file renamed over
+// the target, so readers never see half a picture. False on any failure (the reason in `error`),
+// with the target left as it was.
+bool SaveSnapshotFile(const std::string& path, const QImage& picture, std::string* error = nullptr);

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <cstdlib>
+#include <string>
+
+#include "GuiTestApp.h"
+#include "core/CameraData.h"
+#include "engine/snapshot/Caption.h"
+#include "engine/snapshot/FramePicture.h"
+
+namespace {
+constexpr int kW = 320, kH = 240;
+const QColor kGray(128, 128, 128);
+const QColor kBox(0x60, 0x10, 0x10);  // the default box colour 0x101060, red in the low byte
+constexpr int64_t kNow = 1709622489;  // 2024-03-05
+
+class CaptionTest : public ::testing::Test {
+protected:
+    void SetUp() override { GuiApp(); }
+
+    static QImage Plain(int w = kW, int h = kH) {
+        QImage picture(w, h, QImage::Format_BGR888);
+        picture.fill(kGray);
+        return picture;
+    }
+    // A camera whose caption is only the message "Hi" at `position`.
+    static CCameraData MessageOnly(int position) {
+        CCameraData cam;
+        cam.m_bShowName = 0;
+        cam.m_bShowDate = 0;
+        cam.m_bShowTime = 0;
+        cam.m_bShowMessage = 1;
+        cam.m_strCaptionMessage = "Hi";
+        cam.m_nMessagePos = position;
+        return cam;
+    }
+    static QImage Drawn(const CCameraData& cam, int w = kW, int h = kH) {
+        QImage picture = Plain(w, h);
+        DrawCaption(picture, cam, kNow);
+        return picture;
+    }
+    // The smallest rectangle holding every pixel where the two pictures differ; null when none.
+    static QRect Changed(const QImage& a, const QImage& b) {
+        QRect r;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) r |= QRect(x, y, 1, 1);
+        return r;
+    }
+    static bool Near(QColor a, QColor b, int tolerance) {
+        return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+               std::abs(a.blue() - b.blue()) <= tolerance;
+    }
+};
+
+TEST_F(CaptionTest, TheMessageBoxLandsAtItsPositionAndNowhereElse) {
+    // With the message hidden only the maker's mark is drawn: what differs from that is the box.
+    CCameraData markOnly = MessageOnly(0);
+    markOnly.m_bShowMessage = 0;
+    const QImage mark = Drawn(markOnly);
+    for (int pos = 0; pos <= 8; ++pos) {
+        SCOPED_TRACE(pos);
+        const QImage drawn = Drawn(MessageOnly(pos));
+        const QRect box = Changed(drawn, mark);
+        ASSERT_FALSE(box.isNull());
+        EXPECT_LT(box.width(), kW / 3);
+        EXPECT_LT(box.height(), kH / 3);
+        switch (pos % 3) {
+            case 0:
+                EXPECT_EQ(box.left(), 0);
+                break;
+            case 1:
+                EXPECT_NEAR(box.center().x(), kW / 2, 1);
+                break;
+            case 2:
+                EXPECT_EQ(box.right(), kW - 1);
+                break;
+        }
+        switch (pos / 3) {
+            case 0:
+                EXPECT_EQ(box.top(), 0);
+                break;
+            case 1:
+                EXPECT_NEAR(box.center().y(), kH / 2, 1);
+                break;
+            case 2:
+                EXPECT_EQ(box.bottom(), kH - 1);
+                break;
+        }
+        EXPECT_EQ(drawn.pixelColor(box.topLeft()), kBox) << "a solid box";
+    }
+}
+
+TEST_F(CaptionTest, TheMakersMarkSitsInTheLowerRightCorner) {
+    CCameraData cam = MessageOnly(0);
+    cam.m_bShowMessage = 0;  // a stored message, hidden, still brings the mark
+    const QImage drawn = Drawn(cam);
+    const QRect mark = Changed(drawn, Plain());
+    ASSERT_FALSE(mark.isNull());
+    EXPECT_GT(mark.left(), kW / 2);
+    EXPECT_GT(mark.top(), kH * 2 / 3);
+    EXPECT_GE(mark.right(), kW - 6);
+    EXPECT_GE(mark.bottom(), kH - 12);
+    // Its colour is its own, whatever the caption's colours.
+    bool markColour = false;
+    for (int y = mark.top(); y <= mark.bottom(); ++y)
+        for (int x = mark.left(); x <= mark.right(); ++x)
+            markColour |= drawn.pixelColor(x, y) == QColor(0xFF, 0, 0x9B);
+    EXPECT_TRUE(markColour);
+}
+
+TEST_F(CaptionTest, NothingToShowDrawsNothingAtAll) {
+    CCameraData cam = MessageOnly(4);
+    cam.m_strCaptionMessage.clear();
+    EXPECT_EQ(Drawn(cam), Plain()) << "not even the mark";
+    // A name shown but empty is nothing either.
+    cam.m_bShowName = 1;
+    cam.m_strName.clear();
+    EXPECT_EQ(Drawn(cam), Plain());
+}
+
+TEST_F(CaptionTest, BackgroundStyles) {
+    // (0, 0) lies in the box above the glyphs of a message at the top left.
+    const struct {
+        int style;
+        QColor corner;
+        int tolerance;
+    } cases[] = {
+        {0, kBox, 0},
+        {1,
+         QColor((0x60 * 127 + 128 * 128) / 255, (0x10 * 127 + 128 * 128) / 255,
+                (0x10 * 127 + 128 * 128) / 255),
+         2},
+        {2, kGray, 0},
+        {7, kBox, 0},  // an unknown style is the solid box
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        CCameraData cam = MessageOnly(0);
+        cam.m_nBkStyle = c.style;
+        const QImage drawn = Drawn(cam);
+        EXPECT_TRUE(Near(drawn.pixelColor(0, 0), c.corner, c.tolerance))
+            << drawn.pixelColor(0, 0).name().toStdString();
+        // The text itself is drawn in every style, in the text colour 0x80FFFF.
+        const QRect box = Changed(drawn, Plain()) & QRect(0, 0, kW / 2, kH / 2);
+        bool textColour = false;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                textColour |= drawn.pixelColor(x, y) == QColor(0xFF, 0xFF, 0x80);
+        EXPECT_TRUE(textColour);
+    }
+}
+
+TEST_F(CaptionTest, DateTimeAndMessageAtOnePositionShareOneBox) {
+    constexpr int kWide = 640, kTall = 480;
+    CCameraData dateOnly = MessageOnly(8);
+    dateOnly.m_bShowMessage = 0;
+    dateOnly.m_bShowDate = 1;
+    dateOnly.m_bShowTime = 1;
+    dateOnly.m_nDateTimePos = 8;
+    CCameraData joined = dateOnly;
+    joined.m_bShowMessage = 1;
+    joined.m_strCaptionMessage = "Gate";
+    CCameraData apart = joined;
+    apart.m_nMessagePos = 0;
+
+    // The box: the solid box colour's extent in the lower half.
+    auto boxOf = [](const QImage& picture, QRect area) {
+        QRect r;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (picture.pixelColor(x, y) == kBox) r |= QRect(x, y, 1, 1);
+        return r;
+    };
+    const QRect lower(0, kTall / 2, kWide, kTall / 2), upper(0, 0, kWide, kTall / 2);
+    const QImage dateDrawn = Drawn(dateOnly, kWide, kTall), joinedDrawn = Drawn(joined, kWide, kTall),
+                 apartDrawn = Drawn(apart, kWide, kTall);
+    const QRect dateBox = boxOf(dateDrawn, lower), joinedBox = boxOf(joinedDrawn, lower);
+    ASSERT_FALSE(dateBox.isNull());
+    EXPECT_EQ(joinedBox.right(), kWide - 1);
+    EXPECT_EQ(joinedBox.bottom(), kTall - 1);
+    EXPECT_EQ(joinedBox.height(), dateBox.height()) << "one line";
+    EXPECT_GT(joinedBox.width(), dateBox.width()) << "the message joined the date and time";
+    EXPECT_TRUE(boxOf(joinedDrawn, upper).isNull());
+    // At different positions the message has a box of its own.
+    EXPECT_EQ(boxOf(apartDrawn, lower), dateBox);
+    EXPECT_EQ(boxOf(apartDrawn, upper).topLeft(), QPoint(0, 0));
+}
+
+TEST_F(CaptionTest, NameDateAndTimeMakeTheTextAtTheirPosition) {
+    CCameraData cam;  // a new camera: name, date and time on at the top left, no message
+    cam.m_strName = "Front door";
+    const QImage drawn = Drawn(cam);
+    EXPECT_EQ(drawn.pixelColor(0, 0), kBox);
+    // The name alone makes a narrower box than name, date and time.
+    CCameraData nameOnly = cam;
+    nameOnly.m_bShowDate = nameOnly.m_bShowTime = 0;
+    const QImage nameDrawn = Drawn(nameOnly);
+    auto boxWidth = [](const QImage& picture) {
+        int x = 0;
+        while (x < picture.width() && picture.pixelColor(x, 0) == kBox) ++x;
+        return x;
+    };
+    EXPECT_GT(boxWidth(nameDrawn), 20);
+    EXPECT_GT(boxWidth(drawn), boxWidth(nameDrawn) + 40);
+}
+
+TEST_F(CaptionTest, ACaptionOnAFrameIsDrawnUpright) {
+    Frame frame(kW, kH);
+    for (auto& b : frame.data) b = 128;
+    const CCameraData cam = MessageOnly(0);
+    DrawCaption(frame, cam, kNow);
+    QImage expected = Plain();
+    DrawCaption(expected, cam, kNow);
+    EXPECT_EQ(PictureOfFrame(frame), expected);
+    const uint8_t* top = frame.TopRow(0);
+    EXPECT_EQ(QColor(top[2], top[1], top[0]), kBox) << "the box is at the top of the picture";
+}
+
+TEST_F(CaptionTest, OutOfRangeSettingsDrawWithoutHarm) {
+    const struct {
+        const char* what;
+        void (*change)(CCameraData&);
+    } cases[] = {
+        {"position below 0", [](CCameraData& c) { c.m_nMessagePos = -4; }},
+        {"position above 8", [](CCameraData& c) { c.m_nMessagePos = 9; }},
+        {"font size 0", [](CCameraData& c) { c.m_nFontSize = 0; }},
+        {"negative font size", [](CCameraData& c) { c.m_nFontSize = -12; }},
+        {"huge font size", [](CCameraData& c) { c.m_nFontSize = 1 << 30; }},
+        {"unknown font", [](CCameraData& c) { c.m_strFontName = "No Such Font At All"; }},
+        {"empty font name", [](CCameraData& c) { c.m_strFontName.clear(); }},
+        {"long message", [](CCameraData& c) { c.m_strCaptionMessage.assign(5000, 'W'); }},
+        {"every style",
+         [](CCameraData& c) {
+             c.m_bFontBold = c.m_bFontItalic = c.m_bFontUnderline = c.m_bFontStrikeOut = 1;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCameraData cam = MessageOnly(0);
+        c.change(cam);
+        const QImage drawn = Drawn(cam);
+        EXPECT_EQ(drawn.size(), QSize(kW, kH));
+        EXPECT_FALSE(Changed(drawn, Plain()).isNull());
+    }
+    // Positions outside 0..8 count as the top left.
+    EXPECT_EQ(Drawn(MessageOnly(9)), Drawn(MessageOnly(0)));
+    // A null picture is left alone.
+    QImage none;
+    DrawCaption(none, MessageOnly(0), kNow);
+    EXPECT_TRUE(none.isNull());
+}
+}  // namespace

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "GuiTestApp.h"
+#include "core/CameraData.h"
+#include "engine/snapshot/FramePicture.h"
+#include "engine/snapshot/Snapshot.h"
+#include "platform/media/Jpeg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::tm LocalTm(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
+}
+
+TEST(SnapshotName, FollowsTheNameStyle) {
+    const struct {
+        int slot;
+        const char* style;
+        std::tm time;
+        const char* name;
+    } cases[] = {
+        {2, "YYMMDD-HHMMSS", LocalTm(2024, 3, 5, 7, 8, 9), "3-20240305-070809.jpg"},
+        {2, "Lookwright-YYMMDD-HHMMSS", LocalTm(2024, 3, 5, 7, 8, 9), "3-Lookwright-20240305-070809.jpg"},
+        {0, "MMDD-HHMMSS", LocalTm(2024, 12, 31, 23, 59, 58), "1-1231-235958.jpg"},
+        {15, "", LocalTm(1999, 1, 2, 0, 0, 0), "16-19990102-000000.jpg"},
+        {4, "mmdd-hhmmss", LocalTm(2024, 3, 5, 7, 8, 9),
+         "5-20240305-070809.jpg"},  // unknown: the first style
+    };
+    for (const auto& c : cases) EXPECT_EQ(SnapshotFileName(c.slot, c.style, c.time), c.name);
+}
+
+class SnapshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GuiApp();
+        dir = fs::temp_directory_path() / ("kv-snapshot-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static QImage Gray(int w, int h) {
+        QImage picture(w, h, QImage::Format_BGR888);
+        picture.fill(QColor(128, 128, 128));
+        return picture;
+    }
+    static Frame Decode(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Frame frame;
+        JpegDecoder decoder;
+        std::string error;
+        EXPECT_TRUE(decoder.Decode(bytes.data(), bytes.size(), frame, &error)) << error;
+        return frame;
+    }
+    static bool NearBox(const Frame& frame, int x, int yFromTop) {
+        const uint8_t* p = frame.TopRow(yFromTop) + 3 * x;
+        return std::abs(p[2] - 0x60) <= 12 && std::abs(p[1] - 0x10) <= 12 && std::abs(p[0] - 0x10) <= 12;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(SnapshotTest, SavedAtTheSnapshotSizeWithTheCaptionLaidOutInIt) {
+    const struct {
+        int setting;
+        int width, height;
+    } cases[] = {{0, 160, 120}, {1, 320, 240}, {2, 480, 360}, {3, 640, 480}, {4, 160, 120}, {-1, 160, 120}};
+    for (QSize capture : {QSize(320, 240), QSize(176, 144)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.setting) + " from " + std::to_string(capture.width()));
+            CCameraData cam;
+            cam.m_nSnapSize = c.setting;
+            cam.m_bShowName = 0;
+            cam.m_bShowMessage = 1;
+            cam.m_strCaptionMessage = "Hi";
+            cam.m_nMessagePos = 2;  // top right of the snapshot, not of the capture
+            cam.m_bShowDate = cam.m_bShowTime = 0;
+            const QImage shot = MakeSnapshot(Gray(capture.width(), capture.height()), cam, 0);
+            const fs::path path = dir / "shot.jpg";
+            std::string error;
+            ASSERT_TRUE(SaveSnapshotFile(path.string(), shot, &error)) << error;
+            const Frame saved = Decode(path);
+            EXPECT_EQ(saved.width, c.width);
+            EXPECT_EQ(saved.height, c.height);
+            EXPECT_TRUE(NearBox(saved, c.width - 2, 1)) << "the caption's box";
+            EXPECT_FALSE(NearBox(saved, 1, 1)) << "the top left stays plain";
+        }
+    }
+}
+
+TEST_F(SnapshotTest, TheSnapshotKeepsThePictureTheRightWayUp) {
+    // Upper half white, lower half black; no caption to draw.
+    QImage picture(320, 240, QImage::Format_BGR888);
+    picture.fill(Qt::black);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 320; ++x) picture.setPixelColor(x, y, Qt::white);
+    CCameraData cam;
+    cam.m_bShowName = cam.m_bShowDate = cam.m_bShowTime = 0;
+    cam.m_nSnapSize = 3;
+    const fs::path path = dir / "upright.jpg";
+    ASSERT_TRUE(SaveSnapshotFile(path.string(), MakeSnapshot(picture, cam, 0)));
+    const Frame saved = Decode(path);
+    ASSERT_EQ(saved.height, 480);
+    EXPECT_GT(saved.TopRow(10)[100], 240);
+    EXPECT_LT(saved.TopRow(470)[100], 15);
+}
+
+TEST_F(SnapshotTest, AFileThatCannotBeWrittenFailsAndLeavesNothing) {
+    const QImage shot = Gray(160, 120);
+    std::ofstream(dir / "plain-file") << "x";
+    for (const fs::path& path : {dir / "missing" / "shot.jpg", dir / "plain-file" / "shot.jpg", dir}) {
+        SCOPED_TRACE(path.string());
+        std::string error;
+        EXPECT_FALSE(SaveSnapshotFile(path.string(), shot, &error));
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+    EXPECT_TRUE(fs::is_directory(dir));
+    std::string error;
+    EXPECT_FALSE(SaveSnapshotFile((dir / "none.jpg").string(), QImage(), &error));
+    EXPECT_FALSE(fs::exists(dir / "none.jpg"));
+    EXPECT_TRUE(MakeSnapshot(QImage(), CCameraData(), 0).isNull());
+}
+
+TEST(FramePicture, RoundTripKeepsRowsAndColours) {
+    Frame frame(3, 2);
+    frame.StoredRow(0)[0] = 10;  // bottom left, blue
+    frame.TopRow(0)[8] = 200;    // top right, red
+    const QImage picture = PictureOfFrame(frame);
+    ASSERT_EQ(picture.size(), QSize(3, 2));
+    EXPECT_EQ(picture.pixelColor(0, 1), QColor(0, 0, 10));
+    EXPECT_EQ(picture.pixelColor(2, 0), QColor(200, 0, 0));
+    EXPECT_EQ(FrameOfPicture(picture).data, frame.data);
+    // Other formats are converted.
+    QImage argb(1, 1, QImage::Format_ARGB32);
+    argb.setPixelColor(0, 0, QColor(1, 2, 3));
+    const Frame one = FrameOfPicture(argb);
+    ASSERT_EQ(one.data.size(), 3u);
+    EXPECT_EQ(one.data[0], 3);
+    EXPECT_EQ(one.data[2], 1);
+    EXPECT_TRUE(PictureOfFrame(Frame()).isNull());
+    EXPECT_TRUE(FrameOfPicture(QImage()).Empty());
+}
+}  // namespace
