@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "apps/ProgramRun.h"
+#include "HubFixture.h"
 #include "core/SysDataStore.h"
 #include "engine/hub/MainDlg.h"
 #include "ui/toolkit/ControlId.h"
@@ -19,55 +19,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-// A hub in a staged program folder of its own, optionally with test-pattern cameras configured.
-class HubTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("kv-hub-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        StageProgramFolder(dir);
-        setenv("KELVANE_PROGRAM_DIR", dir.c_str(), 1);
-        setenv("KELVANE_AUTO_ANSWER", "ok", 1);
-        unsetenv("KELVANE_TEST_CAMERAS");
-    }
-    void TearDown() override {
-        if (hub) hub->ExitApp();
-        hub.reset();
-        QApplication::processEvents();
-        fs::remove_all(dir);
-    }
-
-    // Writes a settings file with `n` test-pattern cameras and lists that many test devices.
-    void ConfigureTestCameras(int n) {
-        setenv("KELVANE_TEST_CAMERAS", std::to_string(n).c_str(), 1);
-        CSysDataStore store((dir / "SysData.dat").string());
-        for (int i = 1; i <= n; ++i) {
-            CCameraData cam;
-            cam.m_strType = "webcam";
-            cam.m_strName = "cam" + std::to_string(i);
-            cam.m_strDeviceName = "Test Pattern " + std::to_string(i);
-            cam.m_strDevicePath = "testpattern:" + std::to_string(i);
-            cam.m_nDeviceIndex = i - 1;
-            store.m_sysData.m_cameras.push_back(cam);
-        }
-        store.m_sysData.m_general.m_bWelcomeAtStart = 0;
-        ASSERT_TRUE(store.SaveOrLoad(true));
-    }
-
-    void Start() {
-        hub = std::make_unique<CMainDlg>();
-        ASSERT_TRUE(hub->OnInitDialog()) << hub->LastMessage();
-    }
-
-    template <class T>
-    T* Control(int id) {
-        return FindControl<T>(hub->CurrentView(), id);
-    }
-
-    fs::path dir;
-    std::unique_ptr<CMainDlg> hub;
-};
+class HubTest : public HubFixture {};
 
 TEST_F(HubTest, OutOfRangeParametersAreRefusedNeverUsedAsIndexes) {
     Start();
