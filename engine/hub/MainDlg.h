@@ -234,8 +234,8 @@ private:
     std::atomic<bool> m_picturesInFlight{false};
 
     // Web server: the export timer's flag (set while the server runs), the port messages shown,
-    // and the serving threads' log lines waiting for the UI thread. The server comes after what
-    // its log reaches, so it is stopped first.
+    // and the serving threads' log lines waiting for the UI thread. The server is declared after
+    // what its log reaches, so it is destroyed, its threads joined, before that.
     int m_bWebImageTimer = 0;
     int m_nPortErrorShown = 0;
     std::mutex m_webLogMutex;
