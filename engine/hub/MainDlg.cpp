@@ -83,7 +83,7 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_LOG_FLUSH_TICK, &CMainDlg::OnLogFlushTick},
         {UWM_MONITOR_SCHEDULE_TICK, &CMainDlg::OnPlainCommand},
         {UWM_ALERT_HOLD_TICK, &CMainDlg::OnPlainCommand},
-        {UWM_WEB_IMAGE_TICK, &CMainDlg::OnPlainCommand},
+        {UWM_WEB_IMAGE_TICK, &CMainDlg::OnWebImageTick},
         {UWM_START_CACHE_RECORDING, &CMainDlg::OnPlainCommand},
         {UWM_CACHE_ROTATE_TICK, &CMainDlg::OnPlainCommand},
         {UWM_ALERT_VIDEO_READY, &CMainDlg::OnSlotCommand},

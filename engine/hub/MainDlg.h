@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/layout/LayoutTable.h"
 #include "engine/layout/ShapeTable.h"
 #include "engine/motion/MotionDevice.h"
+#include "netserver/http/WebServer.h"
 #include "platform/app/PeriodicThread.h"
 
 class CCaptureGraph;
@@ -181,6 +183,18 @@ private:
     int SaveFrameAsJpeg(int slot, const std::string& path);
     void SetHubTimer(int id, int periodMs, uint32_t message);
 
+    // Publishing through the web server (MainDlgWeb.cpp).
+    int CreateWebFiles(int slot);
+    bool StartWebServer();
+    bool StopWebServer();
+    bool PrepareWebPages();
+    bool WriteWebCameraImages();
+    int64_t OnWebImageTick(uint64_t, int64_t);
+    void PublishMonitoredCameraCount();
+    Frame WebPictureOfSlot(int slot);
+    void QueueWebLogLine(const std::string& line);  // any thread
+    void TakeWebLogLines();
+
     std::string CameraNameOfSlot(int slot) const;
     const CCameraData* CameraOfSlot(int slot) const;
     std::string Title() const;
@@ -229,6 +243,15 @@ private:
     PeriodicThread m_viewTimer;
     PeriodicThread m_recordTimer;
     std::atomic<bool> m_picturesInFlight{false};
+
+    // Web server: the export timer's flag (set while the server runs), the port messages shown,
+    // and the serving threads' log lines waiting for the UI thread. The server is declared after
+    // what its log reaches, so it is destroyed, its threads joined, before that.
+    int m_bWebImageTimer = 0;
+    int m_nPortErrorShown = 0;
+    std::mutex m_webLogMutex;
+    std::vector<std::string> m_webLogLines;
+    CWebServer m_webServer{[this](const std::string& line) { QueueWebLogLine(line); }};
 
     QPoint m_dragOffset;
     bool m_bInitialised = false;
