@@ -1,5 +1,7 @@
 #include "core/AppPath.h"
 
+#include <sys/stat.h>
+
 #include "platform/app/ProgramDir.h"
 
 void GetAppPath(int mode, std::string& path) {
@@ -21,4 +23,14 @@ void CopyBytes(void* dest, const void* src, long long count) {
     auto* d = static_cast<unsigned char*>(dest);
     const auto* s = static_cast<const unsigned char*>(src);
     for (long long i = 0; i < count; ++i) d[i] = s[i];
+}
+
+std::string ProgramFolderNoSlash() {
+    std::string dir = ProgramDir();
+    if (!dir.empty() && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+void MakeFolder(const std::string& path) {
+    if (!path.empty()) ::mkdir(path.c_str(), 0755);
 }

@@ -17,11 +17,7 @@
 namespace {
 const char* kHubBoxTitle = "Quarvel Lookwright Message";
 
-std::string ShapeFilePath(int skinId) {
-    std::string dir = GetAppPath(0);
-    if (!dir.empty() && dir.back() == '/') dir.pop_back();
-    return dir + "/" + ShapeFileForSkin(skinId);
-}
+std::string ShapeFilePath(int skinId) { return ProgramFolderNoSlash() + "/" + ShapeFileForSkin(skinId); }
 }  // namespace
 
 void CMainDlg::TakeLayout(const LayoutRow& row) {

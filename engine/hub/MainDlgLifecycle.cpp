@@ -12,18 +12,6 @@
 #include "platform/app/MessageQueue.h"
 #include "ui/views/ViewBase.h"
 
-namespace {
-void MakeFolder(const std::string& path) {
-    if (!path.empty()) ::mkdir(path.c_str(), 0755);  // an existing folder is no error
-}
-
-std::string ProgramFolderNoSlash() {
-    std::string dir = GetAppPath(0);
-    if (!dir.empty() && dir.back() == '/') dir.pop_back();
-    return dir;
-}
-}  // namespace
-
 int CMainDlg::Run() {
     if (!OnInitDialog()) return 0;
     return exec();

@@ -7,6 +7,9 @@
 #include "core/AppPath.h"
 #include "engine/capture/CaptureGraph.h"
 #include "engine/hub/MainDlg.h"
+#include "engine/snapshot/FramePicture.h"
+#include "engine/snapshot/Snapshot.h"
+#include "platform/app/Clock.h"
 #include "engine/motion/ImageView.h"
 #include "netserver/web/WebPages.h"
 #include "netserver/web/WebPictures.h"
@@ -25,35 +28,6 @@ std::string StartMessage(const std::string& camera, bool ok) {
            (ok ? " successfully." : " failed.");
 }
 
-// An existing folder is fine; a folder that cannot be made shows when the pages are copied.
-void MakeFolder(const std::string& path) {
-    if (!path.empty()) ::mkdir(path.c_str(), 0755);
-}
-
-// The picture size of a camera's snapshot setting; the web pictures are saved like snapshots.
-QSize SnapshotSize(int setting) {
-    switch (setting) {
-        case 1:
-            return {320, 240};
-        case 2:
-            return {480, 360};
-        case 3:
-            return {640, 480};
-        default:
-            return {160, 120};
-    }
-}
-
-// The caption step of a web picture: the camera's caption laid out for the picture's size. The
-// caption drawing comes with the snapshots; until then the picture goes out without one.
-void DrawWebPictureCaption(const CCameraData&, QImage&) {}
-
-Frame FrameOf(const QImage& picture) {
-    Frame frame(picture.width(), picture.height());
-    for (int y = 0; y < frame.height; ++y)
-        std::copy_n(picture.constScanLine(y), static_cast<size_t>(frame.width) * 3, frame.TopRow(y));
-    return frame;
-}
 }  // namespace
 
 int64_t CMainDlg::OnStartMonitor(uint64_t, int64_t lParam) {
@@ -180,20 +154,10 @@ Frame CMainDlg::WebPictureOfSlot(int slot) {
     if (!cam || d < 0) return {};
     const CCaptureGraph* capture = m_deviceCapture[static_cast<size_t>(d)].get();
     if (!capture || !capture->IsRunning()) return {};  // a stopped camera has no current picture
-    QImage picture;
-    m_deviceFrames[static_cast<size_t>(d)].WithFrames([&](const Frame& latest, const Frame&) {
-        if (latest.Empty()) return;
-        picture = QImage(latest.width, latest.height, QImage::Format_BGR888);
-        BgrView target{picture.bits(), picture.width(), picture.height(),
-                       static_cast<int>(picture.bytesPerLine())};
-        if (m_motion[static_cast<size_t>(d)].CopyFrameForView(cam->m_nViewType, ViewOf(latest), target) < 0)
-            picture = QImage();
-    });
+    QImage picture = DevicePicture(d, cam->m_nViewType);
     if (picture.isNull()) return {};
-    picture = picture.scaled(SnapshotSize(cam->m_nSnapSize), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                  .convertToFormat(QImage::Format_BGR888);
-    DrawWebPictureCaption(*cam, picture);
-    return FrameOf(picture);
+    // What a browser sees is what a snapshot holds: the snapshot size, with the caption.
+    return FrameOfPicture(MakeSnapshot(picture, *cam, NowSeconds()));
 }
 
 void CMainDlg::PublishMonitoredCameraCount() {
