@@ -159,17 +159,17 @@ constexpr std::pair<int, const char*> kToolTips[] = {
 
 CGUITab34VH::CGUITab34VH(const HubLink& hub, const LayoutRow& layout, QWidget* parent)
     : CPaneView(hub, layout, parent) {
-    Build(MakeSpec());
+    Build(MakePlan());
 }
 
-CPaneView::ViewSpec CGUITab34VH::MakeSpec() const {
+CPaneView::ViewPlan CGUITab34VH::MakePlan() const {
     const Strip strip = StripOf(m_layout.skinId);
     const StripGeometry& g = kGeometry[strip];
-    ViewSpec spec;
-    spec.templateId = 785;
-    spec.panesInUse = strip == k4h || strip == k4v ? 4 : 3;
+    ViewPlan plan;
+    plan.templateId = 785;
+    plan.panesInUse = strip == k4h || strip == k4v ? 4 : 3;
     for (int k = 0; k < 4; ++k) {
-        PaneSpec pane;
+        PanePlan pane;
         pane.paneId = kPaneIds[k];
         std::copy(std::begin(kPaneButtonIds[k]), std::end(kPaneButtonIds[k]), pane.buttonIds);
         pane.rect = g.panes[k];
@@ -181,17 +181,17 @@ CPaneView::ViewSpec CGUITab34VH::MakeSpec() const {
         // The middle panes of "4v" draw their countdowns a pixel off their buttons.
         if (strip == k4v && (k == 1 || k == 2))
             for (QPoint& at : pane.countdown) at += QPoint(1, -1);
-        spec.panes.push_back(pane);
+        plan.panes.push_back(pane);
     }
     for (const FrameRow& row : kFrameButtons) {
         const Placed& at = row.at[strip];
-        spec.frameButtons.push_back({row.id,
+        plan.frameButtons.push_back({row.id,
                                      QRect(at.x, at.y, at.w, at.h),
                                      {at.pictures[0], at.pictures[1], at.pictures[2], at.pictures[3]}});
     }
     // The left arrow moves to the next camera: 1528 stands left in "4h", 1529 in the others.
     const bool leftIs1528 = strip == k4h;
-    spec.frameCommands = {
+    plan.frameCommands = {
         {kExitId, {UWM_EXIT_APP, m_layout.viewNumber}},
         {kHelpId, {UWM_SHOW_HELP, 638}},
         {kMinimizeId, {UWM_MINIMIZE, 638}},
@@ -199,13 +199,13 @@ CPaneView::ViewSpec CGUITab34VH::MakeSpec() const {
         {kArrow1528, {leftIs1528 ? UWM_NEXT_CAMERA : UWM_PREV_CAMERA, 0}},
         {kArrow1529, {leftIs1528 ? UWM_PREV_CAMERA : UWM_NEXT_CAMERA, 0}},
     };
-    spec.toolTips.assign(std::begin(kToolTips), std::end(kToolTips));
-    spec.systemMenuId = kMenuId;
-    spec.tourStartId = kTourStartId;
-    spec.tourStopId = kTourStopId;
-    spec.arrowIds[0] = kArrow1528;
-    spec.arrowIds[1] = kArrow1529;
-    spec.cycleCountdown = g.cycleCountdown;
-    spec.tourAtStart = TourAtStart::Restart;
-    return spec;
+    plan.toolTips.assign(std::begin(kToolTips), std::end(kToolTips));
+    plan.systemMenuId = kMenuId;
+    plan.tourStartId = kTourStartId;
+    plan.tourStopId = kTourStopId;
+    plan.arrowIds[0] = kArrow1528;
+    plan.arrowIds[1] = kArrow1529;
+    plan.cycleCountdown = g.cycleCountdown;
+    plan.tourAtStart = TourAtStart::Restart;
+    return plan;
 }

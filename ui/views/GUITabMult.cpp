@@ -128,19 +128,19 @@ void AddRange(std::vector<std::pair<int, const char*>>& tips, int first, int las
 
 CGUITabMult::CGUITabMult(const HubLink& hub, const LayoutRow& layout, QWidget* parent)
     : CPaneView(hub, layout, parent) {
-    Build(MakeSpec());
+    Build(MakePlan());
 }
 
-CPaneView::ViewSpec CGUITabMult::MakeSpec() const {
+CPaneView::ViewPlan CGUITabMult::MakePlan() const {
     const bool wide = m_layout.skinId == kSkin1024;
     const Grid& grid = GridOf(wide ? kSkin1024 : 838, m_layout.paneCount);
     const bool small = grid.panes >= 9;  // smaller buttons in the 9- and 16-camera grids
-    ViewSpec spec;
-    spec.templateId = 783;
-    spec.panesInUse = grid.panes;
-    spec.pendingHidesStop = true;
+    ViewPlan plan;
+    plan.templateId = 783;
+    plan.panesInUse = grid.panes;
+    plan.pendingHidesStop = true;
     for (int k = 0; k < 16; ++k) {
-        PaneSpec pane;
+        PanePlan pane;
         pane.paneId = 1952 + k;
         PaneButtonIds(k, pane.buttonIds);
         if (k < grid.panes) {
@@ -151,7 +151,7 @@ CPaneView::ViewSpec CGUITabMult::MakeSpec() const {
         pane.buttonSize = small ? QSize(22, 18) : QSize(33, 27);
         for (int place = 0; place < 4; ++place)
             pane.countdown[place] = pane.buttonOrigin + pane.buttonStep * place;
-        spec.panes.push_back(pane);
+        plan.panes.push_back(pane);
     }
 
     auto rect = [wide](QRect at800, QRect at1024) { return wide ? at1024 : at800; };
@@ -161,7 +161,7 @@ CPaneView::ViewSpec CGUITabMult::MakeSpec() const {
     const QRect left = tour ? rect({150, 548, 40, 25}, {200, 720, 40, 25}) : QRect();
     const QRect right = tour ? rect({225, 548, 35, 25}, {275, 720, 35, 25}) : QRect();
     const QRect tourRect = tour ? rect({190, 548, 35, 25}, {240, 720, 35, 25}) : QRect();
-    spec.frameButtons = {
+    plan.frameButtons = {
         {kMenuId, rect({45, 553, 48, 16}, {65, 721, 48, 16}), {339, 339, 338, 0}},
         {kHelpId, rect({250, 8, 73, 19}, {390, 0, 73, 19}), {332, 432, 333, 0}},
         {kMinimizeId, rect({324, 8, 73, 19}, {464, 0, 73, 19}), {334, 433, 335, 0}},
@@ -172,7 +172,7 @@ CPaneView::ViewSpec CGUITabMult::MakeSpec() const {
         {kTourStartId, tourRect, {858, 858, 858, 0}},
         {kTourStopId, tourRect, {859, 859, 859, 0}},
     };
-    spec.frameCommands = {
+    plan.frameCommands = {
         {kExitId, {UWM_EXIT_APP, m_layout.viewNumber}},
         {kHelpId, {UWM_SHOW_HELP, 0}},
         {kMinimizeId, {UWM_MINIMIZE, 0}},
@@ -180,26 +180,26 @@ CPaneView::ViewSpec CGUITabMult::MakeSpec() const {
         {kNextId, {UWM_NEXT_CAMERA, 0}},
         {kPreviousId, {UWM_PREV_CAMERA, 0}},
     };
-    AddRange(spec.toolTips, 51476, 51491, "Start the video record");
-    AddRange(spec.toolTips, 21507, 21522, "Start the Remote Video Monitoring for the camera");
-    AddRange(spec.toolTips, 31491, 31506, "Start the alert service of the camera");
-    AddRange(spec.toolTips, 51492, 51507, "Stop the video record");
-    AddRange(spec.toolTips, 21523, 21538, "Stop the Remote Video Monitoring for the camera");
-    AddRange(spec.toolTips, 31508, 31523, "Stop the alert service for the camera");
-    AddRange(spec.toolTips, 1927, 1942, "Snap the shot of the camera");
-    spec.toolTips.insert(spec.toolTips.end(), {{kMenuId, "System Menu"},
+    AddRange(plan.toolTips, 51476, 51491, "Start the video record");
+    AddRange(plan.toolTips, 21507, 21522, "Start the Remote Video Monitoring for the camera");
+    AddRange(plan.toolTips, 31491, 31506, "Start the alert service of the camera");
+    AddRange(plan.toolTips, 51492, 51507, "Stop the video record");
+    AddRange(plan.toolTips, 21523, 21538, "Stop the Remote Video Monitoring for the camera");
+    AddRange(plan.toolTips, 31508, 31523, "Stop the alert service for the camera");
+    AddRange(plan.toolTips, 1927, 1942, "Snap the shot of the camera");
+    plan.toolTips.insert(plan.toolTips.end(), {{kMenuId, "System Menu"},
                                                {kExitId, "Exit"},
                                                {kMinimizeId, "Minimize"},
                                                {kViewModeId, "View Mode"},
                                                {kHelpId, "Help"},
                                                {kTourStartId, "Start cycling"},
                                                {kTourStopId, "Stop cycling"}});
-    spec.systemMenuId = kMenuId;
-    spec.tourStartId = kTourStartId;
-    spec.tourStopId = kTourStopId;
-    spec.arrowIds[0] = kNextId;
-    spec.arrowIds[1] = kPreviousId;
-    spec.cycleCountdown = wide ? QPoint(24, 35) : grid.panes == 9 ? QPoint(1, 35) : QPoint(2, 35);
-    spec.tourAtStart = tour ? TourAtStart::Keep : TourAtStart::Off;
-    return spec;
+    plan.systemMenuId = kMenuId;
+    plan.tourStartId = kTourStartId;
+    plan.tourStopId = kTourStopId;
+    plan.arrowIds[0] = kNextId;
+    plan.arrowIds[1] = kPreviousId;
+    plan.cycleCountdown = wide ? QPoint(24, 35) : grid.panes == 9 ? QPoint(1, 35) : QPoint(2, 35);
+    plan.tourAtStart = tour ? TourAtStart::Keep : TourAtStart::Off;
+    return plan;
 }

@@ -9,5 +9,5 @@ public:
     CGUITabMult(const HubLink& hub, const LayoutRow& layout, QWidget* parent);
 
 private:
-    ViewSpec MakeSpec() const;
+    ViewPlan MakePlan() const;
 };

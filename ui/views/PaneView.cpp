@@ -51,11 +51,11 @@ const char* const kPreviousText = "View the previous camera";
 CPaneView::CPaneView(const HubLink& hub, const LayoutRow& layout, QWidget* parent)
     : CViewBase(hub, layout, parent) {}
 
-void CPaneView::Build(ViewSpec spec) {
-    m_spec = std::move(spec);
-    m_panesInUse = std::clamp(m_spec.panesInUse, 0, static_cast<int>(m_spec.panes.size()));
-    m_paneSlots.assign(m_spec.panes.size(), -1);
-    SetControlId(this, m_spec.templateId);
+void CPaneView::Build(ViewPlan plan) {
+    m_plan = std::move(plan);
+    m_panesInUse = std::clamp(m_plan.panesInUse, 0, static_cast<int>(m_plan.panes.size()));
+    m_paneSlots.assign(m_plan.panes.size(), -1);
+    SetControlId(this, m_plan.templateId);
     resize(m_layout.viewW, m_layout.viewH);
     setWindowTitle(QString::fromStdString(LoadStringResource(IDS_PRODUCT_TITLE)));
     CreateFrameButtons();
@@ -69,7 +69,7 @@ void CPaneView::Build(ViewSpec spec) {
 }
 
 void CPaneView::CreateFrameButtons() {
-    for (const FrameButtonSpec& row : m_spec.frameButtons) {
+    for (const FrameButtonPlan& row : m_plan.frameButtons) {
         auto* b = new CSkinImageHandButton(row.id, this);
         if (row.pictures[3])
             b->SetImagesWithDisabled(row.pictures[0], row.pictures[1], row.pictures[2], row.pictures[3]);
@@ -85,13 +85,14 @@ void CPaneView::CreateFrameButtons() {
 }
 
 void CPaneView::CreatePanes() {
-    // Pictures of each service place: normal (also pressed and hover) and disabled.
+    // Each pane button's picture (also its pressed and hover look; the snapshot's is 827) and its
+    // disabled picture (0: none).
     static const int kPictures[kPaneButtonCount][2] = {{828, 882}, {829, 0}, {818, 880}, {819, 0},
                                                        {821, 881}, {822, 0}, {826, 883}};
-    for (int k = 0; k < static_cast<int>(m_spec.panes.size()); ++k) {
-        const PaneSpec& pane = m_spec.panes[static_cast<size_t>(k)];
+    for (int k = 0; k < static_cast<int>(m_plan.panes.size()); ++k) {
+        const PanePlan& pane = m_plan.panes[static_cast<size_t>(k)];
         const bool used = k < m_panesInUse && !pane.rect.isEmpty();
-        // The pane itself is a place holder: the view paints the frames where it stands.
+        // The pane control marks the place; the view paints the camera's frames there.
         auto* frame = new QWidget(this);
         SetControlId(frame, pane.paneId);
         frame->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -119,10 +120,10 @@ void CPaneView::CreatePanes() {
 
 void CPaneView::CreateToolTips() {
     m_toolTip = new CViewToolTip(this);
-    for (const auto& [id, text] : m_spec.toolTips)
+    for (const auto& [id, text] : m_plan.toolTips)
         m_toolTip->AddToolForItem(id, this, QString::fromUtf8(text));
     // An arrow's tip names what the arrow does, whichever side it stands on.
-    for (const auto& [id, command] : m_spec.frameCommands) {
+    for (const auto& [id, command] : m_plan.frameCommands) {
         if (command.message == UWM_NEXT_CAMERA) m_toolTip->AddToolForItem(id, this, kNextText);
         if (command.message == UWM_PREV_CAMERA) m_toolTip->AddToolForItem(id, this, kPreviousText);
     }
@@ -140,7 +141,7 @@ void CPaneView::CreateMenus() {
 }
 
 void CPaneView::SetTourAtStart() {
-    switch (m_spec.tourAtStart) {
+    switch (m_plan.tourAtStart) {
         case TourAtStart::Restart:
             if (m_hub.state && m_hub.state->cycling == 1)
                 OnStartCycling();
@@ -162,9 +163,9 @@ CSkinImageButton* CPaneView::Button(int id) const {
 }
 
 int CPaneView::PaneButtonId(int pane, PaneButton button) const {
-    if (pane < 0 || pane >= static_cast<int>(m_spec.panes.size()) || button < 0 || button >= kPaneButtonCount)
+    if (pane < 0 || pane >= static_cast<int>(m_plan.panes.size()) || button < 0 || button >= kPaneButtonCount)
         return 0;
-    return m_spec.panes[static_cast<size_t>(pane)].buttonIds[button];
+    return m_plan.panes[static_cast<size_t>(pane)].buttonIds[button];
 }
 
 CSkinImageButton* CPaneView::PaneButtonOf(int pane, PaneButton button) const {
@@ -173,7 +174,7 @@ CSkinImageButton* CPaneView::PaneButtonOf(int pane, PaneButton button) const {
 
 QRect CPaneView::PaneRect(int pane) const {
     if (pane < 0 || pane >= m_panesInUse) return {};
-    return m_spec.panes[static_cast<size_t>(pane)].rect;
+    return m_plan.panes[static_cast<size_t>(pane)].rect;
 }
 
 void CPaneView::ShowButton(int pane, PaneButton button, bool visible) const {
@@ -265,7 +266,7 @@ void CPaneView::ForgetStaleCountdowns() {
         if (pending) {
             ++it;
         } else {
-            update(TextRect(m_spec.panes[static_cast<size_t>(it->first.first)].countdown[it->first.second],
+            update(TextRect(m_plan.panes[static_cast<size_t>(it->first.first)].countdown[it->first.second],
                             it->second));
             it = m_delayTexts.erase(it);
         }
@@ -278,7 +279,7 @@ void CPaneView::SetPending(int place, int slot, bool pending) {
     if (pane < 0 || !m_hub.state || m_hub.state->delayPending[service.delay][slot] != 1) return;
     if (pending) {
         ShowButton(pane, service.start, false);
-        if (service.stop != service.start && m_spec.pendingHidesStop) ShowButton(pane, service.stop, false);
+        if (service.stop != service.start && m_plan.pendingHidesStop) ShowButton(pane, service.stop, false);
     } else {
         ShowButton(pane, service.start, true);
     }
@@ -308,20 +309,20 @@ void CPaneView::DrawDelayCountdown(int seconds, const std::string& action, int s
     if (place < 0 || pane < 0) return;
     const std::string text = DelayDigits(seconds);
     m_delayTexts[{pane, place}] = text;
-    update(TextRect(m_spec.panes[static_cast<size_t>(pane)].countdown[place], text));
+    update(TextRect(m_plan.panes[static_cast<size_t>(pane)].countdown[place], text));
 }
 
 void CPaneView::DrawCycleCountdown(int period, int elapsed) {
     const std::string old = m_cycleText;
     m_cycleText = CycleCountdownText(period, elapsed);
     if (m_cycleText != old)
-        update(TextRect(m_spec.cycleCountdown, old.size() > m_cycleText.size() ? old : m_cycleText));
+        update(TextRect(m_plan.cycleCountdown, old.size() > m_cycleText.size() ? old : m_cycleText));
 }
 
 std::string CPaneView::TextAt(QPoint point) const {
     for (const auto& [key, text] : m_delayTexts)
-        if (m_spec.panes[static_cast<size_t>(key.first)].countdown[key.second] == point) return text;
-    if (point == m_spec.cycleCountdown) return m_cycleText;
+        if (m_plan.panes[static_cast<size_t>(key.first)].countdown[key.second] == point) return text;
+    if (point == m_plan.cycleCountdown) return m_cycleText;
     return {};
 }
 
@@ -337,13 +338,13 @@ void CPaneView::OnButton(int id) {
         OnPaneButton(it->second.first, it->second.second);
         return;
     }
-    if (id == m_spec.systemMenuId) {
+    if (id == m_plan.systemMenuId) {
         OnSystemMenu();
-    } else if (id == m_spec.tourStartId) {
+    } else if (id == m_plan.tourStartId) {
         OnStartCycling();
-    } else if (id == m_spec.tourStopId) {
+    } else if (id == m_plan.tourStopId) {
         OnStopCycling();
-    } else if (auto c = m_spec.frameCommands.find(id); c != m_spec.frameCommands.end()) {
+    } else if (auto c = m_plan.frameCommands.find(id); c != m_plan.frameCommands.end()) {
         // The hub may replace this view while it handles the command: nothing may follow the send.
         Send(c->second.message, 0, c->second.lParam);
     }
@@ -405,15 +406,15 @@ void CPaneView::OnMenuCommand(int id) {
 }
 
 void CPaneView::OnSystemMenu() {
-    CSkinImageButton* button = Button(m_spec.systemMenuId);
+    CSkinImageButton* button = Button(m_plan.systemMenuId);
     if (!button || !m_systemMenu->HasMenu()) return;
     m_systemMenu->Popup(button->mapToGlobal(QPoint(0, 0)) + QPoint(3, 5));
 }
 
 void CPaneView::ShowTourButtons(bool cycling) {
-    if (auto* b = Button(m_spec.tourStartId)) b->setVisible(!cycling);
-    if (auto* b = Button(m_spec.tourStopId)) b->setVisible(cycling);
-    for (int id : m_spec.arrowIds) EnableButton(Button(id), !cycling);
+    if (auto* b = Button(m_plan.tourStartId)) b->setVisible(!cycling);
+    if (auto* b = Button(m_plan.tourStopId)) b->setVisible(cycling);
+    for (int id : m_plan.arrowIds) EnableButton(Button(id), !cycling);
 }
 
 void CPaneView::OnStartCycling() {
@@ -428,14 +429,14 @@ void CPaneView::OnStopCycling() {
     ShowTourButtons(false);
     // Four blanks on black cover whatever number stood there.
     m_cycleText = "    ";
-    update(TextRect(m_spec.cycleCountdown, "9999"));
+    update(TextRect(m_plan.cycleCountdown, "9999"));
 }
 
 void CPaneView::paintEvent(QPaintEvent* event) {
     CViewBase::paintEvent(event);
     QPainter p(this);
     for (int k = 0; k < m_panesInUse; ++k) {
-        const QRect r = m_spec.panes[static_cast<size_t>(k)].rect;
+        const QRect r = m_plan.panes[static_cast<size_t>(k)].rect;
         const int slot = m_paneSlots[static_cast<size_t>(k)];
         const QImage picture = IsSlot(slot) ? PictureOfSlot(slot) : QImage();
         if (picture.isNull())
@@ -456,6 +457,6 @@ void CPaneView::paintEvent(QPaintEvent* event) {
         p.drawText(at.x(), at.y() + fm.ascent(), s);
     };
     for (const auto& [key, text] : m_delayTexts)
-        draw(m_spec.panes[static_cast<size_t>(key.first)].countdown[key.second], text);
-    draw(m_spec.cycleCountdown, m_cycleText);
+        draw(m_plan.panes[static_cast<size_t>(key.first)].countdown[key.second], text);
+    draw(m_plan.cycleCountdown, m_cycleText);
 }

@@ -18,7 +18,7 @@ class CViewToolTip;
 // places: record, alert services and remote monitoring (a Start and a Stop button sharing the place,
 // one of them visible) and snapshot. Around the panes stand the frame buttons: exit, help, minimise,
 // view mode, system menu, the camera arrows and the tour. The two views only describe their layout
-// (a ViewSpec); the behaviour lives here. Views never act on the engine: every press is one command
+// (a ViewPlan); the behaviour lives here. Views never act on the engine: every press is one command
 // to the hub, and the hub's state decides what the buttons show. UI thread only.
 class CPaneView : public CViewBase {
     Q_OBJECT
@@ -58,7 +58,7 @@ public:
     static std::string DelayDigits(int seconds);
 
 protected:
-    struct PaneSpec {
+    struct PanePlan {
         int paneId = 0;  // the static the camera's frames paint into
         int buttonIds[kPaneButtonCount] = {};
         QRect rect;           // empty: the layout does not use the pane
@@ -67,7 +67,7 @@ protected:
         QSize buttonSize;
         QPoint countdown[4];  // where the seconds of a delayed record, alert, monitor and snapshot go
     };
-    struct FrameButtonSpec {
+    struct FrameButtonPlan {
         int id;
         QRect rect;       // empty: hidden in this layout
         int pictures[4];  // normal, pressed, hover, disabled (0: none)
@@ -82,12 +82,12 @@ protected:
         Keep,     // the buttons follow the hub's flag, the period goes on
         Off,      // no tour in this layout: the hub's flag is cleared
     };
-    struct ViewSpec {
+    struct ViewPlan {
         int templateId = 0;
-        std::vector<PaneSpec> panes;  // every pane of the template, pane order
+        std::vector<PanePlan> panes;  // every pane of the template, pane order
         int panesInUse = 0;
         bool pendingHidesStop = false;  // a pending start hides the Stop button of its place too
-        std::vector<FrameButtonSpec> frameButtons;
+        std::vector<FrameButtonPlan> frameButtons;
         std::map<int, FrameCommand> frameCommands;  // by control id
         std::vector<std::pair<int, const char*>> toolTips;
         int systemMenuId = 0;
@@ -98,9 +98,9 @@ protected:
     };
 
     CPaneView(const HubLink& hub, const LayoutRow& layout, QWidget* parent);
-    // Makes the controls of `spec` and brings the view up to date with the hub; the views call it at
+    // Makes the controls of `plan` and brings the view up to date with the hub; the views call it at
     // the end of their constructor.
-    void Build(ViewSpec spec);
+    void Build(ViewPlan plan);
     int ExitViewNumber() const override { return m_layout.viewNumber; }
     void paintEvent(QPaintEvent* event) override;
 
@@ -127,7 +127,7 @@ private:
     void ShowButton(int pane, PaneButton button, bool visible) const;
     void EnableButton(CSkinImageButton* button, bool enabled) const;
 
-    ViewSpec m_spec;
+    ViewPlan m_plan;
     int m_panesInUse = 0;
     std::vector<int> m_paneSlots;
     std::map<int, CSkinImageButton*> m_buttons;                // every skinned button by control id
