@@ -1,14 +1,13 @@
 #pragma once
 #include "ui/views/PaneView.h"
 
-// The split view of the "3v", "3h", "4v" and "4h" layouts: three or four panes in a row or column.
+// The split view of the strip layouts "4h", "4v", "3h" and "3v": three or four panes side by side
+// or stacked, each with a row of four service places under it.
 class CGUITab34VH : public CPaneView {
     Q_OBJECT
 public:
     CGUITab34VH(const HubLink& hub, const LayoutRow& layout, QWidget* parent);
 
-protected:
-    QRect PaneRect(int pane) const override;
-    int FilledPanes() const override { return m_layout.skinId == 638 || m_layout.skinId == 639 ? 4 : 3; }
-    int ExitViewNumber() const override { return m_layout.viewNumber; }
+private:
+    ViewPlan MakePlan() const;
 };
