@@ -5,6 +5,7 @@
 #include "engine/capture/CaptureGraph.h"
 #include "platform/app/MessageQueue.h"
 #include "platform/app/StringTable.h"
+#include "ui/dialogs/CoverWnd.h"
 #include "ui/views/ViewBase.h"
 
 CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Window) {
@@ -103,11 +104,11 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_WEB_CLIENT_OPENED, &CMainDlg::OnPlainCommand},
         {UWM_RECORD_TICK, &CMainDlg::OnPlainCommand},
         {UWM_RECORD_IDLE_TICK, &CMainDlg::OnRecordIdleTick},
-        {UWM_WELCOME_AT_START, &CMainDlg::OnPlainCommand},
-        {UWM_ADD_ALL_CAMERAS, &CMainDlg::OnPlainCommand},
-        {UWM_START_ALL_ALERTS, &CMainDlg::OnPlainCommand},
-        {UWM_SELECT_VIEW, &CMainDlg::OnPlainCommand},
-        {UWM_WELCOME_WIZARD, &CMainDlg::OnPlainCommand},
+        {UWM_WELCOME_AT_START, &CMainDlg::OnWelcomeAtStart},
+        {UWM_ADD_ALL_CAMERAS, &CMainDlg::OnAddAllCameras},
+        {UWM_START_ALL_ALERTS, &CMainDlg::OnStartAllAlerts},
+        {UWM_SELECT_VIEW, &CMainDlg::OnSelectView},
+        {UWM_WELCOME_WIZARD, &CMainDlg::OnWelcomeWizard},
         {UWM_SELECT_CAMERA, &CMainDlg::OnSelectCamera},
         {UWM_BROWSE_CAMERAS, &CMainDlg::OnPlainCommand},
         {UWM_WIZ_PREVIEW, &CMainDlg::OnPlainCommand},

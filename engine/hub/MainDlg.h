@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QImage>
+#include <QPointer>
 #include <array>
 #include <map>
 #include <memory>
@@ -22,7 +23,10 @@
 #include "platform/app/PeriodicThread.h"
 
 class CCaptureGraph;
+class CCoverWnd;
+class CSelectViewDlg;
 class CViewBase;
+class CWelcomeDlg;
 class MessageQueue;
 
 // The hub: kelvane's main window. It owns the settings store, the per-slot and per-device state,
@@ -52,7 +56,8 @@ public:
 
     // Queues a log line stamped now; any thread.
     void AddLog(const std::string& text);
-    // Ends the program through the exit sequence without asking (signals, session end).
+    // Ends the program through the exit sequence without asking (signals, session end). Asked for
+    // during start-up, it runs when start-up is complete.
     void ExitApp();
     // Whether start-up completed.
     bool Initialised() const { return m_bInitialised; }
@@ -164,6 +169,18 @@ private:
     int64_t OnLogFlushTick(uint64_t, int64_t);
     int64_t OnRecordIdleTick(uint64_t, int64_t);
 
+    // The view-mode chooser, the welcome dialog and the commands they send (MainDlgDialogs.cpp).
+    // Both dialogs are modal without a nested loop: their commands run from the main loop.
+    int64_t OnSelectView(uint64_t, int64_t);
+    int64_t OnWelcomeAtStart(uint64_t, int64_t);
+    int64_t OnWelcomeWizard(uint64_t, int64_t);
+    int64_t OpenWelcome();
+    void OnWelcomeClosed(CWelcomeDlg* dialog);
+    int64_t OnAddAllCameras(uint64_t, int64_t);
+    int AddAllCameras();
+    int64_t OnStartAllAlerts(uint64_t, int64_t);
+    void CloseDialogs();
+
     // Service commands whose machinery arrives later: they keep the state and log (MainDlgServices.cpp).
     int64_t OnStartRecord(uint64_t, int64_t lParam);
     int64_t OnStopRecord(uint64_t, int64_t lParam);
@@ -244,6 +261,9 @@ private:
     PeriodicThread m_recordTimer;
     std::atomic<bool> m_picturesInFlight{false};
 
+    std::unique_ptr<CCoverWnd> m_pCover;  // only during start-up
+    QPointer<CSelectViewDlg> m_pSelectView;
+    QPointer<CWelcomeDlg> m_pWelcome;
     // Web server: the export timer's flag (set while the server runs), the port messages shown,
     // and the serving threads' log lines waiting for the UI thread. The server is declared after
     // what its log reaches, so it is destroyed, its threads joined, before that.
@@ -255,6 +275,8 @@ private:
 
     QPoint m_dragOffset;
     bool m_bInitialised = false;
+    bool m_bStarting = false;     // inside start-up, past the shape file
+    bool m_bExitPending = false;  // an exit asked for while starting
     bool m_bExiting = false;
     bool m_bExited = false;
 };

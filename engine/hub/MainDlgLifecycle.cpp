@@ -10,10 +10,13 @@
 #include "engine/hub/MainDlg.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
+#include "ui/dialogs/CoverWnd.h"
+#include "ui/dialogs/WelcomeDlg.h"
 #include "ui/views/ViewBase.h"
 
 int CMainDlg::Run() {
     if (!OnInitDialog()) return 0;
+    if (m_bExited) return result();  // ended while starting
     return exec();
 }
 
@@ -37,6 +40,12 @@ bool CMainDlg::OnInitDialog() {
         MessageBox("Quarvel Lookwright Warning Message", m_strLastMessage);
         return false;
     }
+    // The cover stays up while the slow steps run. The loop does not run before start-up ends, so
+    // the window system gets one pass now to put it on screen; an exit asked for meanwhile waits.
+    m_bStarting = true;
+    m_pCover = std::make_unique<CCoverWnd>();
+    m_pCover->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     setFixedSize(m_nWindowWidth, m_nWindowHeight);
     CentreOnScreen();
 
@@ -67,6 +76,7 @@ bool CMainDlg::OnInitDialog() {
     }
     setWindowTitle(QString::fromStdString(Title()));
     RestartPreview();
+    m_pCover.reset();
 
     SetHubTimer(IDT_LOG_FLUSH, 60000, UWM_LOG_FLUSH_TICK);
     if (general.m_bAlertsOnAtStart == 1) {
@@ -88,7 +98,9 @@ bool CMainDlg::OnInitDialog() {
     if (general.m_bWelcomeAtStart == 1 || data.m_cameras.empty())
         m_timers.Set(IDT_WELCOME, 1, [this] { PostMessage(UWM_WELCOME_AT_START); }, true);
     StartViewTimer();
+    m_bStarting = false;
     m_bInitialised = true;
+    if (m_bExitPending) ExitApp();
     return true;
 }
 
@@ -161,6 +173,10 @@ int64_t CMainDlg::OnExitApp(uint64_t, int64_t lParam) {
 
 void CMainDlg::ExitApp() {
     if (m_bExited) return;
+    if (m_bStarting) {
+        m_bExitPending = true;  // half-built: the exit runs once start-up is complete
+        return;
+    }
     ExitSequence(LayoutForKey(m_layoutKey).viewNumber);
 }
 
@@ -192,6 +208,7 @@ void CMainDlg::ExitSequence(int viewNumber) {
     m_timers.Kill(IDT_RECORD_IDLE);
     KillAllTimers();
     m_timers.Kill(IDT_WELCOME);
+    CloseDialogs();
     m_messages->Close();
     DestroyViewWindow();
     DeleteCaptureObjects();
@@ -206,6 +223,7 @@ void CMainDlg::reject() {
         QDialog::reject();
         return;
     }
+    if (m_pWelcome) return;  // the welcome dialog is answered first
     SendMessage(UWM_EXIT_APP, 0, 0);
 }
 

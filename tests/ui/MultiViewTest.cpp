@@ -69,8 +69,11 @@ TEST_F(MultiView, PanesBeyondTheGridAreHiddenWithTheirButtons) {
     for (int pane = 0; pane < 16; ++pane) {
         SCOPED_TRACE(pane);
         EXPECT_EQ(FindControl(view.get(), 1952 + pane)->isVisibleTo(view.get()), pane < 4);
-        if (pane >= 4)
-            for (int b = 0; b < B::kPaneButtonCount; ++b) EXPECT_FALSE(Shown(pane, static_cast<B>(b))) << b;
+        if (pane >= 4) {
+            for (int b = 0; b < B::kPaneButtonCount; ++b) {
+                EXPECT_FALSE(Shown(pane, static_cast<B>(b))) << b;
+            }
+        }
     }
     // The fourth pane is in the grid but has no camera.
     for (B b : {B::kRecordStart, B::kAlertStart, B::kMonitorStart, B::kSnapshot}) {

@@ -1,0 +1,102 @@
+#include "ui/dialogs/SelectViewDlg.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include "engine/HubMessages.h"
+#include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/SkinImageHandButton.h"
+
+namespace {
+struct LayoutButton {
+    int id;
+    const char* text;
+    int viewNumber;
+};
+
+// Top to bottom.
+constexpr LayoutButton kLayoutButtons[] = {
+    {2211, "1 Camera [Thin]", 15},      {2200, "1 Camera [Standard]", 1},  {2201, "1 Camera [Large]", 14},
+    {2202, "1 Camera [800*600]", 12},   {2203, "1 Camera [1024*768]", 13}, {2204, "3 Camera [Vertical]", 2},
+    {2205, "3 Camera [Horizontal]", 3}, {2206, "4 Camera [Vertical]", 4},  {2207, "4 Camera [Horizontal]", 5},
+    {2208, "4 Camera [800*600]", 6},    {2209, "4 Camera [1024*768]", 9},  {2210, "9 Camera [800*600]", 7},
+    {2212, "9 Camera [1024*768]", 10},  {2213, "16 Camera [800*600]", 8},  {2214, "16 Camera [1024*768]", 11},
+};
+
+const QColor kBrush(0xF5, 0xF4, 0xF4);  // COLORREF 0xF4F4F5
+const QSize kDesignSize(280, 610);
+}  // namespace
+
+CSelectViewDlg::CSelectViewDlg(HubSender send, QWidget* parent)
+    : CSkinPanelDialog(kTemplateId, kSkinId, kBrush, kDesignSize, parent), m_send(std::move(send)) {
+    setWindowTitle("Select the view mode");
+    auto* hint = new QLabel("Drag the title to move this dialog", this);
+    SetControlId(hint, kHintId);
+    hint->setGeometry(20, 14, 239, 18);
+    hint->setAlignment(Qt::AlignCenter);
+    UseBrush(hint);
+    LayoutButtons();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(InitialPosition(screen->availableGeometry(), screen->size(), size()));
+}
+
+QPoint CSelectViewDlg::InitialPosition(const QRect& workArea, const QSize& screen, const QSize& dialog) {
+    const QPoint centred = workArea.center() - QPoint(dialog.width() / 2, dialog.height() / 2);
+    const bool small = screen.width() < 1024 || screen.height() < 768;
+    return centred + QPoint(small ? 250 : 350, 0);
+}
+
+void CSelectViewDlg::LayoutButtons() {
+    int i = 0;
+    for (const LayoutButton& row : kLayoutButtons) {
+        auto* button = new CSkinImageHandButton(row.id, this);
+        button->setText(row.text);
+        button->setGeometry(20, 50 + 33 * i++, 239, 33);
+        button->SetImages(1068, 1067, 1068);
+        const int view = row.viewNumber;
+        connect(button, &CSkinButtonBase::Command, this, [this, view] { OnLayoutButton(view); });
+    }
+    auto* close = new CSkinImageHandButton(kCloseId, this);
+    close->setText("Close");
+    close->setGeometry(100, 570, 76, 24);
+    close->SetImagesWithDisabled(606, 607, 605, 604);
+    connect(close, &CSkinButtonBase::Command, this, &QDialog::accept);
+}
+
+void CSelectViewDlg::OnLayoutButton(int viewNumber) {
+    // The standard layout may fall back silently; the others ask when the screen is too small.
+    m_send(UWM_SET_VIEW_MODE, viewNumber == 1 ? 1 : 0, viewNumber);
+    // The switch rebuilt the main window over the chooser: bring it back where it was.
+    show();
+    raise();
+    activateWindow();
+}
+
+void CSelectViewDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    CSkinPanelDialog::keyPressEvent(event);
+}
+
+// The client area works like the caption: a press anywhere starts moving the dialog.
+void CSelectViewDlg::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    m_dragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void CSelectViewDlg::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragging && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - m_dragOffset);
+}
+
+void CSelectViewDlg::mouseReleaseEvent(QMouseEvent*) {
+    m_dragging = false;
+}
