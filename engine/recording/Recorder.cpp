@@ -138,7 +138,9 @@ void CRecorder::WriteRecordings(const SlotPlan& plan, const Frame& frame, Clock:
         m_dropped += r.pacer.Dropped() - droppedBefore;
         if (n > 1) m_repeated += n - 1;
         for (int i = 0; i < n; ++i) {
-            const int rc = r.writer->WriteFrame(frame.data.data());
+            // The same picture again reuses the compressed bytes of the first.
+            const int rc =
+                i == 0 ? r.writer->WriteFrame(frame.data.data()) : r.writer->RepeatFrame(frame.data.data());
             if (rc == 0) {
                 ++m_written;
                 continue;
