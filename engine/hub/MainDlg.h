@@ -167,8 +167,10 @@ private:
     int64_t OnRecordTick(uint64_t, int64_t);
     int StartManualRecording(int slot);
     int StartRecording(int slot);
-    int StartAlertRecording(const std::string& purpose, int slot, int cameraIndex, const std::string& fileName);
-    int OpenRecording(RecordPurpose purpose, int slot, const CCameraData& camera, const std::string& fileName);
+    int StartAlertRecording(const std::string& purpose, int slot, int cameraIndex,
+                            const std::string& fileName);
+    int OpenRecording(RecordPurpose purpose, int slot, const CCameraData& camera,
+                      const std::string& fileName);
     std::string MakeRecordingName(int slot, RecordPurpose purpose);
     void StartRecordTimer();
     void InitRecording();
