@@ -16,6 +16,7 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | 
     if (!m_store.SaveOrLoad(false)) AddLog("Loading the settings failed: " + m_store.LastError());
     m_state.remoteMonitorEnabled = m_store.m_sysData.m_remoteMonitor.m_bEnabled;
     LoadSavedLayout();
+    InitRecording();
     setObjectName("id_786");
 }
 
@@ -102,7 +103,7 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_DELAY_SNAPSHOT_10S, &CMainDlg::OnDelaySnapshot10s},
         {UWM_WEB_CLIENT_CLOSED, &CMainDlg::OnPlainCommand},
         {UWM_WEB_CLIENT_OPENED, &CMainDlg::OnPlainCommand},
-        {UWM_RECORD_TICK, &CMainDlg::OnPlainCommand},
+        {UWM_RECORD_TICK, &CMainDlg::OnRecordTick},
         {UWM_RECORD_IDLE_TICK, &CMainDlg::OnRecordIdleTick},
         {UWM_WELCOME_AT_START, &CMainDlg::OnWelcomeAtStart},
         {UWM_ADD_ALL_CAMERAS, &CMainDlg::OnAddAllCameras},
@@ -205,6 +206,7 @@ Frame CMainDlg::DeviceFrame(int deviceIndex) const {
 int64_t CMainDlg::OnCameraRemoved(uint64_t, int64_t lParam) {
     if (!IsSlot(lParam)) return Refuse("the removed camera's slot", lParam);
     m_slotDrawOn[static_cast<size_t>(lParam)] = 0;
+    RefreshRecordSources();
     return kHubDone;
 }
 
@@ -213,6 +215,7 @@ int64_t CMainDlg::OnCamerasChanged(uint64_t, int64_t) {
     m_state.availableCameras = CountAvailableCameras();
     AssignViewCameras();
     m_slotDrawOn.fill(1);
+    RefreshRecordSources();
     return kHubDone;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/layout/ShapeTable.h"
 #include "engine/motion/MotionDevice.h"
 #include "netserver/http/WebServer.h"
+#include "engine/recording/Recorder.h"
 #include "platform/app/PeriodicThread.h"
 
 class CCaptureGraph;
@@ -76,6 +77,7 @@ public:
     const std::string& LastMessage() const { return m_strLastMessage; }
     bool IsTimerSet(int id) const { return m_timers.IsSet(id); }
     bool IsViewTimerRunning() const { return m_viewTimer.IsRunning(); }
+    bool IsRecordTimerRunning() const { return m_recordTimer.IsRunning(); }
     int DeviceCount() const { return m_nDeviceCount; }
     // A copy of the newest frame of a device (empty when none).
     Frame DeviceFrame(int deviceIndex) const;
@@ -181,9 +183,24 @@ private:
     int64_t OnStartAllAlerts(uint64_t, int64_t);
     void CloseDialogs();
 
-    // Service commands whose machinery arrives later: they keep the state and log (MainDlgServices.cpp).
+    // Recording (MainDlgRecording.cpp).
     int64_t OnStartRecord(uint64_t, int64_t lParam);
     int64_t OnStopRecord(uint64_t, int64_t lParam);
+    int64_t OnRecordTick(uint64_t, int64_t);
+    int StartManualRecording(int slot);
+    int StartRecording(int slot);
+    int StartAlertRecording(const std::string& purpose, int slot, int cameraIndex,
+                            const std::string& fileName);
+    int OpenRecording(RecordPurpose purpose, int slot, const CCameraData& camera,
+                      const std::string& fileName);
+    std::string MakeRecordingName(int slot, RecordPurpose purpose);
+    void StartRecordTimer();
+    void InitRecording();
+    void RefreshRecordSources();
+    void OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recording);
+    int* RecordingFlags(RecordPurpose purpose);
+
+    // Service commands whose machinery arrives later: they keep the state and log (MainDlgServices.cpp).
     int64_t OnStartAlert(uint64_t, int64_t lParam);
     int64_t OnStopAlert(uint64_t, int64_t lParam);
     int64_t OnStartMonitor(uint64_t, int64_t lParam);
@@ -257,8 +274,11 @@ private:
         std::vector<DisplaySlot> shown;
     };
     std::shared_ptr<const DisplaySnapshot> m_displaySnapshot;
+    CRecorder m_recorder;  // declared before the record timer: the timer's thread ends first
     PeriodicThread m_viewTimer;
     PeriodicThread m_recordTimer;
+    std::array<std::string, kSlotCount> m_slotVideoFileName;
+    std::array<int, kSlotCount> m_slotMergePending{};
     std::atomic<bool> m_picturesInFlight{false};
 
     std::unique_ptr<CCoverWnd> m_pCover;  // only during start-up

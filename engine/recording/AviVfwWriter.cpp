@@ -143,6 +143,30 @@ int CAviVfwWriter::WriteFrame(const uint8_t* frame) {
     AviWriter::Result result = m_file->WriteFrame(frame, &error);
     if (result == AviWriter::Result::Full) return Rollover(frame);
     if (result == AviWriter::Result::Ok) return 0;
+    return WriteFailed(error);
+}
+
+int CAviVfwWriter::RepeatFrame(const uint8_t* frame) {
+    if (!m_bOpen) return -1;
+    {
+        std::lock_guard lock(g_csAviWrite);
+        if (!m_file) return -1;
+        if (m_file->CanRepeat()) {
+            std::string error;
+            switch (m_file->RepeatFrame(&error)) {
+                case AviWriter::Result::Ok:
+                    return 0;
+                case AviWriter::Result::Failed:
+                    return WriteFailed(error);
+                case AviWriter::Result::Full:
+                    break;  // the next file needs the frame compressed
+            }
+        }
+    }
+    return WriteFrame(frame);
+}
+
+int CAviVfwWriter::WriteFailed(const std::string& error) {
     m_bOpen = false;
     m_file.reset();
     m_strStatus = error;

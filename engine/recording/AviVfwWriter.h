@@ -72,6 +72,10 @@ public:
     // the writer is closed. A file about to pass the size limit is closed and the recording
     // continues in the file the namer gives.
     int WriteFrame(const uint8_t* frame);
+    // Appends `frame` again right after WriteFrame or RepeatFrame wrote it: the file gets the
+    // compressed bytes it already holds, so a repeated picture is not compressed twice. Results as
+    // WriteFrame's; where the previous bytes cannot serve (a new file), `frame` is written afresh.
+    int RepeatFrame(const uint8_t* frame);
     // Finishes the file (index, headers). 0 when done or nothing was open; a negative code when
     // the file could not be finished.
     int Close();
@@ -83,6 +87,7 @@ public:
 private:
     int OpenLocked(const std::string& path);
     int Rollover(const uint8_t* frame);
+    int WriteFailed(const std::string& error);
     void Notice(const std::string& line) const;
 
     int m_nMode = kModeVfw;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
 #include <algorithm>
@@ -115,7 +116,8 @@ void DrawMark(QPainter& painter, QSizeF area) {
 }  // namespace
 
 void DrawCaption(QImage& picture, const CCameraData& camera, int64_t now) {
-    if (picture.isNull()) return;
+    // Text needs the fonts of a GUI application; a program without one draws no caption.
+    if (picture.isNull() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     QString text;
     if (camera.m_bShowName == 1 && !camera.m_strName.empty()) text = QString::fromStdString(camera.m_strName);
     const bool dateOrTime = camera.m_bShowDate != 0 || camera.m_bShowTime != 0;

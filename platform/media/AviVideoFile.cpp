@@ -19,6 +19,7 @@ AviVideoFile::OpenStatus AviVideoFile::Open(const std::string& path, const Compr
         case VideoEncoder::Status::NoMemory:
             return OpenStatus::NoMemory;
     }
+    m_lastPacket.clear();
     AviStreamFormat format;
     format.handler = compressor.handler;
     format.width = width;
@@ -42,7 +43,12 @@ AviWriter::Result AviVideoFile::WriteFrame(const uint8_t* frame, std::string* er
     const bool encoded = m_encoder.Encode(
         frame,
         [&](const uint8_t* data, size_t size, bool keyframe) {
-            if (result == AviWriter::Result::Ok) result = m_writer.WriteFrame(data, size, keyframe, error);
+            if (result != AviWriter::Result::Ok) return;
+            result = m_writer.WriteFrame(data, size, keyframe, error);
+            if (result == AviWriter::Result::Ok) {
+                m_lastPacket.assign(data, data + size);
+                m_lastKeyframe = keyframe;
+            }
         },
         error);
     if (!encoded) {
@@ -52,6 +58,17 @@ AviWriter::Result AviVideoFile::WriteFrame(const uint8_t* frame, std::string* er
         if (error) *error = why + "; the file was closed with the frames before";
         return AviWriter::Result::Failed;
     }
+    if (result == AviWriter::Result::Failed) m_encoder.Close();
+    return result;
+}
+
+AviWriter::Result AviVideoFile::RepeatFrame(std::string* error) {
+    if (!CanRepeat()) {
+        if (error) *error = "no frame to repeat";
+        return AviWriter::Result::Failed;
+    }
+    const AviWriter::Result result =
+        m_writer.WriteFrame(m_lastPacket.data(), m_lastPacket.size(), m_lastKeyframe, error);
     if (result == AviWriter::Result::Failed) m_encoder.Close();
     return result;
 }

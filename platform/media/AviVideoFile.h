@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/media/AviWriter.h"
 #include "platform/media/CompressorTable.h"
@@ -27,6 +28,12 @@ public:
     // Full: the file cannot take it (still open, nothing written). Failed: the encoder or the disk
     // failed; the file was closed with the frames before.
     AviWriter::Result WriteFrame(const uint8_t* frame, std::string* error = nullptr);
+    // Appends the previous frame's compressed bytes once more, so a repeated picture costs no
+    // compression (every frame is a key frame). Results as WriteFrame's. Only when CanRepeat();
+    // otherwise Failed and nothing changes.
+    AviWriter::Result RepeatFrame(std::string* error = nullptr);
+    // A frame was written that RepeatFrame can repeat.
+    bool CanRepeat() const { return IsOpen() && !m_lastPacket.empty(); }
     // Writes what the encoder still holds, the index and the final headers. True when not open.
     bool Close(std::string* error = nullptr);
 
@@ -37,4 +44,6 @@ public:
 private:
     VideoEncoder m_encoder;
     AviWriter m_writer;
+    std::vector<uint8_t> m_lastPacket;  // the compressed bytes of the newest frame in the file
+    bool m_lastKeyframe = true;
 };

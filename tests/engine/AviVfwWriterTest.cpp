@@ -501,3 +501,53 @@ TEST_F(AviVfwWriterTest, CloseWhileAnotherThreadWritesKeepsTheFileWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AviVfwWriterTest, ARepeatedFrameReusesItsCompressedBytes) {
+    const auto a = PatternFrame(1), b = PatternFrame(2);
+    {
+        SCOPED_TRACE("repeats of a compressed frame");
+        const fs::path file = dir / "repeat.avi";
+        CAviVfwWriter writer;
+        Configure(writer, file, "Motion JPEG", MakeFourCC("MJPG"));
+        ASSERT_EQ(writer.Open(), 0);
+        ASSERT_EQ(writer.WriteFrame(a.data()), 0);
+        ASSERT_EQ(writer.RepeatFrame(a.data()), 0);
+        ASSERT_EQ(writer.RepeatFrame(a.data()), 0);
+        ASSERT_EQ(writer.WriteFrame(b.data()), 0);
+        ASSERT_EQ(writer.Close(), 0);
+        AviReader reader;
+        ASSERT_TRUE(reader.Open(file.string()));
+        ASSERT_EQ(reader.Chunks().size(), 4u);
+        std::vector<uint8_t> chunks[4];
+        for (size_t i = 0; i < 4; ++i) ASSERT_TRUE(reader.ReadChunk(reader.Chunks()[i], chunks[i]));
+        EXPECT_EQ(chunks[1], chunks[0]);
+        EXPECT_EQ(chunks[2], chunks[0]);
+        EXPECT_NE(chunks[3], chunks[0]);
+        EXPECT_EQ(Probe(file)["nb_read_frames"], "4");
+    }
+    {
+        SCOPED_TRACE("a repeat before any frame, and one past the size limit");
+        CAviVfwWriter writer;
+        Configure(writer, dir / "part0.avi", "Full Frames (Uncompressed)", 0);
+        writer.SetSizeLimit(kThreeRawFrames);
+        writer.SetRolloverNamer([&] { return (dir / "part1.avi").string(); });
+        ASSERT_EQ(writer.Open(), 0);
+        ASSERT_EQ(writer.RepeatFrame(a.data()), 0);
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(writer.RepeatFrame(a.data()), 0) << i;
+        ASSERT_EQ(writer.Close(), 0);
+        for (const char* name : {"part0.avi", "part1.avi"}) {
+            AviReader reader;
+            ASSERT_TRUE(reader.Open((dir / name).string())) << name;
+            EXPECT_EQ(reader.Chunks().size(), name == std::string("part0.avi") ? 3u : 1u) << name;
+            for (const AviChunk& chunk : reader.Chunks()) {
+                std::vector<uint8_t> data;
+                ASSERT_TRUE(reader.ReadChunk(chunk, data));
+                EXPECT_EQ(data, a) << name;
+            }
+        }
+    }
+}
+
+}  // namespace

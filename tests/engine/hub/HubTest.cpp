@@ -132,9 +132,14 @@ TEST_F(HubTest, SingleViewButtonsFollowTheHubAndCommandTheCurrentSlot) {
     QTest::mouseClick(stopAlert, Qt::LeftButton);
     EXPECT_EQ(hub->State().slotAlertOn[1], 0);
 
-    // A refused record start leaves Start the one to press.
+    // Recording: Start records the current slot and leaves Stop the one to press.
     auto* startRecord = Control<CSkinHoverButton>(1010);
+    auto* stopRecord = Control<CSkinHoverButton>(1016);
     QTest::mouseClick(startRecord, Qt::LeftButton);
+    EXPECT_EQ(hub->State().slotRecording[1], 1);
+    EXPECT_EQ(hub->State().slotRecording[0], 0);
+    EXPECT_TRUE(startRecord->IsLatched());
+    QTest::mouseClick(stopRecord, Qt::LeftButton);
     EXPECT_EQ(hub->State().slotRecording[1], 0);
     EXPECT_FALSE(startRecord->IsLatched());
 }

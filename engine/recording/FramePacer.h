@@ -1,0 +1,34 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+
+// Keeps a recording's frame count in step with the clock, so the file plays as long as it was
+// recorded at the rate it declares. A step that comes late takes the frames it missed (the
+// recorder repeats its picture); an extra step in the same frame period takes none. Not
+// thread-safe: one recording thread uses it.
+class FramePacer {
+public:
+    using Clock = std::chrono::steady_clock;
+    // At most this many frames are taken in one step, so a stall does not turn into a burst.
+    static constexpr int kMaxPerStep = 10;
+    // Frames owed beyond this are given up (dropped) rather than caught up.
+    static constexpr int kMaxOwed = 50;
+
+    // A recording of `fps` frames a second (at least 1) whose first frame is due at `start`.
+    FramePacer(Clock::time_point start, int fps);
+
+    // The frames to write at `now` (0 to kMaxPerStep); they count as written.
+    int Take(Clock::time_point now);
+
+    int64_t Written() const { return m_written; }
+    // Frames taken beyond one per step: pictures repeated to make up for a late step.
+    int64_t Repeated() const { return m_repeated; }
+    int64_t Dropped() const { return m_dropped; }
+
+private:
+    Clock::time_point m_start;
+    int m_fps;
+    int64_t m_written = 0;
+    int64_t m_repeated = 0;
+    int64_t m_dropped = 0;
+};

@@ -1,0 +1,155 @@
+#include "engine/recording/Recorder.h"
+
+#include "engine/motion/FrameCopy.h"
+#include "engine/snapshot/Caption.h"
+#include "platform/app/Clock.h"
+
+namespace {
+
+size_t Index(RecordPurpose purpose) {
+    return static_cast<size_t>(purpose);
+}
+
+// Copies a frame (bottom row first) into one of the same size, turned as the camera is set.
+// The copies below write pictures top row first; read back as frames, that reverses the rows.
+int OrientFrame(int viewType, ConstBgrView frame, BgrView out) {
+    switch (viewType) {
+        case 1:
+            return CopyFrameNormal(frame, out);  // rows reversed
+        case 2:
+            return CopyFrameTopDownMirror(frame, out);  // each row mirrored
+        case 6:
+            return CopyFrameMirror(frame, out);  // both: a half turn
+        default:
+            return CopyFrameTopDown(frame, out);  // as captured
+    }
+}
+
+}  // namespace
+
+CRecorder::~CRecorder() {
+    EndAll();
+}
+
+CAviVfwWriter& CRecorder::Writer(RecordPurpose purpose, int slot) {
+    return m_writers[Index(purpose)][static_cast<size_t>(slot)];
+}
+
+void CRecorder::SetSource(int slot, const RecordSource& source) {
+    if (!IsSlot(slot)) return;
+    m_sources[static_cast<size_t>(slot)] = source;
+    Publish();
+}
+
+uint64_t CRecorder::Begin(RecordPurpose purpose, int slot, int width, int height, int fps) {
+    if (!IsSlot(slot)) return 0;
+    const uint64_t id = m_nextId++;
+    m_recordings[Index(purpose)][static_cast<size_t>(slot)] = std::make_shared<Recording>(
+        Recording{purpose, &Writer(purpose, slot), width, height, id, FramePacer(m_now(), fps)});
+    Publish();
+    return id;
+}
+
+int CRecorder::End(RecordPurpose purpose, int slot) {
+    if (!IsSlot(slot)) return 0;
+    if (auto ending = std::move(m_recordings[Index(purpose)][static_cast<size_t>(slot)])) {
+        Publish();  // waits for a step in progress: none uses the writer afterwards
+        Finish(slot, ending);
+    }
+    return Writer(purpose, slot).Close();
+}
+
+uint64_t CRecorder::Current(RecordPurpose purpose, int slot) const {
+    if (!IsSlot(slot)) return 0;
+    const auto& recording = m_recordings[Index(purpose)][static_cast<size_t>(slot)];
+    return recording ? recording->id : 0;
+}
+
+void CRecorder::EndAll() {
+    std::vector<std::pair<int, std::shared_ptr<Recording>>> ending;
+    for (auto& bank : m_recordings)
+        for (int s = 0; s < kSlotCount; ++s)
+            if (auto& r = bank[static_cast<size_t>(s)]) ending.emplace_back(s, std::move(r));
+    Publish();
+    for (auto& [slot, recording] : ending) Finish(slot, recording);
+    for (auto& bank : m_writers)
+        for (auto& writer : bank) writer.Close();
+}
+
+RecordCounters CRecorder::Counters() const {
+    return {m_written.load(), m_repeated.load(), m_dropped.load()};
+}
+
+void CRecorder::Publish() {
+    auto plan = std::make_shared<Plan>();
+    for (int s = 0; s < kSlotCount; ++s) {
+        SlotPlan slot{s, m_sources[static_cast<size_t>(s)], 0, 0, {}};
+        for (RecordPurpose p : kRecordPurposes)
+            if (const auto& r = m_recordings[Index(p)][static_cast<size_t>(s)]) slot.recordings.push_back(r);
+        if (slot.recordings.empty()) continue;
+        slot.width = slot.recordings.front()->width;
+        slot.height = slot.recordings.front()->height;
+        plan->push_back(std::move(slot));
+    }
+    std::lock_guard step(m_stepMutex);
+    m_plan = std::move(plan);
+}
+
+void CRecorder::Finish(int slot, const std::shared_ptr<Recording>& recording) {
+    // The frames owed since the last step, so the file lasts as long as the recording did.
+    std::lock_guard step(m_stepMutex);
+    RecordSlot({slot, m_sources[static_cast<size_t>(slot)], recording->width, recording->height, {recording}},
+               m_now());
+}
+
+void CRecorder::RecordAllCameras() {
+    std::lock_guard step(m_stepMutex);
+    if (!m_plan) return;
+    const auto now = m_now();
+    for (const SlotPlan& slot : *m_plan) RecordSlot(slot, now);
+}
+
+void CRecorder::RecordSlot(const SlotPlan& plan, Clock::time_point now) {
+    Frame& kept = m_kept[static_cast<size_t>(plan.slot)];
+    TakeLatestFrame(plan, kept);
+    m_work = kept;
+    DrawCaption(m_work, plan.source.camera, NowSeconds());
+    WriteRecordings(plan, m_work, now);
+}
+
+void CRecorder::TakeLatestFrame(const SlotPlan& plan, Frame& kept) {
+    if (kept.width != plan.width || kept.height != plan.height) kept.Reset(plan.width, plan.height);
+    // A camera that is off, gone or of another size leaves the last good frame to be repeated.
+    if (!plan.source.live || plan.source.device < 0 || !m_reader) return;
+    m_reader(plan.source.device, [&](const Frame& latest) {
+        if (latest.width == kept.width && latest.height == kept.height)
+            OrientFrame(plan.source.viewType, ViewOf(latest), ViewOf(kept));
+    });
+}
+
+void CRecorder::WriteRecordings(const SlotPlan& plan, const Frame& frame, Clock::time_point now) {
+    if (frame.Empty()) return;
+    for (const auto& recording : plan.recordings) {
+        Recording& r = *recording;
+        if (r.failed || r.width != frame.width || r.height != frame.height) continue;
+        const int64_t droppedBefore = r.pacer.Dropped();
+        const int n = r.pacer.Take(now);
+        m_dropped += r.pacer.Dropped() - droppedBefore;
+        if (n > 1) m_repeated += n - 1;
+        for (int i = 0; i < n; ++i) {
+            // The same picture again reuses the compressed bytes of the first.
+            const int rc =
+                i == 0 ? r.writer->WriteFrame(frame.data.data()) : r.writer->RepeatFrame(frame.data.data());
+            if (rc == 0) {
+                ++m_written;
+                continue;
+            }
+            // -1: closed meanwhile (a clip whose open failed), nothing to report.
+            if (rc < -1) {
+                r.failed = true;
+                if (m_failed) m_failed(plan.slot, r.purpose, r.id);
+            }
+            break;
+        }
+    }
+}

@@ -1,0 +1,122 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/CameraData.h"
+#include "engine/HubMessages.h"
+#include "engine/recording/AviVfwWriter.h"
+#include "engine/recording/FramePacer.h"
+#include "engine/recording/RecordPurpose.h"
+#include "platform/media/Frame.h"
+
+// Where a display slot's recorded frames come from, as the UI thread last saw the camera.
+struct RecordSource {
+    int device = -1;     // device index whose newest frame is recorded; -1: none
+    int viewType = 0;    // 0 as captured, 1 upside down, 2 mirrored, 6 both; other values as captured
+    bool live = false;   // the camera is enabled, available and drawn: its frames are taken
+    CCameraData camera;  // a copy, for the caption
+};
+
+// Totals over every recording since the recorder was made.
+struct RecordCounters {
+    int64_t written = 0;   // frames handed to the writers
+    int64_t repeated = 0;  // of those, pictures repeated to make up for late steps
+    int64_t dropped = 0;   // frames given up because the steps fell too far behind
+};
+
+// The recorder banks: one writer per purpose and display slot, and the recording step that writes
+// the newest frame of every recording slot into the writers of that slot.
+//
+// The UI thread configures and opens a writer, then Begin publishes it to the step; End withdraws
+// it and closes it. The step reads only what the UI thread published (an immutable plan of slots,
+// sources and writers, swapped under the step's lock), never the camera list. A writer that fails
+// is reported once through the failure sink from the recording thread; the UI thread then Ends it.
+class CRecorder {
+public:
+    // Calls `read` with the newest frame of `device`, under whatever lock guards it.
+    using FrameReader = std::function<void(int device, const std::function<void(const Frame&)>& read)>;
+    // A recording that could not write: its slot, purpose and id (from Begin). Runs on the
+    // recording thread: post it on.
+    using FailureSink = std::function<void(int slot, RecordPurpose purpose, uint64_t recording)>;
+    using Clock = FramePacer::Clock;
+
+    CRecorder() = default;
+    ~CRecorder();  // closes every writer; the recording thread must have stopped
+    CRecorder(const CRecorder&) = delete;
+    CRecorder& operator=(const CRecorder&) = delete;
+
+    // Set once, before the first step.
+    void SetFrameReader(FrameReader reader) { m_reader = std::move(reader); }
+    void SetFailureSink(FailureSink sink) { m_failed = std::move(sink); }
+    // Test seam: the clock recordings are paced by.
+    void SetClock(std::function<Clock::time_point()> now) { m_now = std::move(now); }
+
+    // The writer of a purpose and slot (0..15), configured and opened by the UI thread.
+    CAviVfwWriter& Writer(RecordPurpose purpose, int slot);
+
+    // UI thread. Where the slot's frames come from, for recordings running and to come.
+    void SetSource(int slot, const RecordSource& source);
+    // UI thread. Starts writing `width` x `height` frames at `fps` into the open writer of
+    // (purpose, slot), the first frame at the next step; returns the recording's id (never 0).
+    uint64_t Begin(RecordPurpose purpose, int slot, int width, int height, int fps);
+    // UI thread. Writes the frames the recording's clock still owes, stops writing into
+    // (purpose, slot) and closes its writer; once it returns no step touches that writer. Returns
+    // Close's result (0, or negative when the file could not be finished).
+    int End(RecordPurpose purpose, int slot);
+    // UI thread. The id of the recording running in (purpose, slot); 0 when none.
+    uint64_t Current(RecordPurpose purpose, int slot) const;
+    // UI thread. Ends every recording and closes every writer.
+    void EndAll();
+
+    // The recording step: each recording slot's newest frame, oriented and captioned once, into
+    // each of its writers, as many frames as their clocks owe. Any thread; steps run one at a time.
+    void RecordAllCameras();
+
+    RecordCounters Counters() const;
+
+private:
+    struct Recording {
+        RecordPurpose purpose;
+        CAviVfwWriter* writer;
+        int width, height;
+        uint64_t id;
+        FramePacer pacer;     // the recording thread's
+        bool failed = false;  // the recording thread's
+    };
+    struct SlotPlan {
+        int slot;
+        RecordSource source;
+        int width, height;  // of the slot's first recording; the frame the step builds
+        std::vector<std::shared_ptr<Recording>> recordings;  // in purpose order
+    };
+    using Plan = std::vector<SlotPlan>;
+
+    void Publish();
+    void Finish(int slot, const std::shared_ptr<Recording>& recording);
+    void RecordSlot(const SlotPlan& plan, Clock::time_point now);
+    void TakeLatestFrame(const SlotPlan& plan, Frame& kept);
+    void WriteRecordings(const SlotPlan& plan, const Frame& frame, Clock::time_point now);
+
+    FrameReader m_reader;
+    FailureSink m_failed;
+    std::function<Clock::time_point()> m_now = [] { return Clock::now(); };
+    std::array<std::array<CAviVfwWriter, kSlotCount>, kRecordPurposeCount> m_writers;
+
+    // UI thread's.
+    std::array<RecordSource, kSlotCount> m_sources;
+    std::array<std::array<std::shared_ptr<Recording>, kSlotCount>, kRecordPurposeCount> m_recordings;
+    uint64_t m_nextId = 1;
+
+    // Held by a step from start to end, and by Publish to swap the plan.
+    std::mutex m_stepMutex;
+    std::shared_ptr<const Plan> m_plan;
+    std::array<Frame, kSlotCount> m_kept;  // each slot's last good frame, as oriented, no caption
+    Frame m_work;                          // the frame written, with its caption
+
+    std::atomic<int64_t> m_written{0}, m_repeated{0}, m_dropped{0};
+};

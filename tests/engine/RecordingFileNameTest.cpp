@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "engine/recording/VideoFileName.h"
+
+namespace {
+
+// 2024-03-05 07:08:09 in local time.
+int64_t When() {
+    struct tm t {};
+    t.tm_year = 2024 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = 7;
+    t.tm_min = 8;
+    t.tm_sec = 9;
+    t.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&t));
+}
+
+TEST(RecordingFileName, FollowsTheStyleThePurposeAndTheFolder) {
+    const struct {
+        const char* style;
+        const char* folder;
+        int slot;
+        const char* purpose;
+        const char* expected;
+    } cases[] = {
+        {"MMDD-HHMMSS", "/v", 0, "motion", "/v/1-0305-070809M.avi"},
+        {"YYMMDD-HHMMSS", "/v", 2, "video", "/v/3-20240305-070809.avi"},
+        {"Lookwright-YYMMDD-HHMMSS", "/v", 15, "scheduler", "/v/Lookwright-16-20240305-070809S.avi"},
+        {"Lookwright-YYMMDD-HHMMSS", "/v", 0, "video", "/v/Lookwright-1-20240305-070809.avi"},
+        {"", "/v", 4, "period", "/v/5-20240305-070809P.avi"},
+        {"yymmdd-hhmmss", "/v", 0, "video", "/v/1-20240305-070809.avi"},  // unknown: the four-digit year
+        {"MMDD-HHMMSS", "", 1, "video", "2-0305-070809.avi"},             // no folder: the bare name
+        {"YYMMDD-HHMMSS", "/v/", 0, "video", "/v/1-20240305-070809.avi"},
+        // Segments of the cache keep one form and one place, whatever the style and video folder.
+        {"MMDD-HHMMSS", "/v", 0, "cache", "/prog/Cache/1-20240305-070809C.avi"},
+        {"Lookwright-YYMMDD-HHMMSS", "", 9, "cache", "/prog/Cache/10-20240305-070809C.avi"},
+        {"YYMMDD-HHMMSS", "/v", 0, "snapshot", ""},
+        {"YYMMDD-HHMMSS", "/v", 0, "Video", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MakeVideoFileName(c.slot, c.purpose, When(), {c.style, c.folder, "/prog/"}), c.expected)
+            << c.style << " " << c.purpose << " folder '" << c.folder << "'";
+    }
+}
+
+}  // namespace

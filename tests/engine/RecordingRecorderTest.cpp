@@ -1,0 +1,267 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "engine/recording/Recorder.h"
+#include "platform/media/AviReader.h"
+#include "platform/media/FourCC.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kW = 64, kH = 48;
+
+// A frame whose every byte says where it is: blue the column, green the stored row, red `seed`.
+Frame Pattern(int seed, int w = kW, int h = kH) {
+    Frame f(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* px = f.StoredRow(y) + 3 * x;
+            px[0] = uint8_t(x);
+            px[1] = uint8_t(y);
+            px[2] = uint8_t(seed);
+        }
+    return f;
+}
+
+// `f` as a camera turned by `viewType` records it.
+Frame Turned(const Frame& f, int viewType) {
+    const bool flip = viewType == 1 || viewType == 6, mirror = viewType == 2 || viewType == 6;
+    Frame out(f.width, f.height);
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            std::copy_n(f.StoredRow(flip ? f.height - 1 - y : y) + 3 * (mirror ? f.width - 1 - x : x), 3,
+                        out.StoredRow(y) + 3 * x);
+    return out;
+}
+
+// A disk that holds `capacity` bytes of the file: writes past it fail, as on a full disk.
+class SmallDisk final : public WritableFile {
+public:
+    SmallDisk(int fd, uint64_t capacity) : m_fd(fd), m_capacity(capacity) {}
+    ~SmallDisk() override {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
+        for (const Bytes& p : pieces) {
+            if (offset + p.size > m_capacity) return false;
+            if (::pwrite(m_fd, p.data, p.size, off_t(offset)) != ssize_t(p.size)) return false;
+            offset += p.size;
+        }
+        return true;
+    }
+    bool Truncate(uint64_t size) override { return ::ftruncate(m_fd, off_t(size)) == 0; }
+    bool Close() override {
+        const bool ok = ::close(m_fd) == 0;
+        m_fd = -1;
+        return ok;
+    }
+
+private:
+    int m_fd;
+    uint64_t m_capacity;
+};
+
+class RecordingRecorder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kv-recorder-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        recorder.SetClock([this] { return now; });
+        recorder.SetFrameReader([this](int device, const std::function<void(const Frame&)>& read) {
+            std::lock_guard lock(framesMutex);
+            if (auto it = devices.find(device); it != devices.end()) read(it->second);
+        });
+        recorder.SetFailureSink([this](int slot, RecordPurpose purpose, uint64_t id) {
+            failures.push_back({slot, purpose, id});
+        });
+    }
+    void TearDown() override {
+        recorder.EndAll();
+        fs::remove_all(dir);
+    }
+
+    void SetDeviceFrame(int device, Frame f) {
+        std::lock_guard lock(framesMutex);
+        devices[device] = std::move(f);
+    }
+
+    // Opens the writer of (purpose, slot) for uncompressed frames and begins recording into it.
+    uint64_t Start(RecordPurpose purpose, int slot, const std::string& name, RecordSource source,
+                   int fps = 10) {
+        CAviVfwWriter& w = recorder.Writer(purpose, slot);
+        w.SetFrameRate(fps);
+        w.SetFrameSize(kW, kH);
+        w.SetFileName((dir / name).string());
+        w.SetCodec("Full Frames (Uncompressed)", MakeFourCC("DIB "));
+        recorder.SetSource(slot, source);
+        EXPECT_EQ(w.Open(), 0) << w.GetStatus();
+        return recorder.Begin(purpose, slot, kW, kH, fps);
+    }
+
+    void StepAt(std::chrono::milliseconds sinceStart) {
+        now = FramePacer::Clock::time_point{} + 1h + sinceStart;
+        recorder.RecordAllCameras();
+    }
+
+    std::vector<Frame> FramesIn(const std::string& name) {
+        AviReader reader;
+        std::string error;
+        std::vector<Frame> frames;
+        EXPECT_TRUE(reader.Open((dir / name).string(), &error)) << name << ": " << error;
+        EXPECT_EQ(reader.Index().size(), reader.Chunks().size()) << name;
+        for (const AviChunk& chunk : reader.Chunks()) {
+            Frame f(kW, kH);
+            EXPECT_TRUE(reader.ReadChunk(chunk, f.data));
+            frames.push_back(std::move(f));
+        }
+        return frames;
+    }
+
+    struct Failure {
+        int slot;
+        RecordPurpose purpose;
+        uint64_t id;
+    };
+
+    fs::path dir;
+    FramePacer::Clock::time_point now = FramePacer::Clock::time_point{} + 1h;
+    std::mutex framesMutex;
+    std::map<int, Frame> devices;
+    std::vector<Failure> failures;
+    CRecorder recorder;
+};
+
+RecordSource Live(int device, int viewType = 0) {
+    RecordSource s;
+    s.device = device;
+    s.viewType = viewType;
+    s.live = true;
+    return s;
+}
+
+TEST_F(RecordingRecorder, EachSlotIsTurnedAsItsCameraIsSet) {
+    const int viewTypes[] = {0, 1, 2, 6, 3};
+    for (int slot = 0; slot < 5; ++slot) {
+        SetDeviceFrame(slot, Pattern(slot));
+        Start(RecordPurpose::Manual, slot, std::to_string(slot) + ".avi", Live(slot, viewTypes[slot]));
+    }
+    StepAt(0ms);
+    recorder.EndAll();
+    for (int slot = 0; slot < 5; ++slot) {
+        const auto frames = FramesIn(std::to_string(slot) + ".avi");
+        ASSERT_EQ(frames.size(), 1u) << "view type " << viewTypes[slot];
+        EXPECT_EQ(frames[0].data, Turned(Pattern(slot), viewTypes[slot]).data)
+            << "view type " << viewTypes[slot];
+    }
+}
+
+TEST_F(RecordingRecorder, ACameraThatIsOffGoneOrOfAnotherSizeRepeatsTheLastGoodFrame) {
+    SetDeviceFrame(0, Pattern(1));
+    Start(RecordPurpose::Manual, 0, "a.avi", Live(0));
+    RecordSource off = Live(0);
+    off.live = false;
+    Start(RecordPurpose::Manual, 1, "never.avi", off);  // off from the start: black
+
+    StepAt(0ms);
+    SetDeviceFrame(0, Pattern(2));
+    recorder.SetSource(0, off);
+    StepAt(100ms);
+    recorder.SetSource(0, Live(0));
+    SetDeviceFrame(0, Pattern(3, kW / 2, kH / 2));
+    StepAt(200ms);
+    SetDeviceFrame(0, Pattern(4));
+    StepAt(300ms);
+    recorder.SetSource(0, Live(-1));
+    StepAt(400ms);
+    recorder.EndAll();
+
+    const auto frames = FramesIn("a.avi");
+    const int expected[] = {1, 1, 1, 4, 4};
+    ASSERT_EQ(frames.size(), 5u);
+    for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].data, Pattern(expected[i]).data) << i;
+    const auto black = FramesIn("never.avi");
+    ASSERT_EQ(black.size(), 5u);
+    EXPECT_EQ(black[4].data, Frame(kW, kH).data);
+}
+
+TEST_F(RecordingRecorder, EveryBankOfASlotGetsTheFrameAndALateStepMakesUpTheTime) {
+    SetDeviceFrame(0, Pattern(1));
+    Start(RecordPurpose::Manual, 0, "manual.avi", Live(0));
+    Start(RecordPurpose::Motion, 0, "motion.avi", Live(0));
+    StepAt(50ms);
+    SetDeviceFrame(0, Pattern(2));
+    StepAt(350ms);  // two steps were missed
+    recorder.EndAll();
+    for (const char* name : {"manual.avi", "motion.avi"}) {
+        const auto frames = FramesIn(name);
+        ASSERT_EQ(frames.size(), 4u) << name;
+        EXPECT_EQ(frames[0].data, Pattern(1).data) << name;
+        for (size_t i = 1; i < 4; ++i) EXPECT_EQ(frames[i].data, Pattern(2).data) << name << " " << i;
+    }
+    EXPECT_EQ(recorder.Counters().written, 8);
+    EXPECT_EQ(recorder.Counters().repeated, 4);
+    EXPECT_EQ(recorder.Counters().dropped, 0);
+}
+
+TEST_F(RecordingRecorder, AWriterThatCannotWriteIsReportedOnceAndItsFileStaysReadable) {
+    constexpr uint64_t kChunk = 8 + uint64_t(kW) * kH * 3;
+    recorder.Writer(RecordPurpose::Motion, 3).SetFileOpener([](const std::string& path, std::string*) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // Room for the headers, three frames and their index, not a fourth frame.
+        return fd < 0 ? nullptr : std::make_unique<SmallDisk>(fd, 4096 + 3 * kChunk + 8 + 3 * 16 + 100);
+    });
+    SetDeviceFrame(0, Pattern(1));
+    const uint64_t id = Start(RecordPurpose::Motion, 3, "full.avi", Live(0));
+    Start(RecordPurpose::Manual, 3, "other.avi", Live(0));
+    for (int i = 0; i < 8; ++i) StepAt(std::chrono::milliseconds(100 * i));
+
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].slot, 3);
+    EXPECT_EQ(failures[0].purpose, RecordPurpose::Motion);
+    EXPECT_EQ(failures[0].id, id);
+    EXPECT_FALSE(recorder.Writer(RecordPurpose::Motion, 3).IsOpen());
+    EXPECT_EQ(recorder.Current(RecordPurpose::Motion, 3), id) << "it ends when the owner ends it";
+    EXPECT_EQ(FramesIn("full.avi").size(), 3u);
+
+    EXPECT_EQ(recorder.End(RecordPurpose::Motion, 3), 0);
+    EXPECT_EQ(recorder.Current(RecordPurpose::Motion, 3), 0u);
+    recorder.EndAll();
+    EXPECT_EQ(FramesIn("other.avi").size(), 8u) << "the other bank of the slot goes on";
+}
+
+TEST_F(RecordingRecorder, EndAndRestartWhileTheRecordingThreadStepsKeepEveryFrameWhole) {
+    recorder.SetClock([] { return FramePacer::Clock::now(); });
+    SetDeviceFrame(0, Pattern(1));
+    std::atomic<bool> stop{false};
+    std::thread steps([&] {
+        while (!stop) recorder.RecordAllCameras();
+    });
+    auto writtenAtLeast = [&](int64_t n) {
+        while (recorder.Counters().written < n) std::this_thread::sleep_for(1ms);
+    };
+    Start(RecordPurpose::Manual, 0, "first.avi", Live(0), 1000);
+    writtenAtLeast(20);
+    EXPECT_EQ(recorder.End(RecordPurpose::Manual, 0), 0);
+    const int64_t first = recorder.Counters().written;
+    Start(RecordPurpose::Manual, 0, "second.avi", Live(0), 1000);
+    writtenAtLeast(first + 20);
+    EXPECT_EQ(recorder.End(RecordPurpose::Manual, 0), 0);
+    stop = true;
+    steps.join();
+    EXPECT_EQ(int64_t(FramesIn("first.avi").size()), first);
+    EXPECT_EQ(int64_t(FramesIn("second.avi").size()), recorder.Counters().written - first);
+    EXPECT_TRUE(failures.empty());
+}
+
+}  // namespace
