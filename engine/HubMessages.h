@@ -106,6 +106,9 @@ enum HubTimer : int {
     IDT_WELCOME = 1029,
 };
 
+// Title of the hub's message boxes.
+inline constexpr const char* kHubBoxTitle = "Quarvel Lookwright Message";
+
 // Handler results.
 constexpr int64_t kHubDone = 0;
 constexpr int64_t kHubRefused = -1;

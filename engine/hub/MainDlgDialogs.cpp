@@ -11,7 +11,6 @@
 #include "ui/dialogs/WelcomeDlg.h"
 
 namespace {
-const char* kHubBoxTitle = "Quarvel Lookwright Message";
 
 bool HasAlertServices(const CCameraData& cam) {
     return cam.m_bMotionAlerts == 1 || cam.m_bPeriodAlerts == 1 || cam.m_bSchedulerAlerts == 1;

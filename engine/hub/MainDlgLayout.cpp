@@ -15,7 +15,6 @@
 #include "ui/views/ViewFactory.h"
 
 namespace {
-const char* kHubBoxTitle = "Quarvel Lookwright Message";
 
 std::string ShapeFilePath(int skinId) { return ProgramFolderNoSlash() + "/" + ShapeFileForSkin(skinId); }
 }  // namespace

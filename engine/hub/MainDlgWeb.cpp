@@ -17,7 +17,6 @@
 #include "platform/app/MessageBox.h"
 
 namespace {
-const char* const kBoxTitle = "Quarvel Lookwright Message";
 const char* const kWebFilesFailed =
     "Failed to create the webserver files for the remote services.The sysdata files may be corrupted.Please "
     "run "
@@ -81,7 +80,7 @@ int CMainDlg::CreateWebFiles(int slot) {
     if (!PrepareWebPages()) {
         m_state.slotMonitoring[slot] = 0;
         AddLog(kWebFilesFailed);
-        MessageBox(kBoxTitle, kWebFilesFailed);
+        MessageBox(kHubBoxTitle, kWebFilesFailed);
         return -1;
     }
     return m_bWebImageTimer == 1 ? 1 : 0;
@@ -97,7 +96,7 @@ bool CMainDlg::StartWebServer() {
     if (!started) {
         if (m_nPortErrorShown <= 3) {
             ++m_nPortErrorShown;
-            MessageBox(kBoxTitle, "The web server port:" + std::to_string(port) +
+            MessageBox(kHubBoxTitle, "The web server port:" + std::to_string(port) +
                                       " may have been used.Please try to use another port for remote video "
                                       "monitoring.");
         }

@@ -2,6 +2,11 @@
 // into $KV_SCREENS_DIR, else the screens folder beside the build's bin folder.
 #include <gtest/gtest.h>
 
+#include "FakeHub.h"
+#include "engine/layout/LayoutTable.h"
+#include "ui/views/GUITabST.h"
+#include "ui/views/ViewMenus.h"
+
 #include <QDir>
 #include <QPainter>
 #include <QTest>
@@ -165,29 +170,7 @@ TEST_F(Screenshots, Menu) {
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     CSkinMenu menu(&owner);
-    const std::pair<int, const char*> items[] = {
-        {32860, " General Setting"},
-        {0, nullptr},
-        {32873, " Camera Basic Setting"},
-        {32870, " Camera Motion Detection Setting"},
-        {32871, " Camera Alert Type Setting"},
-        {32872, " Camera Alert Fire Setting"},
-        {32869, " Camera Event Scheduler Setting"},
-        {33180, " Camera Video Setting"},
-        {0, nullptr},
-        {32875, " Remote Video Monitor Setting"},
-        {33184, " Data Backup Setting"},
-        {0, nullptr},
-        {33188, " Welcome Wizard"},
-        {0, nullptr},
-        {32874, " Camera Manager"},
-        {33176, " File Manager"},
-        {33177, " Log Browser"},
-        {32922, " Help"},
-        {0, nullptr},
-        {32923, " Exit"},
-    };
-    for (const auto& [id, text] : items) id ? menu.AppendItem(id, text) : menu.AppendSeparator();
+    FillSystemMenu(menu);
     menu.SetBandTextMode(0);
     menu.EnableItem(33184, false);
     menu.CheckItem(33188, true);
@@ -198,77 +181,21 @@ TEST_F(Screenshots, Menu) {
     Save(menu.grab().toImage(), "menu.png");
 }
 
-// The single view's "st" layout: its skin with the buttons where the view puts them, a camera idle.
+// The single view's "st" layout with an idle camera, as the program builds it.
 TEST_F(Screenshots, SingleView) {
     SkinnedWindow window(702);
     window.setFixedSize(650, 470);
-    const QPoint view(30, 13);  // the view's place inside the main window
-    struct Placed {
-        int id;
-        bool hover;  // a hover button, else an image button
-        std::vector<int> pictures;
-        QRect rect;
-    };
-    const Placed placed[] = {
-        {1073, false, {199, 198, 200}, {10, 389, 55, 48}},
-        {1077, false, {184, 183, 185}, {145, -5, 74, 26}},
-        {1075, false, {187, 186, 188}, {219, -5, 75, 26}},
-        {1078, false, {190, 189, 191}, {294, -5, 75, 26}},
-        {1074, false, {193, 192, 194}, {369, -5, 77, 26}},
-        {1141, false, {225, 224, 238}, {180, 357, 45, 25}},
-        {1140, false, {227, 228, 236}, {250, 357, 70, 25}},
-        {1142, false, {700, 699, 701, 699}, {340, 357, 75, 25}},
-        {1076, false, {196, 197, 195, 195}, {514, 407, 21, 21}},
-        {1098, false, {963, 964, 962, 962}, {537, 407, 21, 21}},
-        {1097, false, {966, 967, 965, 965}, {562, 407, 21, 21}},
-        {1010, true, {202, 201, 203}, {80, 408, 30, 20}},
-        {1091, true, {981, 980, 982}, {110, 408, 30, 20}},
-        {1092, true, {984, 983, 985}, {140, 408, 30, 20}},
-        {1016, true, {205, 204, 223}, {170, 408, 30, 20}},
-        {1012, true, {213, 212, 214}, {225, 408, 30, 20}},
-        {1093, true, {969, 968, 970}, {255, 408, 30, 20}},
-        {1094, true, {972, 971, 973}, {285, 408, 30, 20}},
-        {1014, true, {216, 215, 217}, {315, 408, 30, 20}},
-        {1013, true, {207, 206, 208}, {370, 408, 30, 20}},
-        {1095, true, {975, 974, 976}, {400, 408, 30, 20}},
-        {1096, true, {978, 977, 979}, {430, 408, 30, 20}},
-        {1015, true, {209, 211, 234}, {460, 408, 30, 20}},
-        {1099, true, {986, 987, 987}, {425, 360, 35, 20}},
-        {1100, true, {988, 989, 989}, {460, 360, 35, 20}},
-        {1102, true, {990, 991, 991}, {495, 360, 35, 20}},
-        {1802, false, {708, 709, 709, 877}, {555, 362, 20, 16}},
-        {1803, false, {710, 711, 711, 878}, {15, 362, 20, 16}},
-        {1804, false, {706, 706, 706, 876}, {50, 362, 20, 20}},
-    };
-    // The pair members the user cannot take now are locked, as the view does for an idle camera.
-    const std::set<int> locked = {1016, 1014, 1015, 1100};
-    for (const Placed& b : placed) {
-        CSkinButtonBase* button = nullptr;
-        if (b.hover) {
-            auto* h = new CSkinHoverHandButton(b.id, &window);
-            h->SetImages(b.pictures[0], b.pictures[1], b.pictures[2]);
-            if (locked.count(b.id)) h->LockPressed();
-            button = h;
-        } else {
-            auto* i = new CSkinImageHandButton(b.id, &window);
-            if (b.pictures.size() == 4)
-                i->SetImagesWithDisabled(b.pictures[0], b.pictures[1], b.pictures[2], b.pictures[3]);
-            else
-                i->SetImages(b.pictures[0], b.pictures[1], b.pictures[2]);
-            if (b.id == 1140) i->setEnabled(false);
-            button = i;
-        }
-        button->setGeometry(b.rect.translated(view));
-    }
-    auto* frame = new QWidget(&window);  // the middle frame, where the hub draws the camera
-    frame->setGeometry(QRect(55, 44, 485, 310).translated(view));
-    frame->setStyleSheet(
-        "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #22303E, stop:1 #0F151B);");
+    FakeHub hub;
+    hub.Cameras(1);
+    const LayoutRow& layout = LayoutForKey("st");
+    auto* view = new CGUITabST(hub.Link(), layout, &window);
+    view->setGeometry(layout.viewX, layout.viewY, layout.viewW, layout.viewH);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     Pump();
     Save(window.grab().toImage(), "single-view.png");
 }
+
 
 // Every picture of the skin table with its id; window skins at a third of their size.
 TEST_F(Screenshots, SkinSheet) {

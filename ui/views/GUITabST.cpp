@@ -11,6 +11,7 @@
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "ui/toolkit/SkinMenu.h"
 #include "ui/toolkit/ViewToolTip.h"
+#include "ui/views/ViewMenus.h"
 
 namespace {
 enum Kind { kImage, kHover };
@@ -94,30 +95,6 @@ constexpr std::pair<int, const char*> kToolTips[] = {
     {1096, "After 20 seconds,start the remote video monitoring of the current camera "},
     {1097, "Snap shot after 10 seconds"},
     {1098, "Snap shot after 5 seconds"},
-};
-
-// The system menu: item id, text (as the menu holds it, with its leading blank), 0 for a separator.
-constexpr std::pair<int, const char*> kSystemMenu[] = {
-    {32860, " General Setting"},
-    {0, nullptr},
-    {32873, " Camera Basic Setting"},
-    {32870, " Camera Motion Detection Setting"},
-    {32871, " Camera Alert Type Setting"},
-    {32872, " Camera Alert Fire Setting"},
-    {32869, " Camera Event Scheduler Setting"},
-    {33180, " Camera Video Setting"},
-    {0, nullptr},
-    {32875, " Remote Video Monitor Setting"},
-    {33184, " Data Backup Setting"},
-    {0, nullptr},
-    {33188, " Welcome Wizard"},
-    {0, nullptr},
-    {32874, " Camera Manager"},
-    {33176, " File Manager"},
-    {33177, " Log Browser"},
-    {32922, " Help"},
-    {0, nullptr},
-    {32923, " Exit"},
 };
 
 // Frame statics by layout: long, middle, standard.
@@ -207,12 +184,7 @@ void CGUITabST::CreateButtons() {
 void CGUITabST::BuildSystemMenu() {
     m_systemMenu = new CSkinMenu(this);
     m_systemMenu->SetBandTextMode(0);
-    for (const auto& [id, text] : kSystemMenu) {
-        if (id == 0)
-            m_systemMenu->AppendSeparator();
-        else
-            m_systemMenu->AppendItem(id, QString::fromUtf8(text));
-    }
+    FillSystemMenu(*m_systemMenu);
     connect(m_systemMenu, &CSkinMenu::Command, this, [this](int id) { OnMenuCommand(id); });
 }
 
