@@ -1,0 +1,40 @@
+#pragma once
+// A fresh program folder for the viewer, removed afterwards; the viewer's paths point into it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/app/ProgramDir.h"
+
+class ViewerTestDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kv-viewer-XXXXXX").string();
+        m_dir = ::mkdtemp(pattern.data());
+        SetProgramDirVariable("KELVIEW_PROGRAM_DIR");
+        ::setenv("KELVIEW_PROGRAM_DIR", m_dir.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("KELVIEW_PROGRAM_DIR");
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    std::filesystem::path Dir() const { return m_dir; }
+
+    static std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+private:
+    std::string m_dir;
+};

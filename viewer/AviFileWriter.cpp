@@ -1,0 +1,71 @@
+#include "viewer/AviFileWriter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/media/CompressorTable.h"
+
+namespace kelview {
+
+CAviFileWriter::CAviFileWriter() = default;
+
+void CAviFileWriter::SetCodec(const std::string& name, uint32_t handler, uint32_t streamType) {
+    m_codecName = name;
+    m_handler = handler;
+    m_streamType = streamType;
+}
+
+void CAviFileWriter::InitFrameFormat(int width, int height) {
+    m_width = width;
+    m_height = height;
+}
+
+void CAviFileWriter::EnsureExtension() {
+    std::string tail = m_fileName.size() >= 4 ? m_fileName.substr(m_fileName.size() - 4) : "";
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (tail != ".avi") m_fileName += ".avi";
+}
+
+int CAviFileWriter::Open() {
+    Release();
+    m_status = "Ok";
+    const CompressorInfo& compressor = ResolveCompressor(m_codecName, m_handler, false, &m_notice);
+    auto file = std::make_unique<AviVideoFile>();
+    std::string error;
+    const int fps = std::clamp(m_rate, 1, 5);
+    if (file->Open(m_fileName, compressor, m_width, m_height, fps, &error) != AviVideoFile::OpenStatus::Ok) {
+        m_status = "Failed to initialize. Check filename " + m_fileName + ". " + error;
+        return -1;
+    }
+    m_file = std::move(file);
+    return 0;
+}
+
+int CAviFileWriter::AddFrame(const Frame& frame) {
+    if (!IsOpen()) return 1;
+    if (frame.Empty()) return -1;
+    const bool fits = frame.width == m_width && frame.height == m_height && frame.stride == m_width * 3;
+    const Frame scaled = fits ? Frame() : ScaleFrame(frame, m_width, m_height);
+    const Frame& f = fits ? frame : scaled;
+    return m_file->WriteFrame(f.data.data()) == AviWriter::Result::Ok ? 0 : -1;
+}
+
+void CAviFileWriter::Release() {
+    if (m_file) m_file->Close();
+    m_file.reset();
+}
+
+Frame ScaleFrame(const Frame& frame, int width, int height) {
+    Frame out(width, height);
+    if (frame.Empty() || out.Empty()) return out;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = frame.StoredRow(static_cast<int>(int64_t{y} * frame.height / height));
+        uint8_t* dst = out.StoredRow(y);
+        for (int x = 0; x < width; ++x)
+            std::memcpy(dst + x * 3, src + int64_t{x} * frame.width / width * 3, 3);
+    }
+    return out;
+}
+
+}  // namespace kelview

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/media/AviVideoFile.h"
+#include "platform/media/Frame.h"
+
+namespace kelview {
+
+// One slot's recording: 24-bit frames of the initialised size in, frames compressed by the
+// compressor the settings name, one AVI file out. Reused for every recording of its slot. Not
+// thread-safe: the owner (the UI thread) makes every call.
+class CAviFileWriter {
+public:
+    CAviFileWriter();
+
+    void SetCodec(const std::string& name, uint32_t handler, uint32_t streamType);
+    void SetRate(int fps) { m_rate = fps; }
+    void InitFrameFormat(int width, int height);
+    void SetFileName(const std::string& name) { m_fileName = name; }
+    // Appends ".avi" unless the name already ends in it, in any letter case.
+    void EnsureExtension();
+
+    // Creates the file: 0 on success, -1 on failure with StatusText() telling why. A code with no
+    // compressor here records with the default one and tells so in Notice().
+    int Open();
+    // Appends one frame of the initialised size (a frame of another size is scaled to it). 1 when
+    // not open (nothing written), else 0 when written, -1 when the write failed.
+    int AddFrame(const Frame& frame);
+    // Finishes and closes the file; nothing when not open.
+    void Release();
+
+    bool IsOpen() const { return m_file && m_file->IsOpen(); }
+    const std::string& FileName() const { return m_fileName; }
+    const std::string& StatusText() const { return m_status; }
+    const std::string& Notice() const { return m_notice; }
+    int Rate() const { return m_rate; }
+
+private:
+    std::string m_fileName = "Untitled.avi";
+    int m_rate = 10;
+    int m_width = 0;
+    int m_height = 0;
+    std::string m_codecName;
+    uint32_t m_handler = 0;
+    uint32_t m_streamType = 0;
+    std::string m_status;
+    std::string m_notice;
+    std::unique_ptr<AviVideoFile> m_file;
+};
+
+// A copy of `frame` scaled to width x height (nearest pixel); an empty frame stays empty.
+Frame ScaleFrame(const Frame& frame, int width, int height);
+
+}  // namespace kelview

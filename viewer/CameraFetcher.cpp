@@ -1,0 +1,51 @@
+#include "viewer/CameraFetcher.h"
+
+#include <pthread.h>
+
+#include "platform/media/Jpeg.h"
+
+namespace kelview {
+
+CameraFetcher::CameraFetcher(Deliver deliver, FetchOptions options)
+    : m_deliver(std::move(deliver)), m_options(options) {
+    m_options.stop = &m_stop;
+}
+
+CameraFetcher::~CameraFetcher() {
+    Stop();
+}
+
+bool CameraFetcher::Start(const std::string& entry, FetchResult job) {
+    const int camera = job.camera;
+    if (camera < 0 || camera >= kCameras || m_stop.load()) return false;
+    Slot& slot = m_slots[camera];
+    if (slot.running.load()) return false;
+    if (slot.thread.joinable()) slot.thread.join();  // finished: only its end remains
+    slot.running.store(true);
+    slot.thread = std::thread(&CameraFetcher::Run, this, camera, entry, std::move(job));
+    return true;
+}
+
+bool CameraFetcher::InFlight(int camera) const {
+    return camera >= 0 && camera < kCameras && m_slots[camera].running.load();
+}
+
+void CameraFetcher::Stop() {
+    m_stop.store(true);
+    for (Slot& slot : m_slots)
+        if (slot.thread.joinable()) slot.thread.join();
+}
+
+void CameraFetcher::Run(int camera, std::string entry, FetchResult job) {
+    const std::string name = "fetch: cam " + std::to_string(camera + 1);
+    pthread_setname_np(pthread_self(), name.c_str());
+    std::optional<std::string> body = FetchPicture(entry, m_options);
+    if (body && !body->empty()) {
+        JpegDecoder decoder;
+        job.ok = decoder.Decode(reinterpret_cast<const uint8_t*>(body->data()), body->size(), job.picture);
+    }
+    if (!m_stop.load()) m_deliver(std::move(job));
+    m_slots[camera].running.store(false);
+}
+
+}  // namespace kelview

@@ -1,0 +1,59 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/media/Frame.h"
+#include "viewer/PictureFetch.h"
+
+namespace kelview {
+
+// What one fetch brought back for its camera.
+struct FetchResult {
+    int camera = -1;
+    int control = 0;  // the view's control to draw into; 0 for none
+    bool draw = false;
+    bool record = false;
+    bool ok = false;  // the reply was a picture that decoded
+    Frame picture;    // the decoded picture, at its own size
+};
+
+// The picture fetches of up to 16 cameras, at most one in flight per camera, each on a named
+// thread of its own that is joined before the next fetch of that camera starts and on Stop. A
+// finished fetch hands its result to `deliver` on the fetch thread; the owner forwards it to the UI
+// thread. UI thread only, apart from `deliver`.
+class CameraFetcher {
+public:
+    static constexpr int kCameras = 16;
+    using Deliver = std::function<void(FetchResult)>;
+
+    CameraFetcher(Deliver deliver, FetchOptions options = {});
+    ~CameraFetcher();
+    CameraFetcher(const CameraFetcher&) = delete;
+    CameraFetcher& operator=(const CameraFetcher&) = delete;
+
+    // Starts the fetch of `entry` for camera `job.camera`. False, and nothing started, when that
+    // camera's previous fetch is still running, the camera is out of 0..15 or the fetcher stopped.
+    bool Start(const std::string& entry, FetchResult job);
+    bool InFlight(int camera) const;
+    // Ends every fetch (a waiting fetch gives up within a fraction of a second) and joins them.
+    // No delivery happens after it returns; Start refuses from then on.
+    void Stop();
+
+private:
+    struct Slot {
+        std::thread thread;
+        std::atomic<bool> running{false};
+    };
+    void Run(int camera, std::string entry, FetchResult job);
+
+    Deliver m_deliver;
+    FetchOptions m_options;
+    std::atomic<bool> m_stop{false};
+    std::array<Slot, kCameras> m_slots;
+};
+
+}  // namespace kelview

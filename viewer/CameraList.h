@@ -1,0 +1,50 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace kelview {
+
+// The server to watch, as the settings hold it.
+struct ServerLogin {
+    std::string address;
+    std::string port;   // decimal text
+    std::string login;  // only the exact "true" sends the credentials
+    std::string user;
+    std::string password;
+
+    bool LogsIn() const { return login == "true"; }
+};
+
+// "http://" + address + ":" + port + "/clientlist?camera", with "?u=" user "?p=" password when
+// logging in. Nothing is escaped.
+std::string CameraListUrl(const ServerLogin& server);
+// "|http://" + address + ":" + port + "/client?img=" + picture name, with the credentials likewise.
+std::string CameraEntry(const ServerLogin& server, const std::string& pictureName);
+
+// What a camera-list answer says.
+struct CameraListAnswer {
+    enum class Kind {
+        Refused,    // holds "Error:": the text is shown, the list stays
+        Unchanged,  // empty, no "no=", or no "?" after it: the list stays
+        List,       // `entries` replaces the list (it may be empty)
+    };
+    Kind kind = Kind::Unchanged;
+    std::vector<std::string> entries;
+};
+
+// Splits the answer at "?" into the count and "k=name" items. The count is capped at 16 and at the
+// items present; camera k takes the item whose number is exactly k, and a missing number gives no
+// entry (later entries move up).
+CameraListAnswer ParseCameraList(const std::string& answer, const ServerLogin& server);
+
+}  // namespace kelview
+
+namespace kelview {
+
+// Asks the server for its camera list over HTTP (an answer without a header is taken as the body)
+// with 5 s time-outs, and on a list replaces `entries`. 0 when the exchange completed, -1 when it
+// failed or the server refused; either failure is shown to the user and leaves `entries` alone.
+// Blocks the calling thread for the exchange.
+int RequestCameraList(const ServerLogin& server, std::vector<std::string>& entries, int timeoutMs = 5000);
+
+}  // namespace kelview

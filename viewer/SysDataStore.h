@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+
+#include "viewer/SysData.h"
+
+namespace kelview {
+
+// Owns the viewer's one settings tree and the path of its "SysData.dat". UI thread only.
+class CSysDataStore {
+public:
+    static constexpr const char* kSignature = "SysData Manager - StoreObject";
+
+    // Builds the default tree; the file is program folder + "SysData.dat".
+    CSysDataStore();
+    explicit CSysDataStore(std::string filePath);
+    CSysDataStore(const CSysDataStore&) = delete;
+    CSysDataStore& operator=(const CSysDataStore&) = delete;
+
+    // Nonzero saves, zero loads.
+    // Save: written to "<file>.tmp", synced and renamed over the file; 0 when anything fails, the
+    // old file then left as it was. Before the first save after a damaged load the damaged file is
+    // kept as "<file>.bad".
+    // Load: a missing file or a foreign signature leaves the tree as it is and gives 1; a damaged
+    // file keeps what was read before the damage and gives 0.
+    int SaveOrLoad(int save);
+
+    const std::string& LastError() const { return m_lastError; }
+
+    CSysData m_sysData;
+    std::string m_strFilePath;
+
+private:
+    int Save();
+    int Load();
+
+    std::string m_lastError;
+    bool m_damaged = false;
+};
+
+}  // namespace kelview
