@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "platform/media/Jpeg.h"
+#include "tests/apps/ProgramRun.h"
+#include "tests/netserver/HttpTestServer.h"
+#include "tests/viewer/ViewerTestDir.h"
+#include "viewer/AviFileWriter.h"
+#include "viewer/CameraFetcher.h"
+#include "viewer/FileNames.h"
+#include "viewer/GeneralData.h"
+
+using kelview::CAviFileWriter;
+
+namespace {
+class ViewerRecordingTest : public ViewerTestDir {
+protected:
+    std::string Probe(const std::string& file) {
+        return RunCapture(
+            "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+            "stream=codec_name,width,height,nb_read_frames -of default=nw=1 '" +
+            file + "' 2>&1");
+    }
+    CAviFileWriter OpenWriter(const std::string& name, const std::string& codec, uint32_t handler) {
+        CAviFileWriter w;
+        w.SetCodec(codec, handler, kelview::CGeneralData::kCodeVids);
+        w.SetRate(2);
+        w.InitFrameFormat(320, 240);
+        w.SetFileName((Dir() / name).string());
+        w.EnsureExtension();
+        return w;
+    }
+};
+
+constexpr uint32_t Code(const char (&s)[5]) {
+    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
+           uint32_t(uint8_t(s[3])) << 24;
+}
+
+// Pictures fetched from kelvane's server, of another size than the recording's, become frames of
+// an AVI file that ffprobe reads back at 320 x 240.
+TEST_F(ViewerRecordingTest, FetchedPicturesRecordAsAnAviFile) {
+    HttpTestServer server;
+    Frame picture(640, 360);
+    for (size_t i = 0; i < picture.data.size(); ++i) picture.data[i] = static_cast<uint8_t>(i / 3);
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(JpegEncoder().Encode(picture, 80, jpeg));
+    server.WriteHome("camera1.jpg", std::string(jpeg.begin(), jpeg.end()));
+    WebServerSettings s;
+    s.availableCameras = s.monitoredCameras = 1;
+    ASSERT_TRUE(server.Start(s));
+    const std::string entry =
+        "|http://127.0.0.1:" + std::to_string(server.Port()) + "/client?img=camera1.jpg";
+
+    CAviFileWriter writer = OpenWriter("1-cam", "Microsoft Video 1", Code("MSVC"));
+    ASSERT_EQ(writer.Open(), 0) << writer.StatusText();
+    for (int i = 0; i < 3; ++i) {
+        std::mutex m;
+        std::condition_variable cv;
+        std::optional<kelview::FetchResult> got;
+        kelview::CameraFetcher fetcher([&](kelview::FetchResult r) {
+            std::lock_guard lock(m);
+            got = std::move(r);
+            cv.notify_all();
+        });
+        kelview::FetchResult job;
+        job.camera = 0;
+        job.record = true;
+        ASSERT_TRUE(fetcher.Start(entry, job));
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return got.has_value(); }));
+        ASSERT_TRUE(got->ok);
+        EXPECT_EQ(writer.AddFrame(got->picture), 0);
+    }
+    writer.Release();
+    EXPECT_EQ(writer.AddFrame(picture), 1);  // released: nothing written
+
+    const std::string probe = Probe(writer.FileName());
+    EXPECT_NE(probe.find("codec_name=msvideo1"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("width=320"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("height=240"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("nb_read_frames=3"), std::string::npos) << probe;
+}
+
+TEST_F(ViewerRecordingTest, StartThenStopGivesAFileWithoutFrames) {
+    CAviFileWriter writer = OpenWriter("empty", "Microsoft Video 1", Code("MSVC"));
+    ASSERT_EQ(writer.Open(), 0);
+    writer.Release();
+    const std::string probe = Probe(writer.FileName());
+    EXPECT_NE(probe.find("codec_name=msvideo1"), std::string::npos) << probe;
+    // ffprobe counts no frame in it (it says "N/A" for none).
+    EXPECT_TRUE(probe.find("nb_read_frames=0") != std::string::npos ||
+                probe.find("nb_read_frames=N/A") != std::string::npos)
+        << probe;
+}
+
+TEST_F(ViewerRecordingTest, UnknownCodeRecordsWithTheDefaultCompressorAndSaysSo) {
+    CAviFileWriter writer = OpenWriter("other", "Nothing Here", Code("ZZZZ"));
+    ASSERT_EQ(writer.Open(), 0);
+    EXPECT_FALSE(writer.Notice().empty());
+    EXPECT_EQ(writer.AddFrame(Frame(320, 240)), 0);
+    writer.Release();
+    EXPECT_NE(Probe(writer.FileName()).find("codec_name=msvideo1"), std::string::npos);
+}
+
+TEST_F(ViewerRecordingTest, UncreatableFileFailsTheOpen) {
+    CAviFileWriter writer = OpenWriter("no-such-folder/1.avi", "Microsoft Video 1", Code("MSVC"));
+    EXPECT_EQ(writer.Open(), -1);
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(writer.AddFrame(Frame(320, 240)), 1);
+}
+
+TEST(AviFileWriter, ExtensionIsATestOfTheEnding) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/home/david/1-20260101", "/home/david/1-20260101.avi"},  // "avi" inside the name is no extension
+        {"clip.AVI", "clip.AVI"},
+        {"clip.avi", "clip.avi"},
+        {"clip.avix", "clip.avix.avi"},
+    };
+    for (const auto& [name, expected] : cases) {
+        CAviFileWriter w;
+        w.SetFileName(name);
+        w.EnsureExtension();
+        EXPECT_EQ(w.FileName(), expected);
+    }
+    EXPECT_EQ(CAviFileWriter().FileName(), "Untitled.avi");
+    EXPECT_EQ(CAviFileWriter().Rate(), 10);
+}
+
+TEST(ViewerFileNames, ByStyle) {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 4;
+    t.tm_hour = 5;
+    t.tm_min = 6;
+    t.tm_sec = 7;
+    struct Case {
+        std::string format, video, snapshot;
+    };
+    const std::vector<Case> cases = {
+        {"YYMMDD-HHMMSS", "v/3-20260304-050607.avi", "s/3-20260304-050607.jpg"},
+        {"Lookwright-YYMMDD-HHMMSS", "v/Lookwright-3-20260304-050607.avi",
+         "s/3-Lookwright-20260304-050607.jpg"},
+        {"MMDD-HHMMSS", "v/3-0304-050607.avi", "s/3-0304-050607.jpg"},
+        {"", "v/3-20260304-050607.avi", "s/3-20260304-050607.jpg"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kelview::MakeVideoFileName(2, "v", c.format, t), c.video);
+        EXPECT_EQ(kelview::MakeSnapshotFileName(2, "s", c.format, t), c.snapshot);
+    }
+    EXPECT_EQ(kelview::MakeSnapshotFileName(0, "", "", t), "1-20260304-050607.jpg");
+}
+}  // namespace
