@@ -1,12 +1,21 @@
 #include <QApplication>
 
+#include "platform/app/ExitSignals.h"
 #include "platform/app/MessageBoxWidget.h"
 #include "platform/app/ProgramDir.h"
+#include "viewer/MainDlg.h"
+#include "viewer/ViewerApp.h"
 
 int main(int argc, char** argv) {
     SetProgramDirVariable("KELVIEW_PROGRAM_DIR");
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("kelview");
     InstallWidgetMessageBoxes();
-    return 0;
+    // A signal ends the run through the main window's exit, which saves the settings.
+    kelview::CMainDlg* mainDlg = nullptr;
+    InstallExitSignals([&mainDlg] {
+        if (mainDlg) mainDlg->ExitApp();
+    });
+    kelview::CViewerApp app([&mainDlg](kelview::CMainDlg* dlg) { mainDlg = dlg; });
+    return app.Run();
 }

@@ -1,0 +1,246 @@
+#include "viewer/MainDlg.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <filesystem>
+
+#include "core/AppPath.h"
+#include "platform/app/MessageBox.h"
+#include "platform/app/MessageQueue.h"
+#include "ui/toolkit/JpegPicture.h"
+#include "viewer/GUITabST.h"
+#include "viewer/OldFiles.h"
+
+namespace kelview {
+namespace {
+constexpr const char* kBoxTitle = "Quarvel Lookwright Remote Client Message";
+constexpr const char* kWindowTitle = "Lookwright Remote Client";
+
+bool ScreenAtLeast1024x768() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return false;
+    const QSize size = screen->size();
+    return size.width() >= 1024 && size.height() >= 768;
+}
+
+// Views of split and multi-camera layouts are not part of this viewer yet; their view numbers
+// show the single view.
+int BuiltViewNumber(int viewNumber) {
+    return ViewerLayoutFor(viewNumber).kind == ViewerViewKind::Single ? viewNumber : 1;
+}
+}  // namespace
+
+CMainDlg::CMainDlg() {
+    m_anSlotCamera.fill(-1);
+    m_Store.SaveOrLoad(0);
+    m_queue = new MessageQueue([this](uint32_t m, uint64_t w, int64_t l) { return Dispatch(m, w, l); }, this);
+    m_fetchTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_fetchTimer, &QTimer::timeout, this, [this] { PostMessage(UWM_FETCH_TICK); });
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    SetLayoutFromViewNumber(m_Store.m_sysData.m_nViewNumber);
+}
+
+CMainDlg::~CMainDlg() {
+    m_fetchTimer.stop();
+    StopFetches();
+    for (auto& writer : m_aWriters) writer.Release();
+}
+
+int64_t CMainDlg::SendMessage(uint32_t message, uint64_t wParam, int64_t lParam) {
+    return m_queue->SendMessage(message, wParam, lParam);
+}
+
+void CMainDlg::PostMessage(uint32_t message, uint64_t wParam, int64_t lParam) {
+    m_queue->PostMessage(message, wParam, lParam);
+}
+
+int64_t CMainDlg::Dispatch(uint32_t message, uint64_t wParam, int64_t lParam) {
+    switch (message) {
+        case UWM_SET_VIEW_MODE:
+            return OnSetViewMode(wParam, lParam);
+        case UWM_EXIT_APP:
+            return OnExitApp(lParam);
+        case UWM_MINIMIZE:
+            showMinimized();  // no tray: the window comes back from the task bar
+            return 0;
+        case UWM_START_RECORD:
+            return OnStartRecord(lParam);
+        case UWM_STOP_RECORD:
+            return OnStopRecord(lParam);
+        case UWM_SNAPSHOT:
+            return OnSnapshot(lParam);
+        case UWM_NEXT_CAMERA:
+            return OnNextCamera();
+        case UWM_PREV_CAMERA:
+            return OnPrevCamera();
+        case UWM_FETCH_TICK:
+            return OnFetchTick();
+        case UWM_CONNECT:
+            return OnConnect();
+        case UWM_DISCONNECT:
+            return OnDisconnect();
+        default:
+            return 0;
+    }
+}
+
+void CMainDlg::SetLayoutFromViewNumber(int viewNumber) {
+    const int n = viewNumber >= 2 && viewNumber <= 14 ? viewNumber : 1;
+    m_layout = &ViewerLayoutFor(BuiltViewNumber(n));
+    m_nSkinId = m_layout->layoutId;
+}
+
+bool CMainDlg::LoadLayoutShape() {
+    const std::string path = GetAppPath(0) + m_layout->shapeFile;
+    if (std::filesystem::is_regular_file(path)) return true;
+    m_strError = "Cannot find the system file:" + path + ".Please check it or run the setup program again.";
+    return false;
+}
+
+int CMainDlg::Run() {
+    if (!OnInitDialog()) return 1;
+    exec();
+    return 0;
+}
+
+bool CMainDlg::OnInitDialog() {
+    if (!LoadLayoutShape()) {
+        MessageBox(kBoxTitle, m_strError);
+        return false;
+    }
+    CGeneralData& g = m_Store.m_sysData.m_General;
+    MakeFolder(g.m_strVideoFolder);
+    MakeFolder(g.m_strSnapshotFolder);
+    g.m_strLogFolder = GetAppPath(0) + "log";
+    MakeFolder(g.m_strLogFolder);
+    DeleteFilesAtStart(g, GetAppPath(0) + "log");
+
+    CreateViewWindow();
+    PlaceWindow();
+    setWindowTitle(kWindowTitle);
+    if (OnSetViewMode(1, m_Store.m_sysData.m_nViewNumber) == -1) {
+        MessageBox(kBoxTitle, m_strError);
+        return false;
+    }
+    return true;
+}
+
+void CMainDlg::PlaceWindow() {
+    setFixedSize(m_layout->width, m_layout->height);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desk = screen->availableGeometry();
+        move(desk.center() - QPoint(m_layout->width / 2, m_layout->height / 2));
+    }
+}
+
+void CMainDlg::CreateViewWindow() {
+    DestroyViewWindow();
+    m_pSingleView =
+        new CGUITabST([this](uint32_t m, uint64_t w, int64_t l) { return SendMessage(m, w, l); }, &m_state,
+                      m_layout->layoutId, m_layout->viewRect.width(), m_layout->viewRect.height(), this);
+    m_pSingleView->setGeometry(m_layout->viewRect);
+    m_pSingleView->show();
+}
+
+void CMainDlg::DestroyViewWindow() {
+    if (!m_pSingleView) return;
+    // A view may be inside one of its own handlers when the hub replaces it.
+    m_pSingleView->hide();
+    m_pSingleView->deleteLater();
+    m_pSingleView = nullptr;
+}
+
+int64_t CMainDlg::OnSetViewMode(uint64_t silent, int64_t viewNumber) {
+    const bool wasConnected = m_state.connected;
+    if (wasConnected) StopFetchTimer();
+    int n = viewNumber >= 1 && viewNumber <= 14 ? static_cast<int>(viewNumber) : 1;
+    if (ViewerLayoutFor(n).needsLargeScreen && !ScreenAtLeast1024x768()) {
+        if (silent != 1) {
+            MessageBox("Quarvel Webcam Message",
+                       "The resolution of the screen should be 1024*768 or better.");
+            if (wasConnected) Connect(true);
+            return -1;
+        }
+        n = n == 14 ? 1 : n;  // the 1024 layouts fall back to their 800 variants
+        if (n == 9 || n == 10 || n == 11) n -= 3;
+        if (n == 13) n = 12;
+    }
+    SetLayoutFromViewNumber(n);
+    if (!LoadLayoutShape()) {
+        reject();
+        return -1;
+    }
+    CreateViewWindow();
+    PlaceWindow();
+    show();
+    if (wasConnected) Connect(true);
+    RefreshView();
+    return 0;
+}
+
+void CMainDlg::RefreshView() {
+    if (m_pSingleView) m_pSingleView->RefreshButtons();
+}
+
+bool CMainDlg::ConfirmExit() {
+    bool recording = false;
+    for (int r : m_state.recording) recording = recording || r == 1;
+    if (!recording) return true;
+    return MessageBox("Quarvel Webcam Message",
+                      std::string("If you exits,") + "the video record job" +
+                          " will be stopped,do you want to exit?",
+                      MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+}
+
+int64_t CMainDlg::OnExitApp(int64_t viewNumber) {
+    if (m_exiting) return 0;
+    if (!ConfirmExit()) {
+        OnSetViewMode(0, viewNumber);
+        return -1;
+    }
+    m_exiting = true;
+    StopAllRecordings();
+    StopFetchTimer();
+    m_state.connected = false;
+    StopFetches();
+    m_Store.m_sysData.m_nViewNumber = static_cast<int32_t>(viewNumber);
+    if (!m_Store.SaveOrLoad(1))
+        MessageBox(kBoxTitle, "Failed to save the settings file:" + m_Store.m_strFilePath);
+    DestroyViewWindow();
+    m_queue->Close();
+    accept();
+    return 0;
+}
+
+void CMainDlg::ExitApp() {
+    SendMessage(UWM_EXIT_APP, 0, m_layout->viewNumber);
+}
+
+void CMainDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    CJpegPicture skin;
+    if (skin.LoadFromResource(m_nSkinId)) painter.drawImage(QPoint(0, 0), skin.Image());
+}
+
+void CMainDlg::closeEvent(QCloseEvent* event) {
+    // Closing the window runs the exit sequence; a declined exit keeps it open.
+    if (!m_exiting) {
+        event->ignore();
+        ExitApp();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void CMainDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+        ExitApp();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace kelview

@@ -1,0 +1,116 @@
+#pragma once
+#include <QDialog>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "viewer/AviFileWriter.h"
+#include "viewer/CameraFetcher.h"
+#include "viewer/SysDataStore.h"
+#include "viewer/ViewerLayouts.h"
+#include "viewer/ViewerState.h"
+
+class MessageQueue;
+
+namespace kelview {
+
+class CGUITabST;
+
+// The viewer's main window and hub: owns the settings, the layout and its view, the 16 camera
+// slots with their recordings, the connection and the fetch timer. Every command arrives as one of
+// its private messages (ViewerMessages.h) and is handled on the UI thread; the fetch threads bring
+// pictures back to it by camera number. UI thread only.
+class CMainDlg : public QDialog {
+    Q_OBJECT
+public:
+    // Loads "SysData.dat" of the program folder and picks the saved layout.
+    CMainDlg();
+    ~CMainDlg() override;
+
+    // Start-up, then the modal loop; returns when the dialog ended (0), or at once (1) when the
+    // start-up failed after showing why.
+    int Run();
+    // The start-up alone (tests drive the hub without the modal loop); false when it failed.
+    bool Start() { return OnInitDialog(); }
+    // The exit sequence with the current layout remembered (a signal, the window's close).
+    void ExitApp();
+
+    int64_t SendMessage(uint32_t message, uint64_t wParam = 0, int64_t lParam = 0);
+    void PostMessage(uint32_t message, uint64_t wParam = 0, int64_t lParam = 0);
+
+    // For tests: state and parts a user sees.
+    CSysDataStore& Store() { return m_Store; }
+    const ViewerState& State() const { return m_state; }
+    const ViewerLayout& Layout() const { return *m_layout; }
+    CGUITabST* SingleView() const { return m_pSingleView; }
+    bool TimerRunning() const { return m_bTimerRunning; }
+    int SlotCamera(int slot) const { return slot >= 0 && slot < kSlots ? m_anSlotCamera[slot] : -1; }
+    const std::string& VideoFile(int slot) const { return m_astrVideoFile[slot]; }
+    const std::string& LastError() const { return m_strError; }
+    // Shortens the fetch and list time-outs (tests).
+    void SetNetTimeoutMs(int ms) { m_nNetTimeoutMs = ms; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int64_t Dispatch(uint32_t message, uint64_t wParam, int64_t lParam);
+
+    // Start-up, layouts and exit (MainDlg.cpp).
+    bool OnInitDialog();
+    void SetLayoutFromViewNumber(int viewNumber);
+    bool LoadLayoutShape();
+    void CreateViewWindow();
+    void DestroyViewWindow();
+    void PlaceWindow();
+    int64_t OnSetViewMode(uint64_t silent, int64_t viewNumber);
+    int64_t OnExitApp(int64_t viewNumber);
+    bool ConfirmExit();
+    void RefreshView();
+
+    // Connection, fetch tick and cycling (MainDlgFetch.cpp).
+    int Connect(bool keepList);
+    int64_t OnConnect();
+    int64_t OnDisconnect();
+    int64_t OnFetchTick();
+    void StopFetchTimer();
+    void StopFetches();
+    void OnPictureArrived(const FetchResult& result);
+    void CycleCameras();
+    int64_t OnNextCamera();
+    int64_t OnPrevCamera();
+    int GetCameraCount() const;
+    void AssignSlots();
+
+    // Recording and snapshots (MainDlgRecording.cpp).
+    int64_t OnStartRecord(int64_t slot);
+    int StartRecording(int slot);
+    int64_t OnStopRecord(int64_t slot);
+    int StopAllRecordings();
+    int64_t OnSnapshot(int64_t slot);
+    int SaveSnapshotFile(const std::string& path, int slot);
+    int FetchImageOverSocket(int camera, std::string& body);
+
+    CSysDataStore m_Store;
+    MessageQueue* m_queue = nullptr;
+    ViewerState m_state;
+    const ViewerLayout* m_layout = nullptr;
+    int m_nSkinId = 702;
+    CGUITabST* m_pSingleView = nullptr;
+    std::array<int, kSlots> m_anSlotCamera;
+    std::array<CAviFileWriter, kSlots> m_aWriters;
+    std::array<std::string, kSlots> m_astrVideoFile;
+    QTimer m_fetchTimer;
+    bool m_bTimerRunning = false;
+    bool m_bCycleLatch = true;
+    std::unique_ptr<CameraFetcher> m_fetcher;
+    int m_nNetTimeoutMs = 5000;
+    std::string m_strError;
+    bool m_exiting = false;
+};
+
+}  // namespace kelview

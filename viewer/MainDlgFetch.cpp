@@ -1,0 +1,171 @@
+// Connection, fetch tick, pictures coming back, camera cycling.
+#include <QImage>
+#include <algorithm>
+
+#include "platform/app/Clock.h"
+#include "platform/app/MessageBox.h"
+#include "viewer/CameraList.h"
+#include "viewer/GUITabST.h"
+#include "viewer/MainDlg.h"
+
+namespace kelview {
+namespace {
+// A camera's decoded picture as the view paints it (the frame is stored bottom row first).
+QImage ToImage(const Frame& f) {
+    return QImage(f.data.data(), f.width, f.height, f.stride, QImage::Format_BGR888).mirrored(false, true);
+}
+}  // namespace
+
+int CMainDlg::GetCameraCount() const {
+    return m_state.connected ? static_cast<int>(m_Store.m_sysData.m_vecCameraUrls.size()) : 0;
+}
+
+void CMainDlg::AssignSlots() {
+    const size_t entries = m_Store.m_sysData.m_vecCameraUrls.size();
+    for (int i = 0; i < kSlots; ++i) m_anSlotCamera[i] = static_cast<size_t>(i) < entries ? i : -1;
+}
+
+int CMainDlg::Connect(bool keepList) {
+    const CGeneralData& g = m_Store.m_sysData.m_General;
+    if (g.m_strServerAddress.empty() || g.m_strServerAddress == "0.0.0.0") {
+        MessageBox(
+            "Quarvel Webcam Message",
+            "The setting is emtpy.Please click the setting item of the MENU and set the remote lookwright "
+            "ip address.");
+        return 0;
+    }
+    if (!keepList) {
+        ServerLogin server{g.m_strServerAddress, std::to_string(g.m_nServerPort),
+                           g.m_bLogin == 1 ? "true" : "false", g.m_strUserName, g.m_strPassword};
+        m_Store.m_sysData.m_vecCameraUrls.clear();
+        if (RequestCameraList(server, m_Store.m_sysData.m_vecCameraUrls, m_nNetTimeoutMs) == -1) {
+            // Nothing is left to fetch: no timer, no slots.
+            StopFetchTimer();
+            m_anSlotCamera.fill(-1);
+            m_state.connected = false;
+            return 0;
+        }
+    }
+    AssignSlots();
+    if (!m_bTimerRunning) {
+        if (!m_fetcher) {
+            FetchOptions options;
+            options.timeoutMs = m_nNetTimeoutMs;
+            m_fetcher = std::make_unique<CameraFetcher>(
+                [this](FetchResult r) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, r = std::make_shared<FetchResult>(std::move(r))] { OnPictureArrived(*r); },
+                        Qt::QueuedConnection);
+                },
+                options);
+        }
+        m_fetchTimer.start(1000 / std::clamp(g.m_nFramesPerSecond, 1, 5));
+        m_bTimerRunning = true;
+    }
+    m_state.connected = m_bTimerRunning;
+    return 1;
+}
+
+int64_t CMainDlg::OnConnect() {
+    m_state.connected = Connect(false) == 1 && m_bTimerRunning;
+    RefreshView();
+    return 0;
+}
+
+int64_t CMainDlg::OnDisconnect() {
+    StopFetchTimer();
+    StopFetches();
+    m_state.connected = false;
+    if (m_pSingleView) m_pSingleView->ClearPicture();
+    update();
+    RefreshView();
+    return 0;
+}
+
+void CMainDlg::StopFetchTimer() {
+    m_fetchTimer.stop();
+    m_bTimerRunning = false;
+}
+
+void CMainDlg::StopFetches() {
+    m_fetcher.reset();  // ends and joins every fetch; nothing more is delivered
+}
+
+int64_t CMainDlg::OnFetchTick() {
+    if (!m_bTimerRunning || !m_fetcher) return 0;
+    CycleCameras();
+    if (!m_pSingleView) return 0;
+    const auto& entries = m_Store.m_sysData.m_vecCameraUrls;
+    for (int i = 0; i < kSlots; ++i) {
+        const int camera = m_anSlotCamera[i];
+        if (camera < 0 || static_cast<size_t>(camera) >= entries.size()) continue;
+        FetchResult job;
+        job.camera = camera;
+        job.draw = i == m_state.currentCamera;
+        job.control = job.draw ? m_pSingleView->CurrentCell() : 0;
+        job.record = m_state.recording[i] == 1;
+        // A camera whose previous fetch still runs skips this tick.
+        m_fetcher->Start(entries[camera], std::move(job));
+    }
+    return 0;
+}
+
+void CMainDlg::OnPictureArrived(const FetchResult& r) {
+    if (!r.ok || r.camera < 0 || r.camera >= kSlots) return;
+    if (r.draw && m_pSingleView && m_state.connected)
+        m_pSingleView->ShowPicture(r.control, ToImage(r.picture));
+    // Only into a recording that is still running; its writer was fully opened before it started.
+    if (r.record && m_state.recording[r.camera] == 1) m_aWriters[r.camera].AddFrame(r.picture);
+}
+
+void CMainDlg::CycleCameras() {
+    const CGeneralData& g = m_Store.m_sysData.m_General;
+    if (!m_state.cycling || g.m_bCycleSingle != 1) return;
+    const int period = g.m_nCycleSecStandard;
+    if (period <= 0) return;
+    const int64_t r = (NowSeconds() - m_state.cycleStart) % period;
+    if (m_pSingleView) m_pSingleView->DrawCycleCountdown(period, static_cast<int>(r));
+    if (r != 0) {
+        m_bCycleLatch = true;
+        return;
+    }
+    if (!m_bCycleLatch) return;
+    m_bCycleLatch = false;
+    const int count = static_cast<int>(m_Store.m_sysData.m_vecCameraUrls.size());
+    for (int step = 1; step <= kSlots; ++step) {
+        int next = m_state.currentCamera + step;
+        if (next >= kSlots || next >= count) next = (next % std::max(1, std::min(count, kSlots)));
+        if (next >= 0 && next < kSlots && m_anSlotCamera[next] != -1) {
+            m_state.currentCamera = next;
+            break;
+        }
+    }
+    RefreshView();
+}
+
+int64_t CMainDlg::OnNextCamera() {
+    int next = m_state.currentCamera + 1;
+    if (next >= kSlots || next >= GetCameraCount()) next = 0;
+    if (m_anSlotCamera[next] == -1) next = 0;
+    m_state.currentCamera = next;
+    RefreshView();
+    return 0;
+}
+
+int64_t CMainDlg::OnPrevCamera() {
+    int prev = m_state.currentCamera - 1;
+    if (prev < 0) {
+        prev = m_state.currentCamera;
+        for (int s = kSlots - 1; s >= 0; --s)
+            if (m_anSlotCamera[s] != -1) {
+                prev = s;
+                break;
+            }
+    }
+    m_state.currentCamera = prev;
+    RefreshView();
+    return 0;
+}
+
+}  // namespace kelview
