@@ -36,6 +36,8 @@ public:
     // Forgets the picture (disconnected).
     void ClearPicture();
     std::string CountdownText() const { return m_countdown; }
+    // The cell holding the latest picture; 0 for none.
+    int PictureCell() const { return m_picture.isNull() ? 0 : m_pictureCell; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,180 @@
+// The viewer's hub with its single view, against kelvane's real web server.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "platform/media/Jpeg.h"
+#include "tests/apps/ProgramRun.h"
+#include "tests/netserver/HttpTestServer.h"
+#include "tests/viewer/ViewerTestDir.h"
+#include "viewer/GUITabST.h"
+#include "viewer/MainDlg.h"
+#include "viewer/ViewerMessages.h"
+
+namespace {
+using namespace kelview;
+
+std::string TestJpeg(int width, int height) {
+    Frame f(width, height);
+    for (size_t i = 0; i < f.data.size(); ++i) f.data[i] = static_cast<uint8_t>(i % 251);
+    std::vector<uint8_t> bytes;
+    JpegEncoder().Encode(f, 80, bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class ViewerHubTest : public ViewerTestDir {
+protected:
+    static void SetUpTestSuite() {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "viewer_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+    void SetUp() override {
+        ViewerTestDir::SetUp();
+        ::setenv("KELVANE_AUTO_ANSWER", "ok", 1);
+        StageProgramFolder(Dir());
+        m_server.WriteHome("camera1.jpg", TestJpeg(640, 360));
+        m_server.WriteHome("camera2.jpg", m_camera2);
+        WebServerSettings s;
+        s.availableCameras = s.monitoredCameras = 2;
+        ASSERT_TRUE(m_server.Start(s));
+    }
+    void TearDown() override {
+        ::unsetenv("KELVANE_AUTO_ANSWER");
+        ViewerTestDir::TearDown();
+    }
+    // A hub set to watch `port` of the loopback address.
+    std::unique_ptr<CMainDlg> Hub(const std::string& address, int port) {
+        auto hub = std::make_unique<CMainDlg>();
+        hub->SetNetTimeoutMs(1000);
+        CGeneralData& g = hub->Store().m_sysData.m_General;
+        g.m_strServerAddress = address;
+        g.m_nServerPort = port;
+        g.m_nFramesPerSecond = 5;
+        g.m_bVideoFreeSpaceCheck = g.m_bSnapshotFreeSpaceCheck = 0;
+        EXPECT_TRUE(hub->Start());
+        return hub;
+    }
+    template <class F>
+    static bool Pump(F done) {
+        return WaitUntil(
+            [&] {
+                QApplication::processEvents();
+                return done();
+            },
+            std::chrono::seconds(20));
+    }
+    std::string Probe(const std::string& file) {
+        return RunCapture(
+            "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+            "stream=width,height,nb_read_frames -of default=nw=1 '" +
+            file + "' 2>&1");
+    }
+
+    HttpTestServer m_server;
+    std::string m_camera2 = TestJpeg(32, 24);
+};
+
+TEST_F(ViewerHubTest, ConnectShowsRecordsAndSnapsTheServersCameras) {
+    auto hub = Hub("127.0.0.1", m_server.Port());
+    ASSERT_NE(hub->SingleView(), nullptr);
+    EXPECT_EQ(hub->SendMessage(UWM_CONNECT, 0, 702), 0);
+    ASSERT_TRUE(hub->State().connected);
+    EXPECT_TRUE(hub->TimerRunning());
+    EXPECT_EQ(hub->SlotCamera(0), 0);
+    EXPECT_EQ(hub->SlotCamera(1), 1);
+    EXPECT_EQ(hub->SlotCamera(2), -1);
+
+    hub->SendMessage(UWM_START_RECORD, 0, 0);
+    ASSERT_EQ(hub->State().recording[0], 1);
+    const std::string video = hub->VideoFile(0);
+    EXPECT_EQ(video.rfind((Dir() / "video_output" / "1-").string(), 0), 0u) << video;
+    // A second start leaves the running recording alone.
+    hub->SendMessage(UWM_START_RECORD, 0, 0);
+    EXPECT_EQ(hub->VideoFile(0), video);
+
+    ASSERT_TRUE(Pump([&] { return hub->SingleView()->PictureCell() == CGUITabST::kCellMiddle; }));
+
+    EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 1), 0);
+    std::vector<fs::path> snaps;
+    for (const auto& e : fs::directory_iterator(Dir() / "snapshot_output")) snaps.push_back(e.path());
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(snaps[0].filename().string().rfind("2-", 0), 0u);
+    EXPECT_EQ(ReadBytes(snaps[0]), std::vector<uint8_t>(m_camera2.begin(), m_camera2.end()));
+
+    hub->SendMessage(UWM_STOP_RECORD, 0, 0);
+    EXPECT_EQ(hub->State().recording[0], 0);
+    const std::string probe = Probe(video);
+    EXPECT_NE(probe.find("width=320\nheight=240"), std::string::npos) << probe;
+    EXPECT_EQ(probe.find("nb_read_frames=0"), std::string::npos) << probe;
+    EXPECT_EQ(probe.find("nb_read_frames=N/A"), std::string::npos) << probe;
+
+    EXPECT_EQ(hub->SendMessage(UWM_EXIT_APP, 0, 14), 0);
+    CSysDataStore saved;
+    ASSERT_EQ(saved.SaveOrLoad(0), 1);
+    EXPECT_EQ(saved.m_sysData.m_nViewNumber, 14);
+    ASSERT_EQ(saved.m_sysData.m_vecCameraUrls.size(), 2u);
+    EXPECT_EQ(saved.m_sysData.m_vecCameraUrls[1],
+              "|http://127.0.0.1:" + std::to_string(m_server.Port()) + "/client?img=camera2.jpg");
+}
+
+// A snapshot is kept only when the server sent a picture.
+TEST_F(ViewerHubTest, SnapshotWithoutAPictureSavesNothing) {
+    auto hub = Hub("127.0.0.1", m_server.Port());
+    hub->SendMessage(UWM_CONNECT);
+    ASSERT_TRUE(hub->State().connected);
+    fs::remove(m_server.Home() / "camera2.jpg");
+    EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 1), -1);
+    EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 5), -1);  // a slot without a camera
+    EXPECT_TRUE(fs::is_empty(Dir() / "snapshot_output"));
+}
+
+TEST_F(ViewerHubTest, FailedConnectionsLeaveItDisconnected) {
+    auto empty = Hub("0.0.0.0", m_server.Port());
+    empty->SendMessage(UWM_CONNECT);
+    EXPECT_FALSE(empty->State().connected);
+    EXPECT_FALSE(empty->TimerRunning());
+
+    // Connected once, then the server goes away: a new connect stops fetching and frees the slots.
+    auto hub = Hub("127.0.0.1", m_server.Port());
+    hub->SendMessage(UWM_CONNECT);
+    ASSERT_TRUE(hub->State().connected);
+    m_server.Server().Stop();
+    hub->SendMessage(UWM_CONNECT);
+    EXPECT_FALSE(hub->State().connected);
+    EXPECT_FALSE(hub->TimerRunning());
+    EXPECT_EQ(hub->SlotCamera(0), -1);
+    hub->SendMessage(UWM_FETCH_TICK);  // nothing to fetch, nothing breaks
+}
+
+TEST_F(ViewerHubTest, DeclinedExitKeepsRecordingAndSavesNothing) {
+    auto hub = Hub("127.0.0.1", m_server.Port());
+    hub->SendMessage(UWM_CONNECT);
+    hub->SendMessage(UWM_START_RECORD, 0, 1);
+    ASSERT_EQ(hub->State().recording[1], 1);
+    ::setenv("KELVANE_AUTO_ANSWER", "no", 1);
+    EXPECT_EQ(hub->SendMessage(UWM_EXIT_APP, 0, 1), -1);
+    EXPECT_EQ(hub->State().recording[1], 1);
+    EXPECT_FALSE(fs::exists(Dir() / "SysData.dat"));
+    ::setenv("KELVANE_AUTO_ANSWER", "yes", 1);
+    EXPECT_EQ(hub->SendMessage(UWM_EXIT_APP, 0, 1), 0);
+    EXPECT_EQ(hub->State().recording[1], 0);
+    EXPECT_TRUE(fs::exists(Dir() / "SysData.dat"));
+}
+
+TEST_F(ViewerHubTest, NextAndPreviousWrapOverTheCameras) {
+    auto hub = Hub("127.0.0.1", m_server.Port());
+    hub->SendMessage(UWM_CONNECT);
+    EXPECT_EQ(hub->State().currentCamera, 0);
+    hub->SendMessage(UWM_PREV_CAMERA);
+    EXPECT_EQ(hub->State().currentCamera, 1);
+    hub->SendMessage(UWM_NEXT_CAMERA);
+    EXPECT_EQ(hub->State().currentCamera, 0);
+    hub->SendMessage(UWM_NEXT_CAMERA);
+    EXPECT_EQ(hub->State().currentCamera, 1);
+    hub->SendMessage(UWM_NEXT_CAMERA);
+    EXPECT_EQ(hub->State().currentCamera, 0);
+}
+}  // namespace
