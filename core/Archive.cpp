@@ -83,22 +83,40 @@ void CArchive::Str(std::string& v, const std::string&) {
         Put(v.data(), n);
         return;
     }
-    uint8_t b = 0;
-    Byte(b);
-    uint64_t n = b;
-    if (b == 0xFF) {
+    // A length: one byte below 0xFF, else 0xFF and 16 bits, else 0xFF 0xFFFF and 32 bits. The
+    // 16-bit value 0xFFFE instead marks a wide string, whose own length follows.
+    bool wide = false;
+    auto readLength = [this, &wide](bool allowWide) {
+        uint8_t b = 0;
+        Byte(b);
+        if (b != 0xFF) return uint64_t{b};
         uint16_t w = 0;
         Word(w);
-        n = w;
-        if (w == 0xFFFF) {
-            uint32_t d = 0;
-            Dword(d);
-            n = d;
+        if (w == 0xFFFE && allowWide) {
+            wide = true;
+            return uint64_t{0};
         }
+        if (w != 0xFFFF) return uint64_t{w};
+        uint32_t d = 0;
+        Dword(d);
+        return uint64_t{d};
+    };
+    uint64_t n = readLength(true);
+    if (wide) n = readLength(false);
+    if (!wide) {
+        CheckFits(n, 1);
+        v.assign(reinterpret_cast<const char*>(m_buf.data() + m_pos), n);
+        m_pos += n;
+        return;
     }
-    CheckFits(n, 1);
-    v.assign(reinterpret_cast<const char*>(m_buf.data() + m_pos), n);
-    m_pos += n;
+    // Wide characters, little-endian, narrowed: those beyond one byte become '?'.
+    CheckFits(n, 2);
+    v.resize(n);
+    for (uint64_t i = 0; i < n; ++i) {
+        const uint16_t c = static_cast<uint16_t>(m_buf[m_pos] | m_buf[m_pos + 1] << 8);
+        v[i] = c < 0x100 ? static_cast<char>(c) : '?';
+        m_pos += 2;
+    }
 }
 
 void CArchive::StrList(std::vector<std::string>& v) {

@@ -126,3 +126,21 @@ TEST_F(ViewerSettingsTest, UnwritableFolderFailsTheSave) {
     EXPECT_FALSE(a.LastError().empty());
 }
 }  // namespace
+
+namespace {
+// Settings files written by other tools may hold wide strings: 0xFF, the marker 0xFFFE, a length in
+// characters, then 16-bit characters. They read as single-byte text.
+TEST(ViewerArchive, WideStringsReadAsSingleByteText) {
+    std::vector<uint8_t> bytes = {0xFF, 0xFE, 0xFF, 3, 'a', 0, 0xE9, 0, 0x3A, 0x26, 2, 'o', 'k'};
+    CArchive in(bytes);
+    std::string wide, narrow;
+    in.Str(wide);
+    in.Str(narrow);
+    EXPECT_EQ(wide, std::string("a\xE9?"));
+    EXPECT_EQ(narrow, "ok");
+
+    CArchive cut(std::vector<uint8_t>{0xFF, 0xFE, 0xFF, 4, 'a', 0});
+    std::string s;
+    EXPECT_THROW(cut.Str(s), CArchiveException);
+}
+}  // namespace
