@@ -1,12 +1,16 @@
 // The viewer's hub with its single view, against kelvane's real web server.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QScreen>
 
+#include "platform/app/Clock.h"
 #include "platform/media/Jpeg.h"
 #include "tests/apps/ProgramRun.h"
 #include "tests/netserver/HttpTestServer.h"
 #include "tests/viewer/ViewerTestDir.h"
+#include "ui/toolkit/ControlId.h"
 #include "viewer/GUITabST.h"
 #include "viewer/MainDlg.h"
 #include "viewer/ViewerMessages.h"
@@ -176,5 +180,46 @@ TEST_F(ViewerHubTest, NextAndPreviousWrapOverTheCameras) {
     EXPECT_EQ(hub->State().currentCamera, 1);
     hub->SendMessage(UWM_NEXT_CAMERA);
     EXPECT_EQ(hub->State().currentCamera, 0);
+}
+// Cycling in the single view steps forward once per period boundary, wrapping after the last camera,
+// and shows the seconds left.
+TEST_F(ViewerHubTest, CyclingStepsOncePerPeriod) {
+    int64_t now = 1000;
+    SetClockForTest([&] { return now; });
+    auto hub = Hub("127.0.0.1", m_server.Port());
+    hub->SendMessage(UWM_CONNECT);
+    auto* start = FindControl<QAbstractButton>(hub->SingleView(), 1804);
+    ASSERT_NE(start, nullptr);
+    start->click();
+    ASSERT_TRUE(hub->State().cycling);
+    struct Step {
+        int64_t at;
+        int camera;
+        std::string countdown;
+    };
+    const std::vector<Step> steps = {
+        {1001, 0, "9  "}, {1010, 1, "0  "}, {1010, 1, "0  "}, {1015, 1, "5  "}, {1020, 0, "0  "},
+    };
+    for (const Step& s : steps) {
+        now = s.at;
+        hub->SendMessage(UWM_FETCH_TICK);
+        EXPECT_EQ(hub->State().currentCamera, s.camera) << s.at;
+        EXPECT_EQ(hub->SingleView()->CountdownText(), s.countdown) << s.at;
+    }
+    FindControl<QAbstractButton>(hub->SingleView(), 1805)->click();
+    EXPECT_FALSE(hub->State().cycling);
+    EXPECT_EQ(hub->SingleView()->CountdownText(), "    ");
+    SetClockForTest({});
+}
+
+// On a screen smaller than 1024 x 768 the large single layout is refused with a message.
+TEST_F(ViewerHubTest, LargeLayoutNeedsALargeScreen) {
+    auto hub = Hub("127.0.0.1", m_server.Port());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen->size().width() >= 1024 && screen->size().height() >= 768) GTEST_SKIP() << "large screen";
+    EXPECT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 0, 14), -1);
+    EXPECT_STREQ(hub->Layout().key, "st");
+    EXPECT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, 14), 0);  // silently the standard one
+    EXPECT_STREQ(hub->Layout().key, "st");
 }
 }  // namespace
