@@ -13,6 +13,7 @@
 #include "ui/toolkit/JpegPicture.h"
 #include "viewer/GUITabST.h"
 #include "viewer/OldFiles.h"
+#include "viewer/SkinRegion.h"
 
 namespace kelview {
 namespace {
@@ -95,9 +96,18 @@ void CMainDlg::SetLayoutFromViewNumber(int viewNumber) {
 
 bool CMainDlg::LoadLayoutShape() {
     const std::string path = GetAppPath(0) + m_layout->shapeFile;
-    if (std::filesystem::is_regular_file(path)) return true;
+    if (std::filesystem::is_regular_file(path) && ReadShapeValues(path, m_awShape)) return true;
     m_strError = "Cannot find the system file:" + path + ".Please check it or run the setup program again.";
     return false;
+}
+
+void CMainDlg::ApplySkinRegion() {
+    m_nSkinId = m_layout->layoutId;
+    // The 1024-wide layouts keep the whole window.
+    if (m_nSkinId == 839)
+        clearMask();
+    else
+        setMask(BuildSkinRegion(m_awShape, m_layout->width, m_layout->height));
 }
 
 int CMainDlg::Run() {
@@ -120,6 +130,7 @@ bool CMainDlg::OnInitDialog() {
 
     CreateViewWindow();
     PlaceWindow();
+    ApplySkinRegion();
     setWindowTitle(kWindowTitle);
     if (OnSetViewMode(1, m_Store.m_sysData.m_nViewNumber) == -1) {
         MessageBox(kBoxTitle, m_strError);
@@ -175,6 +186,7 @@ int64_t CMainDlg::OnSetViewMode(uint64_t silent, int64_t viewNumber) {
     }
     CreateViewWindow();
     PlaceWindow();
+    ApplySkinRegion();
     show();
     if (wasConnected) Connect(true);
     RefreshView();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "viewer/AviFileWriter.h"
 #include "viewer/CameraFetcher.h"
@@ -64,6 +65,7 @@ private:
     bool OnInitDialog();
     void SetLayoutFromViewNumber(int viewNumber);
     bool LoadLayoutShape();
+    void ApplySkinRegion();
     void CreateViewWindow();
     void DestroyViewWindow();
     void PlaceWindow();
@@ -100,6 +102,7 @@ private:
     ViewerState m_state;
     const ViewerLayout* m_layout = nullptr;
     int m_nSkinId = 702;
+    std::vector<uint16_t> m_awShape;  // the current layout's shape table
     CGUITabST* m_pSingleView = nullptr;
     std::array<int, kSlots> m_anSlotCamera;
     std::array<CAviFileWriter, kSlots> m_aWriters;
