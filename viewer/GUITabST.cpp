@@ -7,6 +7,7 @@
 #include "ui/toolkit/JpegPicture.h"
 #include "ui/toolkit/SkinHoverHandButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
+#include "ui/toolkit/SkinMenu.h"
 
 namespace kelview {
 namespace {
@@ -104,9 +105,71 @@ CGUITabST::CGUITabST(Send send, ViewerState* state, int layoutId, int width, int
         connect(static_cast<CSkinButtonBase*>(button), &CSkinButtonBase::Command, this,
                 &CGUITabST::OnCommand);
     }
+    // The two popup menus; their band carries no text.
+    m_disconnectedMenu = new CSkinMenu(this);
+    for (auto [id, text] : {std::pair{33199, " Connect"},
+                            {33196, " Setting"},
+                            {33215, " File Manager"},
+                            {33190, " Help"},
+                            {33192, " Exit"}})
+        m_disconnectedMenu->AppendItem(id, text);
+    m_connectedMenu = new CSkinMenu(this);
+    for (auto [id, text] : {std::pair{33210, " Disconnect"},
+                            {33211, " Setting"},
+                            {33217, " File Manager"},
+                            {33212, " Help"},
+                            {33213, " Exit"}})
+        m_connectedMenu->AppendItem(id, text);
+    for (CSkinMenu* menu : {m_disconnectedMenu, m_connectedMenu}) {
+        menu->SetBandTextMode(2);
+        connect(menu, &CSkinMenu::Command, this, &CGUITabST::OnMenuCommand);
+    }
+
     SetCycling(m_state->cycling);
     RefreshButtons();
     SelectFrame(kCellMiddle);
+}
+
+CSkinMenu* CGUITabST::CurrentMenu() const {
+    return m_state->connected ? m_connectedMenu : m_disconnectedMenu;
+}
+
+void CGUITabST::OpenMenu() {
+    CSkinMenu* menu = CurrentMenu();
+    if (!menu->HasMenu()) return;
+    // Bottom edge at the button's top + 35, left edge at its left + 25.
+    const QPoint corner = m_image[1073]->mapToGlobal(QPoint(25, 35));
+    menu->Popup(QPoint(corner.x(), corner.y() - menu->TotalHeight()));
+}
+
+void CGUITabST::OnMenuCommand(int id) {
+    switch (id) {
+        case 33199:
+            m_send(UWM_CONNECT, 0, 702);
+            break;
+        case 33210:
+            m_send(UWM_DISCONNECT, 0, 702);
+            break;
+        case 33196:
+        case 33211:
+            m_send(UWM_VIEWER_SETTINGS, 0, 702);
+            break;
+        case 33215:
+        case 33217:
+            m_send(UWM_VIEWER_FILE_MANAGER, 0, 702);
+            break;
+        case 33190:
+        case 33212:
+            m_send(UWM_SHOW_HELP, 0, 702);
+            break;
+        case 33192:
+        case 33213:
+            m_send(UWM_EXIT_APP, 0, 702);
+            return;
+        default:
+            return;
+    }
+    RefreshButtons();
 }
 
 QRect CGUITabST::CellRect(int cell) const {
@@ -183,6 +246,9 @@ void CGUITabST::SetCycling(bool on) {
 void CGUITabST::OnCommand(int id) {
     const int cam = m_state->currentCamera;
     switch (id) {
+        case 1073:
+            OpenMenu();
+            return;
         case 1010:
             m_hover[1016]->ResetState();
             m_send(UWM_START_RECORD, 0, cam);

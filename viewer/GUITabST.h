@@ -9,6 +9,7 @@
 #include "viewer/ViewerState.h"
 
 class CSkinHoverHandButton;
+class CSkinMenu;
 class CSkinImageHandButton;
 
 namespace kelview {
@@ -36,6 +37,8 @@ public:
     // Forgets the picture (disconnected).
     void ClearPicture();
     std::string CountdownText() const { return m_countdown; }
+    // The popup menu the menu button opens now (connected or not).
+    CSkinMenu* CurrentMenu() const;
     // The cell holding the latest picture; 0 for none.
     int PictureCell() const { return m_picture.isNull() ? 0 : m_pictureCell; }
 
@@ -45,6 +48,8 @@ protected:
 
 private:
     void OnCommand(int id);
+    void OnMenuCommand(int id);
+    void OpenMenu();
     void SelectFrame(int cell);
     void SetCycling(bool on);
     QRect CellRect(int cell) const;
@@ -55,6 +60,8 @@ private:
     int m_cell = kCellMiddle;
     std::map<int, CSkinHoverHandButton*> m_hover;
     std::map<int, CSkinImageHandButton*> m_image;
+    CSkinMenu* m_disconnectedMenu;
+    CSkinMenu* m_connectedMenu;
     QImage m_picture;
     int m_pictureCell = 0;
     std::string m_countdown;

@@ -1,10 +1,13 @@
 #include "viewer/MainDlg.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QUrl>
 #include <filesystem>
 
 #include "core/AppPath.h"
@@ -66,6 +69,10 @@ int64_t CMainDlg::Dispatch(uint32_t message, uint64_t wParam, int64_t lParam) {
             return OnExitApp(lParam);
         case UWM_MINIMIZE:
             showMinimized();  // no tray: the window comes back from the task bar
+            return 0;
+        case UWM_SHOW_HELP:
+            QDesktopServices::openUrl(
+                QUrl::fromLocalFile(QString::fromStdString(GetAppPath(0) + "kelview.chm")));
             return 0;
         case UWM_START_RECORD:
             return OnStartRecord(lParam);
@@ -245,6 +252,18 @@ void CMainDlg::closeEvent(QCloseEvent* event) {
         return;
     }
     QDialog::closeEvent(event);
+}
+
+// The frameless window is dragged by any point that no control covers.
+void CMainDlg::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    QDialog::mousePressEvent(event);
+}
+
+void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) move(event->globalPosition().toPoint() - m_dragOffset);
+    QDialog::mouseMoveEvent(event);
 }
 
 void CMainDlg::keyPressEvent(QKeyEvent* event) {

@@ -57,6 +57,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     int64_t Dispatch(uint32_t message, uint64_t wParam, int64_t lParam);
@@ -114,6 +116,7 @@ private:
     int m_nNetTimeoutMs = 5000;
     std::string m_strError;
     bool m_exiting = false;
+    QPoint m_dragOffset;
 };
 
 }  // namespace kelview

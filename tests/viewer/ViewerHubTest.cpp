@@ -11,6 +11,7 @@
 #include "tests/netserver/HttpTestServer.h"
 #include "tests/viewer/ViewerTestDir.h"
 #include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/SkinMenu.h"
 #include "viewer/GUITabST.h"
 #include "viewer/MainDlg.h"
 #include "viewer/ViewerMessages.h"
@@ -221,5 +222,20 @@ TEST_F(ViewerHubTest, LargeLayoutNeedsALargeScreen) {
     EXPECT_STREQ(hub->Layout().key, "st");
     EXPECT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, 14), 0);  // silently the standard one
     EXPECT_STREQ(hub->Layout().key, "st");
+}
+// The menu button's popup follows the connection: Connect while disconnected, Disconnect after.
+TEST_F(ViewerHubTest, MenuConnectsAndDisconnects) {
+    auto hub = Hub("127.0.0.1", m_server.Port());
+    CGUITabST* view = hub->SingleView();
+    ASSERT_EQ(view->CurrentMenu()->CommandAt(0), 33199);
+    emit view->CurrentMenu()->Command(33199);
+    ASSERT_TRUE(hub->State().connected);
+    EXPECT_FALSE(FindControl<QWidget>(view, 1095)->isVisibleTo(view));
+    EXPECT_TRUE(FindControl<QWidget>(view, 1094)->isVisibleTo(view));
+    ASSERT_EQ(view->CurrentMenu()->CommandAt(0), 33210);
+    emit view->CurrentMenu()->Command(33210);
+    EXPECT_FALSE(hub->State().connected);
+    EXPECT_FALSE(hub->TimerRunning());
+    EXPECT_TRUE(FindControl<QWidget>(view, 1095)->isVisibleTo(view));
 }
 }  // namespace
