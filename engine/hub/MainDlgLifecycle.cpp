@@ -54,6 +54,8 @@ bool CMainDlg::OnInitDialog() {
     data.m_logLines.SetFolder(general.m_strLogFolder);
     AddLog("*** " + Title() + " Starts ***");
     if (m_store.LoadedDamagedFile()) AddLog("The settings file is damaged; it is kept as SysData.dat.bad.");
+    ApplyAgeRetention();
+    ApplyFreeSpaceRetention();
 
     BuildSkinRegion(m_nLayoutSkin);
     m_bRegionPending = false;
@@ -92,7 +94,7 @@ bool CMainDlg::OnInitDialog() {
     else
         m_timers.Set(IDT_START_SHOW, 1, [this] { show(); }, true);
     SendMessage(UWM_START_CACHE_RECORDING);
-    if (data.m_backup.m_bEnabled == 1) SetHubTimer(IDT_BACKUP, 60000, UWM_BACKUP_TICK);
+    UpdateBackupTimer();
     if (data.m_remoteMonitor.m_bEnabled == 1 && data.m_remoteMonitor.m_bAutoSchedule == 1)
         SetHubTimer(IDT_MONITOR_SCHEDULE, 30000, UWM_MONITOR_SCHEDULE_TICK);
     if (general.m_bWelcomeAtStart == 1 || data.m_cameras.empty())
