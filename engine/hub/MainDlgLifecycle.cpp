@@ -8,6 +8,7 @@
 #include "core/AppPath.h"
 #include "engine/capture/CaptureGraph.h"
 #include "engine/hub/MainDlg.h"
+#include "engine/ipcamera/IpCameraFetcher.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
 #include "ui/dialogs/CoverWnd.h"
@@ -205,6 +206,7 @@ void CMainDlg::ExitSequence(int viewNumber) {
 
     // Stop every thread before what they use goes away.
     StopViewTimer();
+    m_ipFetcher.reset();
     m_timers.Kill(IDT_DISK_SPACE);
     m_recordTimer.Stop();
     m_recorder.EndAll();  // every file finished while the frames and captures still exist

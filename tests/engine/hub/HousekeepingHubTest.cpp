@@ -11,6 +11,7 @@
 
 #include "HubFixture.h"
 #include "core/HelperFunc.h"
+#include "engine/TinyCamera.h"
 #include "platform/app/Clock.h"
 #include "platform/net/Socket.h"
 
@@ -270,6 +271,41 @@ TEST_F(Housekeeping, WebClientCountShowsInTheTitle) {
     hub->SendMessage(UWM_WEB_CLIENT_CLOSED);
     hub->SendMessage(UWM_WEB_CLIENT_OPENED);
     EXPECT_EQ(hub->windowTitle().toStdString(), "Webcam Remote Monitoring Service [1 connections]");
+}
+
+TEST_F(Housekeeping, IpCameraPictureComesFromTheCamerasPortField) {
+    TinyCamera camera([](int fd) { Send(fd, "HTTP/1.0 200 OK\r\n\r\n" + TestJpeg()); });
+    ConfigureTestCameras(0);
+    Edit([&](CSysData& d) {
+        const struct {
+            const char* url;
+            int port;
+        } cams[] = {
+            {"http://127.0.0.1:1/img/snap.jpg", camera.Port()},  // the URL's port is not the one used
+            {"", camera.Port()},
+            {"http://127.0.0.1/img/snap.jpg", 0},
+            {"http://127.0.0.1/img/snap.jpg", 70000},
+        };
+        for (const auto& c : cams) {
+            CCameraData cam;
+            cam.m_strType = "ipcamera";
+            cam.m_strName = std::string("ip") + std::to_string(d.m_cameras.size());
+            cam.m_strUrl = c.url;
+            cam.m_nIpPort = c.port;
+            d.m_cameras.push_back(cam);
+        }
+    });
+    Start();
+    Frame frame(320, 240);
+    for (int index : {-1, 1, 2, 3, 4, 99}) {
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(hub->FetchIpCameraImage(index, frame), 0) << index;
+    }
+    EXPECT_TRUE(camera.Requests().empty());
+    EXPECT_TRUE(WaitFor([&] { return hub->FetchIpCameraImage(0, frame) == 1; }));
+    EXPECT_EQ(frame.width, 320);
+    EXPECT_EQ(frame.height, 240);
+    ASSERT_FALSE(camera.Requests().empty());
+    EXPECT_EQ(camera.Requests()[0].rfind("GET /img/snap.jpg HTTP/1.1\r\n", 0), 0u);
 }
 
 #include "HousekeepingHubTest.moc"
