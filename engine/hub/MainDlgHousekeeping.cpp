@@ -27,8 +27,7 @@ std::string SamePath(const std::string& path) {
 }  // namespace
 
 FileRetention CMainDlg::Retention() {
-    return FileRetention([this](const std::string& line) { AddLog(line); },
-                         [](const std::string& path) { return CHelperFunc::GetFreeDiskSpaceKB(path); });
+    return FileRetention([this](const std::string& line) { AddLog(line); });
 }
 
 void CMainDlg::ApplyAgeRetention() {
