@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 
 #include "engine/capture/CaptureGraph.h"
+#include "engine/ipcamera/IpCameraFetcher.h"
 #include "platform/app/MessageQueue.h"
 #include "platform/app/StringTable.h"
 #include "ui/dialogs/CoverWnd.h"
@@ -47,7 +48,7 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_SET_VIEW_MODE, &CMainDlg::OnSetViewMode},
         {UWM_EXIT_APP, &CMainDlg::OnExitApp},
         {UWM_MINIMIZE, &CMainDlg::OnMinimize},
-        {UWM_SHOW_HELP, &CMainDlg::OnPlainCommand},
+        {UWM_SHOW_HELP, &CMainDlg::OnShowHelp},
         {UWM_GENERAL_SETTING, &CMainDlg::OnPlainCommand},
         {UWM_CAMERA_MANAGER, &CMainDlg::OnPlainCommand},
         {UWM_CAMERA_BASIC_SETTING, &CMainDlg::OnSlotCommand},
@@ -72,7 +73,7 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_NORMALIZE_VIEW_NUMBER, &CMainDlg::OnNormalizeViewNumber},
         {UWM_NEXT_CAMERA, &CMainDlg::OnNextCamera},
         {UWM_PREV_CAMERA, &CMainDlg::OnPrevCamera},
-        {UWM_DISK_SPACE_TICK, &CMainDlg::OnPlainCommand},
+        {UWM_DISK_SPACE_TICK, &CMainDlg::OnDiskSpaceTick},
         {UWM_VIEW_REFRESH_TICK, &CMainDlg::OnPlainCommand},
         {UWM_RESTART_VIEW_TIMER, &CMainDlg::OnRestartViewTimer},
         {UWM_REFRESH_DEVICES, &CMainDlg::OnRefreshDevices},
@@ -80,10 +81,10 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_CAMERA_REMOVED, &CMainDlg::OnCameraRemoved},
         {UWM_CAMERAS_CHANGED, &CMainDlg::OnCamerasChanged},
         {UWM_BACKUP_SETTING, &CMainDlg::OnPlainCommand},
-        {UWM_BACKUP_TICK, &CMainDlg::OnPlainCommand},
+        {UWM_BACKUP_TICK, &CMainDlg::OnBackupTick},
         {UWM_MOTION_TICK, &CMainDlg::OnPlainCommand},
         {UWM_LOG_FLUSH_TICK, &CMainDlg::OnLogFlushTick},
-        {UWM_MONITOR_SCHEDULE_TICK, &CMainDlg::OnPlainCommand},
+        {UWM_MONITOR_SCHEDULE_TICK, &CMainDlg::OnMonitorScheduleTick},
         {UWM_ALERT_HOLD_TICK, &CMainDlg::OnPlainCommand},
         {UWM_WEB_IMAGE_TICK, &CMainDlg::OnWebImageTick},
         {UWM_START_CACHE_RECORDING, &CMainDlg::OnPlainCommand},
@@ -101,8 +102,8 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_DELAY_MONITOR_20S, &CMainDlg::OnDelayMonitor20s},
         {UWM_DELAY_SNAPSHOT_5S, &CMainDlg::OnDelaySnapshot5s},
         {UWM_DELAY_SNAPSHOT_10S, &CMainDlg::OnDelaySnapshot10s},
-        {UWM_WEB_CLIENT_CLOSED, &CMainDlg::OnPlainCommand},
-        {UWM_WEB_CLIENT_OPENED, &CMainDlg::OnPlainCommand},
+        {UWM_WEB_CLIENT_CLOSED, &CMainDlg::OnWebClientClosed},
+        {UWM_WEB_CLIENT_OPENED, &CMainDlg::OnWebClientOpened},
         {UWM_RECORD_TICK, &CMainDlg::OnRecordTick},
         {UWM_RECORD_IDLE_TICK, &CMainDlg::OnRecordIdleTick},
         {UWM_WELCOME_AT_START, &CMainDlg::OnWelcomeAtStart},

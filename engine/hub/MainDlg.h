@@ -24,6 +24,8 @@
 #include "platform/app/PeriodicThread.h"
 
 class CCaptureGraph;
+class FileRetention;
+class IpCameraFetcher;
 class CCoverWnd;
 class CSelectViewDlg;
 class CViewBase;
@@ -79,6 +81,12 @@ public:
     bool IsViewTimerRunning() const { return m_viewTimer.IsRunning(); }
     bool IsRecordTimerRunning() const { return m_recordTimer.IsRunning(); }
     int DeviceCount() const { return m_nDeviceCount; }
+    // The newest picture of IP camera `cameraIndex` into `frame` (scaled to its size; an empty frame
+    // takes the picture's): 1 when a picture fetched since the last call was there, else 0. Never
+    // waits on the network: each call starts the next fetch on the fetch thread. UI thread.
+    int FetchIpCameraImage(int cameraIndex, Frame& frame);
+    // The help page in the program folder.
+    static constexpr const char* kHelpFileName = "tessaly.htm";
     // A copy of the newest frame of a device (empty when none).
     Frame DeviceFrame(int deviceIndex) const;
     // The last snapshot saved for a slot; empty when none or when the last one failed.
@@ -229,6 +237,23 @@ private:
     void QueueWebLogLine(const std::string& line);  // any thread
     void TakeWebLogLines();
 
+    // Housekeeping: retention, the disk guard, backup, the remote-monitoring schedule, help and the
+    // web client count (MainDlgHousekeeping.cpp).
+    FileRetention Retention();
+    void ApplyAgeRetention();
+    void ApplyFreeSpaceRetention();
+    int64_t OnDiskSpaceTick(uint64_t, int64_t);
+    int64_t OnBackupTick(uint64_t, int64_t);
+    bool CheckBackupSchedule() const;
+    void RunDataBackup();
+    void UpdateBackupTimer();  // IDT_BACKUP set or killed by the backup's enable flag
+    int64_t OnMonitorScheduleTick(uint64_t, int64_t);
+    void ApplyMonitorSchedule();
+    void ScheduleMonitoring(bool start);
+    int64_t OnShowHelp(uint64_t, int64_t);
+    int64_t OnWebClientOpened(uint64_t, int64_t);
+    int64_t OnWebClientClosed(uint64_t, int64_t);
+
     std::string CameraNameOfSlot(int slot) const;
     const CCameraData* CameraOfSlot(int slot) const;
     std::string Title() const;
@@ -292,6 +317,9 @@ private:
     std::mutex m_webLogMutex;
     std::vector<std::string> m_webLogLines;
     CWebServer m_webServer{[this](const std::string& line) { QueueWebLogLine(line); }};
+
+    int m_nConnections = 0;
+    std::unique_ptr<IpCameraFetcher> m_ipFetcher;  // made on first use
 
     QPoint m_dragOffset;
     bool m_bInitialised = false;

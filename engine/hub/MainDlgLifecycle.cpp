@@ -8,6 +8,7 @@
 #include "core/AppPath.h"
 #include "engine/capture/CaptureGraph.h"
 #include "engine/hub/MainDlg.h"
+#include "engine/ipcamera/IpCameraFetcher.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
 #include "ui/dialogs/CoverWnd.h"
@@ -54,6 +55,8 @@ bool CMainDlg::OnInitDialog() {
     data.m_logLines.SetFolder(general.m_strLogFolder);
     AddLog("*** " + Title() + " Starts ***");
     if (m_store.LoadedDamagedFile()) AddLog("The settings file is damaged; it is kept as SysData.dat.bad.");
+    ApplyAgeRetention();
+    ApplyFreeSpaceRetention();
 
     BuildSkinRegion(m_nLayoutSkin);
     m_bRegionPending = false;
@@ -92,7 +95,7 @@ bool CMainDlg::OnInitDialog() {
     else
         m_timers.Set(IDT_START_SHOW, 1, [this] { show(); }, true);
     SendMessage(UWM_START_CACHE_RECORDING);
-    if (data.m_backup.m_bEnabled == 1) SetHubTimer(IDT_BACKUP, 60000, UWM_BACKUP_TICK);
+    UpdateBackupTimer();
     if (data.m_remoteMonitor.m_bEnabled == 1 && data.m_remoteMonitor.m_bAutoSchedule == 1)
         SetHubTimer(IDT_MONITOR_SCHEDULE, 30000, UWM_MONITOR_SCHEDULE_TICK);
     if (general.m_bWelcomeAtStart == 1 || data.m_cameras.empty())
@@ -203,6 +206,7 @@ void CMainDlg::ExitSequence(int viewNumber) {
 
     // Stop every thread before what they use goes away.
     StopViewTimer();
+    m_ipFetcher.reset();
     m_timers.Kill(IDT_DISK_SPACE);
     m_recordTimer.Stop();
     m_recorder.EndAll();  // every file finished while the frames and captures still exist

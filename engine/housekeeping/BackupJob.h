@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "core/BackupSetData.h"
+
+// The scheduled backup: snapshots and videos copied or moved, log files and the settings file
+// copied, into the folder "YYYY-MM-DD" (the local date) inside the configured destination. UI
+// thread; single failed copies and moves are skipped.
+class BackupJob {
+public:
+    using LogSink = std::function<void(const std::string& line)>;
+    // Whether a writer still holds the file (a recording in progress): such a file is left alone.
+    using HeldFile = std::function<bool(const std::string& path)>;
+
+    struct Sources {
+        std::string snapshotFolder;  // "*.jpg"
+        std::string videoFolder;     // "*.avi"
+        std::string logFolder;       // "*.txt"
+        std::string settingsFile;    // copied as "SysData.dat"
+    };
+
+    // Whether the schedule of `settings` falls on the minute of `local` (weekday 0 = Sunday):
+    // kind 0 hourly at a minute, 1 daily at an hour and minute, 2 weekly; any other kind never.
+    static bool IsDue(const CBackupSetData& settings, const std::tm& local);
+
+    // Runs the job for the local date of `now`. The destination must be an absolute path of an
+    // existing folder, else nothing is done and "Backup failed: the destination folder is not
+    // set." is logged. The dated folder is created or reused; snapshots and videos already there
+    // are kept, log files and the settings file replaced. While snapshots are moved, neither the
+    // logs nor the settings file are backed up. False when nothing could be done.
+    static bool Run(const CBackupSetData& settings, const Sources& sources, int64_t now, const HeldFile& held,
+                    const LogSink& log);
+};

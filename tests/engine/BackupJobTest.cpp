@@ -1,0 +1,163 @@
+#include <ctime>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "HousekeepingFiles.h"
+#include "core/HelperFunc.h"
+#include "engine/housekeeping/BackupJob.h"
+
+namespace {
+std::tm At(int weekday, int hour, int minute) {
+    std::tm t{};
+    t.tm_wday = weekday;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    return t;
+}
+
+TEST(BackupSchedule, DueOnlyInTheConfiguredMinute) {
+    CBackupSetData hourly, daily, weekly, other;
+    hourly.m_nKind = 0;
+    hourly.m_nHourlyMinute = 15;
+    daily.m_nKind = 1;
+    daily.m_nDailyHour = 12;
+    daily.m_nDailyMinute = 30;
+    weekly.m_nKind = 2;
+    weekly.m_nWeekDay = 3;
+    weekly.m_nWeeklyHour = 8;
+    weekly.m_nWeeklyMinute = 0;
+    other.m_nKind = 3;
+    const struct {
+        const CBackupSetData* settings;
+        std::tm at;
+        bool due;
+    } cases[] = {
+        {&hourly, At(0, 0, 15), true}, {&hourly, At(6, 23, 15), true}, {&hourly, At(0, 0, 16), false},
+        {&daily, At(4, 12, 30), true}, {&daily, At(4, 13, 30), false}, {&daily, At(4, 12, 31), false},
+        {&weekly, At(3, 8, 0), true},  {&weekly, At(2, 8, 0), false},  {&weekly, At(3, 9, 0), false},
+        {&other, At(0, 0, 0), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BackupJob::IsDue(*c.settings, c.at), c.due)
+            << c.settings->m_nKind << " " << c.at.tm_wday << " " << c.at.tm_hour << ":" << c.at.tm_min;
+}
+
+class Backup : public HousekeepingFiles {
+protected:
+    void SetUp() override {
+        HousekeepingFiles::SetUp();
+        std::tm local{};
+        CHelperFunc::LocalTime(kNow, local);
+        day = CHelperFunc::FormatDate(local);
+        sources.snapshotFolder = Folder("snap");
+        sources.videoFolder = Folder("video");
+        sources.logFolder = Folder("log");
+        sources.settingsFile = Make("SysData.dat", 0, "settings");
+        std::filesystem::create_directories(dir / "dest");
+        settings.m_strDestFolder = Folder("dest");
+        settings.m_bSnapshots = settings.m_bVideos = settings.m_bLogs = settings.m_bDataFile = 1;
+        Make("snap/1.jpg", kDay, "snap1");
+        Make("snap/.hidden.jpg", kDay);
+        Make("snap/note.txt", kDay);
+        Make("video/1.avi", kDay, "video1");
+        Make("video/2M.AVI", kDay, "video2");
+        Make("log/20231114log.txt", kDay, "log1");
+    }
+    bool Run() {
+        return BackupJob::Run(
+            settings, sources, kNow, [this](const std::string& p) { return held.count(p) > 0; },
+            [this](const std::string& line) { log.push_back(line); });
+    }
+    std::string Target(const std::string& name) const { return "dest/" + day + "/" + name; }
+
+    std::string day;
+    CBackupSetData settings;
+    BackupJob::Sources sources;
+    std::set<std::string> held;
+    std::vector<std::string> log;
+};
+
+TEST_F(Backup, CopiesEveryKindIntoTheDatedFolder) {
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Read(Target("1.jpg")), "snap1");
+    EXPECT_EQ(Read(Target("1.avi")), "video1");
+    EXPECT_EQ(Read(Target("2M.AVI")), "video2");
+    EXPECT_EQ(Read(Target("20231114log.txt")), "log1");
+    EXPECT_EQ(Read(Target("SysData.dat")), "settings");
+    EXPECT_FALSE(Exists(Target(".hidden.jpg")));
+    EXPECT_FALSE(Exists(Target("note.txt")));
+    EXPECT_TRUE(Exists("snap/1.jpg"));  // copied, not moved
+    EXPECT_TRUE(Exists("video/1.avi"));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Backup, SecondRunKeepsPicturesAndVideosButReplacesLogsAndSettings) {
+    ASSERT_TRUE(Run());
+    Make("snap/1.jpg", 0, "snap1 changed");
+    Make("video/1.avi", 0, "video1 changed");
+    Make("log/20231114log.txt", 0, "log1 longer");
+    Make("SysData.dat", 0, "settings changed");
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Read(Target("1.jpg")), "snap1");
+    EXPECT_EQ(Read(Target("1.avi")), "video1");
+    EXPECT_EQ(Read(Target("20231114log.txt")), "log1 longer");
+    EXPECT_EQ(Read(Target("SysData.dat")), "settings changed");
+}
+
+TEST_F(Backup, MovingSnapshotsSkipsLogsAndSettings) {
+    settings.m_bMoveSnapshots = 1;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Read(Target("1.jpg")), "snap1");
+    EXPECT_FALSE(Exists("snap/1.jpg"));
+    EXPECT_TRUE(Exists("snap/.hidden.jpg"));
+    EXPECT_TRUE(Exists("video/1.avi"));  // videos are copied unless they are moved too
+    EXPECT_FALSE(Exists(Target("20231114log.txt")));
+    EXPECT_FALSE(Exists(Target("SysData.dat")));
+}
+
+TEST_F(Backup, MoveNeverReplacesAFileAlreadyBackedUp) {
+    settings.m_bMoveVideos = 1;
+    Make(Target("1.avi"), 0, "earlier");
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Read(Target("1.avi")), "earlier");
+    EXPECT_EQ(Read("video/1.avi"), "video1");  // left where it was
+    EXPECT_EQ(Read(Target("2M.AVI")), "video2");
+    EXPECT_FALSE(Exists("video/2M.AVI"));
+}
+
+TEST_F(Backup, FilesAWriterHoldsAreLeftAlone) {
+    held.insert(Folder("video") + "/1.avi");
+    for (int move : {0, 1}) {
+        settings.m_bMoveVideos = move;
+        ASSERT_TRUE(Run());
+        EXPECT_FALSE(Exists(Target("1.avi"))) << move;
+        EXPECT_EQ(Read("video/1.avi"), "video1") << move;
+    }
+    EXPECT_TRUE(Exists(Target("2M.AVI")));
+}
+
+TEST_F(Backup, UnusableDestinationIsRefusedAndLogged) {
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);  // a relative destination must not land here
+    for (const std::string& dest :
+         {std::string(), std::string("dest"), Folder("missing"), Folder("snap/1.jpg")}) {
+        settings.m_strDestFolder = dest;
+        log.clear();
+        EXPECT_FALSE(Run()) << dest;
+        ASSERT_EQ(log.size(), 1u) << dest;
+        EXPECT_EQ(log[0], "Backup failed: the destination folder is not set.");
+    }
+    std::filesystem::current_path(cwd);
+    EXPECT_FALSE(Exists(Target("")));
+    EXPECT_FALSE(Exists("missing"));
+    EXPECT_FALSE(std::filesystem::exists("/" + day));
+    EXPECT_TRUE(Exists("snap/1.jpg"));
+}
+
+TEST_F(Backup, UncheckedKindsAreNotBackedUp) {
+    settings.m_bSnapshots = settings.m_bVideos = settings.m_bLogs = settings.m_bDataFile = 0;
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(std::filesystem::is_empty(dir / Target("")));
+}
+}  // namespace

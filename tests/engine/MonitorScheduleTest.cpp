@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "engine/housekeeping/MonitorSchedule.h"
+
+namespace {
+std::tm At(int weekday, int hour, int minute) {
+    std::tm t{};
+    t.tm_wday = weekday;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    return t;
+}
+
+// Tuesday 14:00-15:00 allowed, 15:00 clear; the schedule on.
+CRemoteMonitorData Grid(int autoSchedule = 1) {
+    CRemoteMonitorData rm;
+    rm.m_bAutoSchedule = autoSchedule;
+    rm.m_hourGrid[2][14] = 1;
+    rm.m_hourGrid[2][16] = 2;  // neither allowed nor clear
+    return rm;
+}
+
+TEST(MonitorSchedule, TickActsOnlyAtTheTopOfTheHour) {
+    using S = MonitorScheduleStep;
+    const struct {
+        int autoSchedule;
+        std::tm at;
+        S step;
+    } cases[] = {
+        {1, At(2, 14, 0), S::Start}, {1, At(2, 14, 1), S::None},
+        {1, At(2, 15, 0), S::Stop},  {1, At(3, 14, 0), S::Stop},  // another day's cell
+        {1, At(2, 16, 0), S::None},  {0, At(2, 14, 0), S::None},
+        {0, At(2, 15, 0), S::None},  {1, At(7, 14, 0), S::None},  // a weekday outside the grid
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MonitorScheduleTick(Grid(c.autoSchedule), c.at), c.step)
+            << c.autoSchedule << " " << c.at.tm_wday << " " << c.at.tm_hour << ":" << c.at.tm_min;
+}
+
+TEST(MonitorSchedule, AfterTheSettingsStartsInsideAnAllowedHourOnly) {
+    const struct {
+        int autoSchedule;
+        std::tm at;
+        bool starts;
+    } cases[] = {
+        {1, At(2, 14, 20), true},  {1, At(2, 14, 0), false},  // minute 0 is the tick's
+        {1, At(2, 15, 20), false}, {0, At(2, 14, 20), false}, {1, At(2, 16, 20), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MonitorScheduleStartsNow(Grid(c.autoSchedule), c.at), c.starts)
+            << c.autoSchedule << " " << c.at.tm_hour << ":" << c.at.tm_min;
+}
+}  // namespace
