@@ -52,6 +52,7 @@ TEST(KelvaneWithCameras, StartsLiveAndSigtermRunsTheExitSequence) {
                     {"KELVANE_AUTO_ANSWER", "ok"}},
                    (root / "err.txt").string());
     ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitUntil([&] { return run.Catches(SIGTERM) || run.Wait(0ms) != -1; }, 60s));
     std::this_thread::sleep_for(3s);  // start-up, captures and a few frames
     EXPECT_EQ(run.Wait(0ms), -1) << "still running: " << run.Stderr();
     run.Signal(SIGTERM);

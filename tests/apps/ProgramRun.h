@@ -57,6 +57,16 @@ public:
     ProgramRun& operator=(const ProgramRun&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    // Whether the program has a handler for `sig` installed yet (read from /proc).
+    bool Catches(int sig) const {
+        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigCgt:", 0) == 0)
+                return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+        }
+        return false;
+    }
     void Signal(int sig) { ::kill(m_pid, sig); }
 
     // The exit code, -1 when it did not end in time, 128 + signal when killed.

@@ -132,16 +132,19 @@ TEST_F(RecordingTest, FiveSecondsFromTestCamerasPlayForFiveSecondsAtTheirRate) {
         int slot;
         const char* codec;  // as ffprobe names the decoder
     } cases[] = {{0, "msvideo1"}, {1, "mjpeg"}};
-    Clock::time_point started[2], stopped[2];
+    // Each command's moment is known to lie between the clock readings around it.
+    Clock::time_point startBegin[2], startEnd[2], stopBegin[2], stopEnd[2];
     const int64_t before = std::time(nullptr);
     for (const auto& c : cases) {
-        started[c.slot] = Clock::now();
+        startBegin[c.slot] = Clock::now();
         ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, c.slot), kHubDone);
+        startEnd[c.slot] = Clock::now();
     }
     QTest::qWait(5000);
     for (const auto& c : cases) {
+        stopBegin[c.slot] = Clock::now();
         ASSERT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, c.slot), kHubDone);
-        stopped[c.slot] = Clock::now();
+        stopEnd[c.slot] = Clock::now();
     }
     const int64_t after = std::time(nullptr);
 
@@ -159,8 +162,12 @@ TEST_F(RecordingTest, FiveSecondsFromTestCamerasPlayForFiveSecondsAtTheirRate) {
         EXPECT_EQ(probe["width"], "320");
         EXPECT_EQ(probe["height"], "240");
         ASSERT_EQ(probe["r_frame_rate"], "10/1");
-        const double seconds = std::chrono::duration<double>(stopped[c.slot] - started[c.slot]).count();
-        EXPECT_NEAR(std::stod(probe["nb_read_frames"]), seconds * 10, 1.0) << seconds << " s recorded";
+        using Seconds = std::chrono::duration<double>;
+        const double shortest = Seconds(stopBegin[c.slot] - startEnd[c.slot]).count();
+        const double longest = Seconds(stopEnd[c.slot] - startBegin[c.slot]).count();
+        const double frames = std::stod(probe["nb_read_frames"]);
+        EXPECT_GE(frames, shortest * 10 - 1.0) << "recorded for at least " << shortest << " s";
+        EXPECT_LE(frames, longest * 10 + 1.0) << "recorded for at most " << longest << " s";
         const std::string name = "cam" + std::to_string(c.slot + 1);
         EXPECT_EQ(LogCount("|Start to record video for the camera:" + name + " successfully."), 1);
         EXPECT_EQ(LogCount("|Stop video recording of the camera - " + name + " successfully."), 1);
@@ -170,17 +177,18 @@ TEST_F(RecordingTest, FiveSecondsFromTestCamerasPlayForFiveSecondsAtTheirRate) {
 TEST_F(RecordingTest, ASecondStartKeepsTheRecordingAndItsFile) {
     Configure({{"Motion JPEG", MakeFourCC("MJPG")}});
     Start();
-    const auto started = Clock::now();
     ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+    const auto started = Clock::now();
     QTest::qWait(600);
     EXPECT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
     QTest::qWait(600);
-    ASSERT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    ASSERT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
 
     const auto files = AviFiles(General().m_strVideoFolder);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_NEAR(std::stod(peers::ProbeVideo(files[0].string())["nb_read_frames"]), seconds * 10, 1.0)
+    // A reopened writer would hold only the frames after the second start.
+    EXPECT_GE(std::stod(peers::ProbeVideo(files[0].string())["nb_read_frames"]), seconds * 10 - 1.0)
         << "the file holds the whole recording";
     EXPECT_EQ(LogCount("Start to record video for the camera:cam1"), 1);
 }
