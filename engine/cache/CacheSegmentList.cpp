@@ -15,6 +15,9 @@ void DeleteSegmentFile(const std::string& path) {
 }  // namespace
 
 void CCacheSegmentList::Append(std::string path, int64_t second) {
+    // A name seen again (the clock or the local time went back) is a new file under the old name:
+    // the old entry must not delete it later.
+    std::erase_if(m_segments, [&](const CacheSegment& seg) { return seg.path == path; });
     m_segments.push_back({std::move(path), second});
 }
 

@@ -21,6 +21,7 @@ struct CachedSecondRange {
 // recorded. Owns the files it names: pruning and clearing delete them. UI thread.
 class CCacheSegmentList {
 public:
+    // Adds the newest segment; an older entry of the same file is forgotten.
     void Append(std::string path, int64_t second);
     // Deletes the segments older than the newest `keep`, except those a range of `pending` holds,
     // and forgets them; returns how many were dropped.

@@ -80,4 +80,16 @@ TEST_F(CacheSegmentListTest, FilesAlreadyGoneAreForgottenWithoutFault) {
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
+// When the local time goes back a name comes again: its file is the new segment, which the old
+// entry must not take with it.
+TEST_F(CacheSegmentListTest, ANameRecordedAgainIsKeptAsTheNewest) {
+    Fill(1, 3);
+    const std::string again = list.Segments()[0].path;
+    list.Append(again, 4);
+    EXPECT_EQ(Seconds(), (std::vector<int64_t>{2, 3, 4}));
+    list.Prune(1);
+    EXPECT_TRUE(fs::exists(again));
+    EXPECT_EQ(Seconds(), std::vector<int64_t>{4});
+}
+
 }  // namespace
