@@ -117,6 +117,24 @@ TEST_F(CacheHubTest, SegmentsRotateEachSecondAndTheNewestNPlusOneStay) {
     EXPECT_GT(Frames(SegmentFiles()[0]), 0u);
 }
 
+// Once the camera no longer asks for it the cache stops at the next second, its last segment
+// finished; the camera settings' end starts it again.
+TEST_F(CacheHubTest, TheCacheStopsWhenTheCameraNoLongerAsksAndStartsAgain) {
+    StartCaching(3, [](CCameraData& cam) { cam.m_bCacheForScheduler = 1; });
+    const int64_t t0 = now;
+    NextSecond();
+    hub->m_store.m_sysData.m_cameras[0].m_bCacheForScheduler = 0;
+    NextSecond();
+    EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0, t0 + 1}));
+    EXPECT_GT(Frames(SegmentFiles().back()), 0u);
+    EXPECT_FALSE(hub->IsTimerSet(IDT_CACHE_ROTATE));
+
+    hub->m_store.m_sysData.m_cameras[0].m_bCacheForScheduler = 1;
+    hub->SendMessage(UWM_START_CACHE_RECORDING);
+    EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0, t0 + 1, t0 + 2}));
+    EXPECT_TRUE(hub->IsTimerSet(IDT_CACHE_ROTATE));
+}
+
 TEST_F(CacheHubTest, CamerasWithoutMergeOptionsCacheNothing) {
     StartCaching(3, [](CCameraData&) {});
     EXPECT_TRUE(hub->CacheSegments(0).empty());
