@@ -87,9 +87,9 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_MONITOR_SCHEDULE_TICK, &CMainDlg::OnMonitorScheduleTick},
         {UWM_ALERT_HOLD_TICK, &CMainDlg::OnPlainCommand},
         {UWM_WEB_IMAGE_TICK, &CMainDlg::OnWebImageTick},
-        {UWM_START_CACHE_RECORDING, &CMainDlg::OnPlainCommand},
-        {UWM_CACHE_ROTATE_TICK, &CMainDlg::OnPlainCommand},
-        {UWM_ALERT_VIDEO_READY, &CMainDlg::OnSlotCommand},
+        {UWM_START_CACHE_RECORDING, &CMainDlg::OnStartCacheRecording},
+        {UWM_CACHE_ROTATE_TICK, &CMainDlg::OnCacheRotateTick},
+        {UWM_ALERT_VIDEO_READY, &CMainDlg::OnAlertVideoReady},
         {UWM_END_PERIOD_VIDEO, &CMainDlg::OnSlotCommand},
         {UWM_END_SCHEDULER_VIDEO, &CMainDlg::OnSlotCommand},
         {UWM_END_MOTION_VIDEO, &CMainDlg::OnSlotCommand},
@@ -114,7 +114,7 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_SELECT_CAMERA, &CMainDlg::OnSelectCamera},
         {UWM_BROWSE_CAMERAS, &CMainDlg::OnPlainCommand},
         {UWM_WIZ_PREVIEW, &CMainDlg::OnPlainCommand},
-        {UWM_CLEAR_CAMERA_CACHE, &CMainDlg::OnPlainCommand},
+        {UWM_CLEAR_CAMERA_CACHE, &CMainDlg::OnClearCameraCache},
         {UWM_WIZ_CAMERA_ADDED, &CMainDlg::OnWizCameraAdded},
     };
     return table;

@@ -13,6 +13,8 @@
 #include "core/SysDataStore.h"
 #include "engine/HubMessages.h"
 #include "engine/HubState.h"
+#include "engine/cache/AviMergeThread.h"
+#include "engine/cache/CacheSegmentList.h"
 #include "engine/capture/CaptureDeviceTable.h"
 #include "engine/capture/DeviceFrames.h"
 #include "engine/hub/HubTimers.h"
@@ -91,6 +93,13 @@ public:
     Frame DeviceFrame(int deviceIndex) const;
     // The last snapshot saved for a slot; empty when none or when the last one failed.
     std::string LastSnapshotFile(int slot) const;
+    // The slot's pre-alarm cache segments, oldest first; whether a finished recording of the slot
+    // waits for its merge; how many merges have not reported yet.
+    const std::vector<CacheSegment>& CacheSegments(int slot) const;
+    bool MergePending(int slot) const;
+    int MergesRunning() const { return static_cast<int>(m_mergeThreads.size()); }
+    // Test seam: where merged files are written.
+    void SetMergeFileOpener(FileOpener opener) { m_mergeOpener = std::move(opener); }
 
     CSysDataStore m_store;
     CHelperFunc m_helper;
@@ -208,6 +217,24 @@ private:
     void OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recording);
     int* RecordingFlags(RecordPurpose purpose);
 
+    // Pre-alarm cache and the merge of cached seconds in front of recordings (MainDlgCache.cpp).
+    int64_t OnStartCacheRecording(uint64_t, int64_t);
+    int64_t OnCacheRotateTick(uint64_t, int64_t);
+    int64_t OnClearCameraCache(uint64_t, int64_t lParam);
+    int64_t OnAlertVideoReady(uint64_t wParam, int64_t lParam);
+    void StartCacheRecording();
+    void RotateCacheSegments();
+    void StartCacheSegment(int slot);
+    void PruneCacheSegments(int slot, int keep);
+    std::vector<CachedSecondRange> PendingCacheWindows(int slot);
+    // Starts merging the cached seconds before `clipStart` in front of the finished `clipFile`:
+    // 1 started, 0 when the thread could not be created (the slot's pending flag is then updated).
+    int StartMergeThread(RecordPurpose purpose, int slot, const std::string& clipFile, int64_t clipStart);
+    void UpdateMergePending(int slot);
+    void StopCacheAndMerges();  // exit: joins the merges, then deletes every segment
+    // Hands a merged alert clip to the deliveries its recording was made for.
+    void DeliverMergedClip(RecordPurpose purpose, int slot, const std::string& clipFile);
+
     // Service commands whose machinery arrives later: they keep the state and log (MainDlgServices.cpp).
     int64_t OnStartAlert(uint64_t, int64_t lParam);
     int64_t OnStopAlert(uint64_t, int64_t lParam);
@@ -320,6 +347,12 @@ private:
 
     int m_nConnections = 0;
     std::unique_ptr<IpCameraFetcher> m_ipFetcher;  // made on first use
+    // Pre-alarm cache per slot, and the merges not yet reported. The merges are declared after
+    // what they log or post to, so they are joined before it goes away.
+    std::array<CCacheSegmentList, kSlotCount> m_slotCacheSegments;
+    std::array<int64_t, kSlotCount> m_slotCacheSegmentStart{};
+    FileOpener m_mergeOpener = OpenWritableFile;
+    std::vector<std::unique_ptr<CAviMergeThread>> m_mergeThreads;
 
     QPoint m_dragOffset;
     bool m_bInitialised = false;

@@ -210,6 +210,7 @@ void CMainDlg::ExitSequence(int viewNumber) {
     m_timers.Kill(IDT_DISK_SPACE);
     m_recordTimer.Stop();
     m_recorder.EndAll();  // every file finished while the frames and captures still exist
+    StopCacheAndMerges();
     m_timers.Kill(IDT_RECORD_IDLE);
     KillAllTimers();
     m_timers.Kill(IDT_WELCOME);

@@ -197,9 +197,15 @@ int64_t CMainDlg::OnStopRecord(uint64_t, int64_t lParam) {
     }
     m_state.slotRecording[s] = 0;
     const int closed = m_recorder.End(RecordPurpose::Manual, s);
-    // There is no merge with cached seconds yet: the recording stands as written.
-    m_slotMergePending[s] = 0;
-    AddLog(text + (closed < 0 ? " failed." : " successfully."));
+    const CCameraData* cam = CameraOfSlot(s);
+    if (closed < 0 || !cam || cam->m_bCacheForButtons != 1) {
+        UpdateMergePending(s);
+        AddLog(text + (closed < 0 ? " failed." : " successfully."));
+        return kHubDone;
+    }
+    const CAviVfwWriter& writer = m_recorder.Writer(RecordPurpose::Manual, s);
+    const int started = StartMergeThread(RecordPurpose::Manual, s, writer.GetFileName(), writer.GetNameTime());
+    AddLog(started == 1 ? text : text + " failed.");
     return kHubDone;
 }
 

@@ -1,0 +1,70 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/cache/CacheSegmentList.h"
+#include "engine/cache/ClipMerge.h"
+
+// One merge of cached seconds in front of a finished recording, on a thread of its own. The UI
+// thread fills it, starts it, and later joins it; the thread works on files only and ends with a
+// report (kind, slot) - kind 4 motion, 2 period, 3 scheduler, 1 manual after a merge or when
+// nothing was cached, 0 after a failure - which always names the slot.
+class CAviMergeThread {
+public:
+    // Called once on the merge thread when it is done; it must not block on the UI thread.
+    using Report = std::function<void(int kind, int slot)>;
+
+    struct Params {
+        int slot = 0;
+        std::string purpose;    // "motion", "period", "scheduler", or empty for a manual recording
+        int preSeconds = 0;     // N, the cached seconds wanted in front of the clip
+        int64_t clipStart = 0;  // the second the clip's name was made from
+        ClipMergeJob job;
+    };
+
+    CAviMergeThread(Params params, MergeLog log, Report report);
+    ~CAviMergeThread();  // stops and joins a thread still running
+    CAviMergeThread(const CAviMergeThread&) = delete;
+    CAviMergeThread& operator=(const CAviMergeThread&) = delete;
+
+    // Starts the thread; false when it cannot be created (nothing will be reported). Once.
+    bool Start();
+    // Asks the merge to give up at its next frame; the clip then stays as recorded.
+    void RequestStop() { m_stop = true; }
+    // Waits until the merge has reported, at most `timeout`; whether it has.
+    bool WaitFinished(std::chrono::milliseconds timeout);
+    // Joins the thread (after WaitFinished, or RequestStop for a prompt end).
+    void Join();
+    bool Finished() const { return m_finished.load(); }
+    MergeOutcome Outcome() const { return m_outcome; }  // valid once Finished()
+
+    int Slot() const { return m_params.slot; }
+    const std::string& Purpose() const { return m_params.purpose; }
+    const std::string& ClipFile() const { return m_params.job.clipFile; }
+    // The seconds whose segments the merge reads: clipStart - N .. clipStart - 1.
+    CachedSecondRange Window() const {
+        return {m_params.clipStart - m_params.preSeconds, m_params.clipStart - 1};
+    }
+
+    // The report kind of a purpose after a good merge: 4, 2, 3, 1 for empty; 0 for any other.
+    static int KindOfPurpose(const std::string& purpose);
+
+private:
+    void Run();
+
+    Params m_params;
+    MergeLog m_log;
+    Report m_report;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_finished{false};
+    MergeOutcome m_outcome = MergeOutcome::Failed;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    std::thread m_thread;
+};

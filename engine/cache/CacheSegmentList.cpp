@@ -1,0 +1,49 @@
+#include "engine/cache/CacheSegmentList.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// A segment that is already gone is no fault: the codec change or the user may have removed it.
+void DeleteSegmentFile(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+void CCacheSegmentList::Append(std::string path, int64_t second) {
+    // A name seen again (the clock or the local time went back) is a new file under the old name:
+    // the old entry must not delete it later.
+    std::erase_if(m_segments, [&](const CacheSegment& seg) { return seg.path == path; });
+    m_segments.push_back({std::move(path), second});
+}
+
+int CCacheSegmentList::Prune(int keep, const std::vector<CachedSecondRange>& pending) {
+    keep = std::max(keep, 0);
+    if (static_cast<int>(m_segments.size()) <= keep) return 0;
+    const size_t older = m_segments.size() - static_cast<size_t>(keep);
+    std::vector<CacheSegment> kept;
+    kept.reserve(m_segments.size());
+    int dropped = 0;
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        CacheSegment& seg = m_segments[i];
+        const bool held = std::any_of(pending.begin(), pending.end(),
+                                      [&](const CachedSecondRange& r) { return r.Holds(seg.second); });
+        if (i >= older || held) {
+            kept.push_back(std::move(seg));
+            continue;
+        }
+        DeleteSegmentFile(seg.path);
+        ++dropped;
+    }
+    m_segments = std::move(kept);
+    return dropped;
+}
+
+void CCacheSegmentList::Clear() {
+    for (const CacheSegment& seg : m_segments) DeleteSegmentFile(seg.path);
+    m_segments.clear();
+}

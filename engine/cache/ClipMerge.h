@@ -1,0 +1,42 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/media/AviWriter.h"
+#include "platform/media/WritableFile.h"
+
+// What the merge of cached seconds in front of a finished recording works on: copies made by the
+// UI thread when the recording ended, so the merge shares nothing with it.
+struct ClipMergeJob {
+    std::string clipFile;                          // the finished recording; the merged file replaces it
+    std::vector<std::string> segmentFiles;         // the cached seconds before its start, oldest first
+    std::string indexFile;                         // scratch file for the merged index ("...H.idx")
+    uint64_t sizeLimit = AviWriter::kMaxFileSize;  // the oldest seconds are left out to stay below
+    FileOpener opener = OpenWritableFile;          // where the merged file is created (test seam)
+};
+
+enum class MergeOutcome {
+    Merged,         // the clip now starts with the cached seconds
+    NothingCached,  // no usable segment: the clip stays as recorded, which counts as done
+    Failed,         // the clip stays as recorded; the reason was logged
+    Stopped,        // asked to stop before the end; the clip stays as recorded
+};
+
+// A line for the program's log; called on the merging thread.
+using MergeLog = std::function<void(const std::string& line)>;
+
+// Joins the job's segments and the clip into one AVI file (one video stream, the layout of
+// AviWriter with the segments' frames first and an absolute-offset index), written beside the clip
+// and renamed over it. The clip fixes the stream's format; a segment that cannot be read, is
+// damaged or differs from the clip is left out and logged. On every outcome the scratch files are
+// gone afterwards. Any thread; `stop` is polled between frames.
+MergeOutcome MergeCachedClip(const ClipMergeJob& job, const std::atomic<bool>& stop, const MergeLog& log);
+
+// The merged file while it is written: beside the clip, the clip's name up to its first '.' + "H."
+// + what follows that '.' ("3-20240305-070809M.avi" -> "3-20240305-070809MH.avi").
+std::string MergedTempPath(const std::string& clipFile);
+// The scratch index in `cacheFolder`: the clip's name up to its first '.' + "H.idx".
+std::string MergeIndexPath(const std::string& clipFile, const std::string& cacheFolder);
