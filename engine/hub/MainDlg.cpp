@@ -48,7 +48,7 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_EXIT_APP, &CMainDlg::OnExitApp},
         {UWM_MINIMIZE, &CMainDlg::OnMinimize},
         {UWM_SHOW_HELP, &CMainDlg::OnPlainCommand},
-        {UWM_GENERAL_SETTING, &CMainDlg::OnPlainCommand},
+        {UWM_GENERAL_SETTING, &CMainDlg::OnGeneralSetting},
         {UWM_CAMERA_MANAGER, &CMainDlg::OnPlainCommand},
         {UWM_CAMERA_BASIC_SETTING, &CMainDlg::OnSlotCommand},
         {UWM_MOTION_SETTING, &CMainDlg::OnSlotCommand},

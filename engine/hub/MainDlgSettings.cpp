@@ -1,0 +1,33 @@
+// The program settings dialogs, the file manager and the log browser.
+//
+// Each is modal to the main window but opened without a nested event loop, like the chooser: the
+// commands and timers of the hub keep running from the main loop while it is open, and nothing of
+// the hub is left on the stack underneath it.
+#include "appsettings/SetDlgGen.h"
+#include "engine/hub/MainDlg.h"
+
+int64_t CMainDlg::OpenSettingsDialog(QDialog* dialog, std::function<void(int)> closed) {
+    CloseSettingsDialog();
+    m_pSettingsDlg = dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog, closed](int result) {
+        if (m_pSettingsDlg == dialog) m_pSettingsDlg = nullptr;
+        dialog->deleteLater();
+        if (closed) closed(result);
+    });
+    dialog->open();
+    return kHubDone;
+}
+
+void CMainDlg::CloseSettingsDialog() {
+    if (!m_pSettingsDlg) return;
+    QDialog* dialog = m_pSettingsDlg;
+    m_pSettingsDlg = nullptr;
+    disconnect(dialog, nullptr, this, nullptr);
+    dialog->hide();
+    dialog->deleteLater();
+}
+
+int64_t CMainDlg::OnGeneralSetting(uint64_t, int64_t) {
+    // The engine reads the edited values when it next needs them.
+    return OpenSettingsDialog(new CSetDlgGen(m_store, this));
+}

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "HubFixture.h"
+#include "appsettings/GenCyclePage.h"
+#include "appsettings/SetDlgGen.h"
+#include "engine/HubMessages.h"
+#include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/SkinButtonBase.h"
+
+namespace {
+
+class HubSettings : public HubFixture {
+protected:
+    template <class T>
+    T* OpenDialog() {
+        return hub->findChild<T*>();
+    }
+    void Press(QWidget* dialog, int id) {
+        auto* button = FindControl<CSkinButtonBase>(dialog, id);
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(HubSettings, GeneralSettingsOpenWithoutBlockingAndOkSavesTheFile) {
+    Start();
+    EXPECT_EQ(hub->SendMessage(UWM_GENERAL_SETTING), 0);  // returns while the dialog is open
+    auto* dlg = OpenDialog<CSetDlgGen>();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->isVisible());
+    hub->m_store.m_sysData.m_general.m_nCycle3H = 10;
+    FindControl<QWidget>(dlg->CyclePage(), 1110)->setProperty("currentText", "40");
+    Press(dlg, CSetDlgGen::kOk);
+    EXPECT_TRUE(WaitFor([&] { return OpenDialog<CSetDlgGen>() == nullptr; }));
+    CSysDataStore saved((dir / "SysData.dat").string());
+    ASSERT_TRUE(saved.SaveOrLoad(false));
+    EXPECT_EQ(saved.m_sysData.m_general.m_nCycle3H, 40);
+}
+
+TEST_F(HubSettings, ASecondOpenReplacesTheFirstDialog) {
+    Start();
+    hub->SendMessage(UWM_GENERAL_SETTING);
+    QPointer<CSetDlgGen> first = OpenDialog<CSetDlgGen>();
+    hub->SendMessage(UWM_GENERAL_SETTING);
+    EXPECT_TRUE(WaitFor([&] { return first.isNull(); }));
+    EXPECT_NE(OpenDialog<CSetDlgGen>(), nullptr);
+}
+
+}  // namespace
