@@ -3,6 +3,7 @@
 // Each is modal to the main window but opened without a nested event loop, like the chooser: the
 // commands and timers of the hub keep running from the main loop while it is open, and nothing of
 // the hub is left on the stack underneath it.
+#include "appsettings/FileManDlg.h"
 #include "appsettings/SetDlgGen.h"
 #include "engine/hub/MainDlg.h"
 
@@ -30,4 +31,10 @@ void CMainDlg::CloseSettingsDialog() {
 int64_t CMainDlg::OnGeneralSetting(uint64_t, int64_t) {
     // The engine reads the edited values when it next needs them.
     return OpenSettingsDialog(new CSetDlgGen(m_store, this));
+}
+
+int64_t CMainDlg::OnFileManager(uint64_t, int64_t) {
+    const CGeneralData& general = m_store.m_sysData.m_general;
+    return OpenSettingsDialog(
+        new CFileManDlg(general.m_strVideoFolder, general.m_strSnapshotFolder, CFileManDlg::kSkinId, this));
 }

@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
 
 #include "HubFixture.h"
+#include "appsettings/FileListDlg.h"
+#include "appsettings/FileManDlg.h"
 #include "appsettings/GenCyclePage.h"
 #include "appsettings/SetDlgGen.h"
 #include "engine/HubMessages.h"
@@ -48,6 +53,20 @@ TEST_F(HubSettings, ASecondOpenReplacesTheFirstDialog) {
     hub->SendMessage(UWM_GENERAL_SETTING);
     EXPECT_TRUE(WaitFor([&] { return first.isNull(); }));
     EXPECT_NE(OpenDialog<CSetDlgGen>(), nullptr);
+}
+
+TEST_F(HubSettings, TheFileManagerListsTheGeneralRecordsFolders) {
+    Start();
+    const std::string video = hub->m_store.m_sysData.m_general.m_strVideoFolder;
+    std::filesystem::create_directories(video);
+    std::ofstream(video + "/0_clip.avi") << "x";
+    hub->SendMessage(UWM_FILE_MANAGER);
+    auto* dlg = OpenDialog<CFileManDlg>();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(dlg->Page()->List(true)->topLevelItemCount(), 1);
+    EXPECT_EQ(dlg->Page()->List(true)->topLevelItem(0)->text(0), "0_clip.avi");
+    Press(dlg, CFileManDlg::kClose);
+    EXPECT_TRUE(WaitFor([&] { return OpenDialog<CFileManDlg>() == nullptr; }));
 }
 
 }  // namespace
