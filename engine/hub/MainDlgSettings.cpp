@@ -4,6 +4,7 @@
 // commands and timers of the hub keep running from the main loop while it is open, and nothing of
 // the hub is left on the stack underneath it.
 #include "appsettings/FileManDlg.h"
+#include "appsettings/LogManDlg.h"
 #include "appsettings/SetDlgGen.h"
 #include "engine/hub/MainDlg.h"
 
@@ -37,4 +38,10 @@ int64_t CMainDlg::OnFileManager(uint64_t, int64_t) {
     const CGeneralData& general = m_store.m_sysData.m_general;
     return OpenSettingsDialog(
         new CFileManDlg(general.m_strVideoFolder, general.m_strSnapshotFolder, CFileManDlg::kSkinId, this));
+}
+
+int64_t CMainDlg::OnLogBrowser(uint64_t, int64_t) {
+    // The serving threads' lines join the queue first, so the browser shows them too.
+    TakeWebLogLines();
+    return OpenSettingsDialog(new CLogManDlg(m_store.m_sysData, this));
 }

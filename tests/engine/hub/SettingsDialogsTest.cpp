@@ -10,6 +10,8 @@
 #include "appsettings/FileListDlg.h"
 #include "appsettings/FileManDlg.h"
 #include "appsettings/GenCyclePage.h"
+#include "appsettings/LogListDlg.h"
+#include "appsettings/LogManDlg.h"
 #include "appsettings/SetDlgGen.h"
 #include "engine/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
@@ -67,6 +69,17 @@ TEST_F(HubSettings, TheFileManagerListsTheGeneralRecordsFolders) {
     EXPECT_EQ(dlg->Page()->List(true)->topLevelItem(0)->text(0), "0_clip.avi");
     Press(dlg, CFileManDlg::kClose);
     EXPECT_TRUE(WaitFor([&] { return OpenDialog<CFileManDlg>() == nullptr; }));
+}
+
+TEST_F(HubSettings, TheLogBrowserShowsTheHubsLog) {
+    Start();
+    hub->AddLog("a line for the browser");
+    hub->SendMessage(UWM_LOG_BROWSER);
+    auto* dlg = OpenDialog<CLogManDlg>();
+    ASSERT_NE(dlg, nullptr);
+    QTreeWidget* list = dlg->Page()->List();
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "a line for the browser");
 }
 
 }  // namespace
