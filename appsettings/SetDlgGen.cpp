@@ -146,8 +146,10 @@ void CSetDlgGen::UpdateAutorun() {
 bool CSetDlgGen::Commit() {
     SaveControls();
     UpdateAutorun();
+    // Not written: Cancel still returns to what was last written.
+    if (!SaveSettingsFile(m_store)) return false;
     m_kept = m_store.m_sysData.m_general;
-    return SaveSettingsFile(m_store);
+    return true;
 }
 
 void CSetDlgGen::OnApply() {

@@ -58,7 +58,7 @@ private:
     void SwitchPage();
     void UpdateTabStates();
     void OnPageChanged();
-    // SaveControls, the autostart entry, a fresh kept copy and the file; false when not written.
+    // SaveControls, the autostart entry and the file; the kept copy follows only a written file.
     bool Commit();
 
     CSysDataStore& m_store;

@@ -79,7 +79,7 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_ADD_CAMERA, &CMainDlg::OnPlainCommand},
         {UWM_CAMERA_REMOVED, &CMainDlg::OnCameraRemoved},
         {UWM_CAMERAS_CHANGED, &CMainDlg::OnCamerasChanged},
-        {UWM_BACKUP_SETTING, &CMainDlg::OnPlainCommand},
+        {UWM_BACKUP_SETTING, &CMainDlg::OnBackupSetting},
         {UWM_BACKUP_TICK, &CMainDlg::OnPlainCommand},
         {UWM_MOTION_TICK, &CMainDlg::OnPlainCommand},
         {UWM_LOG_FLUSH_TICK, &CMainDlg::OnLogFlushTick},

@@ -3,6 +3,7 @@
 // Each is modal to the main window but opened without a nested event loop, like the chooser: the
 // commands and timers of the hub keep running from the main loop while it is open, and nothing of
 // the hub is left on the stack underneath it.
+#include "appsettings/BUDlg.h"
 #include "appsettings/FileManDlg.h"
 #include "appsettings/LogManDlg.h"
 #include "appsettings/SetDlgGen.h"
@@ -44,4 +45,15 @@ int64_t CMainDlg::OnLogBrowser(uint64_t, int64_t) {
     // The serving threads' lines join the queue first, so the browser shows them too.
     TakeWebLogLines();
     return OpenSettingsDialog(new CLogManDlg(m_store.m_sysData, this));
+}
+
+int64_t CMainDlg::OnBackupSetting(uint64_t, int64_t) {
+    return OpenSettingsDialog(new CBUDlg(m_store, this), [this](int result) {
+        if (result != QDialog::Accepted) return;
+        // The backup check runs exactly while backup is on.
+        if (m_store.m_sysData.m_backup.m_bEnabled == 1)
+            SetHubTimer(IDT_BACKUP, 60000, UWM_BACKUP_TICK);
+        else
+            m_timers.Kill(IDT_BACKUP);
+    });
 }

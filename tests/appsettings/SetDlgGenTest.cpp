@@ -213,11 +213,16 @@ TEST_F(SetDlgGen, DefaultWritesTheDefaultsAndUnknownFormatsSaveAsTheLast) {
 
 TEST_F(SetDlgGen, AFailedWriteIsReportedAndKeepsTheDialogOpen) {
     store->m_strFilePath = Path("missing/SysData.dat");
+    General().m_nCycle4H = 10;
     Open();
+    Cycle(1112)->setEditText("50");
     Click(CSetDlgGen::kOk);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Quarvel Webcam Message: Failed to save the settings file:" + store->m_strFilePath);
     EXPECT_TRUE(dlg->isVisible());
+    // What could not be written is not kept by Cancel.
+    Click(CSetDlgGen::kCancel);
+    EXPECT_EQ(General().m_nCycle4H, 10);
 }
 
 TEST_F(SetDlgGen, BrowseReplacesTheFolderOnlyWhenOneWasPicked) {

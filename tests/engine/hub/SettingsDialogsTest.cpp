@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 
 #include "HubFixture.h"
+#include "appsettings/BUDlg.h"
 #include "appsettings/FileListDlg.h"
 #include "appsettings/FileManDlg.h"
 #include "appsettings/GenCyclePage.h"
@@ -80,6 +82,32 @@ TEST_F(HubSettings, TheLogBrowserShowsTheHubsLog) {
     QTreeWidget* list = dlg->Page()->List();
     ASSERT_GT(list->topLevelItemCount(), 0);
     EXPECT_EQ(list->topLevelItem(0)->text(1), "a line for the browser");
+}
+
+TEST_F(HubSettings, BackupOkStartsOrStopsTheBackupCheck) {
+    Start();
+    ASSERT_FALSE(hub->IsTimerSet(IDT_BACKUP));
+    hub->m_store.m_sysData.m_backup.m_strDestFolder = (dir / "backup").string();
+    struct Row {
+        bool clickEnable;
+        int press;
+        bool timerAfter;
+    };
+    const Row rows[] = {
+        {true, CBUDlg::kCancel, false},
+        {true, CBUDlg::kOk, true},
+        {false, CBUDlg::kOk, true},
+        {true, CBUDlg::kOk, false},
+    };
+    for (const Row& row : rows) {
+        hub->SendMessage(UWM_BACKUP_SETTING);
+        auto* dlg = OpenDialog<CBUDlg>();
+        ASSERT_NE(dlg, nullptr);
+        if (row.clickEnable) FindControl<QCheckBox>(dlg, CBUDlg::kEnable)->click();
+        Press(dlg, row.press);
+        EXPECT_TRUE(WaitFor([&] { return OpenDialog<CBUDlg>() == nullptr; }));
+        EXPECT_EQ(hub->IsTimerSet(IDT_BACKUP), row.timerAfter);
+    }
 }
 
 }  // namespace
