@@ -56,7 +56,7 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_ALERT_FIRE_SETTING, &CMainDlg::OnSlotCommand},
         {UWM_EVENT_SCHEDULER_SETTING, &CMainDlg::OnSlotCommand},
         {UWM_CAMERA_VIDEO_SETTING, &CMainDlg::OnSlotCommand},
-        {UWM_REMOTE_MONITOR_SETTING, &CMainDlg::OnPlainCommand},
+        {UWM_REMOTE_MONITOR_SETTING, &CMainDlg::OnRemoteMonitorSetting},
         {UWM_REMOTE_REPORT_SETTING, &CMainDlg::OnPlainCommand},
         {UWM_REMOTE_CONTROL_SETTING, &CMainDlg::OnPlainCommand},
         {UWM_REMOTE_SECURITY_SETTING, &CMainDlg::OnPlainCommand},

@@ -20,8 +20,8 @@
 #include "engine/layout/LayoutTable.h"
 #include "engine/layout/ShapeTable.h"
 #include "engine/motion/MotionDevice.h"
-#include "netserver/http/WebServer.h"
 #include "engine/recording/Recorder.h"
+#include "netserver/http/WebServer.h"
 #include "platform/app/PeriodicThread.h"
 
 class CCaptureGraph;
@@ -190,6 +190,9 @@ private:
     int64_t OnLogBrowser(uint64_t, int64_t);
     int64_t OnBackupSetting(uint64_t, int64_t);
     int64_t OnRemoteMonitorSetting(uint64_t, int64_t);
+    void OnRemoteMonitorClosed(int result);
+    // Starts monitoring for the current hour when the hour grid asks for it; never stops any.
+    void ApplyMonitorSchedule();
     // Shows `dialog` (owned from now on) in place of any settings dialog still open; `closed`
     // runs with its result when it ends.
     int64_t OpenSettingsDialog(QDialog* dialog, std::function<void(int)> closed = {});
@@ -217,8 +220,8 @@ private:
     int64_t OnStopAlert(uint64_t, int64_t lParam);
     int64_t OnStartMonitor(uint64_t, int64_t lParam);
     int64_t OnStopMonitor(uint64_t, int64_t lParam);
-    int64_t OnSlotCommand(uint64_t, int64_t lParam);   // commands that only name a slot
-    int64_t OnPlainCommand(uint64_t, int64_t);         // commands without parameters
+    int64_t OnSlotCommand(uint64_t, int64_t lParam);  // commands that only name a slot
+    int64_t OnPlainCommand(uint64_t, int64_t);        // commands without parameters
     void KillAllTimers();
 
     // Snapshots (MainDlgSnapshot.cpp).

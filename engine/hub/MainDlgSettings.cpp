@@ -6,8 +6,12 @@
 #include "appsettings/BUDlg.h"
 #include "appsettings/FileManDlg.h"
 #include "appsettings/LogManDlg.h"
+#include "appsettings/RM1125Dlg.h"
 #include "appsettings/SetDlgGen.h"
+#include "core/HelperFunc.h"
 #include "engine/hub/MainDlg.h"
+#include "platform/app/Clock.h"
+#include "platform/app/MessageBox.h"
 
 int64_t CMainDlg::OpenSettingsDialog(QDialog* dialog, std::function<void(int)> closed) {
     CloseSettingsDialog();
@@ -56,4 +60,58 @@ int64_t CMainDlg::OnBackupSetting(uint64_t, int64_t) {
         else
             m_timers.Kill(IDT_BACKUP);
     });
+}
+
+int64_t CMainDlg::OnRemoteMonitorSetting(uint64_t, int64_t) {
+    if (CountMonitoredCameras() > 0) {
+        if (MessageBox(kHubBoxTitle,
+                       "If you open this setting dialog, the remote video monitoring service will be "
+                       "stopped.Would you like to continue?",
+                       MsgIcon::Question, MsgButtons::OkCancel) != MsgAnswer::Ok)
+            return kHubDone;
+        for (int s = 0; s < kSlotCount; ++s)
+            if (m_state.slotMonitoring[s] == 1) SendMessage(UWM_STOP_MONITOR, 0, s);
+        RefreshCurrentView();
+    }
+    return OpenSettingsDialog(new CRM1125Dlg(m_store, this),
+                              [this](int result) { OnRemoteMonitorClosed(result); });
+}
+
+void CMainDlg::OnRemoteMonitorClosed(int result) {
+    if (result != QDialog::Accepted) return;
+    PrepareWebPages();
+    const CRemoteMonitorData& rm = m_store.m_sysData.m_remoteMonitor;
+    if (rm.m_bEnabled != 1) {
+        for (int s = 0; s < kSlotCount; ++s)
+            if (m_state.slotMonitoring[s] == 1) SendMessage(UWM_STOP_MONITOR, 0, s);
+    } else if (rm.m_bAutoSchedule == 1) {
+        ApplyMonitorSchedule();
+        SetHubTimer(IDT_MONITOR_SCHEDULE, 30000, UWM_MONITOR_SCHEDULE_TICK);
+    }
+    RefreshCurrentView();
+}
+
+void CMainDlg::ApplyMonitorSchedule() {
+    const CRemoteMonitorData& rm = m_store.m_sysData.m_remoteMonitor;
+    struct tm now {};
+    if (rm.m_bAutoSchedule != 1 || !CHelperFunc::LocalTime(NowSeconds(), now)) return;
+    // Minute 0 belongs to the schedule's own tick.
+    if (rm.m_hourGrid[now.tm_wday][now.tm_hour] != 1 || now.tm_min == 0) return;
+    if (rm.m_bCheckedCamerasOnly != 1) {
+        for (int s = 0; s < kSlotCount; ++s)
+            if (CameraOfSlot(s) && m_state.slotMonitoring[s] != 1) SendMessage(UWM_START_MONITOR, 0, s);
+        return;
+    }
+    const auto& cameras = m_store.m_sysData.m_cameras;
+    for (const CCameraData& camera : cameras) {
+        bool named = false;
+        for (const std::string& name : rm.m_strScheduleCameras)
+            named = named || (!name.empty() && name == camera.m_strName);
+        if (!named) continue;
+        for (int s = 0; s < kSlotCount; ++s)
+            if (CameraOfSlot(s) == &camera && m_state.slotMonitoring[s] != 1) {
+                SendMessage(UWM_START_MONITOR, 0, s);
+                break;
+            }
+    }
 }

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,8 +17,10 @@
 #include "appsettings/GenCyclePage.h"
 #include "appsettings/LogListDlg.h"
 #include "appsettings/LogManDlg.h"
+#include "appsettings/RM1125Dlg.h"
 #include "appsettings/SetDlgGen.h"
 #include "engine/HubMessages.h"
+#include "platform/app/Clock.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 
@@ -108,6 +113,89 @@ TEST_F(HubSettings, BackupOkStartsOrStopsTheBackupCheck) {
         EXPECT_TRUE(WaitFor([&] { return OpenDialog<CBUDlg>() == nullptr; }));
         EXPECT_EQ(hub->IsTimerSet(IDT_BACKUP), row.timerAfter);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A port nothing listens on now.
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+class HubRemoteMonitor : public HubSettings {
+protected:
+    void SetUp() override {
+        HubSettings::SetUp();
+        ConfigureTestCameras(2);
+        CSysDataStore store((dir / "SysData.dat").string());
+        ASSERT_TRUE(store.SaveOrLoad(false));
+        store.m_sysData.m_remoteMonitor.m_nPort = FreePort();
+        store.m_sysData.m_remoteMonitor.m_strHomeDir = (dir / "webserver").string();
+        ASSERT_TRUE(store.SaveOrLoad(true));
+        Start();
+    }
+    void TearDown() override {
+        SetClockForTest(nullptr);
+        HubSettings::TearDown();
+    }
+    int Monitored() const { return hub->CountMonitoredCameras(); }
+};
+
+TEST_F(HubRemoteMonitor, OpeningAsksToStopTheServiceAndCancelKeepsItRunning) {
+    ASSERT_EQ(hub->SendMessage(UWM_START_MONITOR, 0, 0), 0);
+    ASSERT_EQ(Monitored(), 1);
+    setenv("KELVANE_AUTO_ANSWER", "cancel", 1);
+    hub->SendMessage(UWM_REMOTE_MONITOR_SETTING);
+    EXPECT_EQ(OpenDialog<CRM1125Dlg>(), nullptr);
+    EXPECT_EQ(Monitored(), 1);
+
+    setenv("KELVANE_AUTO_ANSWER", "ok", 1);
+    hub->SendMessage(UWM_REMOTE_MONITOR_SETTING);
+    EXPECT_EQ(Monitored(), 0);
+    auto* dlg = OpenDialog<CRM1125Dlg>();
+    ASSERT_NE(dlg, nullptr);
+    FindControl<QCheckBox>(dlg, CRM1125Dlg::kEnable)->click();
+    Press(dlg, CRM1125Dlg::kOk);
+    EXPECT_TRUE(WaitFor([&] { return OpenDialog<CRM1125Dlg>() == nullptr; }));
+    CSysDataStore saved((dir / "SysData.dat").string());
+    ASSERT_TRUE(saved.SaveOrLoad(false));
+    EXPECT_EQ(saved.m_sysData.m_remoteMonitor.m_bEnabled, 0);
+}
+
+TEST_F(HubRemoteMonitor, OkInAutomaticModeStartsTheCheckedHourAndTheSchedule) {
+    struct tm when {};
+    when.tm_year = 2026 - 1900;
+    when.tm_mon = 0;
+    when.tm_mday = 6;  // a Tuesday
+    when.tm_hour = 10;
+    when.tm_min = 30;
+    when.tm_isdst = -1;
+    const int64_t t = mktime(&when);
+    SetClockForTest([t] { return t; });
+    CRemoteMonitorData& rm = hub->m_store.m_sysData.m_remoteMonitor;
+    rm.m_hourGrid[2][10] = 1;
+    rm.m_bAutoSchedule = 1;
+    rm.m_bCheckedCamerasOnly = 1;
+    rm.m_strScheduleCameras[0] = "cam2";
+    ASSERT_FALSE(hub->IsTimerSet(IDT_MONITOR_SCHEDULE));
+    hub->SendMessage(UWM_REMOTE_MONITOR_SETTING);
+    auto* dlg = OpenDialog<CRM1125Dlg>();
+    ASSERT_NE(dlg, nullptr);
+    Press(dlg, CRM1125Dlg::kOk);
+    EXPECT_TRUE(WaitFor([&] { return OpenDialog<CRM1125Dlg>() == nullptr; }));
+    EXPECT_EQ(Monitored(), 1);
+    EXPECT_EQ(hub->State().slotMonitoring[1], 1);
+    EXPECT_TRUE(hub->IsTimerSet(IDT_MONITOR_SCHEDULE));
 }
 
 }  // namespace
