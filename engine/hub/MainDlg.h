@@ -20,8 +20,8 @@
 #include "engine/layout/LayoutTable.h"
 #include "engine/layout/ShapeTable.h"
 #include "engine/motion/MotionDevice.h"
-#include "engine/recording/Recorder.h"
 #include "netserver/http/WebServer.h"
+#include "engine/recording/Recorder.h"
 #include "platform/app/PeriodicThread.h"
 
 class CCaptureGraph;
@@ -220,8 +220,8 @@ private:
     int64_t OnStopAlert(uint64_t, int64_t lParam);
     int64_t OnStartMonitor(uint64_t, int64_t lParam);
     int64_t OnStopMonitor(uint64_t, int64_t lParam);
-    int64_t OnSlotCommand(uint64_t, int64_t lParam);  // commands that only name a slot
-    int64_t OnPlainCommand(uint64_t, int64_t);        // commands without parameters
+    int64_t OnSlotCommand(uint64_t, int64_t lParam);   // commands that only name a slot
+    int64_t OnPlainCommand(uint64_t, int64_t);         // commands without parameters
     void KillAllTimers();
 
     // Snapshots (MainDlgSnapshot.cpp).
