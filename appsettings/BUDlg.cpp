@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "appsettings/AppSettingsText.h"
+#include "appsettings/ControlPlates.h"
 #include "appsettings/PickFolder.h"
 #include "appsettings/SettingsFile.h"
 #include "core/SysDataStore.h"
@@ -126,6 +127,7 @@ CBUDlg::CBUDlg(CSysDataStore& store, QWidget* parent) : QDialog(parent), m_store
     for (int id : {kSnapshots, kVideos, kLogs, kDataFile})
         connect(FindControl<QCheckBox>(this, id), &QCheckBox::clicked, this, [this] { FollowKindChecks(); });
 
+    UseControlPlates(this, kBrush);
     LoadSettings();
     m_skin.LoadFromResource(kSkinId);
     resize(m_skin.IsEmpty() ? QSize(640, 490) : m_skin.GetSizeInPixels());

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QPainter>
 
+#include "appsettings/ControlPlates.h"
 #include "core/GeneralData.h"
 #include "ui/toolkit/ControlId.h"
 
@@ -44,6 +45,7 @@ CGenBasicPage::CGenBasicPage(std::function<void()> changed, QWidget* parent)
         });
         m_boxes.push_back({check, row.field});
     }
+    UseLightText(this);
 }
 
 void CGenBasicPage::Load(const CGeneralData& general) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "appsettings/AppSettingsText.h"
+#include "appsettings/ControlPlates.h"
 #include "core/GeneralData.h"
 #include "ui/toolkit/ControlId.h"
 
@@ -44,6 +45,7 @@ CGenCyclePage::CGenCyclePage(QWidget* parent) : CAnchorDialog(kTemplateId, paren
         m_periods.push_back({combo, row.field});
         y += 30;
     }
+    UseLightText(this);
 }
 
 void CGenCyclePage::Load(const CGeneralData& general) {

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include "appsettings/AppSettingsText.h"
+#include "appsettings/ControlPlates.h"
 #include "appsettings/PickFolder.h"
 #include "core/GeneralData.h"
 #include "ui/toolkit/ControlId.h"
@@ -44,6 +45,7 @@ CGenFilePage::CGenFilePage(std::function<void()> changed, QWidget* parent)
              kMegabytes, &CGeneralData::m_bDeleteOldestSnaps, &CGeneralData::m_nSnapDeleteBelowMB, 268);
     AddLimit(1588, "Auto delete log files older than", 1589, "days", kLogDays,
              &CGeneralData::m_bDeleteOldLogs, &CGeneralData::m_nLogMaxAgeDays, 310);
+    UseLightText(this);
 }
 
 QLineEdit* CGenFilePage::AddFolder(int id, int browseId, int y) {

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTreeWidget>
 
+#include "appsettings/ControlPlates.h"
 #include "core/SysDataStore.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"
@@ -57,6 +58,11 @@ CIPFilterDlg::CIPFilterDlg(const CSysDataStore& store, int filterOn, int mode, s
     EnableEditing(store.m_sysData.m_remoteMonitor.m_bIpFilterOn == 1);
     connect(m_enable, &QCheckBox::clicked, this, [this](bool on) { EnableEditing(on); });
 
+    QPalette p = m_enable->palette();
+    p.setColor(QPalette::Window, QColor(136, 199, 248));
+    m_enable->setPalette(p);
+    m_enable->setAutoFillBackground(true);
+    UseControlPlates(this, QColor(245, 243, 243));
     m_skin.LoadFromResource(kSkinId);
     resize(m_skin.IsEmpty() ? QSize(398, 435) : m_skin.GetSizeInPixels());
     if (QScreen* screen = QGuiApplication::primaryScreen())

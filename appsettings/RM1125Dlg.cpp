@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "appsettings/AppSettingsText.h"
+#include "appsettings/ControlPlates.h"
 #include "appsettings/IPFilterDlg.h"
 #include "appsettings/PickFolder.h"
 #include "appsettings/SettingsFile.h"
@@ -170,6 +171,7 @@ CRM1125Dlg::CRM1125Dlg(CSysDataStore& store, QWidget* parent) : QDialog(parent),
     connect(static_cast<QCheckBox*>(Control(kAutomatic)), &QCheckBox::clicked, this,
             [this] { OnAutomatic(); });
 
+    UseControlPlates(this, kBrush);
     m_toolTip = new CViewToolTip(this);
     LoadSettings();
     m_skin.LoadFromResource(kSkinId);
