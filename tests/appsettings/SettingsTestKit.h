@@ -17,6 +17,8 @@
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No input-method plugin: under the leak checker its thread-local state crashes the exit scan.
+        if (qEnvironmentVariableIsEmpty("QT_IM_MODULE")) qputenv("QT_IM_MODULE", "none");
         UiApp();
         ASSERT_TRUE(dir.isValid());
         qputenv("XDG_CONFIG_HOME", Path("config").c_str());
