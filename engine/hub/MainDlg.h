@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -200,6 +201,18 @@ private:
     int64_t OnStartAllAlerts(uint64_t, int64_t);
     void CloseDialogs();
 
+    // Program settings and file tools, each modal without a nested loop (MainDlgSettings.cpp).
+    int64_t OnGeneralSetting(uint64_t, int64_t);
+    int64_t OnFileManager(uint64_t, int64_t);
+    int64_t OnLogBrowser(uint64_t, int64_t);
+    int64_t OnBackupSetting(uint64_t, int64_t);
+    int64_t OnRemoteMonitorSetting(uint64_t, int64_t);
+    void OnRemoteMonitorClosed(int result);
+    // Shows `dialog` (owned from now on) in place of any settings dialog still open; `closed`
+    // runs with its result when it ends.
+    int64_t OpenSettingsDialog(QDialog* dialog, std::function<void(int)> closed = {});
+    void CloseSettingsDialog();
+
     // Recording (MainDlgRecording.cpp).
     int64_t OnStartRecord(uint64_t, int64_t lParam);
     int64_t OnStopRecord(uint64_t, int64_t lParam);
@@ -336,6 +349,7 @@ private:
     std::unique_ptr<CCoverWnd> m_pCover;  // only during start-up
     QPointer<CSelectViewDlg> m_pSelectView;
     QPointer<CWelcomeDlg> m_pWelcome;
+    QPointer<QDialog> m_pSettingsDlg;
     // Web server: the export timer's flag (set while the server runs), the port messages shown,
     // and the serving threads' log lines waiting for the UI thread. The server is declared after
     // what its log reaches, so it is destroyed, its threads joined, before that.

@@ -71,6 +71,7 @@ void CMainDlg::CloseDialogs() {
     Discard(m_pWelcome, this);
     m_pSelectView = nullptr;
     m_pWelcome = nullptr;
+    CloseSettingsDialog();
 }
 
 int64_t CMainDlg::OnAddAllCameras(uint64_t, int64_t) {

@@ -1,0 +1,32 @@
+#include "appsettings/ControlPlates.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+
+namespace {
+template <class F>
+void ForEachTextControl(QWidget* dialog, F f) {
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) f(w);
+}
+}  // namespace
+
+void UseControlPlates(QWidget* dialog, const QColor& brush) {
+    ForEachTextControl(dialog, [&](QWidget* w) {
+        if (w->autoFillBackground()) return;
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, brush);
+        p.setColor(QPalette::WindowText, Qt::black);
+        w->setPalette(p);
+        w->setAutoFillBackground(true);
+    });
+}
+
+void UseLightText(QWidget* page) {
+    ForEachTextControl(page, [](QWidget* w) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::WindowText, QColor(235, 235, 235));
+        w->setPalette(p);
+    });
+}

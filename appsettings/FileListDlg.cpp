@@ -1,0 +1,226 @@
+#include "appsettings/FileListDlg.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeWidget>
+#include <cerrno>
+#include <cstdio>
+
+#include "appsettings/AppSettingsText.h"
+#include "appsettings/RenameDlg.h"
+#include "appsettings/ShellOpen.h"
+#include "platform/app/MessageBox.h"
+#include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/SkinImageHandButton.h"
+#include "ui/toolkit/SkinMenu.h"
+
+namespace {
+bool HasExtension(const std::string& name, const char* extension) {
+    return QString::fromStdString(name).endsWith(extension, Qt::CaseInsensitive);
+}
+
+// rename() that never replaces an existing file.
+bool MoveNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a hard link fails on an existing name just the same.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+}  // namespace
+
+CFileListDlg::CFileListDlg(std::string videoFolder, std::string snapshotFolder, QWidget* parent)
+    : CAnchorDialog(kTemplateId, parent),
+      m_videoFolder(std::move(videoFolder)),
+      m_snapshotFolder(std::move(snapshotFolder)) {
+    resize(720, 400);
+    m_videoList = MakeList(kVideoList, 10);
+    m_snapList = MakeList(kSnapList, 370);
+    struct Push {
+        int id;
+        const char* text;
+        int x;
+        bool video;
+        void (CFileListDlg::*act)(bool);
+    };
+    const Push pushes[] = {
+        {kVideoRename, "Rename", 63, true, &CFileListDlg::OnRename},
+        {kVideoRemove, "Remove", 153, true, &CFileListDlg::OnRemove},
+        {kVideoView, "View", 243, true, &CFileListDlg::OnView},
+        {kSnapRename, "Rename", 423, false, &CFileListDlg::OnRename},
+        {kSnapRemove, "Remove", 513, false, &CFileListDlg::OnRemove},
+        {kSnapView, "View", 603, false, &CFileListDlg::OnView},
+    };
+    for (const Push& push : pushes) {
+        auto* button = new CSkinImageHandButton(push.id, this);
+        button->setText(push.text);
+        button->setGeometry(push.x, 369, 75, 25);
+        button->SetImagesWithDisabled(606, 607, 605, 604);
+        const bool video = push.video;
+        auto act = push.act;
+        connect(button, &CSkinButtonBase::Command, this, [this, video, act] { (this->*act)(video); });
+    }
+    Refresh();
+    m_menu = new CSkinMenu(this);
+    m_menu->AppendItem(kMenuView, " View");
+    m_menu->AppendItem(kMenuRename, " Rename");
+    m_menu->AppendItem(kMenuDelete, " Delete");
+    connect(m_menu, &CSkinMenu::Command, this, &CFileListDlg::OnMenuCommand);
+}
+
+CFileListDlg::~CFileListDlg() = default;
+
+QTreeWidget* CFileListDlg::MakeList(int id, int x) {
+    auto* list = new QTreeWidget(this);
+    SetControlId(list, id);
+    list->setGeometry(x, 10, 340, 350);
+    list->setRootIsDecorated(false);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setHeaderLabels({"Name", "Size", "Path", "Date"});
+    const int widths[] = {144, 50, 300, 150};
+    for (int c = 0; c < 4; ++c) list->setColumnWidth(c, widths[c]);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    const bool video = id == kVideoList;
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list, video](const QPoint& pos) {
+        OnContextMenu(video, list->viewport()->mapToGlobal(pos));
+    });
+    connect(list, &QTreeWidget::itemDoubleClicked, this, [this, video] { OnView(video); });
+    return list;
+}
+
+std::string CFileListDlg::SizeText(int64_t bytes) {
+    if (bytes <= 1024) return std::to_string(bytes);
+    return std::to_string(bytes / 1024) + "KB";
+}
+
+void CFileListDlg::Refresh() {
+    m_videoList->clear();
+    m_snapList->clear();
+    ListFiles(m_videoFolder, "avi", true);
+    ListFiles(m_snapshotFolder, "jpg", false);
+}
+
+void CFileListDlg::ListFiles(const std::string& folder, const char* extension, bool video) {
+    if (folder.empty()) return;
+    // Names starting with a dot are hidden and not listed; the extension matches in any case.
+    QDir dir(QString::fromStdString(folder), QString("*.") + extension, QDir::Name | QDir::IgnoreCase,
+             QDir::Files);
+    QTreeWidget* list = List(video);
+    const QLocale c = QLocale::c();
+    for (const QFileInfo& info : dir.entryInfoList()) {
+        auto* row = new QTreeWidgetItem(list);
+        row->setText(kName, info.fileName());
+        row->setText(kSize, QString::fromStdString(SizeText(info.size())));
+        row->setText(kPath, QString::fromStdString(folder));
+        row->setText(kDate, c.toString(info.lastModified().date(), "dddd, MMMM d, yyyy"));
+    }
+}
+
+QTreeWidgetItem* CFileListDlg::FirstSelected(bool video) const {
+    QTreeWidget* list = List(video);
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->isSelected()) return list->topLevelItem(i);
+    return nullptr;
+}
+
+std::string CFileListDlg::FullPath(const QTreeWidgetItem* row) {
+    return QDir(row->text(kPath)).filePath(row->text(kName)).toStdString();
+}
+
+void CFileListDlg::OnRemove(bool video) {
+    QTreeWidgetItem* row = FirstSelected(video);
+    if (!row) return;
+    const std::string path = FullPath(row);
+    if (MessageBox(kSettingsBoxTitle, "Do you want to delete the file " + path + "?", MsgIcon::Question,
+                   MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    // A file that is gone already loses its row too; one that stays keeps it.
+    if (std::remove(path.c_str()) != 0 && errno != ENOENT) {
+        MessageBox(kSettingsBoxTitle, "Failed to delete the file " + path);
+        return;
+    }
+    QTreeWidget* list = List(video);
+    const int index = list->indexOfTopLevelItem(row);
+    delete row;
+    list->clearSelection();
+    if (list->topLevelItemCount() > 0) {
+        QTreeWidgetItem* next = list->topLevelItem(std::max(0, index - 1));
+        next->setSelected(true);
+        list->setCurrentItem(next);
+    }
+}
+
+void CFileListDlg::OnView(bool video) {
+    QTreeWidgetItem* row = FirstSelected(video);
+    if (!row) return;
+    const std::string name = row->text(kName).toStdString();
+    if (HasExtension(name, ".jpg") || HasExtension(name, ".avi")) ShellOpen(FullPath(row));
+}
+
+void CFileListDlg::OnRename(bool video) {
+    QTreeWidgetItem* row = FirstSelected(video);
+    if (!row) return;
+    if (m_rename) m_rename->deleteLater();
+    // Modal without a nested loop: the page stays alive under it whatever its owner does.
+    auto* dlg = new CRenameDlg(row->text(kName).toStdString(), row->text(kPath).toStdString(),
+                               row->text(kSize).toStdString(), row->text(kDate).toStdString(), this);
+    m_rename = dlg;
+    QPointer<QTreeWidget> list = List(video);
+    const int index = list->indexOfTopLevelItem(row);
+    connect(dlg, &QDialog::finished, this, [this, dlg, list, index, video](int result) {
+        dlg->deleteLater();
+        if (result != QDialog::Accepted || !list) return;
+        // The row is looked up again: a removal meanwhile may have taken it.
+        QTreeWidgetItem* row = list->topLevelItem(index);
+        if (row) RenameRow(video, row, dlg->NewName());
+    });
+    dlg->open();
+}
+
+bool CFileListDlg::RenameRow(bool, QTreeWidgetItem* row, const std::string& newName) {
+    const QString folder = row->text(kPath);
+    const std::string from = FullPath(row);
+    const std::string to = QDir(folder).filePath(QString::fromStdString(newName)).toStdString();
+    if (!CRenameDlg::IsPlainFileName(newName) || !MoveNoReplace(from, to)) {
+        MessageBox(kSettingsBoxTitle, "Failed to rename the file name from " + from + " to " + to +
+                                          ".Please check whether you already have the same name file.");
+        return false;
+    }
+    row->setText(kName, QString::fromStdString(newName));
+    return true;
+}
+
+void CFileListDlg::OnContextMenu(bool video, const QPoint& globalPos) {
+    m_listKey = video ? "v" : "s";
+    if (m_menu->HasMenu()) m_menu->Popup(globalPos);
+}
+
+void CFileListDlg::OnMenuCommand(int command) {
+    if (m_listKey.empty()) return;
+    const bool video = m_listKey == "v";
+    switch (command) {
+        case kMenuView: {
+            QTreeWidgetItem* row = FirstSelected(video);
+            if (row && HasExtension(row->text(kName).toStdString(), video ? ".avi" : ".jpg"))
+                ShellOpen(FullPath(row));
+            break;
+        }
+        case kMenuRename:
+            OnRename(video);
+            break;
+        case kMenuDelete:
+            OnRemove(video);
+            break;
+        default:
+            break;
+    }
+}

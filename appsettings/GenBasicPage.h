@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "ui/toolkit/AnchorDialog.h"
+#include "ui/toolkit/JpegPicture.h"
+
+class CGeneralData;
+class QCheckBox;
+
+// The "basic" page of the general settings: start-up, tray and log switches, one check box each.
+// Two of them are hidden but still loaded and saved. UI thread.
+class CGenBasicPage : public CAnchorDialog {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 416;
+    static constexpr int kSkinId = 622;
+
+    // `changed` is called, synchronously, on every click of a check box.
+    CGenBasicPage(std::function<void()> changed, QWidget* parent);
+
+    void Load(const CGeneralData& general);
+    void Save(CGeneralData& general) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Box {
+        QCheckBox* check;
+        int32_t CGeneralData::*field;
+    };
+    std::vector<Box> m_boxes;
+    CJpegPicture m_skin;
+};

@@ -1,0 +1,58 @@
+#include "appsettings/LogManDlg.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <ctime>
+#include <deque>
+#include <fstream>
+
+#include "appsettings/LogListDlg.h"
+#include "core/HelperFunc.h"
+#include "core/SysData.h"
+#include "platform/app/Clock.h"
+#include "ui/toolkit/SkinImageHandButton.h"
+
+CLogManDlg::CLogManDlg(const CSysData& data, QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Log Browser");
+    setPalette(QPalette(Qt::black, Qt::white));
+    auto* close = new CSkinImageHandButton(kClose, this);
+    close->setText("Close");
+    close->setGeometry(320, 480, 75, 25);
+    close->SetImagesWithDisabled(606, 607, 605, 604);
+    connect(close, &CSkinButtonBase::Command, this, &QDialog::accept);
+
+    const std::string& folder = data.m_general.m_strLogFolder;
+    std::vector<std::string> lines = TodaysFileLines(folder);
+    for (std::string& line : data.m_logLines.Lines()) lines.push_back(std::move(line));
+    m_page = new CLogListDlg(lines, folder, this);
+    m_page->CreateAsChild(this);
+    m_page->setGeometry(40, 70, 560, 390);
+    m_page->show();
+
+    m_skin.LoadFromResource(kSkinId);
+    resize(m_skin.IsEmpty() ? QSize(640, 520) : m_skin.GetSizeInPixels());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+std::vector<std::string> CLogManDlg::TodaysFileLines(const std::string& folder) {
+    struct tm now {};
+    if (folder.empty() || !CHelperFunc::LocalTime(NowSeconds(), now)) return {};
+    CLogFile file;
+    file.SetFolder(folder);
+    std::ifstream in(file.DailyPath(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday), std::ios::binary);
+    std::deque<std::string> latest;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        latest.push_back(std::move(line));
+        if (latest.size() > kMaxFileLines) latest.pop_front();
+    }
+    return {latest.begin(), latest.end()};
+}
+
+void CLogManDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!m_skin.Render(painter, rect(), CJpegPicture::kFitted)) painter.fillRect(rect(), Qt::white);
+}

@@ -1,0 +1,11 @@
+#include "appsettings/SettingsFile.h"
+
+#include "appsettings/AppSettingsText.h"
+#include "core/SysDataStore.h"
+#include "platform/app/MessageBox.h"
+
+bool SaveSettingsFile(CSysDataStore& store) {
+    if (store.SaveOrLoad(true)) return true;
+    MessageBox(kSettingsBoxTitle, "Failed to save the settings file:" + store.m_strFilePath);
+    return false;
+}

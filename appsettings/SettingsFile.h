@@ -1,0 +1,7 @@
+#pragma once
+
+class CSysDataStore;
+
+// Writes SysData.dat; when that fails, tells the user which file could not be written.
+// Returns whether the file was written.
+bool SaveSettingsFile(CSysDataStore& store);
