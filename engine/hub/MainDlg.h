@@ -13,6 +13,8 @@
 #include "core/SysDataStore.h"
 #include "engine/HubMessages.h"
 #include "engine/HubState.h"
+#include "engine/alerts/AlertSlots.h"
+#include "engine/alerts/DeliveryWorker.h"
 #include "engine/capture/CaptureDeviceTable.h"
 #include "engine/capture/DeviceFrames.h"
 #include "engine/hub/HubTimers.h"
@@ -22,6 +24,7 @@
 #include "netserver/http/WebServer.h"
 #include "engine/recording/Recorder.h"
 #include "platform/app/PeriodicThread.h"
+#include "platform/app/Sound.h"
 
 class CCaptureGraph;
 class CCoverWnd;
@@ -200,9 +203,34 @@ private:
     void OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recording);
     int* RecordingFlags(RecordPurpose purpose);
 
-    // Service commands whose machinery arrives later: they keep the state and log (MainDlgServices.cpp).
+    // The alert engine: services, motion and hold ticks, period and scheduler firing (MainDlgAlerts.cpp).
     int64_t OnStartAlert(uint64_t, int64_t lParam);
     int64_t OnStopAlert(uint64_t, int64_t lParam);
+    int64_t OnMotionTick(uint64_t, int64_t);
+    int64_t OnAlertHoldTick(uint64_t, int64_t);
+    void StartAlertTimers();
+    void StopAlertTimersIfIdle();
+    void DetectMotion(int slot);
+    void EndAlertClips(int slot);
+    void FirePeriodAlerts(const CCameraData& camera, int slot);
+    void FireSchedulerEvents(const CCameraData& camera, int slot, int cameraIndex);
+    void FireAction(AlertAction action, int slot, const char* purpose);
+
+    // The alert actions and their deliveries (MainDlgAlertActions.cpp). Slots are checked; e-mail and
+    // FTP go to the delivery thread and their results come back to OnDeliveryDone.
+    int PlayAlertSound(int index, const std::string& file);
+    int TakeAlertSnapshot(int slot, const std::string& folder);
+    int OpenAlertUrl(int slot);
+    int RunAlertProgram(int index, const std::string& program, const std::string& parameters);
+    int SendAlertEmail(int slot, const std::string& purpose);
+    int UploadAlertFtp(int slot, const std::string& purpose);
+    int RecordAlertVideo(int slot, const std::string& purpose);
+    std::string StartAlertClip(int slot, const std::string& purpose, ClipDelivery delivery);
+    int QueueAlertMail(int cameraIndex, const std::string& file, const std::string& doneLog);
+    int QueueFtpUpload(const CAlertType& settings, int slot, const std::string& file, const std::string& doneLog);
+    void OnDeliveryDone(const DeliveryResult& result);
+
+    // Service commands whose machinery arrives later: they keep the state and log (MainDlgServices.cpp).
     int64_t OnStartMonitor(uint64_t, int64_t lParam);
     int64_t OnStopMonitor(uint64_t, int64_t lParam);
     int64_t OnSlotCommand(uint64_t, int64_t lParam);   // commands that only name a slot
@@ -292,6 +320,14 @@ private:
     std::mutex m_webLogMutex;
     std::vector<std::string> m_webLogLines;
     CWebServer m_webServer{[this](const std::string& line) { QueueWebLogLine(line); }};
+
+    // Alert engine.
+    AlertState m_alerts;
+    SoundPlayer m_sound;
+    // Declared after what its results reach: destroyed, its thread joined, before them.
+    DeliveryWorker m_delivery{[this](DeliveryResult r) {
+        QMetaObject::invokeMethod(this, [this, r = std::move(r)] { OnDeliveryDone(r); }, Qt::QueuedConnection);
+    }};
 
     QPoint m_dragOffset;
     bool m_bInitialised = false;
