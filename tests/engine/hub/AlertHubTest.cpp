@@ -3,6 +3,7 @@
 // servers and a real program.
 #include <sys/stat.h>
 
+#include <QThread>
 #include <atomic>
 #include <ctime>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "HubFixture.h"
 #include "peers/PythonPeer.h"
 #include "platform/app/Clock.h"
+#include "platform/app/MessageBox.h"
 
 namespace fs = std::filesystem;
 
@@ -288,6 +290,35 @@ TEST_F(AlertMailTest, AServerThatHoldsTheMailDoesNotHoldTheHub) {
     EXPECT_TRUE(WaitLong([&] { return Arrived(1); }));
 }
 
+TEST_F(AlertMailTest, AMailServerThatCannotBeReachedShowsItsBoxOnTheHubsThread) {
+    StartServer();
+    const int port = peer->Port();
+    peer.reset();  // nothing listens there any more
+    std::vector<std::string> boxes;
+    bool onHubThread = true;
+    unsetenv("KELVANE_AUTO_ANSWER");
+    SetMessageBoxPresenter([&](const std::string& title, const std::string& text, MsgIcon, MsgButtons) {
+        onHubThread = onHubThread && QThread::currentThread() == qApp->thread();
+        boxes.push_back(title + ": " + text);
+        return MsgAnswer::Ok;
+    });
+    StartAlerting(1, [&](CCameraData& cam) {
+        cam.m_alertType.m_strSmtpServer = "127.0.0.1";
+        cam.m_alertType.m_nSmtpPort = port;
+        cam.m_alertType.m_strRecipient = "guard@example.test";
+        cam.m_bSchedulerOn = 1;
+        cam.m_schedulerEvents = {Entry("Fire Email Alert")};
+    });
+    OneSecond();
+    const bool shown = WaitLong([&] { return !boxes.empty(); });
+    SetMessageBoxPresenter(nullptr);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(
+        boxes,
+        (std::vector<std::string>{"Quarvel Lookwright Message: Failed to connect with the SMTP server"}));
+    EXPECT_TRUE(onHubThread);
+}
+
 TEST_F(AlertMailTest, OneClipServesTheVideoAndTheMailAndIsSentWhenTheLongerEnds) {
     StartServer();
     StartMailing([](CCameraData& cam) {
@@ -339,6 +370,49 @@ TEST_F(AlertMailTest, StoppingTheServicesEndsAClipWithoutDeliveringIt) {
     QTest::qWait(500);
     EXPECT_FALSE(Arrived(1));
     EXPECT_FALSE(hub->IsTimerSet(IDT_MOTION)) << "no service and no clip left";
+}
+
+TEST_F(AlertHubTest, SchedulerServiceEntriesLogTheirLines) {
+    StartAlerting(1, [](CCameraData& cam) {
+        cam.m_bSchedulerOn = 1;
+        cam.m_schedulerEvents = {Entry("Enable Remote Report"),          Entry("Disable Remote Report"),
+                                 Entry("Enable Remote Control"),         Entry("Disable Remote Control"),
+                                 Entry("Start Remote Video Monitoring"), Entry("Fire Nothing Alert")};
+    });
+    hub->m_store.m_sysData.m_remoteMonitor.m_bEnabled = 0;
+    OneSecond();
+    for (const char* line : {"[Scheduler Fire] cam1- Enable remote report services",
+                             "[Scheduler Fire] cam1- Disable remote report services",
+                             "[Scheduler Fire] cam1- Enable remote control services",
+                             "[Scheduler Fire] cam1- Disable remote control services"})
+        EXPECT_EQ(CountLogged(line), 1) << line;
+    EXPECT_EQ(CountLogged("Remote Video Monitoring"), 0)
+        << "a disabled service is started by no entry, silently";
+    EXPECT_FALSE(hub->State().slotMonitoring[0]);
+    for (const auto& entry : Camera(0).m_schedulerEvents)
+        EXPECT_EQ(entry.substr(entry.size() - 4), "|End") << entry;
+}
+
+TEST_F(AlertHubTest, ASoundThatCannotPlayIsLoggedAsFailed) {
+    const fs::path notWav = dir / "not a sound.wav";
+    std::ofstream(notWav) << "plain text";
+    const struct {
+        std::string wav;
+        std::string named;
+    } cases[] = {
+        {notWav.string(), notWav.string()},
+        {"", (dir / "sysdata" / "demosnd.wav").string()},  // the default sound, not installed here
+    };
+    StartAlerting(1, [](CCameraData& cam) { cam.m_bSchedulerOn = 1; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        Camera(0).m_alertType.m_nSoundType = 1;
+        Camera(0).m_alertType.m_strWavFile = c.wav;
+        Camera(0).m_schedulerEvents = {Entry("Fire Sound Alert")};
+        OneSecond();
+        EXPECT_TRUE(Logged("[Scheduler Fire] cam1- Starts the playing sound alert."));
+        EXPECT_TRUE(Logged("Alert service - Play the sound file:" + c.named + " failed."));
+    }
 }
 
 TEST_F(AlertHubTest, TheSnapshotIsUploadedUnderItsPrefixedName) {
