@@ -28,5 +28,6 @@ std::vector<ClipDelivery> AlertClip::Finish(bool deliver) {
     m_recording = false;
     m_pending = {};
     m_finishedName = m_fileName;
+    m_finishedDeliveries = out;
     return out;
 }

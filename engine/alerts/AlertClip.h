@@ -30,6 +30,8 @@ public:
 
     const std::string& FileName() const { return m_fileName; }
     const std::string& FinishedName() const { return m_finishedName; }
+    // The deliveries the last finished clip was made for (none when it was dropped).
+    const std::vector<ClipDelivery>& FinishedDeliveries() const { return m_finishedDeliveries; }
 
 private:
     static size_t Index(ClipDelivery d) { return static_cast<size_t>(d); }
@@ -37,5 +39,6 @@ private:
     int64_t m_start = 0;
     std::string m_fileName;
     std::string m_finishedName;
+    std::vector<ClipDelivery> m_finishedDeliveries;
     std::array<bool, 3> m_pending{};
 };

@@ -1,8 +1,11 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "core/AlertType.h"
 #include "netserver/mail/SMTPMail.h"
+
+struct DeliveryResult;
 
 // One e-mail or FTP delivery, prepared on the UI thread and carried out on the delivery thread.
 struct DeliveryJob {
@@ -14,6 +17,8 @@ struct DeliveryJob {
     std::string file;     // Ftp: the local file
     int slot = 0;         // Ftp: names the prefixed remote file
     std::string doneLog;  // the log line for the UI thread when the delivery succeeded
+    // Runs on the UI thread with the result, after the log line; may be empty.
+    std::function<void(const DeliveryResult&)> then;
 };
 
 // What a delivery gave, for the UI thread.
@@ -22,6 +27,7 @@ struct DeliveryResult {
     std::string text;     // the result text the callers show
     std::string boxText;  // a set-up failure to show in a message box; empty when none
     std::string doneLog;  // the job's, to be logged when result is 1
+    std::function<void(const DeliveryResult&)> then;  // the job's
 };
 
 // Carries out a delivery with the given time-outs (ms); blocks the calling thread.

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -86,6 +87,16 @@ public:
     Frame DeviceFrame(int deviceIndex) const;
     // The last snapshot saved for a slot; empty when none or when the last one failed.
     std::string LastSnapshotFile(int slot) const;
+
+    // The camera pages' tests of edited alert settings for a slot (UI thread). The result (1/0)
+    // and the text to show reach `done` on the UI thread once known; the mail and upload run on
+    // the delivery thread. `folder` is where the test snapshot goes (empty: the snapshot folder).
+    using TestDone = std::function<void(int result, const std::string& text)>;
+    void TestEmailService(const CAlertType& settings, int slot, const std::string& folder, TestDone done);
+    void TestFtpService(const CAlertType& settings, int slot, const std::string& folder, TestDone done);
+    // Delivers a slot's merged alert clip of `purpose` again, as its clip was delivered when it
+    // ended (e-mail and FTP only), with the merge's log lines. UI thread.
+    void DeliverMergedClip(int slot, RecordPurpose purpose);
 
     CSysDataStore m_store;
     CHelperFunc m_helper;
@@ -227,7 +238,8 @@ private:
     int RecordAlertVideo(int slot, const std::string& purpose);
     std::string StartAlertClip(int slot, const std::string& purpose, ClipDelivery delivery);
     int QueueAlertMail(int cameraIndex, const std::string& file, const std::string& doneLog);
-    int QueueFtpUpload(const CAlertType& settings, int slot, const std::string& file, const std::string& doneLog);
+    int QueueFtpUpload(const CAlertType& settings, int slot, const std::string& file,
+                       const std::string& doneLog);
     void OnDeliveryDone(const DeliveryResult& result);
 
     // Service commands whose machinery arrives later: they keep the state and log (MainDlgServices.cpp).
@@ -326,7 +338,8 @@ private:
     SoundPlayer m_sound;
     // Declared after what its results reach: destroyed, its thread joined, before them.
     DeliveryWorker m_delivery{[this](DeliveryResult r) {
-        QMetaObject::invokeMethod(this, [this, r = std::move(r)] { OnDeliveryDone(r); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, r = std::move(r)] { OnDeliveryDone(r); }, Qt::QueuedConnection);
     }};
 
     QPoint m_dragOffset;

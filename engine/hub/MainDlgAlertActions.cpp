@@ -1,6 +1,7 @@
 // The alert actions: sound, snapshot, URL, program, e-mail, FTP and clips, and the results of the
 // deliveries coming back from the delivery thread.
 #include <algorithm>
+#include <map>
 
 #include "core/AppPath.h"
 #include "engine/hub/MainDlg.h"
@@ -190,4 +191,84 @@ void CMainDlg::OnDeliveryDone(const DeliveryResult& result) {
     if (result.result == 1 && !result.doneLog.empty()) AddLog(result.doneLog);
     if (!result.boxText.empty())
         MessageBox(kHubBoxTitle, result.boxText, MsgIcon::Information, MsgButtons::Ok);
+    if (result.then) result.then(result);
+}
+
+void CMainDlg::TestEmailService(const CAlertType& settings, int slot, const std::string& folder,
+                                TestDone done) {
+    if (!CameraOfSlot(slot)) return done(0, std::string());
+    if (settings.m_nAttachType == 1) {
+        // No mail: a recording the user stops, whose file the next mail would carry.
+        const int started = StartManualRecording(slot);
+        AddLog("Test service - Send the email with the video file " +
+               m_slotVideoFileName[static_cast<size_t>(slot)]);
+        return done(started, std::string());
+    }
+    if (settings.m_nAttachType != 0) return done(1, std::string());
+    TakeSnapshot(slot, folder);
+    const std::string file = m_slotSnapshotFileName[static_cast<size_t>(slot)];
+    AddLog("Test service - Send the email with the snapshot file " + file);
+    if (settings.m_strSmtpServer.empty()) return done(0, std::string());
+    DeliveryJob job;
+    job.kind = DeliveryJob::Mail;
+    job.test = true;
+    job.settings = settings;
+    job.mail = BuildAlertMail(settings, Title(), file);
+    job.then = [done](const DeliveryResult& r) { done(r.result, r.text); };
+    m_delivery.Submit(std::move(job));
+}
+
+void CMainDlg::TestFtpService(const CAlertType& settings, int slot, const std::string& folder,
+                              TestDone done) {
+    if (!CameraOfSlot(slot)) return done(0, std::string());
+    if (settings.m_nFtpFileType == 1) {
+        // A scheduler clip, uploaded with the camera's stored settings when it ends, alerts on or off.
+        StartAlertClip(slot, "scheduler", ClipDelivery::Ftp);
+        return done(0, std::string());
+    }
+    if (settings.m_nFtpFileType != 0) return done(0, std::string());
+    const std::string text = "Test service - FTP upload : snap shot the file";
+    if (TakeSnapshot(slot, folder) != 1) {
+        const std::string failed = text + m_slotSnapshotFileName[static_cast<size_t>(slot)] + " failed.";
+        AddLog(failed);
+        return done(0, failed);
+    }
+    const std::string file = m_slotSnapshotFileName[static_cast<size_t>(slot)];
+    DeliveryJob job;
+    job.kind = DeliveryJob::Ftp;
+    job.settings = settings;
+    job.file = file;
+    job.slot = slot;
+    job.then = [this, done, ok = text + file + " successfully."](const DeliveryResult& r) {
+        if (r.result != 1) return done(0, r.text);
+        AddLog(ok);
+        done(1, ok);
+    };
+    m_delivery.Submit(std::move(job));
+}
+
+void CMainDlg::DeliverMergedClip(int slot, RecordPurpose purpose) {
+    const CCameraData* camera = CameraOfSlot(slot);
+    const auto bank = BankOfPurpose(PurposeKey(purpose));
+    if (!camera || !bank) return;
+    static const std::map<ClipBank, std::pair<const char*, const char*>> kLogs = {
+        {ClipBank::Period,
+         {"Alert service [Period] - Send the email with the video file ",
+          "Alert service [Period] - FTP upload : the video file-"}},
+        {ClipBank::Scheduler,
+         {"Alert service [Scheduler] - Send the email with the video file ",
+          "Alert service [Scheduler] - FTP upload : the video file:"}},
+        {ClipBank::Motion,
+         {"Alert service [Motion Detection] - Send the email with the video file ",
+          "Alert service [Motion Detection] - FTP upload : the video file-"}},
+    };
+    const AlertClip& clip = m_alerts.bySlot[static_cast<size_t>(slot)].Clip(*bank);
+    const std::string& file = clip.FinishedName();
+    const auto& logs = kLogs.at(*bank);
+    for (ClipDelivery delivery : clip.FinishedDeliveries()) {
+        if (delivery == ClipDelivery::Email)
+            QueueAlertMail(m_state.slotCamera[slot], file, logs.first + file);
+        if (delivery == ClipDelivery::Ftp)
+            QueueFtpUpload(camera->m_alertType, slot, file, logs.second + file);
+    }
 }

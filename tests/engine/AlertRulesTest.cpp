@@ -190,6 +190,9 @@ TEST(AlertClipTest, ALaterStartJoinsTheRunningClipWhichRunsForTheLongestDelivery
     EXPECT_EQ(clip.Finish(true), (std::vector<ClipDelivery>{ClipDelivery::Video, ClipDelivery::Email}));
     EXPECT_FALSE(clip.Recording());
     EXPECT_EQ(clip.FinishedName(), "/v/1-x-M.avi");
+    EXPECT_EQ(clip.FinishedDeliveries(),
+              (std::vector<ClipDelivery>{ClipDelivery::Video, ClipDelivery::Email}))
+        << "kept for the delivery of the merged clip";
     EXPECT_FALSE(clip.IsLongEnough(settings, 5000)) << "a clip not recording never ends";
 
     clip.Begin(ClipDelivery::Ftp, 2000, "/v/1-y-M.avi");
@@ -197,6 +200,7 @@ TEST(AlertClipTest, ALaterStartJoinsTheRunningClipWhichRunsForTheLongestDelivery
         << "the finished clip keeps its name while the next records";
     EXPECT_TRUE(clip.Finish(false).empty()) << "stopped services deliver nothing";
     EXPECT_EQ(clip.FinishedName(), "/v/1-y-M.avi");
+    EXPECT_TRUE(clip.FinishedDeliveries().empty());
 }
 
 }  // namespace

@@ -319,6 +319,26 @@ TEST_F(AlertMailTest, AMailServerThatCannotBeReachedShowsItsBoxOnTheHubsThread) 
     EXPECT_TRUE(onHubThread);
 }
 
+TEST_F(AlertMailTest, ThePagesTestWithoutARecipientGetsTheSettingsText) {
+    StartServer();
+    StartMailing([](CCameraData&) {});
+    CAlertType edited = Camera(0).m_alertType;
+    edited.m_strRecipient.clear();
+    int result = -1;
+    std::string text;
+    hub->TestEmailService(edited, 0, std::string(), [&](int r, const std::string& t) {
+        result = r;
+        text = t;
+    });
+    ASSERT_TRUE(WaitLong([&] { return result != -1; }));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(text,
+              "Successfully connect to the SMTP Email Server, but the server do not accept your email "
+              "setting.Please ensure your input is correct.");
+    EXPECT_TRUE(Logged("Test service - Send the email with the snapshot file " + hub->LastSnapshotFile(0)));
+    EXPECT_FALSE(Arrived(1));
+}
+
 TEST_F(AlertMailTest, OneClipServesTheVideoAndTheMailAndIsSentWhenTheLongerEnds) {
     StartServer();
     StartMailing([](CCameraData& cam) {
@@ -353,6 +373,16 @@ TEST_F(AlertMailTest, OneClipServesTheVideoAndTheMailAndIsSentWhenTheLongerEnds)
     EXPECT_EQ(files.begin()->first, fs::path(clip).filename().string());
     EXPECT_TRUE(files.begin()->second == ReadFile(clip)) << "the finished clip, whole";
     EXPECT_GT(files.begin()->second.size(), 1000u);
+
+    // The merge of cached seconds delivers the clip again, by the same bank's deliveries.
+    hub->DeliverMergedClip(0, RecordPurpose::Scheduler);
+    ASSERT_TRUE(WaitLong([&] { return Arrived(2); }));
+    EXPECT_TRUE(WaitLong(
+        [&] { return Logged("Alert service [Scheduler] - Send the email with the video file " + clip); }));
+    EXPECT_EQ(Attachments(2).count(fs::path(clip).filename().string()), 1u);
+    hub->DeliverMergedClip(0, RecordPurpose::Motion);  // no motion clip finished: nothing
+    QTest::qWait(300);
+    EXPECT_FALSE(Arrived(3));
 }
 
 TEST_F(AlertMailTest, StoppingTheServicesEndsAClipWithoutDeliveringIt) {
@@ -438,6 +468,77 @@ TEST_F(AlertHubTest, TheSnapshotIsUploadedUnderItsPrefixedName) {
     ASSERT_FALSE(shot.empty());
     ASSERT_TRUE(WaitLong([&] { return Logged("Alert service - FTP upload : snap shot the file" + shot); }));
     EXPECT_TRUE(ReadFile(root / "pub" / "Webcam1.jpg") == ReadFile(shot));
+}
+
+class AlertFtpTest : public AlertHubTest {
+protected:
+    void SetUp() override {
+        AlertHubTest::SetUp();
+        root = dir / "ftproot";
+        fs::create_directories(root);
+        ftp = std::make_unique<peers::PythonPeer>(
+            "ftp_peer.py",
+            std::vector<std::string>{"--root", root.string(), "--user", "up", "--password", "pw"});
+        ASSERT_GT(ftp->Port(), 0);
+    }
+    void TearDown() override {
+        AlertHubTest::TearDown();
+        ftp.reset();
+    }
+    void Upload(CAlertType& a) {
+        a.m_strFtpServer = "127.0.0.1";
+        a.m_nFtpPort = ftp->Port();
+        a.m_strFtpUser = "up";
+        a.m_strFtpPassword = "pw";
+    }
+    fs::path root;
+    std::unique_ptr<peers::PythonPeer> ftp;
+};
+
+TEST_F(AlertFtpTest, ThePagesTestUploadsTheSnapshotUnderItsOwnNameWithoutAFolder) {
+    StartAlerting(1, [](CCameraData&) {});
+    fs::create_directories(dir / "tests");
+    CAlertType edited;
+    Upload(edited);
+    int result = -1;
+    std::string text;
+    hub->TestFtpService(edited, 0, (dir / "tests").string(), [&](int r, const std::string& t) {
+        result = r;
+        text = t;
+    });
+    ASSERT_TRUE(WaitLong([&] { return result != -1; }));
+    const std::string shot = hub->LastSnapshotFile(0);
+    ASSERT_EQ(fs::path(shot).parent_path(), dir / "tests");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(text, "Test service - FTP upload : snap shot the file" + shot + " successfully.");
+    EXPECT_TRUE(Logged(text));
+    EXPECT_TRUE(ReadFile(root / fs::path(shot).filename()) == ReadFile(shot));
+}
+
+TEST_F(AlertFtpTest, ThePagesVideoTestClipEndsAndUploadsWithTheServicesOff) {
+    StartAlerting(1, [&](CCameraData& cam) {
+        Upload(cam.m_alertType);
+        cam.m_alertType.m_nFtpVideoSeconds = 2;
+    });
+    ASSERT_EQ(hub->SendMessage(UWM_STOP_ALERT, 0, 0), kHubDone);
+    CAlertType edited = Camera(0).m_alertType;
+    edited.m_nFtpFileType = 1;
+    int result = -1;
+    hub->TestFtpService(edited, 0, std::string(), [&](int r, const std::string&) { result = r; });
+    EXPECT_EQ(result, 0) << "the upload comes when the clip ends";
+    EXPECT_TRUE(hub->IsTimerSet(IDT_MOTION)) << "the clip's end needs the once-a-second step";
+    QTest::qWait(1000);  // frames for the clip
+    g_now = k0708 + 2;
+    OneSecond();
+    const std::string lead = "[Scheduler Alert Service] - FTP upload : the video file-";
+    std::string clip;
+    ASSERT_TRUE(WaitLong([&] {
+        for (const auto& line : hub->m_store.m_sysData.m_logLines.Lines())
+            if (auto p = line.find(lead); p != std::string::npos) clip = line.substr(p + lead.size());
+        return !clip.empty();
+    }));
+    EXPECT_TRUE(ReadFile(root / fs::path(clip).filename()) == ReadFile(clip));
+    EXPECT_FALSE(hub->IsTimerSet(IDT_MOTION)) << "no service and no clip left";
 }
 
 }  // namespace
