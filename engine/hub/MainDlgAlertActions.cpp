@@ -95,7 +95,10 @@ std::string CMainDlg::StartAlertClip(int slot, const std::string& purpose, ClipD
     const RecordPurpose recordPurpose = *PurposeOfKey(purpose);
     const std::string name = MakeRecordingName(slot, recordPurpose);
     m_slotVideoFileName[static_cast<size_t>(slot)] = name;
-    if (StartAlertRecording(purpose, slot, m_state.slotCamera[slot], name) != 1) return {};
+    if (StartAlertRecording(purpose, slot, m_state.slotCamera[slot], name) != 1) {
+        m_slotMergePending[static_cast<size_t>(slot)] = 0;
+        return {};
+    }
     clip.Begin(delivery, NowSeconds(), name);
     RecordingFlags(recordPurpose)[slot] = 1;
     StartAlertTimers();  // the once-a-second step ends the clip

@@ -58,6 +58,7 @@ int64_t CMainDlg::OnStopAlert(uint64_t, int64_t lParam) {
         m_recorder.End(info.purpose, s);
         clip.Finish(false);
         RecordingFlags(info.purpose)[s] = 0;
+        m_slotMergePending[static_cast<size_t>(s)] = 0;  // a dropped clip is never merged
     }
     StopAlertTimersIfIdle();
     AddLog(text + " successfully.");
