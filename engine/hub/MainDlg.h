@@ -16,6 +16,8 @@
 #include "engine/HubState.h"
 #include "engine/cache/AviMergeThread.h"
 #include "engine/cache/CacheSegmentList.h"
+#include "engine/alerts/AlertSlots.h"
+#include "engine/alerts/DeliveryWorker.h"
 #include "engine/capture/CaptureDeviceTable.h"
 #include "engine/capture/DeviceFrames.h"
 #include "engine/hub/HubTimers.h"
@@ -25,6 +27,7 @@
 #include "netserver/http/WebServer.h"
 #include "engine/recording/Recorder.h"
 #include "platform/app/PeriodicThread.h"
+#include "platform/app/Sound.h"
 
 class CCaptureGraph;
 class FileRetention;
@@ -101,6 +104,16 @@ public:
     int MergesRunning() const { return static_cast<int>(m_mergeThreads.size()); }
     // Test seam: where merged files are written.
     void SetMergeFileOpener(FileOpener opener) { m_mergeOpener = std::move(opener); }
+
+    // The camera pages' tests of edited alert settings for a slot (UI thread). The result (1/0)
+    // and the text to show reach `done` on the UI thread once known; the mail and upload run on
+    // the delivery thread. `folder` is where the test snapshot goes (empty: the snapshot folder).
+    using TestDone = std::function<void(int result, const std::string& text)>;
+    void TestEmailService(const CAlertType& settings, int slot, const std::string& folder, TestDone done);
+    void TestFtpService(const CAlertType& settings, int slot, const std::string& folder, TestDone done);
+    // Delivers a slot's merged alert clip of `purpose` again, as its clip was delivered when it
+    // ended (e-mail and FTP only), with the merge's log lines. UI thread.
+    void DeliverMergedClip(int slot, RecordPurpose purpose);
 
     CSysDataStore m_store;
     CHelperFunc m_helper;
@@ -244,13 +257,39 @@ private:
     // 1 started, 0 when the thread could not be created (the slot's pending flag is then updated).
     int StartMergeThread(RecordPurpose purpose, int slot, const std::string& clipFile, int64_t clipStart);
     void UpdateMergePending(int slot);
+    // After an alert clip ended: merges the cached seconds in front when its camera asks for it.
+    void MergeAlertClip(RecordPurpose purpose, int slot);
     void StopCacheAndMerges();  // exit: joins the merges, then deletes every segment
-    // Hands a merged alert clip to the deliveries its recording was made for.
-    void DeliverMergedClip(RecordPurpose purpose, int slot, const std::string& clipFile);
 
-    // Service commands whose machinery arrives later: they keep the state and log (MainDlgServices.cpp).
+    // The alert engine: services, motion and hold ticks, period and scheduler firing (MainDlgAlerts.cpp).
     int64_t OnStartAlert(uint64_t, int64_t lParam);
     int64_t OnStopAlert(uint64_t, int64_t lParam);
+    int64_t OnMotionTick(uint64_t, int64_t);
+    int64_t OnAlertHoldTick(uint64_t, int64_t);
+    void StartAlertTimers();
+    void StopAlertTimersIfIdle();
+    void DetectMotion(int slot);
+    void EndAlertClips(int slot);
+    void FirePeriodAlerts(const CCameraData& camera, int slot);
+    void FireSchedulerEvents(const CCameraData& camera, int slot, int cameraIndex);
+    void FireAction(AlertAction action, int slot, const char* purpose);
+
+    // The alert actions and their deliveries (MainDlgAlertActions.cpp). Slots are checked; e-mail and
+    // FTP go to the delivery thread and their results come back to OnDeliveryDone.
+    int PlayAlertSound(int index, const std::string& file);
+    int TakeAlertSnapshot(int slot, const std::string& folder);
+    int OpenAlertUrl(int slot);
+    int RunAlertProgram(int index, const std::string& program, const std::string& parameters);
+    int SendAlertEmail(int slot, const std::string& purpose);
+    int UploadAlertFtp(int slot, const std::string& purpose);
+    int RecordAlertVideo(int slot, const std::string& purpose);
+    std::string StartAlertClip(int slot, const std::string& purpose, ClipDelivery delivery);
+    int QueueAlertMail(int cameraIndex, const std::string& file, const std::string& doneLog);
+    int QueueFtpUpload(const CAlertType& settings, int slot, const std::string& file,
+                       const std::string& doneLog);
+    void OnDeliveryDone(const DeliveryResult& result);
+
+    // Publishing (MainDlgWeb.cpp) and commands whose dialogs live elsewhere (MainDlgServices.cpp).
     int64_t OnStartMonitor(uint64_t, int64_t lParam);
     int64_t OnStopMonitor(uint64_t, int64_t lParam);
     int64_t OnSlotCommand(uint64_t, int64_t lParam);   // commands that only name a slot
@@ -367,6 +406,14 @@ private:
     std::array<int64_t, kSlotCount> m_slotCacheSegmentStart{};
     FileOpener m_mergeOpener = OpenWritableFile;
     std::vector<std::unique_ptr<CAviMergeThread>> m_mergeThreads;
+    // Alert engine.
+    AlertState m_alerts;
+    SoundPlayer m_sound;
+    // Declared after what its results reach: destroyed, its thread joined, before them.
+    DeliveryWorker m_delivery{[this](DeliveryResult r) {
+        QMetaObject::invokeMethod(
+            this, [this, r = std::move(r)] { OnDeliveryDone(r); }, Qt::QueuedConnection);
+    }};
 
     QPoint m_dragOffset;
     bool m_bInitialised = false;

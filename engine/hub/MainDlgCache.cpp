@@ -193,9 +193,17 @@ int64_t CMainDlg::OnAlertVideoReady(uint64_t wParam, int64_t lParam) {
         const auto purpose = PurposeOfKey(merge->Purpose());
         if ((outcome == MergeOutcome::Merged || outcome == MergeOutcome::NothingCached) && purpose &&
             *purpose != RecordPurpose::Cache && *purpose != RecordPurpose::Manual)
-            DeliverMergedClip(*purpose, s, merge->ClipFile());
+            DeliverMergedClip(s, *purpose);
     }
     return wParam == 0 ? kHubRefused : kHubDone;
+}
+
+void CMainDlg::MergeAlertClip(RecordPurpose purpose, int slot) {
+    const CCameraData* cam = CameraOfSlot(slot);
+    if (!cam || !MergesPurpose(*cam, purpose)) return;
+    const CAviVfwWriter& writer = m_recorder.Writer(purpose, slot);
+    if (StartMergeThread(purpose, slot, writer.GetFileName(), writer.GetNameTime()) != 1)
+        AddLog("Failed to merge the cached video into the file " + writer.GetFileName() + ".");
 }
 
 void CMainDlg::UpdateMergePending(int slot) {

@@ -8,5 +8,3 @@ int64_t CMainDlg::OnSlotCommand(uint64_t, int64_t lParam) {
 
 int64_t CMainDlg::OnPlainCommand(uint64_t, int64_t) { return kHubDone; }
 
-// The alert deliveries take the merged clip once they exist; until then it stays on disk.
-void CMainDlg::DeliverMergedClip(RecordPurpose, int, const std::string&) {}

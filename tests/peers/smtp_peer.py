@@ -26,6 +26,7 @@ def main():
     ap.add_argument("--user", required=True)
     ap.add_argument("--password", required=True)
     ap.add_argument("--stall-data", action="store_true", help="never answer the end of data")
+    ap.add_argument("--hold-data", help="answer the end of data only once this file exists; <n>.held marks the wait")
     args = ap.parse_args()
     user, password = args.user.encode(), args.password.encode()
     warnings.simplefilter("ignore")  # the plain-text AUTH warnings are expected on loopback
@@ -58,6 +59,14 @@ def main():
                 await asyncio.sleep(3600)
             Handler.count += 1
             base = os.path.join(args.spool, str(Handler.count))
+            if args.hold_data:
+                open(base + ".held", "w").close()
+                for _ in range(2400):  # longer than a client waits for the answer
+                    if os.path.exists(args.hold_data):
+                        break
+                    await asyncio.sleep(0.05)
+                else:
+                    return "451 Held too long"
             with open(base + ".eml", "wb") as f:
                 f.write(envelope.original_content)
             meta = {

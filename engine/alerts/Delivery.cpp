@@ -1,0 +1,84 @@
+#include "engine/alerts/Delivery.h"
+
+#include "core/HelperFunc.h"
+#include "netserver/mail/FtpClient.h"
+#include "netserver/mail/SMTPConnection.h"
+
+namespace {
+
+DeliveryResult SendMail(const DeliveryJob& job, int connectMs, int replyMs) {
+    DeliveryResult r;
+    const CAlertType& s = job.settings;
+    CSMTPConnection smtp;
+    smtp.SetTimeouts(connectMs, replyMs);
+    if (!smtp.Connect(s.m_strSmtpServer, s.m_nAuthType, s.m_strSenderEmail, s.m_strSmtpPassword,
+                      s.m_nSmtpPort)) {
+        r.text = "Cannot connect to the SMTP Email Server!";
+        r.boxText = smtp.GetSetupFailure();
+        return r;
+    }
+    if (!smtp.SendMail(job.mail)) {
+        r.text =
+            job.test
+                ? "Successfully connect to the SMTP Email Server, but the server do not accept your email "
+                  "setting.Please ensure your input is correct."
+                : "Successfully connect to the SMTP Email Server, but the server do not accept the standard "
+                  "email command.";
+        return r;
+    }
+    r.text = "Send the email successfully.";
+    r.result = 1;
+    return r;
+}
+
+DeliveryResult Upload(const DeliveryJob& job, int connectMs, int replyMs) {
+    DeliveryResult r;
+    const CAlertType& s = job.settings;
+    CFtpClient ftp;
+    ftp.SetTimeouts(connectMs, replyMs);
+    if (!ftp.LogOn(s.m_strFtpServer, s.m_nFtpPort, s.m_strFtpUser, s.m_strFtpPassword)) {
+        r.text = "Log to the FTP server failed.";
+        return r;
+    }
+    const bool sent = ftp.TransferFile(FtpRemoteName(s, job.slot, job.file), job.file);
+    ftp.LogOff();
+    r.result = sent ? 1 : 0;
+    r.text = sent ? "FTP Upload successfully." : "Upload the file to the server failed.";
+    return r;
+}
+
+}  // namespace
+
+DeliveryResult RunDelivery(const DeliveryJob& job, int connectMs, int replyMs) {
+    DeliveryResult r =
+        job.kind == DeliveryJob::Mail ? SendMail(job, connectMs, replyMs) : Upload(job, connectMs, replyMs);
+    r.doneLog = job.doneLog;
+    r.then = job.then;
+    return r;
+}
+
+CSMTPMail BuildAlertMail(const CAlertType& settings, const std::string& title, const std::string& file) {
+    CSMTPMail mail;
+    mail.SetCharset("utf-8");
+    mail.AddRecipients(settings.m_strRecipient, CSMTPMail::kTo);
+    mail.SetSubject("Email From " + title);
+    mail.AddTextBody(settings.m_strMailMessage);
+    // One path, one attachment: a file name may hold "," or ";".
+    if (!file.empty()) mail.AddAttachment(file);
+    mail.SetFrom(CSMTPMailbox(settings.m_strSenderEmail));
+    mail.SetReplyTo(CSMTPMailbox(settings.m_strRecipient));
+    return mail;
+}
+
+std::string FtpRemoteName(const CAlertType& settings, int slot, const std::string& localPath) {
+    std::string name = localPath;
+    CHelperFunc::GetFileNameFromPath(localPath, name);
+    if (settings.m_bUseFtpPrefix == 1 && !settings.m_strFtpPrefix.empty()) {
+        const auto dot = name.rfind('.');
+        name = settings.m_strFtpPrefix + std::to_string(slot + 1) +
+               (dot == std::string::npos ? std::string() : name.substr(dot));
+    }
+    const std::string& folder = settings.m_strFtpDir;
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "core/AlertType.h"
+#include "netserver/mail/SMTPMail.h"
+
+struct DeliveryResult;
+
+// One e-mail or FTP delivery, prepared on the UI thread and carried out on the delivery thread.
+struct DeliveryJob {
+    enum Kind { Mail, Ftp };
+    Kind kind = Mail;
+    bool test = false;    // the settings pages' test: the mail refusal has its own text
+    CAlertType settings;  // a copy: the server, credentials and folder
+    CSMTPMail mail;       // Mail: composed and ready
+    std::string file;     // Ftp: the local file
+    int slot = 0;         // Ftp: names the prefixed remote file
+    std::string doneLog;  // the log line for the UI thread when the delivery succeeded
+    // Runs on the UI thread with the result, after the log line; may be empty.
+    std::function<void(const DeliveryResult&)> then;
+};
+
+// What a delivery gave, for the UI thread.
+struct DeliveryResult {
+    int result = 0;       // 1 delivered
+    std::string text;     // the result text the callers show
+    std::string boxText;  // a set-up failure to show in a message box; empty when none
+    std::string doneLog;  // the job's, to be logged when result is 1
+    std::function<void(const DeliveryResult&)> then;  // the job's
+};
+
+// Carries out a delivery with the given time-outs (ms); blocks the calling thread.
+DeliveryResult RunDelivery(const DeliveryJob& job, int connectMs, int replyMs);
+
+// The e-mail of an alert: character set utf-8, To and Reply-To the recipients, the subject
+// "Email From " + title, the message as text, `file` as the one attachment, From the sender.
+CSMTPMail BuildAlertMail(const CAlertType& settings, const std::string& title, const std::string& file);
+
+// The remote name of an upload: the server folder with one "/" after it (none for an empty
+// folder), then the prefix + slot + 1 + the file's own extension when the prefix is on and not
+// empty, else the local file's name.
+std::string FtpRemoteName(const CAlertType& settings, int slot, const std::string& localPath);

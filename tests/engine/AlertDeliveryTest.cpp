@@ -1,0 +1,81 @@
+// Deliveries without a hub: remote names, the composed mail and set-up failures.
+#include <gtest/gtest.h>
+
+#include "engine/alerts/Delivery.h"
+#include "platform/net/Socket.h"
+
+namespace {
+
+TEST(AlertDeliveryTest, FtpRemoteNames) {
+    const struct {
+        const char* folder;
+        int usePrefix;
+        const char* prefix;
+        int slot;
+        const char* file;
+        const char* remote;
+    } cases[] = {
+        {"/pub/", 0, "Webcam", 0, "/snaps/1-20240305-070809.jpg", "/pub/1-20240305-070809.jpg"},
+        {"/pub", 0, "Webcam", 0, "/snaps/1-20240305-070809.jpg", "/pub/1-20240305-070809.jpg"},
+        {"", 0, "Webcam", 0, "/snaps/1-20240305-070809.jpg", "1-20240305-070809.jpg"},
+        {"/pub", 1, "Webcam", 2, "/snaps/3-20240305-070809.jpg", "/pub/Webcam3.jpg"},
+        {"/pub", 1, "Webcam", 0, "/videos/1-20240305-070809M.avi", "/pub/Webcam1.avi"},
+        {"/pub", 1, "", 0, "/snaps/1-x.jpg", "/pub/1-x.jpg"},
+        {"cams", 1, "Door", 15, "/snaps/noext", "cams/Door16"},
+    };
+    for (const auto& c : cases) {
+        CAlertType s;
+        s.m_strFtpDir = c.folder;
+        s.m_bUseFtpPrefix = c.usePrefix;
+        s.m_strFtpPrefix = c.prefix;
+        EXPECT_EQ(FtpRemoteName(s, c.slot, c.file), c.remote) << c.folder << " " << c.file;
+    }
+}
+
+TEST(AlertDeliveryTest, TheMailCarriesOneAttachmentEvenWithSeparatorsInItsPath) {
+    char pattern[] = "/tmp/kv-mail-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string file = std::string(pattern) + "/Front, door; 1.jpg";
+    FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("jpeg", f);
+    std::fclose(f);
+
+    CAlertType s;
+    s.m_strRecipient = "guard@example.test";
+    s.m_strSenderEmail = "cam@example.test";
+    s.m_strMailMessage = "Motion";
+    const CSMTPMail mail = BuildAlertMail(s, "Quarvel Pendravel 10.1", file);
+    ASSERT_TRUE(mail.IsMime());
+    EXPECT_EQ(mail.GetRootPart().GetChildParts().size(), 2u) << "the text and one attachment";
+    EXPECT_NE(mail.BuildHeader().find("Subject: Email From Quarvel Pendravel 10.1"), std::string::npos);
+    std::remove(file.c_str());
+    ::rmdir(pattern);
+}
+
+TEST(AlertDeliveryTest, NoServerListeningGivesTheConnectTextAndTheBoxText) {
+    int port;
+    {
+        SocketFd probe = ListenTcp("127.0.0.1", 0, 1);
+        port = LocalPort(probe.Get());
+    }
+    DeliveryJob job;
+    job.settings.m_strSmtpServer = "127.0.0.1";
+    job.settings.m_nSmtpPort = port;
+    job.doneLog = "delivered";
+    const DeliveryResult mail = RunDelivery(job, 2000, 2000);
+    EXPECT_EQ(mail.result, 0);
+    EXPECT_EQ(mail.text, "Cannot connect to the SMTP Email Server!");
+    EXPECT_EQ(mail.boxText, "Failed to connect with the SMTP server");
+
+    job.kind = DeliveryJob::Ftp;
+    job.settings.m_strFtpServer = "127.0.0.1";
+    job.settings.m_nFtpPort = port;
+    job.file = "/nonexistent.jpg";
+    const DeliveryResult ftp = RunDelivery(job, 2000, 2000);
+    EXPECT_EQ(ftp.result, 0);
+    EXPECT_EQ(ftp.text, "Log to the FTP server failed.");
+    EXPECT_EQ(ftp.boxText, "");
+}
+
+}  // namespace

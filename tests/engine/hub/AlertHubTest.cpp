@@ -1,0 +1,544 @@
+// The alert engine in the real hub with test-pattern cameras: motion against the sensitivity, the
+// period rule and scheduler entries under a fixed clock, and the actions against real mail and FTP
+// servers and a real program.
+#include <sys/stat.h>
+
+#include <QThread>
+#include <atomic>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "HubFixture.h"
+#include "peers/PythonPeer.h"
+#include "platform/app/Clock.h"
+#include "platform/app/MessageBox.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<int64_t> g_now{0};
+constexpr int64_t k0708 = 1709622490;  // 2024-03-05 07:08:10 UTC, a Tuesday
+const std::string kUser = "cam@example.test";
+const std::string kPassword = "s3cret pass";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Each camera with every trigger and action off; the tests switch on what they look at.
+void Quiet(CCameraData& cam) {
+    cam.m_bMotionAlerts = 0;
+    cam.m_bPeriodAlerts = 0;
+    cam.m_bSchedulerOn = 0;
+    for (int32_t CCameraData::*f :
+         {&CCameraData::m_bMotionSound, &CCameraData::m_bMotionVideo, &CCameraData::m_bMotionSnap,
+          &CCameraData::m_bMotionEmail, &CCameraData::m_bMotionRun, &CCameraData::m_bMotionUrl,
+          &CCameraData::m_bMotionFtp, &CCameraData::m_bPeriodSound, &CCameraData::m_bPeriodVideo,
+          &CCameraData::m_bPeriodSnap, &CCameraData::m_bPeriodEmail, &CCameraData::m_bPeriodRun,
+          &CCameraData::m_bPeriodUrl, &CCameraData::m_bPeriodFtp})
+        cam.*f = 0;
+}
+
+class AlertHubTest : public HubFixture {
+protected:
+    void SetUp() override {
+        HubFixture::SetUp();
+        setenv("TZ", "UTC", 1);
+        tzset();
+        g_now = k0708;
+        SetClockForTest([] { return g_now.load(); });
+    }
+    void TearDown() override {
+        HubFixture::TearDown();
+        SetClockForTest({});
+    }
+
+    // Starts with test cameras (quiet, then `edit`), waits for frames and starts the alert services
+    // of every slot.
+    void StartAlerting(int n, const std::function<void(CCameraData&)>& edit) {
+        ConfigureTestCameras(n, [&](CCameraData& cam) {
+            Quiet(cam);
+            edit(cam);
+        });
+        Start();
+        ASSERT_EQ(hub->DeviceCount(), n);
+        for (int d = 0; d < n; ++d) {
+            const Frame first = hub->DeviceFrame(d);
+            ASSERT_TRUE(WaitFor([&] { return hub->DeviceFrame(d).data != first.data; }));
+        }
+        for (int s = 0; s < n; ++s) ASSERT_EQ(hub->SendMessage(UWM_START_ALERT, 0, s), kHubDone);
+    }
+
+    // Ten motion ticks: one pass of the once-a-second work.
+    void OneSecond() {
+        for (int i = 0; i < 10; ++i) hub->SendMessage(UWM_MOTION_TICK);
+    }
+
+    int CountLogged(const std::string& text) const {
+        int n = 0;
+        for (const std::string& line : hub->m_store.m_sysData.m_logLines.Lines())
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+
+    // Runs the event loop until `done`, at most about 30 s (network peers under the sanitizers).
+    static bool WaitLong(const std::function<bool()>& done) {
+        for (int i = 0; i < 600 && !done(); ++i) QTest::qWait(50);
+        return done();
+    }
+
+    CCameraData& Camera(int i) { return hub->m_store.m_sysData.m_cameras[static_cast<size_t>(i)]; }
+
+    // The snapshot file the last snapshot line names.
+    std::string LastSnapshot() const {
+        const std::string lead = "Alert service - Snap the shot to the file:";
+        std::string path;
+        for (const std::string& line : hub->m_store.m_sysData.m_logLines.Lines())
+            if (auto p = line.find(lead); p != std::string::npos) path = line.substr(p + lead.size());
+        return path;
+    }
+
+    static std::string Entry(const char* action, const char* state = "Ready") {
+        return std::string("2024-03-05|07:08|") + action + "|" + state;
+    }
+};
+
+TEST_F(AlertHubTest, MotionAboveTheSensitivityFiresAndBelowDoesNot) {
+    g_now = std::time(nullptr);
+    SetClockForTest({});
+    // Both cameras see the same moving test pattern; only the sensitivity differs.
+    StartAlerting(2, [](CCameraData& cam) {
+        cam.m_bMotionAlerts = 1;
+        cam.m_bMotionSnap = 1;
+        cam.m_nSensitivity = cam.m_strName == "cam1" ? 0 : 100;
+    });
+    ASSERT_TRUE(WaitFor([&] {
+        hub->SendMessage(UWM_MOTION_TICK);
+        return Logged("[Motion Detection] cam1-starts the taking snapshots alert.");
+    }));
+    EXPECT_FALSE(Logged("[Motion Detection] cam2"));
+    const std::string shot = LastSnapshot();
+    ASSERT_FALSE(shot.empty());
+    EXPECT_TRUE(fs::exists(shot)) << shot;
+
+    // Held: more motion right away fires nothing until the hold has passed (delay 3: four hold ticks).
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 10; ++k) hub->SendMessage(UWM_MOTION_TICK);
+        hub->SendMessage(UWM_ALERT_HOLD_TICK);
+    }
+    EXPECT_EQ(CountLogged("[Motion Detection] cam1"), 1);
+}
+
+TEST_F(AlertHubTest, APeriodRuleFiresOnceInItsMinute) {
+    StartAlerting(1, [](CCameraData& cam) {
+        cam.m_bPeriodAlerts = 1;
+        cam.m_nPeriodKind = 1;  // daily at 07:09
+        cam.m_nPeriodHour = 7;
+        cam.m_nPeriodMinute = 9;
+        cam.m_bPeriodSnap = 1;
+    });
+    const std::string fired = "[Period Fire] cam1-starts the taking snapshots alert.";
+    const struct {
+        int64_t now;
+        int firings;
+    } steps[] = {{k0708, 0}, {k0708 + 50, 1}, {k0708 + 60, 1}, {k0708 + 109, 1}, {k0708 + 120, 1}};
+    for (const auto& step : steps) {
+        g_now = step.now;
+        OneSecond();
+        EXPECT_EQ(CountLogged(fired), step.firings) << "at " << step.now - k0708 << " s";
+    }
+    EXPECT_TRUE(fs::exists(LastSnapshot()));
+}
+
+TEST_F(AlertHubTest, AReadySchedulerEntryFiresOnceAndEnds) {
+    StartAlerting(1, [](CCameraData& cam) {
+        cam.m_bSchedulerOn = 1;
+        cam.m_schedulerEvents = {Entry("Fire Snapshot Alert", "READY"), Entry("Fire URL Alert", "End"),
+                                 "2024-03-05|07:09|Fire Snapshot Alert|Ready"};
+    });
+    OneSecond();
+    OneSecond();
+    EXPECT_EQ(CountLogged("[Scheduler Fire] cam1- Starts the taking snapshots alert."), 1);
+    EXPECT_EQ(CountLogged("Starts the opening URL alert."), 0);
+    EXPECT_EQ(Camera(0).m_schedulerEvents,
+              (std::vector<std::string>{Entry("Fire Snapshot Alert", "End"), Entry("Fire URL Alert", "End"),
+                                        "2024-03-05|07:09|Fire Snapshot Alert|Ready"}));
+    EXPECT_TRUE(fs::exists(LastSnapshot()));
+}
+
+TEST_F(AlertHubTest, StoppedServicesFireNothing) {
+    StartAlerting(1, [](CCameraData& cam) {
+        cam.m_bSchedulerOn = 1;
+        cam.m_schedulerEvents = {Entry("Fire Snapshot Alert")};
+    });
+    EXPECT_EQ(hub->SendMessage(UWM_STOP_ALERT, 0, 0), kHubDone);
+    EXPECT_EQ(hub->SendMessage(UWM_STOP_ALERT, 0, 0), kHubRefused) << "not running any more";
+    OneSecond();
+    EXPECT_EQ(Camera(0).m_schedulerEvents[0], Entry("Fire Snapshot Alert"));
+    EXPECT_FALSE(hub->IsTimerSet(IDT_MOTION));
+}
+
+TEST_F(AlertHubTest, AProgramRunsWithItsSplitArguments) {
+    const fs::path out = dir / "args.txt";
+    const fs::path script = dir / "alert script.sh";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out.string()
+                          << ".tmp'\nmv '" << out.string() << ".tmp' '" << out.string() << "'\n";
+    ::chmod(script.c_str(), 0755);
+    StartAlerting(1, [&](CCameraData& cam) {
+        cam.m_bSchedulerOn = 1;
+        cam.m_schedulerEvents = {Entry("Fire Run Exe Alert")};
+        cam.m_alertType.m_strRunProgram = script.string();
+        cam.m_alertType.m_strRunParams = "one \"two words\"  $HOME";
+    });
+    OneSecond();
+    EXPECT_TRUE(Logged("Alert service - Run program " + script.string()));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(out); }));
+    EXPECT_EQ(ReadFile(out), "one\ntwo words\n$HOME\n");
+}
+
+TEST_F(AlertHubTest, AProgramThatCannotStartIsLoggedAsFailed) {
+    StartAlerting(1, [&](CCameraData& cam) {
+        cam.m_bSchedulerOn = 1;
+        cam.m_schedulerEvents = {Entry("Fire Run Exe Alert"), Entry("Fire URL Alert")};
+        cam.m_alertType.m_strRunProgram = (dir / "missing").string();
+    });
+    OneSecond();
+    EXPECT_TRUE(Logged("Alert service - Run program " + (dir / "missing").string() + " failed."));
+    EXPECT_TRUE(Logged("Alert service - Open the url link: failed"));
+}
+
+class AlertMailTest : public AlertHubTest {
+protected:
+    void StartServer(const std::vector<std::string>& extra = {}) {
+        fs::create_directories(dir / "spool");
+        std::vector<std::string> args = {"--spool", (dir / "spool").string(), "--user", kUser, "--password",
+                                         kPassword};
+        args.insert(args.end(), extra.begin(), extra.end());
+        peer = std::make_unique<peers::PythonPeer>("smtp_peer.py", args);
+        ASSERT_GT(peer->Port(), 0) << "aiosmtpd did not start";
+    }
+    void TearDown() override {
+        peer.reset();
+        AlertHubTest::TearDown();
+    }
+    // A camera that mails its alerts to the peer; `edit` adds the trigger.
+    void StartMailing(const std::function<void(CCameraData&)>& edit) {
+        StartAlerting(1, [&](CCameraData& cam) {
+            CAlertType& a = cam.m_alertType;
+            a.m_strSmtpServer = "127.0.0.1";
+            a.m_nSmtpPort = peer->Port();
+            a.m_nAuthType = 3;
+            a.m_strSenderEmail = kUser;
+            a.m_strSmtpPassword = kPassword;
+            a.m_strRecipient = "guard@example.test";
+            a.m_strMailMessage = "Someone at the door";
+            cam.m_bSchedulerOn = 1;
+            edit(cam);
+        });
+    }
+    bool Arrived(int n) const { return fs::exists(dir / "spool" / (std::to_string(n) + ".eml")); }
+    // The attachments of message n: file name -> bytes; the subject in `subject`.
+    std::map<std::string, std::string> Attachments(int n, std::string* subject = nullptr) {
+        const fs::path out = dir / ("parsed" + std::to_string(n));
+        EXPECT_EQ(peers::RunScript("mail_parse.py",
+                                   {(dir / "spool" / (std::to_string(n) + ".eml")).string(), out.string()}),
+                  0);
+        if (subject) *subject = ReadFile(out / "subject.txt");
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(out / "attachments"))
+            files[e.path().filename().string()] = ReadFile(e.path());
+        return files;
+    }
+    std::unique_ptr<peers::PythonPeer> peer;
+};
+
+TEST_F(AlertMailTest, TheSnapshotArrivesByMail) {
+    StartServer();
+    StartMailing([](CCameraData& cam) { cam.m_schedulerEvents = {Entry("Fire Email Alert")}; });
+    OneSecond();
+    EXPECT_TRUE(Logged("[Scheduler fire] cam1- Starts the sending email alert."));
+    const std::string shot = hub->LastSnapshotFile(0);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_TRUE(Logged("Alert service - Send the email with the snapshot file " + shot));
+    ASSERT_TRUE(WaitLong([&] { return Arrived(1); }));
+    std::string subject;
+    const auto files = Attachments(1, &subject);
+    EXPECT_EQ(subject, "Email From Quarvel Pendravel 10.1");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.begin()->first, fs::path(shot).filename().string());
+    EXPECT_TRUE(files.begin()->second == ReadFile(shot)) << "attachment bytes differ";
+}
+
+TEST_F(AlertMailTest, AServerThatHoldsTheMailDoesNotHoldTheHub) {
+    const fs::path release = dir / "release";
+    StartServer({"--hold-data", release.string()});
+    StartMailing([](CCameraData& cam) {
+        cam.m_schedulerEvents = {Entry("Fire Email Alert"), Entry("Fire Snapshot Alert")};
+    });
+    OneSecond();  // returns while the mail is still being sent
+    // The server now holds the message; the hub keeps taking commands meanwhile.
+    ASSERT_TRUE(WaitLong([&] { return fs::exists(dir / "spool" / "1.held"); }));
+    EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 0), kHubDone);
+    EXPECT_TRUE(Logged("[Scheduler Fire] cam1- Starts the taking snapshots alert."));
+    EXPECT_FALSE(Arrived(1));
+    std::ofstream(release).put('x');
+    EXPECT_TRUE(WaitLong([&] { return Arrived(1); }));
+}
+
+TEST_F(AlertMailTest, AMailServerThatCannotBeReachedShowsItsBoxOnTheHubsThread) {
+    StartServer();
+    const int port = peer->Port();
+    peer.reset();  // nothing listens there any more
+    std::vector<std::string> boxes;
+    bool onHubThread = true;
+    unsetenv("KELVANE_AUTO_ANSWER");
+    SetMessageBoxPresenter([&](const std::string& title, const std::string& text, MsgIcon, MsgButtons) {
+        onHubThread = onHubThread && QThread::currentThread() == qApp->thread();
+        boxes.push_back(title + ": " + text);
+        return MsgAnswer::Ok;
+    });
+    StartAlerting(1, [&](CCameraData& cam) {
+        cam.m_alertType.m_strSmtpServer = "127.0.0.1";
+        cam.m_alertType.m_nSmtpPort = port;
+        cam.m_alertType.m_strRecipient = "guard@example.test";
+        cam.m_bSchedulerOn = 1;
+        cam.m_schedulerEvents = {Entry("Fire Email Alert")};
+    });
+    OneSecond();
+    const bool shown = WaitLong([&] { return !boxes.empty(); });
+    SetMessageBoxPresenter(nullptr);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(
+        boxes,
+        (std::vector<std::string>{"Quarvel Lookwright Message: Failed to connect with the SMTP server"}));
+    EXPECT_TRUE(onHubThread);
+}
+
+TEST_F(AlertMailTest, ThePagesTestWithoutARecipientGetsTheSettingsText) {
+    StartServer();
+    StartMailing([](CCameraData&) {});
+    CAlertType edited = Camera(0).m_alertType;
+    edited.m_strRecipient.clear();
+    int result = -1;
+    std::string text;
+    hub->TestEmailService(edited, 0, std::string(), [&](int r, const std::string& t) {
+        result = r;
+        text = t;
+    });
+    ASSERT_TRUE(WaitLong([&] { return result != -1; }));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(text,
+              "Successfully connect to the SMTP Email Server, but the server do not accept your email "
+              "setting.Please ensure your input is correct.");
+    EXPECT_TRUE(Logged("Test service - Send the email with the snapshot file " + hub->LastSnapshotFile(0)));
+    EXPECT_FALSE(Arrived(1));
+}
+
+TEST_F(AlertMailTest, OneClipServesTheVideoAndTheMailAndIsSentWhenTheLongerEnds) {
+    StartServer();
+    StartMailing([](CCameraData& cam) {
+        cam.m_alertType.m_nAttachType = 1;
+        cam.m_alertType.m_nClipSeconds = 1;
+        cam.m_alertType.m_nMailVideoSeconds = 3;
+        cam.m_schedulerEvents = {Entry("Fire Video Alert"), Entry("Fire Email Alert")};
+    });
+    OneSecond();
+    const auto lines = hub->m_store.m_sysData.m_logLines.Lines();
+    const std::string lead = "Alert service - Start to record the video file ";
+    std::string clip;
+    for (const auto& line : lines)
+        if (auto p = line.find(lead); p != std::string::npos && clip.empty())
+            clip = line.substr(p + lead.size());
+    ASSERT_FALSE(clip.empty());
+    EXPECT_TRUE(Logged(lead + clip + " which will be sent by email after finishing the record"))
+        << "the e-mail joins the running clip";
+    QTest::qWait(1200);  // frames for the clip
+
+    g_now = k0708 + 1;
+    OneSecond();
+    EXPECT_FALSE(Logged("End recording the video file")) << "the e-mail asks for 3 s";
+    g_now = k0708 + 3;
+    OneSecond();
+    EXPECT_TRUE(Logged("[Scheduler Alert Service] - End recording the video file:" + clip));
+    ASSERT_TRUE(WaitLong([&] { return Arrived(1); }));
+    EXPECT_TRUE(WaitLong(
+        [&] { return Logged("[Scheduler Alert Service] - Send the email with the video file " + clip); }));
+    const auto files = Attachments(1);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.begin()->first, fs::path(clip).filename().string());
+    EXPECT_TRUE(files.begin()->second == ReadFile(clip)) << "the finished clip, whole";
+    EXPECT_GT(files.begin()->second.size(), 1000u);
+
+    // The merge of cached seconds delivers the clip again, by the same bank's deliveries.
+    hub->DeliverMergedClip(0, RecordPurpose::Scheduler);
+    ASSERT_TRUE(WaitLong([&] { return Arrived(2); }));
+    EXPECT_TRUE(WaitLong(
+        [&] { return Logged("Alert service [Scheduler] - Send the email with the video file " + clip); }));
+    EXPECT_EQ(Attachments(2).count(fs::path(clip).filename().string()), 1u);
+    hub->DeliverMergedClip(0, RecordPurpose::Motion);  // no motion clip finished: nothing
+    QTest::qWait(300);
+    EXPECT_FALSE(Arrived(3));
+}
+
+TEST_F(AlertMailTest, StoppingTheServicesEndsAClipWithoutDeliveringIt) {
+    StartServer();
+    StartMailing([](CCameraData& cam) {
+        cam.m_alertType.m_nAttachType = 1;
+        cam.m_schedulerEvents = {Entry("Fire Email Alert")};
+    });
+    OneSecond();
+    ASSERT_TRUE(Logged("which will be sent by email after finishing the record"));
+    QTest::qWait(300);
+    EXPECT_EQ(hub->SendMessage(UWM_STOP_ALERT, 0, 0), kHubDone);
+    g_now = k0708 + 60;
+    OneSecond();
+    QTest::qWait(500);
+    EXPECT_FALSE(Arrived(1));
+    EXPECT_FALSE(hub->IsTimerSet(IDT_MOTION)) << "no service and no clip left";
+}
+
+TEST_F(AlertHubTest, SchedulerServiceEntriesLogTheirLines) {
+    StartAlerting(1, [](CCameraData& cam) {
+        cam.m_bSchedulerOn = 1;
+        cam.m_schedulerEvents = {Entry("Enable Remote Report"),          Entry("Disable Remote Report"),
+                                 Entry("Enable Remote Control"),         Entry("Disable Remote Control"),
+                                 Entry("Start Remote Video Monitoring"), Entry("Fire Nothing Alert")};
+    });
+    hub->m_store.m_sysData.m_remoteMonitor.m_bEnabled = 0;
+    OneSecond();
+    for (const char* line : {"[Scheduler Fire] cam1- Enable remote report services",
+                             "[Scheduler Fire] cam1- Disable remote report services",
+                             "[Scheduler Fire] cam1- Enable remote control services",
+                             "[Scheduler Fire] cam1- Disable remote control services"})
+        EXPECT_EQ(CountLogged(line), 1) << line;
+    EXPECT_EQ(CountLogged("Remote Video Monitoring"), 0)
+        << "a disabled service is started by no entry, silently";
+    EXPECT_FALSE(hub->State().slotMonitoring[0]);
+    for (const auto& entry : Camera(0).m_schedulerEvents)
+        EXPECT_EQ(entry.substr(entry.size() - 4), "|End") << entry;
+}
+
+TEST_F(AlertHubTest, ASoundThatCannotPlayIsLoggedAsFailed) {
+    const fs::path notWav = dir / "not a sound.wav";
+    std::ofstream(notWav) << "plain text";
+    const struct {
+        std::string wav;
+        std::string named;
+    } cases[] = {
+        {notWav.string(), notWav.string()},
+        {"", (dir / "sysdata" / "demosnd.wav").string()},  // the default sound, not installed here
+    };
+    StartAlerting(1, [](CCameraData& cam) { cam.m_bSchedulerOn = 1; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        Camera(0).m_alertType.m_nSoundType = 1;
+        Camera(0).m_alertType.m_strWavFile = c.wav;
+        Camera(0).m_schedulerEvents = {Entry("Fire Sound Alert")};
+        OneSecond();
+        EXPECT_TRUE(Logged("[Scheduler Fire] cam1- Starts the playing sound alert."));
+        EXPECT_TRUE(Logged("Alert service - Play the sound file:" + c.named + " failed."));
+    }
+}
+
+TEST_F(AlertHubTest, TheSnapshotIsUploadedUnderItsPrefixedName) {
+    const fs::path root = dir / "ftproot";
+    fs::create_directories(root / "pub");
+    peers::PythonPeer ftp("ftp_peer.py", {"--root", root.string(), "--user", "up", "--password", "pw"});
+    ASSERT_GT(ftp.Port(), 0);
+    StartAlerting(1, [&](CCameraData& cam) {
+        CAlertType& a = cam.m_alertType;
+        a.m_strFtpServer = "127.0.0.1";
+        a.m_nFtpPort = ftp.Port();
+        a.m_strFtpUser = "up";
+        a.m_strFtpPassword = "pw";
+        a.m_strFtpDir = "/pub";
+        a.m_strFtpPrefix = "Webcam";
+        a.m_bUseFtpPrefix = 1;
+        cam.m_bSchedulerOn = 1;
+        cam.m_schedulerEvents = {Entry("Fire FTP Alert")};
+    });
+    OneSecond();
+    EXPECT_TRUE(Logged("[Scheduler Fire] cam1- Starts the ftp upload alert."));
+    const std::string shot = hub->LastSnapshotFile(0);
+    ASSERT_FALSE(shot.empty());
+    ASSERT_TRUE(WaitLong([&] { return Logged("Alert service - FTP upload : snap shot the file" + shot); }));
+    EXPECT_TRUE(ReadFile(root / "pub" / "Webcam1.jpg") == ReadFile(shot));
+}
+
+class AlertFtpTest : public AlertHubTest {
+protected:
+    void SetUp() override {
+        AlertHubTest::SetUp();
+        root = dir / "ftproot";
+        fs::create_directories(root);
+        ftp = std::make_unique<peers::PythonPeer>(
+            "ftp_peer.py",
+            std::vector<std::string>{"--root", root.string(), "--user", "up", "--password", "pw"});
+        ASSERT_GT(ftp->Port(), 0);
+    }
+    void TearDown() override {
+        AlertHubTest::TearDown();
+        ftp.reset();
+    }
+    void Upload(CAlertType& a) {
+        a.m_strFtpServer = "127.0.0.1";
+        a.m_nFtpPort = ftp->Port();
+        a.m_strFtpUser = "up";
+        a.m_strFtpPassword = "pw";
+    }
+    fs::path root;
+    std::unique_ptr<peers::PythonPeer> ftp;
+};
+
+TEST_F(AlertFtpTest, ThePagesTestUploadsTheSnapshotUnderItsOwnNameWithoutAFolder) {
+    StartAlerting(1, [](CCameraData&) {});
+    fs::create_directories(dir / "tests");
+    CAlertType edited;
+    Upload(edited);
+    int result = -1;
+    std::string text;
+    hub->TestFtpService(edited, 0, (dir / "tests").string(), [&](int r, const std::string& t) {
+        result = r;
+        text = t;
+    });
+    ASSERT_TRUE(WaitLong([&] { return result != -1; }));
+    const std::string shot = hub->LastSnapshotFile(0);
+    ASSERT_EQ(fs::path(shot).parent_path(), dir / "tests");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(text, "Test service - FTP upload : snap shot the file" + shot + " successfully.");
+    EXPECT_TRUE(Logged(text));
+    EXPECT_TRUE(ReadFile(root / fs::path(shot).filename()) == ReadFile(shot));
+}
+
+TEST_F(AlertFtpTest, ThePagesVideoTestClipEndsAndUploadsWithTheServicesOff) {
+    StartAlerting(1, [&](CCameraData& cam) {
+        Upload(cam.m_alertType);
+        cam.m_alertType.m_nFtpVideoSeconds = 2;
+    });
+    ASSERT_EQ(hub->SendMessage(UWM_STOP_ALERT, 0, 0), kHubDone);
+    CAlertType edited = Camera(0).m_alertType;
+    edited.m_nFtpFileType = 1;
+    int result = -1;
+    hub->TestFtpService(edited, 0, std::string(), [&](int r, const std::string&) { result = r; });
+    EXPECT_EQ(result, 0) << "the upload comes when the clip ends";
+    EXPECT_TRUE(hub->IsTimerSet(IDT_MOTION)) << "the clip's end needs the once-a-second step";
+    QTest::qWait(1000);  // frames for the clip
+    g_now = k0708 + 2;
+    OneSecond();
+    const std::string lead = "[Scheduler Alert Service] - FTP upload : the video file-";
+    std::string clip;
+    ASSERT_TRUE(WaitLong([&] {
+        for (const auto& line : hub->m_store.m_sysData.m_logLines.Lines())
+            if (auto p = line.find(lead); p != std::string::npos) clip = line.substr(p + lead.size());
+        return !clip.empty();
+    }));
+    EXPECT_TRUE(ReadFile(root / fs::path(clip).filename()) == ReadFile(clip));
+    EXPECT_FALSE(hub->IsTimerSet(IDT_MOTION)) << "no service and no clip left";
+}
+
+}  // namespace
