@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "core/SettingsFile.h"
 #include "core/SysData.h"
 
 // Owns the one settings tree and the path of SysData.dat. UI thread only.
@@ -28,16 +29,12 @@ public:
     void ClearStrings();
 
     // Describes the last failure of SaveOrLoad ("" after a success), for the caller's log.
-    const std::string& LastError() const { return m_lastError; }
-    bool LoadedDamagedFile() const { return m_damaged; }
+    const std::string& LastError() const { return m_file.LastError(); }
+    bool LoadedDamagedFile() const { return m_file.LoadedDamagedFile(); }
 
     CSysData m_sysData;
     std::string m_strFilePath;
 
 private:
-    bool Save();
-    bool Load();
-
-    std::string m_lastError;
-    bool m_damaged = false;
+    SettingsFile m_file;
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "core/SettingsFile.h"
 #include "viewer/SysData.h"
 
 namespace kelview {
@@ -24,17 +25,13 @@ public:
     // file keeps what was read before the damage and gives 0.
     int SaveOrLoad(int save);
 
-    const std::string& LastError() const { return m_lastError; }
+    const std::string& LastError() const { return m_file.LastError(); }
 
     CSysData m_sysData;
     std::string m_strFilePath;
 
 private:
-    int Save();
-    int Load();
-
-    std::string m_lastError;
-    bool m_damaged = false;
+    SettingsFile m_file;
 };
 
 }  // namespace kelview

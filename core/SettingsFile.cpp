@@ -1,0 +1,128 @@
+#include "core/SettingsFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+// Far beyond any real settings file; a larger one is treated as damaged rather than read.
+constexpr off_t kMaxFileBytes = 256 * 1024 * 1024;
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = out >= 0;
+    uint8_t buf[65536];
+    while (ok) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = WriteAll(out, buf, static_cast<size_t>(n));
+    }
+    if (out >= 0 && ::close(out) != 0) ok = false;
+    ::close(in);
+    return ok;
+}
+}  // namespace
+
+bool SettingsFile::Save(const std::string& signature, const Fields& fields) {
+    m_lastError.clear();
+    if (m_damaged) {
+        std::string bad = m_path + ".bad";
+        if (!CopyFile(m_path, bad)) {
+            m_lastError = "could not keep the damaged settings file as " + bad + "; not saving over it";
+            return false;
+        }
+        m_damaged = false;
+    }
+    CArchive ar;
+    std::string sig = signature;
+    ar.Str(sig);
+    fields(ar);
+
+    std::string tmp = m_path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        m_lastError = tmp + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = WriteAll(fd, ar.Bytes().data(), ar.Bytes().size()) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), m_path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        m_lastError = m_path + ": " + std::strerror(err);
+    }
+    return ok;
+}
+
+bool SettingsFile::Load(const std::string& signature, const Fields& fields) {
+    m_lastError.clear();
+    int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;  // first run: the defaults stand
+    struct stat st {};
+    std::vector<uint8_t> bytes;
+    bool readOk = ::fstat(fd, &st) == 0 && st.st_size <= kMaxFileBytes;
+    if (readOk) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        bytes.resize(got);
+    }
+    ::close(fd);
+    if (!readOk) {
+        m_damaged = true;
+        m_lastError = m_path + ": cannot be read as a settings file";
+        return false;
+    }
+
+    CArchive ar(std::move(bytes));
+    try {
+        std::string sig;
+        ar.Str(sig);
+        if (sig != signature || ar.BytesLeft() == 0) return true;
+    } catch (const CArchiveException&) {
+        return true;  // not even a signature: a foreign file, left alone
+    }
+    try {
+        fields(ar);
+    } catch (const CArchiveException& e) {
+        m_damaged = true;
+        m_lastError = m_path + " is damaged (" + e.what() + " at byte " + std::to_string(ar.Position()) + ")";
+        return false;
+    }
+    return true;
+}
