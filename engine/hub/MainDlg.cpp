@@ -50,7 +50,7 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_MINIMIZE, &CMainDlg::OnMinimize},
         {UWM_SHOW_HELP, &CMainDlg::OnShowHelp},
         {UWM_GENERAL_SETTING, &CMainDlg::OnGeneralSetting},
-        {UWM_CAMERA_MANAGER, &CMainDlg::OnPlainCommand},
+        {UWM_CAMERA_MANAGER, &CMainDlg::OnCameraManager},
         {UWM_CAMERA_BASIC_SETTING, &CMainDlg::OnSlotCommand},
         {UWM_MOTION_SETTING, &CMainDlg::OnSlotCommand},
         {UWM_ALERT_TYPE_SETTING, &CMainDlg::OnSlotCommand},

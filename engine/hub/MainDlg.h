@@ -221,6 +221,10 @@ private:
     int64_t OnBackupSetting(uint64_t, int64_t);
     int64_t OnRemoteMonitorSetting(uint64_t, int64_t);
     void OnRemoteMonitorClosed(int result);
+
+    // The camera manager, opened like the settings dialogs (MainDlgCameraManager.cpp).
+    int64_t OnCameraManager(uint64_t, int64_t);
+    void OnCameraManagerClosed();
     // Shows `dialog` (owned from now on) in place of any settings dialog still open; `closed`
     // runs with its result when it ends.
     int64_t OpenSettingsDialog(QDialog* dialog, std::function<void(int)> closed = {});
