@@ -16,6 +16,7 @@
 #include "appsettings/SettingsFile.h"
 #include "core/SysDataStore.h"
 #include "platform/app/MessageBox.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
@@ -105,10 +106,7 @@ CBUDlg::CBUDlg(CSysDataStore& store, QWidget* parent) : QDialog(parent), m_store
                            {kBrowse, "Browse", {440, 102, 76, 24}},
                            {kClear, "Clear", {520, 102, 76, 24}}};
     for (const Push& push : pushes) {
-        auto* button = new CSkinImageHandButton(push.id, this);
-        button->setText(push.text);
-        button->setGeometry(push.rect);
-        button->SetImagesWithDisabled(606, 607, 605, 604);
+        auto* button = MakeDialogButton(this, push.id, push.text, push.rect);
         connect(button, &CSkinButtonBase::Command, this, [this, id = push.id] {
             if (id == kOk) OnOK();
             if (id == kCancel) reject();

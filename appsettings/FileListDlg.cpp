@@ -16,6 +16,7 @@
 #include "appsettings/RenameDlg.h"
 #include "appsettings/ShellOpen.h"
 #include "platform/app/MessageBox.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "ui/toolkit/SkinMenu.h"
@@ -59,10 +60,7 @@ CFileListDlg::CFileListDlg(std::string videoFolder, std::string snapshotFolder, 
         {kSnapView, "View", 603, false, &CFileListDlg::OnView},
     };
     for (const Push& push : pushes) {
-        auto* button = new CSkinImageHandButton(push.id, this);
-        button->setText(push.text);
-        button->setGeometry(push.x, 369, 75, 25);
-        button->SetImagesWithDisabled(606, 607, 605, 604);
+        auto* button = MakeDialogButton(this, push.id, push.text, QRect(push.x, 369, 75, 25));
         const bool video = push.video;
         auto act = push.act;
         connect(button, &CSkinButtonBase::Command, this, [this, video, act] { (this->*act)(video); });

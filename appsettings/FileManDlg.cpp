@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "appsettings/FileListDlg.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
 CFileManDlg::CFileManDlg(const std::string& videoFolder, const std::string& snapshotFolder, int skinId,
@@ -12,10 +13,7 @@ CFileManDlg::CFileManDlg(const std::string& videoFolder, const std::string& snap
     : QDialog(parent) {
     setWindowTitle("File Manager");
     setPalette(QPalette(Qt::black, Qt::white));
-    auto* close = new CSkinImageHandButton(kClose, this);
-    close->setText("Close");
-    close->setGeometry(341, 481, 75, 25);
-    close->SetImagesWithDisabled(606, 607, 605, 604);
+    auto* close = MakeDialogButton(this, kClose, "Close", QRect(341, 481, 75, 25));
     connect(close, &CSkinButtonBase::Command, this, &QDialog::accept);
     m_page = new CFileListDlg(videoFolder, snapshotFolder, this);
     m_page->CreateAsChild(this);

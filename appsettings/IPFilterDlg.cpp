@@ -10,6 +10,7 @@
 
 #include "appsettings/ControlPlates.h"
 #include "core/SysDataStore.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
@@ -46,10 +47,7 @@ CIPFilterDlg::CIPFilterDlg(const CSysDataStore& store, int filterOn, int mode, s
     for (const Push& push : {Push{kAdd, "Add", {130, 350}, &CIPFilterDlg::OnAdd},
                              Push{kDelete, "Delete", {210, 350}, &CIPFilterDlg::OnDelete},
                              Push{kClose, "Close", {170, 400}, &CIPFilterDlg::OnClose}}) {
-        auto* button = new CSkinImageHandButton(push.id, this);
-        button->setText(push.text);
-        button->setGeometry(QRect(push.at, QSize(76, 24)));
-        button->SetImagesWithDisabled(606, 607, 605, 604);
+        auto* button = MakeDialogButton(this, push.id, push.text, QRect(push.at, QSize(76, 24)));
         connect(button, &CSkinButtonBase::Command, this, push.act);
     }
     m_enable->setChecked(m_bFilterOn != 0);

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "appsettings/ShellOpen.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
@@ -27,10 +28,7 @@ CLogListDlg::CLogListDlg(const std::vector<std::string>& lines, std::string logF
     m_list = MakeList(this, kList, 420);
     m_list->setGeometry(frame.x(), frame.y(), frame.width() + 4, frame.height() - 41);
     MakeList(this, kHiddenList, 350)->hide();
-    auto* browse = new CSkinImageHandButton(kBrowse, this);
-    browse->setText("Browse");
-    browse->setGeometry(105, 355, 76, 24);
-    browse->SetImagesWithDisabled(606, 607, 605, 604);
+    auto* browse = MakeDialogButton(this, kBrowse, "Browse", QRect(105, 355, 76, 24));
     connect(browse, &CSkinButtonBase::Command, this, &CLogListDlg::OnBrowse);
     for (const std::string& line : lines) AddLogRow(line);
 }

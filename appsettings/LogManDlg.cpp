@@ -11,15 +11,13 @@
 #include "core/HelperFunc.h"
 #include "core/SysData.h"
 #include "platform/app/Clock.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
 CLogManDlg::CLogManDlg(const CSysData& data, QWidget* parent) : QDialog(parent) {
     setWindowTitle("Log Browser");
     setPalette(QPalette(Qt::black, Qt::white));
-    auto* close = new CSkinImageHandButton(kClose, this);
-    close->setText("Close");
-    close->setGeometry(320, 480, 75, 25);
-    close->SetImagesWithDisabled(606, 607, 605, 604);
+    auto* close = MakeDialogButton(this, kClose, "Close", QRect(320, 480, 75, 25));
     connect(close, &CSkinButtonBase::Command, this, &QDialog::accept);
 
     const std::string& folder = data.m_general.m_strLogFolder;

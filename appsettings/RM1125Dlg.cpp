@@ -17,6 +17,7 @@
 #include "appsettings/SettingsFile.h"
 #include "core/SysDataStore.h"
 #include "platform/app/MessageBox.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "ui/toolkit/SkinToggleButton.h"
@@ -139,10 +140,7 @@ CRM1125Dlg::CRM1125Dlg(CSysDataStore& store, QWidget* parent) : QDialog(parent),
                            {kClear, "Clear", {540, 80}},
                            {kIpFilter, "Setting", {324, 133}}};
     for (const Push& push : pushes) {
-        auto* button = new CSkinImageHandButton(push.id, this);
-        button->setText(push.text);
-        button->setGeometry(QRect(push.at, QSize(76, 24)));
-        button->SetImagesWithDisabled(606, 607, 605, 604);
+        auto* button = MakeDialogButton(this, push.id, push.text, QRect(push.at, QSize(76, 24)));
         connect(button, &CSkinButtonBase::Command, this, [this, id = push.id] {
             if (id == kOk) OnOK();
             if (id == kCancel) reject();

@@ -12,6 +12,7 @@
 #include "core/SysDataStore.h"
 #include "platform/app/Autostart.h"
 #include "platform/app/StringTable.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "ui/toolkit/SkinStateHandButton.h"
 
@@ -58,10 +59,7 @@ CSetDlgGen::CSetDlgGen(CSysDataStore& store, QWidget* parent)
                            {kOk, "OK", 372, &CSetDlgGen::OnOK},
                            {kCancel, "Cancel", 508, &CSetDlgGen::reject}};
     for (const Push& push : pushes) {
-        auto* button = new CSkinImageHandButton(push.id, this);
-        button->setText(push.text);
-        button->setGeometry(push.x, 448, 76, 24);
-        button->SetImagesWithDisabled(606, 607, 605, 604);
+        auto* button = MakeDialogButton(this, push.id, push.text, QRect(push.x, 448, 76, 24));
         connect(button, &CSkinButtonBase::Command, this, push.act);
         if (push.id == kApply) m_apply = button;
     }

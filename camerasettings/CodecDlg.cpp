@@ -7,6 +7,7 @@
 
 #include "core/CameraData.h"
 #include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
 namespace {
@@ -15,14 +16,6 @@ const QColor kBrush(245, 243, 243);
 
 // Each row keeps its table index, so OK takes name and codes from the row itself.
 constexpr int kRowIndexRole = Qt::UserRole;
-
-CSkinImageHandButton* MakeButton(QWidget* parent, int id, const QString& text, int x, int y) {
-    auto* button = new CSkinImageHandButton(id, parent);
-    button->setText(text);
-    button->SetImagesWithDisabled(606, 607, 605, 604);
-    button->setGeometry(x, y, 76, 24);
-    return button;
-}
 
 }  // namespace
 
@@ -59,8 +52,8 @@ CVCCodecDlg::CVCCodecDlg(QWidget* parent) : QDialog(parent) {
     m_current->setReadOnly(true);
     m_current->setGeometry(165, 192, 387, 22);
 
-    MakeButton(this, kOkId, "OK", 193, 231);
-    MakeButton(this, kCancelId, "Cancel", 295, 231);
+    MakeDialogButton(this, kOkId, "OK", QRect(193, 231, 76, 24));
+    MakeDialogButton(this, kCancelId, "Cancel", QRect(295, 231, 76, 24));
     connect(FindControl<QAbstractButton>(this, kOkId), &QAbstractButton::clicked, this, &CVCCodecDlg::OnOk);
     connect(FindControl<QAbstractButton>(this, kCancelId), &QAbstractButton::clicked, this, &QDialog::reject);
     // Mouse and keyboard selection alike show the row; a double-click does not close.

@@ -11,6 +11,7 @@
 #include "core/SysDataStore.h"
 #include "engine/HubMessages.h"
 #include "platform/app/MessageBox.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
@@ -45,10 +46,7 @@ CSetDlgCamMan::CSetDlgCamMan(HubSender send, CSysDataStore& store, SlotTable slo
         {kClose, "Close", 540, &CSetDlgCamMan::OnClose},
     };
     for (const Placed& p : kButtons) {
-        auto* button = new CSkinImageHandButton(p.id, this);
-        button->setText(p.text);
-        button->setGeometry(p.x, 450, 76, 24);
-        button->SetImagesWithDisabled(606, 607, 605, 604);
+        auto* button = MakeDialogButton(this, p.id, p.text, QRect(p.x, 450, 76, 24));
         connect(button, &CSkinButtonBase::Command, this, p.handler);
     }
     SelectRow(0);

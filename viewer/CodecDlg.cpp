@@ -9,6 +9,7 @@
 
 #include "platform/media/FourCC.h"
 #include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "viewer/GeneralData.h"
 
@@ -18,14 +19,6 @@ namespace {
 
 const QColor kBrush(245, 243, 243);
 constexpr int kRowIndexRole = Qt::UserRole;
-
-CSkinImageHandButton* MakeButton(QWidget* parent, int id, const QString& text, int x, int y) {
-    auto* button = new CSkinImageHandButton(id, parent);
-    button->setText(text);
-    button->SetImagesWithDisabled(606, 607, 605, 604);
-    button->setGeometry(x, y, 76, 24);
-    return button;
-}
 
 QLineEdit* MakeField(QWidget* parent, int id, const QString& label, int x, int y, int width) {
     auto* caption = new QLabel(label, parent);
@@ -81,13 +74,13 @@ CVCCodecDlg::CVCCodecDlg(QWidget* parent) : QDialog(parent) {
     m_code = MakeField(group, kCodeId, "FourCC Code:", 10, 52, 220);
     m_note = MakeField(group, kNoteId, "Note:", 10, 82, 220);
 
-    for (auto* button : {MakeButton(this, kSettingsId, "Settings...", 385, 300),
-                         MakeButton(this, kAboutId, "About", 464, 300)}) {
+    for (auto* button : {MakeDialogButton(this, kSettingsId, "Settings...", QRect(385, 300, 76, 24)),
+                         MakeDialogButton(this, kAboutId, "About", QRect(464, 300, 76, 24))}) {
         button->ShowDisabled();
         button->setEnabled(false);
     }
-    MakeButton(this, kOkId, "OK", 193, 341);
-    MakeButton(this, kCancelId, "Cancel", 295, 341);
+    MakeDialogButton(this, kOkId, "OK", QRect(193, 341, 76, 24));
+    MakeDialogButton(this, kCancelId, "Cancel", QRect(295, 341, 76, 24));
     connect(FindControl<QAbstractButton>(this, kOkId), &QAbstractButton::clicked, this, &CVCCodecDlg::OnOk);
     connect(FindControl<QAbstractButton>(this, kCancelId), &QAbstractButton::clicked, this, &QDialog::reject);
     // Mouse and keyboard selection alike show the row's properties.

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "engine/HubMessages.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
@@ -60,10 +61,7 @@ void CSelectViewDlg::LayoutButtons() {
         const int view = row.viewNumber;
         connect(button, &CSkinButtonBase::Command, this, [this, view] { OnLayoutButton(view); });
     }
-    auto* close = new CSkinImageHandButton(kCloseId, this);
-    close->setText("Close");
-    close->setGeometry(100, 570, 76, 24);
-    close->SetImagesWithDisabled(606, 607, 605, 604);
+    auto* close = MakeDialogButton(this, kCloseId, "Close", QRect(100, 570, 76, 24));
     connect(close, &CSkinButtonBase::Command, this, &QDialog::accept);
 }
 

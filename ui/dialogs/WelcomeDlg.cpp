@@ -6,6 +6,7 @@
 
 #include "core/SysDataStore.h"
 #include "engine/HubMessages.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
@@ -65,10 +66,7 @@ void CWelcomeDlg::LayoutButtons(bool hasCameras) {
         const bool closes = row.closes;
         connect(button, &CSkinButtonBase::Command, this, [this, message, closes] { Act(message, closes); });
     }
-    auto* close = new CSkinImageHandButton(kClose, this);
-    close->setText("Close");
-    close->setGeometry(120, 280, 76, 24);
-    close->SetImagesWithDisabled(606, 607, 605, 604);
+    auto* close = MakeDialogButton(this, kClose, "Close", QRect(120, 280, 76, 24));
     connect(close, &CSkinButtonBase::Command, this, &QDialog::accept);
 }
 
