@@ -2,6 +2,9 @@
 
 #include "core/ArchiveStringClearer.h"
 
+#include <algorithm>
+#include <cctype>
+
 CCameraData::CCameraData() {
     ArchiveDefaults d;
     Fields(d);
@@ -19,4 +22,10 @@ void CCameraData::SetDefaultAlertActions() {
 void CCameraData::ClearStrings() {
     ArchiveStringClearer c;
     Fields(c);
+}
+
+bool CCameraData::IsEnabledAndAvailable() const {
+    std::string s = m_strStatus;
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return m_bEnabled == 1 && s == "available";
 }

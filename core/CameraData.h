@@ -32,6 +32,8 @@ public:
     void SetDefaultAlertActions();
     // Empties every string of the record and of its alert settings; used on copies about to be dropped.
     void ClearStrings();
+    // Enabled, and its status reads "available" in any case: what the engine shows, records and watches.
+    bool IsEnabledAndAvailable() const;
 
     template <class V>
     void Fields(V& v) {

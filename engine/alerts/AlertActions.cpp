@@ -38,8 +38,3 @@ bool MotionFires(double levelPercent, int sensitivity) {
     return static_cast<int64_t>(levelPercent) >= int64_t{sensitivity} + 1;
 }
 
-bool IsCameraAvailable(const CCameraData& camera) {
-    std::string s = camera.m_strStatus;
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return camera.m_bEnabled == 1 && s == "available";
-}

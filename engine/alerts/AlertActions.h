@@ -31,5 +31,3 @@ std::optional<AlertAction> ActionOfSchedulerName(const std::string& name);
 
 // Whether a motion level in percent, cut to a whole number, lies above the sensitivity.
 bool MotionFires(double levelPercent, int sensitivity);
-// Status "available" in any case, enabled.
-bool IsCameraAvailable(const CCameraData& camera);

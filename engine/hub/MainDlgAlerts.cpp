@@ -93,7 +93,7 @@ int64_t CMainDlg::OnMotionTick(uint64_t, int64_t) {
         const CCameraData* listed = CameraOfSlot(s);
         if (!listed || m_state.slotAlertOn[s] != 1) continue;
         const CCameraData camera = *listed;
-        if (!InAlertHours(camera) || !IsCameraAvailable(camera)) continue;
+        if (!InAlertHours(camera) || !camera.IsEnabledAndAvailable()) continue;
         if (camera.m_bSchedulerOn == 1) FireSchedulerEvents(camera, s, cameraIndex);
         if (camera.m_bPeriodAlerts == 1 && CameraOfSlot(s)) FirePeriodAlerts(*CameraOfSlot(s), s);
     }
@@ -107,7 +107,7 @@ void CMainDlg::DetectMotion(int s) {
     const CCameraData* listed = CameraOfSlot(s);
     if (!listed) return;
     const CCameraData camera = *listed;
-    if (!InAlertHours(camera) || !IsCameraAvailable(camera) || camera.m_bMotionAlerts != 1) return;
+    if (!InAlertHours(camera) || !camera.IsEnabledAndAvailable() || camera.m_bMotionAlerts != 1) return;
     // IP cameras get no slot, so every slot's camera is a local device; one without a device has
     // no frames to compare.
     const int d = DeviceIndexOfSlot(s);

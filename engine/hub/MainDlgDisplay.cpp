@@ -9,12 +9,6 @@
 #include "ui/views/ViewBase.h"
 
 namespace {
-bool IsAvailable(const CCameraData& cam) {
-    std::string s = cam.m_strStatus;
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return cam.m_bEnabled == 1 && s == "available";
-}
-
 // The highlight views show the frame without its caption.
 bool ViewShowsCaption(int viewType) {
     return viewType != kViewGreenHighlight && viewType != kViewRedHighlight && viewType != kViewRegion;
@@ -54,7 +48,7 @@ void CMainDlg::RebuildDisplaySnapshot() {
             if (c < 0 || c >= static_cast<int>(cams.size())) continue;
             const CCameraData& cam = cams[static_cast<size_t>(c)];
             const int d = cam.m_nDeviceIndex;
-            if (!IsAvailable(cam) || d < 0 || d >= kMaxCaptureDevices) continue;
+            if (!cam.IsEnabledAndAvailable() || d < 0 || d >= kMaxCaptureDevices) continue;
             if (std::find(snap->runningDevices.begin(), snap->runningDevices.end(), d) == snap->runningDevices.end())
                 continue;
             snap->shown.push_back({slot, d, cam.m_nViewType, cam});
@@ -215,7 +209,7 @@ int64_t CMainDlg::OnSelectCamera(uint64_t wParam, int64_t lParam) {
 
 void CMainDlg::RestartPreview() {
     const CCameraData* cam = CameraOfSlot(m_state.currentSlot);
-    if (!cam || !IsAvailable(*cam) || cam->m_strType != "webcam") return;
+    if (!cam || !cam->IsEnabledAndAvailable() || cam->m_strType != "webcam") return;
     const int d = cam->m_nDeviceIndex;
     if (d < 0 || d >= kMaxCaptureDevices) return;
     if (CCaptureGraph* capture = m_deviceCapture[static_cast<size_t>(d)].get())

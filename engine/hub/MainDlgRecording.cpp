@@ -13,12 +13,6 @@ namespace {
 // Frames a second recordings declare and the record timer writes.
 constexpr int kRecordFps = 10;
 
-bool IsAvailable(const CCameraData& cam) {
-    std::string s = cam.m_strStatus;
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return cam.m_bEnabled == 1 && s == "available";
-}
-
 // The folder whose free space decides whether a recording may start.
 std::string FolderOfRecordings(const std::string& videoFolder) {
     return videoFolder.empty() ? "." : videoFolder;
@@ -149,7 +143,7 @@ int CMainDlg::OpenRecording(RecordPurpose purpose, int slot, const CCameraData& 
             return MakeVideoFileName(slot, key, NowSeconds(), naming);
         });
     m_recorder.SetSource(slot, {d, camera.m_nViewType,
-                                IsAvailable(camera) && m_slotDrawOn[static_cast<size_t>(slot)] == 1, camera});
+                                camera.IsEnabledAndAvailable() && m_slotDrawOn[static_cast<size_t>(slot)] == 1, camera});
     // Any result but 0 is a failure.
     if (writer.Open() != 0) {
         writer.Close();
@@ -170,7 +164,7 @@ void CMainDlg::RefreshRecordSources() {
             continue;
         }
         m_recorder.SetSource(s, {DeviceIndexOfSlot(s), cam->m_nViewType,
-                                 IsAvailable(*cam) && m_slotDrawOn[static_cast<size_t>(s)] == 1, *cam});
+                                 cam->IsEnabledAndAvailable() && m_slotDrawOn[static_cast<size_t>(s)] == 1, *cam});
     }
 }
 
