@@ -47,6 +47,7 @@ bool ShortOfSpace(const std::string& folder, int limitMB) {
 }  // namespace
 
 int DeleteOldFiles(const std::string& folder, const std::string& extension, int days, int64_t now) {
+    if (days <= 0) return 0;  // a typed 0 turns the rule off; it must not empty the folder
     int deleted = 0;
     for (const Candidate& c : Candidates(folder, extension)) {
         std::error_code ec;

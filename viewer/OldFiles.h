@@ -8,7 +8,8 @@ class CGeneralData;
 
 // Deletes the files of `folder` whose name ends in `extension` (any letter case; "" for every
 // file), that are not hidden (a leading dot) and whose last write lies `days` or more whole days
-// before `now`. Returns how many were deleted; a file that cannot be deleted is skipped.
+// before `now`; `days` <= 0 deletes nothing. Returns how many were deleted; a file that cannot be
+// deleted is skipped.
 int DeleteOldFiles(const std::string& folder, const std::string& extension, int days, int64_t now);
 // Deletes the one non-hidden file of `folder` with that extension written earliest before `now`.
 // True when one was deleted.

@@ -35,6 +35,14 @@ TEST_F(OldFilesTest, AgeInWholeDaysDecides) {
     EXPECT_EQ(kelview::DeleteOldFiles((Dir() / "missing").string(), ".avi", 5, kNow), 0);
 }
 
+TEST_F(OldFilesTest, AnAgeOfZeroOrLessDeletesNothing) {
+    Make("today.avi", kNow);
+    Make("old.avi", kNow - 9 * kDay);
+    for (int days : {0, -3}) EXPECT_EQ(kelview::DeleteOldFiles(Dir().string(), ".avi", days, kNow), 0) << days;
+    EXPECT_TRUE(Has("today.avi"));
+    EXPECT_TRUE(Has("old.avi"));
+}
+
 TEST_F(OldFilesTest, OnlyTheOldestGoes) {
     Make("b.jpg", kNow - 2 * kDay);
     Make("a.jpg", kNow - 3 * kDay);
