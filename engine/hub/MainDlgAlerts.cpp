@@ -164,31 +164,69 @@ void CMainDlg::FireAction(AlertAction action, int slot, const char* purpose) {
 
 void CMainDlg::EndAlertClips(int s) {
     for (const BankInfo& info : kBanks) {
-        AlertClip& clip = m_alerts.bySlot[static_cast<size_t>(s)].Clip(info.bank);
+        const AlertClip& clip = m_alerts.bySlot[static_cast<size_t>(s)].Clip(info.bank);
         const CCameraData* listed = CameraOfSlot(s);
         if (!listed || !clip.Recording() || !clip.IsLongEnough(listed->m_alertType, NowSeconds())) continue;
-        const CAlertType settings = listed->m_alertType;
-        const int cameraIndex = m_state.slotCamera[s];
-        if (m_recorder.Current(info.purpose, s) != 0) m_recorder.End(info.purpose, s);
-        MergeAlertClip(info.purpose, s);  // the cached seconds go in front when the camera asks
-        RecordingFlags(info.purpose)[s] = 0;
-        const std::string prefix = info.logPrefix;
-        const std::vector<ClipDelivery> deliveries = clip.Finish(true);
-        const std::string& file = clip.FinishedName();
-        for (ClipDelivery delivery : deliveries) {
-            switch (delivery) {
-                case ClipDelivery::Email:
-                    QueueAlertMail(cameraIndex, file, prefix + "Send the email with the video file " + file);
-                    break;
-                case ClipDelivery::Ftp:
-                    QueueFtpUpload(settings, s, file, prefix + "FTP upload : the video file-" + file);
-                    break;
-                case ClipDelivery::Video:
-                    AddLog(prefix + "End recording the video file:" + file);
-                    break;
-            }
+        EndAlertClip(s, info.bank);
+    }
+}
+
+void CMainDlg::EndAlertClip(int s, ClipBank bank) {
+    const BankInfo& info = kBanks[static_cast<size_t>(bank)];
+    AlertClip& clip = m_alerts.bySlot[static_cast<size_t>(s)].Clip(bank);
+    const CCameraData* listed = CameraOfSlot(s);
+    if (m_recorder.Current(info.purpose, s) != 0) {
+        m_recorder.End(info.purpose, s);
+        if (listed && clip.Recording()) MergeAlertClip(info.purpose, s);  // cached seconds in front
+    }
+    RecordingFlags(info.purpose)[s] = 0;
+    if (!clip.Recording()) {
+        UpdateMergePending(s);
+        return;
+    }
+    if (!listed) {
+        clip.Finish(false);  // its camera is gone: nowhere to deliver
+        UpdateMergePending(s);
+        return;
+    }
+    const CAlertType settings = listed->m_alertType;
+    const int cameraIndex = m_state.slotCamera[s];
+    const std::string prefix = info.logPrefix;
+    const std::vector<ClipDelivery> deliveries = clip.Finish(true);
+    const std::string& file = clip.FinishedName();
+    for (ClipDelivery delivery : deliveries) {
+        switch (delivery) {
+            case ClipDelivery::Email:
+                QueueAlertMail(cameraIndex, file, prefix + "Send the email with the video file " + file);
+                break;
+            case ClipDelivery::Ftp:
+                QueueFtpUpload(settings, s, file, prefix + "FTP upload : the video file-" + file);
+                break;
+            case ClipDelivery::Video:
+                AddLog(prefix + "End recording the video file:" + file);
+                break;
         }
     }
+}
+
+int64_t CMainDlg::EndClipCommand(ClipBank bank, int64_t lParam) {
+    if (!IsSlotOrNone(lParam)) return Refuse("the slot whose alert clip ends", lParam);
+    if (lParam < 0) return kHubRefused;
+    EndAlertClip(static_cast<int>(lParam), bank);
+    RefreshCurrentView();
+    return kHubDone;
+}
+
+int64_t CMainDlg::OnEndPeriodVideo(uint64_t, int64_t lParam) {
+    return EndClipCommand(ClipBank::Period, lParam);
+}
+
+int64_t CMainDlg::OnEndSchedulerVideo(uint64_t, int64_t lParam) {
+    return EndClipCommand(ClipBank::Scheduler, lParam);
+}
+
+int64_t CMainDlg::OnEndMotionVideo(uint64_t, int64_t lParam) {
+    return EndClipCommand(ClipBank::Motion, lParam);
 }
 
 void CMainDlg::FirePeriodAlerts(const CCameraData& listed, int s) {
