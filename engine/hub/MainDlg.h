@@ -401,6 +401,7 @@ private:
         int device;
         int viewType;
         CCameraData camera;  // for the caption
+        QSize shownSize;     // the size its pane paints it at
     };
     struct DisplaySnapshot {
         std::vector<int> runningDevices;
