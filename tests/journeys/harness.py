@@ -1,0 +1,279 @@
+"""Runs the real kelvane on an X display of its own and drives it with real input events.
+
+Each journey stages a fresh program folder, starts Xvfb (-displayfd, so parallel runs never meet),
+starts the staged binary there and presses its controls with xdotool through the running event
+loop. Nothing waits a fixed time: every step waits for what a person would see, with a generous
+limit. When a journey fails, a screenshot, the program's stderr and its log stay in the journey's
+output folder, and their place is printed.
+"""
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import traceback
+
+SCREEN = (1280, 1024)
+MAIN_TITLE = "Quarvel Pendravel 10.1"
+
+
+class JourneyFailed(AssertionError):
+    pass
+
+
+def wait_for(what, check, limit=30.0, every=0.05):
+    """Polls `check` until it returns something true and returns that; fails after `limit` s."""
+    end = time.monotonic() + limit
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise JourneyFailed("waited %.0f s for: %s" % (limit, what))
+        time.sleep(every)
+
+
+def expect(condition, message):
+    if not condition:
+        raise JourneyFailed(message)
+
+
+class Display:
+    """An Xvfb of our own."""
+
+    def __init__(self, out):
+        self.out = out
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp",
+             "-noreset"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(out, "xvfb.txt"), "w"))
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as f:
+            while not number.endswith(b"\n"):
+                c = f.read(1)
+                if not c:
+                    raise JourneyFailed("Xvfb did not start (see %s/xvfb.txt)" % out)
+                number += c
+        self.name = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.name)
+
+    def xdotool(self, *args, check=True):
+        r = subprocess.run(["xdotool", *[str(a) for a in args]], env=self.env, capture_output=True, text=True)
+        if check and r.returncode != 0:
+            raise JourneyFailed("xdotool %s: %s" % (" ".join(map(str, args)), r.stderr.strip()))
+        return r.stdout
+
+    def visible_windows(self, title):
+        """Ids of viewable windows whose title is exactly `title`."""
+        out = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(title), check=False)
+        return [int(w) for w in out.split()]
+
+    def all_windows(self, title):
+        out = self.xdotool("search", "--name", "^%s$" % re.escape(title), check=False)
+        return [int(w) for w in out.split()]
+
+    def window(self, title, limit=30.0):
+        """The viewable window titled `title`, once there is exactly one."""
+        ids = wait_for("a window titled %r" % title, lambda: (lambda w: w if len(w) == 1 else None)(
+            self.visible_windows(title)), limit)
+        return Window(self, ids[0], title)
+
+    def gone(self, title, limit=30.0):
+        wait_for("no window titled %r on the screen" % title, lambda: not self.visible_windows(title), limit)
+
+    def grab(self, x, y, w, h):
+        """The screen's pixels in a rectangle, rows of RGB bytes."""
+        r = subprocess.run(
+            ["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-draw_mouse", "0", "-video_size", "%dx%d" % (w, h),
+             "-i", "%s+%d,%d" % (self.name, x, y), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24",
+             "pipe:1"], capture_output=True)
+        if r.returncode != 0 or len(r.stdout) != w * h * 3:
+            raise JourneyFailed("cannot read the screen: %s" % r.stderr.decode(errors="replace").strip())
+        return r.stdout
+
+    def screenshot(self, path):
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "%dx%d" % SCREEN,
+                        "-i", self.name, "-frames:v", "1", path], capture_output=True)
+        return os.path.exists(path)
+
+    def key(self, *keys):
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "20", text)
+
+    def stop(self):
+        if self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait()
+
+
+class Window:
+    def __init__(self, display, wid, title):
+        self.display = display
+        self.id = wid
+        self.title = title
+
+    def geometry(self):
+        """(x, y, width, height) on the screen."""
+        out = self.display.xdotool("getwindowgeometry", "--shell", self.id)
+        v = dict(line.split("=", 1) for line in out.split())
+        return int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"])
+
+    def size(self):
+        return self.geometry()[2:]
+
+    def viewable(self):
+        return self.id in self.display.visible_windows(self.title)
+
+    def click(self, x, y, limit=20.0):
+        """Moves the pointer to (x, y) inside the window and clicks the left button, once the
+        window is the one under the pointer there (a dialog over it would take the click)."""
+        def on_top():
+            self.display.xdotool("mousemove", "--window", self.id, x, y)
+            out = self.display.xdotool("getmouselocation", "--shell")
+            under = int(dict(line.split("=", 1) for line in out.split())["WINDOW"])
+            return under == self.id or self.id in self._children_of(under)
+        wait_for("%r to be on top at (%d, %d)" % (self.title, x, y), on_top, limit, 0.1)
+        self.display.xdotool("click", "1")
+
+    def _children_of(self, frame):
+        """A window manager wraps each window in a frame; the pointer reports the frame."""
+        out = subprocess.run(["xwininfo", "-children", "-id", str(frame)], env=self.display.env,
+                             capture_output=True, text=True).stdout
+        return [int(m, 16) for m in re.findall(r"^\s+(0x[0-9a-f]+)", out, re.M)]
+
+    def pixels(self, x, y, w, h):
+        """The window's pixels in a rectangle of its own coordinates."""
+        wx, wy, _, _ = self.geometry()
+        return self.display.grab(wx + x, wy + y, w, h)
+
+    def park_pointer(self):
+        """Moves the pointer off the window so that no control shows its hover look."""
+        self.display.xdotool("mousemove", SCREEN[0] - 1, SCREEN[1] - 1)
+
+
+def stage_program_folder(bin_dir, prog):
+    """A fresh program folder with the data installed beside the programs, and no settings."""
+    os.makedirs(prog)
+    for name in os.listdir(bin_dir):
+        path = os.path.join(bin_dir, name)
+        if os.path.isfile(path) and name.endswith(".dat") and name != "SysData.dat":
+            shutil.copy(path, prog)
+        elif os.path.isdir(path) and name == "sysdata":
+            shutil.copytree(path, os.path.join(prog, name))
+
+
+class Kelvane:
+    """One run of the staged kelvane on the journey's display."""
+
+    def __init__(self, journey, cameras, answer="ok"):
+        self.journey = journey
+        env = dict(journey.display.env, QT_QPA_PLATFORM="xcb", KELVANE_PROGRAM_DIR=journey.prog,
+                   XDG_RUNTIME_DIR=journey.runtime, KELVANE_TEST_CAMERAS=str(cameras), KELVANE_AUTO_ANSWER=answer)
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # the tray is the X11 one of the display
+        journey.runs += 1
+        self.stderr_path = os.path.join(journey.out, "kelvane-%d.stderr.txt" % journey.runs)
+        self.proc = subprocess.Popen([os.path.join(journey.bin_dir, "kelvane")], env=env, cwd=journey.out,
+                                     stdin=subprocess.DEVNULL, stdout=open(self.stderr_path, "w"),
+                                     stderr=subprocess.STDOUT)
+        journey.programs.append(self)
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def expect_alive(self, when):
+        expect(self.alive(), "kelvane ended (status %s) %s" % (self.proc.poll(), when))
+
+    def wait_exit(self, limit=60.0):
+        wait_for("kelvane to end", lambda: not self.alive(), limit)
+        return self.proc.returncode
+
+    def stderr(self):
+        with open(self.stderr_path, errors="replace") as f:
+            return f.read()
+
+    def message_boxes(self):
+        return [line[len("messagebox: "):] for line in self.stderr().splitlines() if line.startswith("messagebox: ")]
+
+    def wait_message_box(self, text, limit=30.0):
+        return wait_for("the message box %r" % text, lambda: any(text in m for m in self.message_boxes()), limit)
+
+    def main_window(self, limit=60.0):
+        return self.journey.display.window(MAIN_TITLE, limit)
+
+    def kill(self):
+        if self.alive():
+            self.proc.kill()
+            self.proc.wait()
+
+
+class Journey:
+    """The context of one journey: its output folder, program folder, display and programs.
+
+    Usage:  with Journey("name") as j:  run = j.kelvane(cameras=4) ...
+    """
+
+    def __init__(self, name):
+        parser = argparse.ArgumentParser()
+        parser.add_argument("--bin", required=True, help="the staged program folder of the build")
+        parser.add_argument("--out", required=True, help="this journey's output folder")
+        args = parser.parse_args()
+        self.name = name
+        self.bin_dir = os.path.abspath(args.bin)
+        self.out = os.path.abspath(args.out)
+        shutil.rmtree(self.out, ignore_errors=True)
+        os.makedirs(self.out)
+        self.prog = os.path.join(self.out, "prog")
+        self.runtime = os.path.join(self.out, "run")
+        stage_program_folder(self.bin_dir, self.prog)
+        os.makedirs(self.runtime, mode=0o700)
+        self.programs = []
+        self.runs = 0
+        self.display = None
+
+    def __enter__(self):
+        self.started = time.monotonic()
+        self.display = Display(self.out)
+        return self
+
+    def kelvane(self, cameras, answer="ok"):
+        return Kelvane(self, cameras, answer)
+
+    def step(self, text):
+        print("[%6.1f s] %s" % (time.monotonic() - self.started, text), flush=True)
+
+    def __exit__(self, kind, value, tb):
+        failed = kind is not None
+        if failed:
+            traceback.print_exception(kind, value, tb)
+            shot = os.path.join(self.out, "screenshot.png")
+            self.display.screenshot(shot)
+            log = os.path.join(self.prog, "log")
+            print("journey %s FAILED after %.1f s; screenshot, stderr and log in %s" %
+                  (self.name, time.monotonic() - self.started, self.out))
+            for p in self.programs:
+                print("--- %s (last lines)" % p.stderr_path)
+                print("\n".join(p.stderr().splitlines()[-30:]))
+            if os.path.isdir(log):
+                print("--- log folder %s: %s" % (log, ", ".join(sorted(os.listdir(log)))))
+        for p in self.programs:
+            p.kill()
+        self.display.stop()
+        if not failed:
+            print("journey %s passed in %.1f s" % (self.name, time.monotonic() - self.started))
+        sys.exit(1 if failed else 0)
