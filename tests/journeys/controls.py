@@ -36,10 +36,27 @@ def st(name):
     return centre(ST[name], ST_VIEW)
 
 
-# The multi view of the 1024 x 768 layouts fills the window from (0, 0).
-MULTI_1024 = {
-    "exit 1943": (613, 0, 78, 19),
-}
+# Where each layout's view sits in the main window, by view number.
+VIEW_ORIGIN = {1: (30, 13), 2: (17, 10), 3: (22, 8), 4: (18, 9), 5: (19, 10), 6: (26, 0), 7: (26, 0), 8: (26, 0),
+               9: (0, 0), 10: (0, 0), 11: (0, 0), 12: (26, 0), 13: (0, 0), 14: (30, 13), 15: (30, 13)}
+_SINGLE_VIEW_MODE_1078 = {1: (294, -5, 75, 26), 14: (404, 2, 75, 26), 15: (194, -5, 75, 26)}
+_SPLIT_VIEW_MODE_1524 = {2: (85, 3, 40, 20), 3: (350, -4, 73, 29), 4: (84, 1, 40, 20), 5: (372, -1, 72, 17)}
+_MULTI_VIEW_MODE_1945 = {800: (398, 8, 74, 19), 1024: (538, 0, 74, 19)}
+
+
+def view_mode_button(view_number):
+    """The view-mode button of the view of a layout, in the main window."""
+    if view_number in _SINGLE_VIEW_MODE_1078:
+        box = _SINGLE_VIEW_MODE_1078[view_number]
+    elif view_number in _SPLIT_VIEW_MODE_1524:
+        box = _SPLIT_VIEW_MODE_1524[view_number]
+    else:
+        box = _MULTI_VIEW_MODE_1945[1024 if view_number in (9, 10, 11, 13) else 800]
+    return centre(box, VIEW_ORIGIN[view_number])
+
+
+# The multi view of the 1024 x 768 layouts.
+MULTI_1024_EXIT_1943 = centre((613, 0, 78, 19), VIEW_ORIGIN[11])
 
 # The view-mode chooser, "Select the view mode": layout button i at (20, 50 + 33 i), 239 x 33,
 # top to bottom in this order, with the main window size each one gives.

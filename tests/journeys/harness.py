@@ -244,6 +244,7 @@ class Journey:
         os.makedirs(self.runtime, mode=0o700)
         self.programs = []
         self.runs = 0
+        self.steps = 0
         self.display = None
 
     def __enter__(self):
@@ -255,12 +256,16 @@ class Journey:
         return Kelvane(self, cameras, answer)
 
     def step(self, text):
+        """Reports the step about to be taken; with JOURNEY_SCREENSHOTS set, saves the screen as it was."""
         print("[%6.1f s] %s" % (time.monotonic() - self.started, text), flush=True)
+        self.steps += 1
+        if os.environ.get("JOURNEY_SCREENSHOTS"):
+            self.display.screenshot(os.path.join(self.out, "step-%02d.png" % self.steps))
 
     def __exit__(self, kind, value, tb):
         failed = kind is not None
         if failed:
-            traceback.print_exception(kind, value, tb)
+            traceback.print_exception(kind, value, tb, file=sys.stdout)
             shot = os.path.join(self.out, "screenshot.png")
             self.display.screenshot(shot)
             log = os.path.join(self.prog, "log")
