@@ -28,6 +28,7 @@ ST = {
     "stop record 1016": (170, 408, 30, 20),
     "start monitor 1013": (370, 408, 30, 20),
     "stop monitor 1015": (460, 408, 30, 20),
+    "monitor in 10 s 1095": (400, 408, 30, 20),
     "picture 1017": (113, 44, 362, 310),
 }
 
@@ -53,6 +54,26 @@ def view_mode_button(view_number):
     else:
         box = _MULTI_VIEW_MODE_1945[1024 if view_number in (9, 10, 11, 13) else 800]
     return centre(box, VIEW_ORIGIN[view_number])
+
+
+# The views' system menu, top to bottom (None: a separator). Its items share the height that its
+# 1-pixel frame and 22-pixel separators leave, so an item's place follows from the menu's height.
+SYSTEM_MENU = ["General Setting", None, "Camera Basic Setting", "Camera Motion Detection Setting",
+               "Camera Alert Type Setting", "Camera Alert Fire Setting", "Camera Event Scheduler Setting",
+               "Camera Video Setting", None, "Remote Video Monitor Setting", "Data Backup Setting", None,
+               "Welcome Wizard", None, "Camera Manager", "File Manager", "Log Browser", "Help", None, "Exit"]
+
+
+def menu_item(menu_size, text):
+    width, height = menu_size
+    items = [t for t in SYSTEM_MENU if t]
+    item_height = (height - 2 - 22 * (len(SYSTEM_MENU) - len(items))) / len(items)
+    top = 1
+    for t in SYSTEM_MENU:
+        if t == text:
+            return width // 2, int(top + item_height / 2)
+        top += item_height if t else 22
+    raise KeyError(text)
 
 
 # The multi view of the 1024 x 768 layouts.
@@ -87,6 +108,7 @@ CHOOSER_CLOSE_2251 = centre((100, 570, 76, 24))
 
 # "Welcome": the first action button, "Add all attached cameras automatically" without cameras.
 WELCOME_ADD_ALL_1091 = centre((40, 80, 239, 33))
+WELCOME_CLOSE_2 = centre((120, 280, 76, 24))
 
 # "Remote Video Monitoring Setting".
 REMOTE_ENABLE_1887 = (38, 56)  # the check box's square

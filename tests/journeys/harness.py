@@ -84,6 +84,16 @@ class Display:
             self.visible_windows(title)), limit)
         return Window(self, ids[0], title)
 
+    def popup(self, action, limit=30.0):
+        """Runs `action` and returns the untitled window (a popup menu) that it brings up."""
+        def kelvane_windows():
+            return set(self.xdotool("search", "--onlyvisible", "--class", "^kelvane$", check=False).split())
+        before = kelvane_windows()
+        action()
+        new = wait_for("a popup window", lambda: list(kelvane_windows() - before), limit)
+        expect(len(new) == 1, "one popup expected, %d windows came up" % len(new))
+        return Window(self, int(new[0]), "")
+
     def gone(self, title, limit=30.0):
         wait_for("no window titled %r on the screen" % title, lambda: not self.visible_windows(title), limit)
 
@@ -134,7 +144,8 @@ class Window:
         return self.geometry()[2:]
 
     def viewable(self):
-        return self.id in self.display.visible_windows(self.title)
+        out = self.display.xdotool("search", "--onlyvisible", "--class", "^kelvane$", check=False)
+        return str(self.id) in out.split()
 
     def click(self, x, y, limit=20.0):
         """Moves the pointer to (x, y) inside the window and clicks the left button, once the
