@@ -7,6 +7,7 @@ limit. When a journey fails, a screenshot, the program's stderr and its log stay
 output folder, and their place is printed.
 """
 import argparse
+import ctypes
 import os
 import re
 import shutil
@@ -22,6 +23,11 @@ MAIN_TITLE = "Quarvel Pendravel 10.1"
 
 class JourneyFailed(AssertionError):
     pass
+
+
+def _die_with_harness():
+    """Child processes end with the harness, even when it is killed (a test time-out)."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
 
 
 def wait_for(what, check, limit=30.0, every=0.05):
@@ -50,7 +56,7 @@ class Display:
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp",
              "-noreset"],
-            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            pass_fds=(write_end,), preexec_fn=_die_with_harness, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(out, "xvfb.txt"), "w"))
         os.close(write_end)
         number = b""
@@ -62,6 +68,43 @@ class Display:
                 number += c
         self.name = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.name)
+        self.wm = None
+
+    def start_desktop(self):
+        """A window manager with a panel that holds a task list and a system tray, as on a desktop."""
+        config = os.path.join(self.out, "jwmrc")
+        with open(config, "w") as f:
+            f.write('<?xml version="1.0"?>\n<JWM>\n  <Tray x="0" y="-1" height="32" autohide="off">'
+                    '<TaskList/><Dock/></Tray>\n</JWM>\n')
+        self.wm = subprocess.Popen(["jwm", "-f", config], env=self.env, preexec_fn=_die_with_harness,
+                                   stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.out, "jwm.txt"), "w"))
+        self.tray = wait_for("the system tray on the panel", self._find_tray, 20)
+
+    def _find_tray(self):
+        for wid in self.tree(self.root()):
+            if "=" in self.prop(wid, "_NET_SYSTEM_TRAY_ORIENTATION"):
+                return wid
+        return None
+
+    def root(self):
+        out = subprocess.run(["xwininfo", "-root"], env=self.env, capture_output=True, text=True).stdout
+        return int(re.search(r"Window id: (0x[0-9a-f]+)", out).group(1), 16)
+
+    def tree(self, wid, children_only=False):
+        """Ids of the windows below `wid` (only its children when asked)."""
+        out = subprocess.run(["xwininfo", "-children" if children_only else "-tree", "-id", str(wid)], env=self.env,
+                             capture_output=True, text=True).stdout
+        return [int(m, 16) for m in re.findall(r"^\s+(0x[0-9a-f]+)", out, re.M)]
+
+    def prop(self, wid, name):
+        return subprocess.run(["xprop", "-id", str(wid), name], env=self.env, capture_output=True,
+                              text=True).stdout.strip()
+
+    def tray_icons(self, window_class):
+        """Icons of programs of `window_class` docked in the system tray."""
+        return [Window(self, w, "tray icon") for w in self.tree(self.tray, children_only=True)
+                if '"%s"' % window_class in self.prop(w, "WM_CLASS")]
 
     def xdotool(self, *args, check=True):
         r = subprocess.run(["xdotool", *[str(a) for a in args]], env=self.env, capture_output=True, text=True)
@@ -72,10 +115,6 @@ class Display:
     def visible_windows(self, title):
         """Ids of viewable windows whose title is exactly `title`."""
         out = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(title), check=False)
-        return [int(w) for w in out.split()]
-
-    def all_windows(self, title):
-        out = self.xdotool("search", "--name", "^%s$" % re.escape(title), check=False)
         return [int(w) for w in out.split()]
 
     def window(self, title, limit=30.0):
@@ -119,13 +158,14 @@ class Display:
         self.xdotool("type", "--delay", "20", text)
 
     def stop(self):
-        if self.xvfb.poll() is None:
-            self.xvfb.terminate()
-            try:
-                self.xvfb.wait(10)
-            except subprocess.TimeoutExpired:
-                self.xvfb.kill()
-                self.xvfb.wait()
+        for p in (self.wm, self.xvfb):
+            if p and p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
 
 
 class Window:
@@ -147,6 +187,11 @@ class Window:
         out = self.display.xdotool("search", "--onlyvisible", "--class", "^kelvane$", check=False)
         return str(self.id) in out.split()
 
+    def wm_state(self):
+        """The window manager's word for the window: "Normal", "Iconic", or "" when it has none."""
+        m = re.search(r"window state: (\w+)", self.display.prop(self.id, "WM_STATE"))
+        return m.group(1) if m else ""
+
     def click(self, x, y, limit=20.0):
         """Moves the pointer to (x, y) inside the window and clicks the left button, once the
         window is the one under the pointer there (a dialog over it would take the click)."""
@@ -160,9 +205,7 @@ class Window:
 
     def _children_of(self, frame):
         """A window manager wraps each window in a frame; the pointer reports the frame."""
-        out = subprocess.run(["xwininfo", "-children", "-id", str(frame)], env=self.display.env,
-                             capture_output=True, text=True).stdout
-        return [int(m, 16) for m in re.findall(r"^\s+(0x[0-9a-f]+)", out, re.M)]
+        return self.display.tree(frame)
 
     def pixels(self, x, y, w, h):
         """The window's pixels in a rectangle of its own coordinates."""
@@ -196,7 +239,7 @@ class Kelvane:
         journey.runs += 1
         self.stderr_path = os.path.join(journey.out, "kelvane-%d.stderr.txt" % journey.runs)
         self.proc = subprocess.Popen([os.path.join(journey.bin_dir, "kelvane")], env=env, cwd=journey.out,
-                                     stdin=subprocess.DEVNULL, stdout=open(self.stderr_path, "w"),
+                                     preexec_fn=_die_with_harness, stdin=subprocess.DEVNULL, stdout=open(self.stderr_path, "w"),
                                      stderr=subprocess.STDOUT)
         journey.programs.append(self)
 
@@ -237,9 +280,11 @@ class Journey:
     """The context of one journey: its output folder, program folder, display and programs.
 
     Usage:  with Journey("name") as j:  run = j.kelvane(cameras=4) ...
+    A journey with `desktop` runs under a window manager with a system tray; the others have the
+    bare display, where every window stays where the program puts it.
     """
 
-    def __init__(self, name):
+    def __init__(self, name, desktop=False):
         parser = argparse.ArgumentParser()
         parser.add_argument("--bin", required=True, help="the staged program folder of the build")
         parser.add_argument("--out", required=True, help="this journey's output folder")
@@ -253,6 +298,7 @@ class Journey:
         self.runtime = os.path.join(self.out, "run")
         stage_program_folder(self.bin_dir, self.prog)
         os.makedirs(self.runtime, mode=0o700)
+        self.desktop = desktop
         self.programs = []
         self.runs = 0
         self.steps = 0
@@ -261,6 +307,8 @@ class Journey:
     def __enter__(self):
         self.started = time.monotonic()
         self.display = Display(self.out)
+        if self.desktop:
+            self.display.start_desktop()
         return self
 
     def kelvane(self, cameras, answer="ok"):
@@ -275,21 +323,26 @@ class Journey:
 
     def __exit__(self, kind, value, tb):
         failed = kind is not None
-        if failed:
-            traceback.print_exception(kind, value, tb, file=sys.stdout)
-            shot = os.path.join(self.out, "screenshot.png")
-            self.display.screenshot(shot)
-            log = os.path.join(self.prog, "log")
-            print("journey %s FAILED after %.1f s; screenshot, stderr and log in %s" %
-                  (self.name, time.monotonic() - self.started, self.out))
+        try:
+            if failed:
+                self._report_failure(kind, value, tb)
+        finally:
             for p in self.programs:
-                print("--- %s (last lines)" % p.stderr_path)
-                print("\n".join(p.stderr().splitlines()[-30:]))
-            if os.path.isdir(log):
-                print("--- log folder %s: %s" % (log, ", ".join(sorted(os.listdir(log)))))
-        for p in self.programs:
-            p.kill()
-        self.display.stop()
+                p.kill()
+            if self.display:
+                self.display.stop()
         if not failed:
             print("journey %s passed in %.1f s" % (self.name, time.monotonic() - self.started))
         sys.exit(1 if failed else 0)
+
+    def _report_failure(self, kind, value, tb):
+        traceback.print_exception(kind, value, tb, file=sys.stdout)
+        self.display.screenshot(os.path.join(self.out, "screenshot.png"))
+        print("journey %s FAILED after %.1f s; screenshot, stderr and log in %s" %
+              (self.name, time.monotonic() - self.started, self.out))
+        for p in self.programs:
+            print("--- %s (last lines)" % p.stderr_path)
+            print("\n".join(p.stderr().splitlines()[-30:]))
+        log = os.path.join(self.prog, "log")
+        if os.path.isdir(log):
+            print("--- log folder %s: %s" % (log, ", ".join(sorted(os.listdir(log)))))
