@@ -12,6 +12,8 @@ int Cell(const CRemoteMonitorData& s, const std::tm& local) {
 
 MonitorScheduleStep MonitorScheduleTick(const CRemoteMonitorData& s, const std::tm& local) {
     if (s.m_bAutoSchedule != 1 || local.tm_min != 0) return MonitorScheduleStep::None;
+    // A switched-off service publishes nothing, whatever its hours say.
+    if (s.m_bEnabled != 1) return MonitorScheduleStep::None;
     switch (Cell(s, local)) {
         case 1:
             return MonitorScheduleStep::Start;
@@ -23,5 +25,5 @@ MonitorScheduleStep MonitorScheduleTick(const CRemoteMonitorData& s, const std::
 }
 
 bool MonitorScheduleStartsNow(const CRemoteMonitorData& s, const std::tm& local) {
-    return s.m_bAutoSchedule == 1 && local.tm_min > 0 && Cell(s, local) == 1;
+    return s.m_bEnabled == 1 && s.m_bAutoSchedule == 1 && local.tm_min > 0 && Cell(s, local) == 1;
 }

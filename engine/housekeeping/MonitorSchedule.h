@@ -12,5 +12,6 @@ enum class MonitorScheduleStep { None, Start, Stop };
 MonitorScheduleStep MonitorScheduleTick(const CRemoteMonitorData& settings, const std::tm& local);
 
 // After the settings were changed: with the schedule on and the current hour's cell 1, publishing
-// starts at once, past minute 0 too (minute 0 is the tick's). Never stops anything.
+// starts at once, past minute 0 too (minute 0 is the tick's), when the service is on. Never stops
+// anything.
 bool MonitorScheduleStartsNow(const CRemoteMonitorData& settings, const std::tm& local);

@@ -15,7 +15,6 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | 
     m_messages = std::make_unique<MessageQueue>(
         [this](uint32_t m, uint64_t w, int64_t l) { return Dispatch(m, w, l); }, this);
     if (!m_store.SaveOrLoad(false)) AddLog("Loading the settings failed: " + m_store.LastError());
-    m_state.remoteMonitorEnabled = m_store.m_sysData.m_remoteMonitor.m_bEnabled;
     LoadSavedLayout();
     InitRecording();
     setObjectName("id_786");
@@ -38,9 +37,13 @@ int64_t CMainDlg::SendMessage(uint32_t message, uint64_t wParam, int64_t lParam)
     return m_messages->SendMessage(message, wParam, lParam);
 }
 
-void CMainDlg::AddLog(const std::string& text) { m_store.m_sysData.m_logLines.Add(text); }
+void CMainDlg::AddLog(const std::string& text) {
+    m_store.m_sysData.m_logLines.Add(text);
+}
 
-std::string CMainDlg::Title() const { return LoadStringResource(IDS_PRODUCT_TITLE); }
+std::string CMainDlg::Title() const {
+    return LoadStringResource(IDS_PRODUCT_TITLE);
+}
 
 const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
     static const std::map<uint32_t, Handler> table = {
@@ -90,9 +93,9 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_START_CACHE_RECORDING, &CMainDlg::OnStartCacheRecording},
         {UWM_CACHE_ROTATE_TICK, &CMainDlg::OnCacheRotateTick},
         {UWM_ALERT_VIDEO_READY, &CMainDlg::OnAlertVideoReady},
-        {UWM_END_PERIOD_VIDEO, &CMainDlg::OnSlotCommand},
-        {UWM_END_SCHEDULER_VIDEO, &CMainDlg::OnSlotCommand},
-        {UWM_END_MOTION_VIDEO, &CMainDlg::OnSlotCommand},
+        {UWM_END_PERIOD_VIDEO, &CMainDlg::OnEndPeriodVideo},
+        {UWM_END_SCHEDULER_VIDEO, &CMainDlg::OnEndSchedulerVideo},
+        {UWM_END_MOTION_VIDEO, &CMainDlg::OnEndMotionVideo},
         {UWM_COUNTDOWN_TICK, &CMainDlg::OnCountdownTick},
         {UWM_DELAY_RECORD_10S, &CMainDlg::OnDelayRecord10s},
         {UWM_DELAY_RECORD_20S, &CMainDlg::OnDelayRecord20s},
@@ -155,7 +158,8 @@ void CMainDlg::RebuildSlotMap() {
         const CCameraData& c = cams[static_cast<size_t>(i)];
         if (c.m_strType != "webcam" || c.m_strStatus != "Available" || c.m_bEnabled != 1) continue;
         m_state.slotCamera[next++] = i;
-        if (c.m_nDeviceIndex >= 0 && c.m_nDeviceIndex < kMaxCaptureDevices) m_deviceCamera[c.m_nDeviceIndex] = i;
+        if (c.m_nDeviceIndex >= 0 && c.m_nDeviceIndex < kMaxCaptureDevices)
+            m_deviceCamera[c.m_nDeviceIndex] = i;
     }
 }
 
@@ -173,12 +177,14 @@ int CMainDlg::CountMonitoredCameras() const {
     return n;
 }
 
-int CMainDlg::FindCamera(const std::string& name, const std::string& kind, const std::string& deviceName) const {
+int CMainDlg::FindCamera(const std::string& name, const std::string& kind,
+                         const std::string& deviceName) const {
     const auto& cams = m_store.m_sysData.m_cameras;
     for (size_t i = 0; i < cams.size(); ++i) {
         const auto& c = cams[i];
         if (c.m_strType != kind) continue;
-        if (kind == "webcam" && c.m_strName == name && c.m_strDeviceName == deviceName) return static_cast<int>(i);
+        if (kind == "webcam" && c.m_strName == name && c.m_strDeviceName == deviceName)
+            return static_cast<int>(i);
         if (kind == "ipcamera" && c.m_strName == name) return static_cast<int>(i);
     }
     return -1;
@@ -204,13 +210,6 @@ Frame CMainDlg::DeviceFrame(int deviceIndex) const {
     return m_deviceFrames[static_cast<size_t>(deviceIndex)].Latest();
 }
 
-int64_t CMainDlg::OnCameraRemoved(uint64_t, int64_t lParam) {
-    if (!IsSlot(lParam)) return Refuse("the removed camera's slot", lParam);
-    m_slotDrawOn[static_cast<size_t>(lParam)] = 0;
-    RefreshRecordSources();
-    return kHubDone;
-}
-
 int64_t CMainDlg::OnCamerasChanged(uint64_t, int64_t) {
     RebuildSlotMap();
     m_state.availableCameras = CountAvailableCameras();
@@ -220,7 +219,9 @@ int64_t CMainDlg::OnCamerasChanged(uint64_t, int64_t) {
     return kHubDone;
 }
 
-int64_t CMainDlg::OnNormalizeViewNumber(uint64_t, int64_t lParam) { return lParam == 1 ? 2 : lParam; }
+int64_t CMainDlg::OnNormalizeViewNumber(uint64_t, int64_t lParam) {
+    return lParam == 1 ? 2 : lParam;
+}
 
 int64_t CMainDlg::OnLogFlushTick(uint64_t, int64_t) {
     SaveLog();

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <array>
 #include <functional>
 #include <map>
@@ -14,18 +15,18 @@
 #include "core/SysDataStore.h"
 #include "engine/HubMessages.h"
 #include "engine/HubState.h"
-#include "engine/cache/AviMergeThread.h"
-#include "engine/cache/CacheSegmentList.h"
 #include "engine/alerts/AlertSlots.h"
 #include "engine/alerts/DeliveryWorker.h"
+#include "engine/cache/AviMergeThread.h"
+#include "engine/cache/CacheSegmentList.h"
 #include "engine/capture/CaptureDeviceTable.h"
 #include "engine/capture/DeviceFrames.h"
 #include "engine/hub/HubTimers.h"
 #include "engine/layout/LayoutTable.h"
 #include "engine/layout/ShapeTable.h"
 #include "engine/motion/MotionDevice.h"
-#include "netserver/http/WebServer.h"
 #include "engine/recording/Recorder.h"
+#include "netserver/http/WebServer.h"
 #include "platform/app/PeriodicThread.h"
 #include "platform/app/Sound.h"
 
@@ -37,6 +38,7 @@ class CSelectViewDlg;
 class CViewBase;
 class CWelcomeDlg;
 class MessageQueue;
+class QEventLoop;
 
 // The hub: kelvane's main window. It owns the settings store, the per-slot and per-device state,
 // the capture objects and frames, the current view and the timers, and receives every command as
@@ -91,6 +93,13 @@ public:
     // takes the picture's): 1 when a picture fetched since the last call was there, else 0. Never
     // waits on the network: each call starts the next fetch on the fetch thread. UI thread.
     int FetchIpCameraImage(int cameraIndex, Frame& frame);
+    // The tray icon's picture and tip, and the mouse messages its presses arrive as.
+    static constexpr int kTrayIconId = 166;
+    static constexpr const char* kTrayTip = "Quarvel Pendravel";
+    static constexpr int64_t kTrayLeftPress = 0x201, kTrayLeftDoubleClick = 0x203, kTrayRightPress = 0x204,
+                             kTrayMiddlePress = 0x207;
+    // The tray icon; null until it was first needed.
+    const QSystemTrayIcon* TrayIcon() const { return m_pTray; }
     // The help page in the program folder.
     static constexpr const char* kHelpFileName = "tessaly.htm";
     // A copy of the newest frame of a device (empty when none).
@@ -142,6 +151,10 @@ private:
     void ExitSequence(int viewNumber);
     int64_t OnMinimize(uint64_t, int64_t);
     int64_t OnTrayNotify(uint64_t, int64_t lParam);
+    // Puts the tray icon up (made on first use); whether it is visible, which it never is on a
+    // desktop without a tray.
+    bool ShowTrayIcon();
+    static int64_t TrayMouseMessage(QSystemTrayIcon::ActivationReason reason);
     void SaveLog();
 
     // Layouts and views (MainDlgLayout.cpp).
@@ -225,6 +238,8 @@ private:
     // The camera manager, opened like the settings dialogs (MainDlgCameraManager.cpp).
     int64_t OnCameraManager(uint64_t, int64_t);
     void OnCameraManagerClosed();
+    // Ends everything that runs for the slot, each with its usual log line.
+    void StopSlotServices(int slot);
     // Shows `dialog` (owned from now on) in place of any settings dialog still open; `closed`
     // runs with its result when it ends.
     int64_t OpenSettingsDialog(QDialog* dialog, std::function<void(int)> closed = {});
@@ -270,10 +285,20 @@ private:
     int64_t OnStopAlert(uint64_t, int64_t lParam);
     int64_t OnMotionTick(uint64_t, int64_t);
     int64_t OnAlertHoldTick(uint64_t, int64_t);
+    // The motion and hold ticks, when a slot whose services run has anything they act on.
     void StartAlertTimers();
+    // The same ticks unconditionally (a running clip needs its end step).
+    void RunAlertTimers();
     void StopAlertTimersIfIdle();
     void DetectMotion(int slot);
-    void EndAlertClips(int slot);
+    void EndAlertClips(int slot);  // those that are long enough
+    // Ends the bank's clip now, long enough or not: writer closed, merge started when asked, flag
+    // cleared, deliveries made.
+    void EndAlertClip(int slot, ClipBank bank);
+    int64_t EndClipCommand(ClipBank bank, int64_t lParam);
+    int64_t OnEndPeriodVideo(uint64_t, int64_t lParam);
+    int64_t OnEndSchedulerVideo(uint64_t, int64_t lParam);
+    int64_t OnEndMotionVideo(uint64_t, int64_t lParam);
     void FirePeriodAlerts(const CCameraData& camera, int slot);
     void FireSchedulerEvents(const CCameraData& camera, int slot, int cameraIndex);
     void FireAction(AlertAction action, int slot, const char* purpose);
@@ -296,8 +321,8 @@ private:
     // Publishing (MainDlgWeb.cpp) and commands whose dialogs live elsewhere (MainDlgServices.cpp).
     int64_t OnStartMonitor(uint64_t, int64_t lParam);
     int64_t OnStopMonitor(uint64_t, int64_t lParam);
-    int64_t OnSlotCommand(uint64_t, int64_t lParam);   // commands that only name a slot
-    int64_t OnPlainCommand(uint64_t, int64_t);         // commands without parameters
+    int64_t OnSlotCommand(uint64_t, int64_t lParam);  // commands that only name a slot
+    int64_t OnPlainCommand(uint64_t, int64_t);        // commands without parameters
     void KillAllTimers();
 
     // Snapshots (MainDlgSnapshot.cpp).
@@ -393,6 +418,7 @@ private:
     QPointer<CSelectViewDlg> m_pSelectView;
     QPointer<CWelcomeDlg> m_pWelcome;
     QPointer<QDialog> m_pSettingsDlg;
+    QPointer<QSystemTrayIcon> m_pTray;
     // Web server: the export timer's flag (set while the server runs), the port messages shown,
     // and the serving threads' log lines waiting for the UI thread. The server is declared after
     // what its log reaches, so it is destroyed, its threads joined, before that.
@@ -420,6 +446,7 @@ private:
     }};
 
     QPoint m_dragOffset;
+    QEventLoop* m_pRunLoop = nullptr;  // Run()'s loop, left by the exit sequence alone
     bool m_bInitialised = false;
     bool m_bStarting = false;     // inside start-up, past the shape file
     bool m_bExitPending = false;  // an exit asked for while starting

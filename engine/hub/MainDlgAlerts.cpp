@@ -20,6 +20,15 @@ constexpr BankInfo kBanks[kClipBankCount] = {
     {ClipBank::Motion, RecordPurpose::Motion, "[Motion Detection Alert Service] - "},
 };
 
+// Whether the camera has anything the motion tick acts on: a motion or period action (the motion
+// upload and the period client are not counted) or scheduler entries.
+bool HasTickedAction(const CCameraData& c) {
+    return c.m_bMotionSound == 1 || c.m_bMotionVideo == 1 || c.m_bMotionSnap == 1 || c.m_bMotionEmail == 1 ||
+           c.m_bMotionRun == 1 || c.m_bMotionUrl == 1 || c.m_bMotionClient == 1 || c.m_bPeriodSound == 1 ||
+           c.m_bPeriodVideo == 1 || c.m_bPeriodSnap == 1 || c.m_bPeriodEmail == 1 || c.m_bPeriodRun == 1 ||
+           c.m_bPeriodUrl == 1 || c.m_bPeriodFtp == 1 || !c.m_schedulerEvents.empty();
+}
+
 // The camera's hour grid allows alerts now (when it is to be checked at all).
 bool InAlertHours(const CCameraData& camera) {
     return camera.m_bCheckedHoursOnly != 1 || CHelperFunc::IsAlertHour(camera);
@@ -33,7 +42,7 @@ int64_t CMainDlg::OnStartAlert(uint64_t, int64_t lParam) {
         "Start the alert services for the camera - " + CameraNameOfSlot(static_cast<int>(lParam));
     if (lParam < 0 || !CameraOfSlot(static_cast<int>(lParam))) {
         AddLog(text + " failed.");
-        return kHubRefused;
+        return kHubDone;  // answered like any start; the views read the slot's state
     }
     m_state.slotAlertOn[lParam] = 1;
     // A restart must not compare with a frame from before it.
@@ -65,8 +74,19 @@ int64_t CMainDlg::OnStopAlert(uint64_t, int64_t lParam) {
 }
 
 void CMainDlg::StartAlertTimers() {
-    SetHubTimer(IDT_MOTION, 100, UWM_MOTION_TICK);
-    SetHubTimer(IDT_ALERT_HOLD, 1000, UWM_ALERT_HOLD_TICK);
+    if (m_timers.IsSet(IDT_MOTION)) return;
+    for (int s = 0; s < kSlotCount; ++s) {
+        const CCameraData* cam = CameraOfSlot(s);
+        if (cam && m_state.slotAlertOn[s] == 1 && cam->IsEnabledAndAvailable() && HasTickedAction(*cam)) {
+            RunAlertTimers();
+            return;
+        }
+    }
+}
+
+void CMainDlg::RunAlertTimers() {
+    if (!m_timers.IsSet(IDT_MOTION)) SetHubTimer(IDT_MOTION, 100, UWM_MOTION_TICK);
+    if (!m_timers.IsSet(IDT_ALERT_HOLD)) SetHubTimer(IDT_ALERT_HOLD, 1000, UWM_ALERT_HOLD_TICK);
 }
 
 void CMainDlg::StopAlertTimersIfIdle() {
@@ -164,31 +184,69 @@ void CMainDlg::FireAction(AlertAction action, int slot, const char* purpose) {
 
 void CMainDlg::EndAlertClips(int s) {
     for (const BankInfo& info : kBanks) {
-        AlertClip& clip = m_alerts.bySlot[static_cast<size_t>(s)].Clip(info.bank);
+        const AlertClip& clip = m_alerts.bySlot[static_cast<size_t>(s)].Clip(info.bank);
         const CCameraData* listed = CameraOfSlot(s);
         if (!listed || !clip.Recording() || !clip.IsLongEnough(listed->m_alertType, NowSeconds())) continue;
-        const CAlertType settings = listed->m_alertType;
-        const int cameraIndex = m_state.slotCamera[s];
-        if (m_recorder.Current(info.purpose, s) != 0) m_recorder.End(info.purpose, s);
-        MergeAlertClip(info.purpose, s);  // the cached seconds go in front when the camera asks
-        RecordingFlags(info.purpose)[s] = 0;
-        const std::string prefix = info.logPrefix;
-        const std::vector<ClipDelivery> deliveries = clip.Finish(true);
-        const std::string& file = clip.FinishedName();
-        for (ClipDelivery delivery : deliveries) {
-            switch (delivery) {
-                case ClipDelivery::Email:
-                    QueueAlertMail(cameraIndex, file, prefix + "Send the email with the video file " + file);
-                    break;
-                case ClipDelivery::Ftp:
-                    QueueFtpUpload(settings, s, file, prefix + "FTP upload : the video file-" + file);
-                    break;
-                case ClipDelivery::Video:
-                    AddLog(prefix + "End recording the video file:" + file);
-                    break;
-            }
+        EndAlertClip(s, info.bank);
+    }
+}
+
+void CMainDlg::EndAlertClip(int s, ClipBank bank) {
+    const BankInfo& info = kBanks[static_cast<size_t>(bank)];
+    AlertClip& clip = m_alerts.bySlot[static_cast<size_t>(s)].Clip(bank);
+    const CCameraData* listed = CameraOfSlot(s);
+    if (m_recorder.Current(info.purpose, s) != 0) {
+        m_recorder.End(info.purpose, s);
+        if (listed && clip.Recording()) MergeAlertClip(info.purpose, s);  // cached seconds in front
+    }
+    RecordingFlags(info.purpose)[s] = 0;
+    if (!clip.Recording()) {
+        UpdateMergePending(s);
+        return;
+    }
+    if (!listed) {
+        clip.Finish(false);  // its camera is gone: nowhere to deliver
+        UpdateMergePending(s);
+        return;
+    }
+    const CAlertType settings = listed->m_alertType;
+    const int cameraIndex = m_state.slotCamera[s];
+    const std::string prefix = info.logPrefix;
+    const std::vector<ClipDelivery> deliveries = clip.Finish(true);
+    const std::string& file = clip.FinishedName();
+    for (ClipDelivery delivery : deliveries) {
+        switch (delivery) {
+            case ClipDelivery::Email:
+                QueueAlertMail(cameraIndex, file, prefix + "Send the email with the video file " + file);
+                break;
+            case ClipDelivery::Ftp:
+                QueueFtpUpload(settings, s, file, prefix + "FTP upload : the video file-" + file);
+                break;
+            case ClipDelivery::Video:
+                AddLog(prefix + "End recording the video file:" + file);
+                break;
         }
     }
+}
+
+int64_t CMainDlg::EndClipCommand(ClipBank bank, int64_t lParam) {
+    if (!IsSlotOrNone(lParam)) return Refuse("the slot whose alert clip ends", lParam);
+    if (lParam < 0) return kHubRefused;
+    EndAlertClip(static_cast<int>(lParam), bank);
+    RefreshCurrentView();
+    return kHubDone;
+}
+
+int64_t CMainDlg::OnEndPeriodVideo(uint64_t, int64_t lParam) {
+    return EndClipCommand(ClipBank::Period, lParam);
+}
+
+int64_t CMainDlg::OnEndSchedulerVideo(uint64_t, int64_t lParam) {
+    return EndClipCommand(ClipBank::Scheduler, lParam);
+}
+
+int64_t CMainDlg::OnEndMotionVideo(uint64_t, int64_t lParam) {
+    return EndClipCommand(ClipBank::Motion, lParam);
 }
 
 void CMainDlg::FirePeriodAlerts(const CCameraData& listed, int s) {

@@ -27,8 +27,9 @@ void CMainDlg::EnumerateDevices(bool quiet) {
             QMetaObject::invokeMethod(this, [this, k, delivering] {
                 const int c = m_deviceCamera[static_cast<size_t>(k)];
                 const auto& cams = m_store.m_sysData.m_cameras;
-                std::string name = c >= 0 && c < static_cast<int>(cams.size()) ? cams[static_cast<size_t>(c)].m_strName
-                                                                                : m_deviceTable[static_cast<size_t>(k)].displayName;
+                std::string name = c >= 0 && c < static_cast<int>(cams.size())
+                                       ? cams[static_cast<size_t>(c)].m_strName
+                                       : m_deviceTable[static_cast<size_t>(k)].displayName;
                 AddLog(CCaptureGraph::DeliveryLogText(name, delivering));
             });
         });
@@ -48,7 +49,10 @@ void CMainDlg::AllocateDeviceBuffers(int deviceIndex) {
     if (deviceIndex < 0 || deviceIndex >= kMaxCaptureDevices) return;
     CCaptureGraph* capture = m_deviceCapture[static_cast<size_t>(deviceIndex)].get();
     if (!capture || !capture->IsRunning()) return;
-    m_deviceFrames[static_cast<size_t>(deviceIndex)].Allocate(capture->Width(), capture->Height());
+    DeviceFrames& frames = m_deviceFrames[static_cast<size_t>(deviceIndex)];
+    // A running camera keeps its pictures: a black frame would read as motion and be snapped.
+    if (frames.Width() == capture->Width() && frames.Height() == capture->Height()) return;
+    frames.Allocate(capture->Width(), capture->Height());
 }
 
 void CMainDlg::AllocateFrameBuffers() {

@@ -16,7 +16,9 @@
 
 namespace {
 
-std::string ShapeFilePath(int skinId) { return ProgramFolderNoSlash() + "/" + ShapeFileForSkin(skinId); }
+std::string ShapeFilePath(int skinId) {
+    return ProgramFolderNoSlash() + "/" + ShapeFileForSkin(skinId);
+}
 }  // namespace
 
 void CMainDlg::TakeLayout(const LayoutRow& row) {
@@ -54,7 +56,8 @@ int CMainDlg::LoadLayoutShape() {
     std::string path = ShapeFilePath(m_nLayoutSkin);
     std::string error;
     if (!table.ParseFile(path, &error)) {
-        m_strLastMessage = "Cannot find the system file:" + path + ".Please check it or run the setup program again.";
+        m_strLastMessage =
+            "Cannot find the system file:" + path + ".Please check it or run the setup program again.";
         AddLog("The layout's shape file " + path + " cannot be used: " + error);
         return 0;
     }
@@ -137,14 +140,12 @@ int64_t CMainDlg::OnSetViewMode(uint64_t wParam, int64_t lParam) {
     if (!keepPrevious) m_prevLayoutKey = oldKey;
     StopViewTimer();
     DestroyViewWindow();
-    hide();
     TakeLayout(*row);
     CreateViewWindow();
     ShowViewWindow();
     setFixedSize(m_nWindowWidth, m_nWindowHeight);
     CentreOnScreen();
     BuildSkinRegion(m_nLayoutSkin);
-    show();
     update();
     StartViewTimer();
     return kHubDone;

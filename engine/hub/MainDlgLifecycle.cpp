@@ -2,8 +2,8 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QIcon>
-#include <QSystemTrayIcon>
 
 #include "core/AppPath.h"
 #include "engine/capture/CaptureGraph.h"
@@ -13,12 +13,20 @@
 #include "platform/app/MessageQueue.h"
 #include "ui/dialogs/CoverWnd.h"
 #include "ui/dialogs/WelcomeDlg.h"
+#include "ui/toolkit/ResourceRegistry.h"
 #include "ui/views/ViewBase.h"
 
 int CMainDlg::Run() {
+    // Hiding the window (a layout switch, the tray) or closing the last dialog must never end the
+    // program: only the exit sequence leaves this loop.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     if (!OnInitDialog()) return 0;
     if (m_bExited) return result();  // ended while starting
-    return exec();
+    QEventLoop loop;
+    m_pRunLoop = &loop;
+    loop.exec();
+    m_pRunLoop = nullptr;
+    return result();
 }
 
 void CMainDlg::CreateFolders() {
@@ -69,15 +77,9 @@ bool CMainDlg::OnInitDialog() {
     CreateViewWindow();
     ShowViewWindow();
 
-    if (general.m_bMinimizeToTray == 1 && QSystemTrayIcon::isSystemTrayAvailable()) {
-        auto* tray = new QSystemTrayIcon(windowIcon(), this);
-        tray->setToolTip("Quarvel Pendravel");
-        connect(tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason) {
-            SendMessage(UWM_TRAY_NOTIFY, 0, 1);
-        });
-        tray->show();
-    }
+    if (general.m_bMinimizeToTray == 1) ShowTrayIcon();
     setWindowTitle(QString::fromStdString(Title()));
+    setWindowIcon(CResourceRegistry::Instance().Icon(kTrayIconId));
     RestartPreview();
     m_pCover.reset();
 
@@ -85,21 +87,25 @@ bool CMainDlg::OnInitDialog() {
     if (general.m_bAlertsOnAtStart == 1) {
         for (int s = 0; s < kSlotCount; ++s) {
             const CCameraData* cam = CameraOfSlot(s);
-            if (cam && (cam->m_bMotionAlerts == 1 || cam->m_bPeriodAlerts == 1 || cam->m_bSchedulerAlerts == 1))
+            if (cam &&
+                (cam->m_bMotionAlerts == 1 || cam->m_bPeriodAlerts == 1 || cam->m_bSchedulerAlerts == 1))
                 SendMessage(UWM_START_ALERT, 0, s);
         }
     }
     RefreshCurrentView();
     if (general.m_bMinimizeOnStart == 1)
-        m_timers.Set(IDT_START_MINIMIZED, 1, [this] { OnMinimize(0, 0); }, true);
+        m_timers.Set(
+            IDT_START_MINIMIZED, 1, [this] { OnMinimize(0, 0); }, true);
     else
-        m_timers.Set(IDT_START_SHOW, 1, [this] { show(); }, true);
+        m_timers.Set(
+            IDT_START_SHOW, 1, [this] { show(); }, true);
     SendMessage(UWM_START_CACHE_RECORDING);
     UpdateBackupTimer();
     if (data.m_remoteMonitor.m_bEnabled == 1 && data.m_remoteMonitor.m_bAutoSchedule == 1)
         SetHubTimer(IDT_MONITOR_SCHEDULE, 30000, UWM_MONITOR_SCHEDULE_TICK);
     if (general.m_bWelcomeAtStart == 1 || data.m_cameras.empty())
-        m_timers.Set(IDT_WELCOME, 1, [this] { PostMessage(UWM_WELCOME_AT_START); }, true);
+        m_timers.Set(
+            IDT_WELCOME, 1, [this] { PostMessage(UWM_WELCOME_AT_START); }, true);
     StartViewTimer();
     m_bStarting = false;
     m_bInitialised = true;
@@ -110,9 +116,9 @@ bool CMainDlg::OnInitDialog() {
 int CMainDlg::StartCameraCaptures() {
     auto& cams = m_store.m_sysData.m_cameras;
     if (m_cameraDrawOn.size() < cams.size()) m_cameraDrawOn.resize(cams.size(), 0);
-    const int ownerControl = m_nLayoutSkin >= 636 && m_nLayoutSkin <= 639 ? 1925
+    const int ownerControl = m_nLayoutSkin >= 636 && m_nLayoutSkin <= 639     ? 1925
                              : (m_nLayoutSkin == 838 || m_nLayoutSkin == 839) ? 1475
-                                                                               : 1473;
+                                                                              : 1473;
     for (size_t i = 0; i < cams.size(); ++i) {
         CCameraData& cam = cams[i];
         const int d = cam.m_nDeviceIndex;
@@ -193,13 +199,14 @@ void CMainDlg::ExitSequence(int viewNumber) {
     StopAllRecordings();
     for (int s = 0; s < kSlotCount; ++s)
         if (m_state.slotAlertOn[s] == 1) SendMessage(UWM_STOP_ALERT, 0, s);
-    for (auto* tray : findChildren<QSystemTrayIcon*>()) tray->hide();
+    if (m_pTray) m_pTray->hide();
 
     AddLog("*** " + Title() + " Exits ***");
     if (data.m_general.m_bNoLogSaveOnExit != 1) SaveLog();
     data.m_nViewMode = viewNumber;
     if (!m_store.SaveOrLoad(true)) {
-        AddLog("Failed to save the settings file:" + m_store.m_strFilePath + " (" + m_store.LastError() + ")");
+        AddLog("Failed to save the settings file:" + m_store.m_strFilePath + " (" + m_store.LastError() +
+               ")");
         std::fprintf(stderr, "kelvane: Failed to save the settings file:%s\n", m_store.m_strFilePath.c_str());
         SaveLog();
     }
@@ -222,6 +229,7 @@ void CMainDlg::ExitSequence(int viewNumber) {
     m_store.ClearStrings();
     m_bExited = true;
     done(QDialog::Accepted);
+    if (m_pRunLoop) m_pRunLoop->exit();
 }
 
 void CMainDlg::reject() {
@@ -233,21 +241,49 @@ void CMainDlg::reject() {
     SendMessage(UWM_EXIT_APP, 0, 0);
 }
 
+bool CMainDlg::ShowTrayIcon() {
+    if (!m_pTray) {
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+        m_pTray = new QSystemTrayIcon(CResourceRegistry::Instance().Icon(kTrayIconId), this);
+        m_pTray->setToolTip(kTrayTip);
+        connect(m_pTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            SendMessage(UWM_TRAY_NOTIFY, 0, TrayMouseMessage(reason));
+        });
+    }
+    m_pTray->show();
+    return m_pTray->isVisible();
+}
+
+int64_t CMainDlg::TrayMouseMessage(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+        case QSystemTrayIcon::Trigger:
+            return kTrayLeftPress;
+        case QSystemTrayIcon::Context:
+            return kTrayRightPress;
+        case QSystemTrayIcon::DoubleClick:
+            return kTrayLeftDoubleClick;
+        default:
+            return kTrayMiddlePress;
+    }
+}
+
 int64_t CMainDlg::OnMinimize(uint64_t, int64_t) {
-    const bool toTray = m_store.m_sysData.m_general.m_bMinimizeToTray == 1 && QSystemTrayIcon::isSystemTrayAvailable();
-    // Without a tray to come back from, the window is only minimised, never hidden.
-    if (toTray)
+    // Hidden only while a tray icon shows the way back; otherwise the window is only minimised.
+    if (m_store.m_sysData.m_general.m_bMinimizeToTray == 1 && ShowTrayIcon())
         hide();
     else
         showMinimized();
     return kHubDone;
 }
 
-int64_t CMainDlg::OnTrayNotify(uint64_t, int64_t) {
+int64_t CMainDlg::OnTrayNotify(uint64_t, int64_t lParam) {
+    if (lParam != kTrayLeftPress && lParam != kTrayRightPress) return kHubDone;
     showNormal();
     raise();
     activateWindow();
     return kHubDone;
 }
 
-void CMainDlg::showEvent(QShowEvent* event) { QDialog::showEvent(event); }
+void CMainDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+}

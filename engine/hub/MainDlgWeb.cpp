@@ -7,13 +7,13 @@
 #include "core/AppPath.h"
 #include "engine/capture/CaptureGraph.h"
 #include "engine/hub/MainDlg.h"
+#include "engine/motion/ImageView.h"
 #include "engine/snapshot/FramePicture.h"
 #include "engine/snapshot/Snapshot.h"
-#include "platform/app/Clock.h"
-#include "engine/motion/ImageView.h"
 #include "netserver/web/WebPages.h"
 #include "netserver/web/WebPictures.h"
 #include "netserver/web/WebServerSnapshot.h"
+#include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
 
 namespace {
@@ -34,6 +34,11 @@ int64_t CMainDlg::OnStartMonitor(uint64_t, int64_t lParam) {
     const int slot = static_cast<int>(lParam);
     if (slot < 0 || m_state.IsEmptySlot(slot)) return kHubRefused;  // no camera to publish
     const std::string name = CameraNameOfSlot(slot);
+    if (m_store.m_sysData.m_remoteMonitor.m_bEnabled != 1) {
+        // The service is switched off: nothing is published, whoever asks.
+        AddLog(StartMessage(name, false));
+        return kHubRefused;
+    }
     const int files = CreateWebFiles(slot);
     std::string message;
     int64_t result = kHubRefused;
@@ -96,9 +101,10 @@ bool CMainDlg::StartWebServer() {
     if (!started) {
         if (m_nPortErrorShown <= 3) {
             ++m_nPortErrorShown;
-            MessageBox(kHubBoxTitle, "The web server port:" + std::to_string(port) +
-                                      " may have been used.Please try to use another port for remote video "
-                                      "monitoring.");
+            MessageBox(kHubBoxTitle,
+                       "The web server port:" + std::to_string(port) +
+                           " may have been used.Please try to use another port for remote video "
+                           "monitoring.");
         }
         return false;
     }

@@ -51,3 +51,13 @@ TEST(MonitorSchedule, AfterTheSettingsStartsInsideAnAllowedHourOnly) {
             << c.autoSchedule << " " << c.at.tm_hour << ":" << c.at.tm_min;
 }
 }  // namespace
+
+namespace {
+TEST(MonitorSchedule, ASwitchedOffServiceNeitherStartsNorStops) {
+    CRemoteMonitorData rm = Grid();
+    rm.m_bEnabled = 0;
+    for (const std::tm& at : {At(2, 14, 0), At(2, 15, 0)})
+        EXPECT_EQ(MonitorScheduleTick(rm, at), MonitorScheduleStep::None);
+    EXPECT_FALSE(MonitorScheduleStartsNow(rm, At(2, 14, 20)));
+}
+}  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "core/SysDataStore.h"
 #include "engine/HubMessages.h"
 #include "engine/HubState.h"
 #include "ui/views/ViewBase.h"
@@ -20,6 +22,8 @@ struct FakeHub {
     };
 
     HubSlotState state;
+    // Never saved; the views read the settings from it.
+    std::shared_ptr<CSysDataStore> store = std::make_shared<CSysDataStore>(std::string());
     std::vector<Call> calls;
     std::function<int64_t(const Call&)> answer;
     std::function<void(const Call&)> during;
@@ -39,6 +43,7 @@ struct FakeHub {
             return answer ? answer(call) : Serve(call);
         };
         link.state = &state;
+        link.store = store.get();
         link.countAvailableCameras = [this] { return state.availableCameras; };
         return link;
     }

@@ -64,7 +64,7 @@ TEST_F(MultiView, EachGridFillsItsPanesFromTheCurrentSlot) {
 
 TEST_F(MultiView, PanesBeyondTheGridAreHiddenWithTheirButtons) {
     hub.Cameras(3);
-    hub.state.remoteMonitorEnabled = 1;
+    hub.store->m_sysData.m_remoteMonitor.m_bEnabled = 1;
     Open(k800x4);
     for (int pane = 0; pane < 16; ++pane) {
         SCOPED_TRACE(pane);
@@ -92,7 +92,7 @@ TEST_F(MultiView, PanesBeyondTheGridAreHiddenWithTheirButtons) {
 TEST_F(MultiView, MonitoringStopsOfPanesEightAndNineActOnTheirOwnPanes) {
     hub.Cameras(12);
     hub.state.currentSlot = 2;  // pane k shows slot k + 2
-    hub.state.remoteMonitorEnabled = 1;
+    hub.store->m_sysData.m_remoteMonitor.m_bEnabled = 1;
     hub.state.slotMonitoring[10] = hub.state.slotMonitoring[11] = 1;
     Open(k800x9);
     EXPECT_EQ(view->PaneButtonId(8, B::kMonitorStop), 21532);
@@ -139,7 +139,7 @@ TEST_F(MultiView, DelayedStartHidesBothButtonsOfItsPlaceAndCountsThere) {
         SCOPED_TRACE(c.viewNumber);
         hub = FakeHub();
         hub.Cameras(16);
-        hub.state.remoteMonitorEnabled = 1;
+        hub.store->m_sysData.m_remoteMonitor.m_bEnabled = 1;
         const int slot = c.pane;
         // The service runs: its Stop button is the one showing, and goes too.
         hub.state.slotRecording[slot] = hub.state.slotAlertOn[slot] = hub.state.slotMonitoring[slot] = 1;

@@ -67,7 +67,7 @@ TEST_F(SplitView, PanesShowSlotsFromTheCurrentOneAndWrapAtTheCount) {
 TEST_F(SplitView, EveryPaneButtonCommandsItsOwnPanesSlot) {
     hub.Cameras(6);
     hub.state.currentSlot = 4;  // panes show 4, 5, 0, 1: pane index and slot differ
-    hub.state.remoteMonitorEnabled = 1;
+    hub.store->m_sysData.m_remoteMonitor.m_bEnabled = 1;
     Open(k4h);
     struct Case {
         B button;
@@ -96,7 +96,7 @@ TEST_F(SplitView, EveryPaneButtonCommandsItsOwnPanesSlot) {
 
 TEST_F(SplitView, RecordAndAlertSwapBeforeTheCommandMonitoringAfterSuccess) {
     hub.Cameras(3);
-    hub.state.remoteMonitorEnabled = 1;
+    hub.store->m_sysData.m_remoteMonitor.m_bEnabled = 1;
     Open(k3h);
     struct Case {
         B start, stop;
@@ -129,7 +129,7 @@ TEST_F(SplitView, RecordAndAlertSwapBeforeTheCommandMonitoringAfterSuccess) {
 
 TEST_F(SplitView, RefusedCommandsLeaveThePairAsTheHubSaysNotAsPressed) {
     hub.Cameras(4);
-    hub.state.remoteMonitorEnabled = 1;
+    hub.store->m_sysData.m_remoteMonitor.m_bEnabled = 1;
     Open(k4v);
     hub.answer = [](const Call&) { return kHubRefused; };
     for (B start : {B::kRecordStart, B::kAlertStart, B::kMonitorStart}) {
@@ -151,7 +151,7 @@ TEST_F(SplitView, RefusedCommandsLeaveThePairAsTheHubSaysNotAsPressed) {
 
 TEST_F(SplitView, EmptyPanesAreGreyedAndSendNothing) {
     hub.Cameras(3);
-    hub.state.remoteMonitorEnabled = 1;
+    hub.store->m_sysData.m_remoteMonitor.m_bEnabled = 1;
     Open(k4h);
     ASSERT_EQ(view->PaneSlots()[3], -1);
     for (B b : {B::kRecordStart, B::kAlertStart, B::kMonitorStart, B::kSnapshot}) {
@@ -181,7 +181,7 @@ TEST_F(SplitView, EmptyPanesAreGreyedAndSendNothing) {
 
 TEST_F(SplitView, WithTheWebServerOffMonitoringStartStaysGreyedEvenWhilePublishing) {
     hub.Cameras(2);
-    hub.state.remoteMonitorEnabled = 0;
+    hub.store->m_sysData.m_remoteMonitor.m_bEnabled = 0;
     hub.state.slotMonitoring[0] = 1;
     Open(k3v);
     for (int pane : {0, 1}) {
@@ -189,7 +189,7 @@ TEST_F(SplitView, WithTheWebServerOffMonitoringStartStaysGreyedEvenWhilePublishi
         EXPECT_TRUE(Greyed(Button(pane, B::kMonitorStart)));
         EXPECT_FALSE(Shown(pane, B::kMonitorStop));
     }
-    hub.state.remoteMonitorEnabled = 1;
+    hub.store->m_sysData.m_remoteMonitor.m_bEnabled = 1;
     view->RefreshButtons();
     EXPECT_TRUE(Shown(0, B::kMonitorStop));
     EXPECT_FALSE(Shown(0, B::kMonitorStart));
@@ -218,7 +218,7 @@ TEST_F(SplitView, DelayedStartHidesItsButtonAndCountsInItsPlace) {
         hub = FakeHub();
         hub.Cameras(4);
         hub.state.currentSlot = 1;  // pane k shows slot (k + 1) % 4
-        hub.state.remoteMonitorEnabled = 1;
+        hub.store->m_sysData.m_remoteMonitor.m_bEnabled = 1;
         Open(c.viewNumber);
         const int slot = (c.pane + 1) % 4;
 

@@ -40,18 +40,54 @@ constexpr ButtonRow kButtons[] = {
     {1076, kImage, {196, 197, 195, 195}, {}, {514, 407, 21, 21}, {690, 530, 21, 21}, {355, 397, 25, 22}},
     {1098, kImage, {963, 964, 962, 962}, {}, {537, 407, 21, 21}, {713, 530, 21, 21}, kNone},
     {1097, kImage, {966, 967, 965, 965}, {}, {562, 407, 21, 21}, {738, 530, 21, 21}, kNone},
-    {1010, kHover, {202, 201, 203, 0}, {1043, 1042, 1044}, {80, 408, 30, 20}, {82, 530, 30, 20}, {85, 407, 35, 25}},
+    {1010,
+     kHover,
+     {202, 201, 203, 0},
+     {1043, 1042, 1044},
+     {80, 408, 30, 20},
+     {82, 530, 30, 20},
+     {85, 407, 35, 25}},
     {1091, kHover, {981, 980, 982, 0}, {}, {110, 408, 30, 20}, {112, 530, 30, 20}, kNone},
     {1092, kHover, {984, 983, 985, 0}, {}, {140, 408, 30, 20}, {142, 530, 30, 20}, kNone},
-    {1016, kHover, {205, 204, 223, 0}, {1046, 1045, 1047}, {170, 408, 30, 20}, {172, 530, 30, 20}, {122, 407, 32, 24}},
-    {1012, kHover, {213, 212, 214, 0}, {1049, 1048, 1050}, {225, 408, 30, 20}, {227, 530, 30, 20}, {175, 407, 33, 25}},
+    {1016,
+     kHover,
+     {205, 204, 223, 0},
+     {1046, 1045, 1047},
+     {170, 408, 30, 20},
+     {172, 530, 30, 20},
+     {122, 407, 32, 24}},
+    {1012,
+     kHover,
+     {213, 212, 214, 0},
+     {1049, 1048, 1050},
+     {225, 408, 30, 20},
+     {227, 530, 30, 20},
+     {175, 407, 33, 25}},
     {1093, kHover, {969, 968, 970, 0}, {}, {255, 408, 30, 20}, {257, 530, 30, 20}, kNone},
     {1094, kHover, {972, 971, 973, 0}, {}, {285, 408, 30, 20}, {287, 530, 30, 20}, kNone},
-    {1014, kHover, {216, 215, 217, 0}, {1052, 1051, 1053}, {315, 408, 30, 20}, {317, 530, 30, 20}, {210, 407, 35, 25}},
-    {1013, kHover, {207, 206, 208, 0}, {207, 1054, 1056}, {370, 408, 30, 20}, {372, 530, 30, 20}, {265, 407, 32, 25}},
+    {1014,
+     kHover,
+     {216, 215, 217, 0},
+     {1052, 1051, 1053},
+     {315, 408, 30, 20},
+     {317, 530, 30, 20},
+     {210, 407, 35, 25}},
+    {1013,
+     kHover,
+     {207, 206, 208, 0},
+     {207, 1054, 1056},
+     {370, 408, 30, 20},
+     {372, 530, 30, 20},
+     {265, 407, 32, 25}},
     {1095, kHover, {975, 974, 976, 0}, {}, {400, 408, 30, 20}, {402, 530, 30, 20}, kNone},
     {1096, kHover, {978, 977, 979, 0}, {}, {430, 408, 30, 20}, {432, 530, 30, 20}, kNone},
-    {1015, kHover, {209, 211, 234, 0}, {1058, 1057, 1059}, {460, 408, 30, 20}, {462, 530, 30, 20}, {299, 407, 36, 25}},
+    {1015,
+     kHover,
+     {209, 211, 234, 0},
+     {1058, 1057, 1059},
+     {460, 408, 30, 20},
+     {462, 530, 30, 20},
+     {299, 407, 36, 25}},
     {1099, kHover, {986, 987, 987, 0}, {}, {425, 360, 35, 20}, {600, 490, 35, 20}, kNone},
     {1100, kHover, {988, 989, 989, 0}, {}, {460, 360, 35, 20}, {635, 490, 35, 20}, kNone},
     {1102, kHover, {990, 991, 991, 0}, {}, {495, 360, 35, 20}, {670, 490, 35, 20}, kNone},
@@ -59,10 +95,34 @@ constexpr ButtonRow kButtons[] = {
     {1803, kImage, {710, 711, 711, 878}, {}, {15, 362, 20, 16}, {15, 493, 20, 16}, {15, 362, 20, 16}},
     {1804, kImage, {706, 706, 706, 876}, {}, {50, 362, 20, 20}, {50, 493, 20, 20}, {50, 362, 20, 20}},
     {1805, kImage, {707, 707, 707, 876}, {}, {50, 362, 20, 20}, {50, 493, 20, 20}, {50, 362, 20, 20}},
-    {2190, kImage, {994, 994, 994, 0}, {1063, 1063, 1063}, {80, 408, 120, 20}, {82, 530, 120, 20}, {85, 407, 69, 24}},
-    {2189, kImage, {995, 995, 995, 0}, {1065, 1065, 1065}, {225, 408, 120, 20}, {227, 530, 120, 20}, {175, 407, 70, 25}},
-    {2191, kImage, {996, 996, 996, 0}, {1062, 1062, 1062}, {370, 408, 120, 20}, {372, 530, 120, 20}, {265, 407, 70, 25}},
-    {2192, kImage, {997, 997, 997, 0}, {1064, 1064, 1064}, {514, 407, 72, 20}, {690, 530, 72, 20}, {355, 397, 25, 22}},
+    {2190,
+     kImage,
+     {994, 994, 994, 0},
+     {1063, 1063, 1063},
+     {80, 408, 120, 20},
+     {82, 530, 120, 20},
+     {85, 407, 69, 24}},
+    {2189,
+     kImage,
+     {995, 995, 995, 0},
+     {1065, 1065, 1065},
+     {225, 408, 120, 20},
+     {227, 530, 120, 20},
+     {175, 407, 70, 25}},
+    {2191,
+     kImage,
+     {996, 996, 996, 0},
+     {1062, 1062, 1062},
+     {370, 408, 120, 20},
+     {372, 530, 120, 20},
+     {265, 407, 70, 25}},
+    {2192,
+     kImage,
+     {997, 997, 997, 0},
+     {1064, 1064, 1064},
+     {514, 407, 72, 20},
+     {690, 530, 72, 20},
+     {355, 397, 25, 22}},
 };
 
 constexpr std::pair<int, const char*> kToolTips[] = {
@@ -110,10 +170,12 @@ constexpr FrameRow kFrames[] = {
 
 constexpr int kStartRecord = 1010, kStopRecord = 1016, kStartAlert = 1012, kStopAlert = 1014;
 constexpr int kStartMonitor = 1013, kStopMonitor = 1015, kSnapshot = 1076;
-constexpr int kRecordCountdown = 2190, kAlertCountdown = 2189, kMonitorCountdown = 2191, kSnapCountdown = 2192;
+constexpr int kRecordCountdown = 2190, kAlertCountdown = 2189, kMonitorCountdown = 2191,
+              kSnapCountdown = 2192;
 }  // namespace
 
-CGUITabST::CGUITabST(const HubLink& hub, const LayoutRow& layout, QWidget* parent) : CViewBase(hub, layout, parent) {
+CGUITabST::CGUITabST(const HubLink& hub, const LayoutRow& layout, QWidget* parent)
+    : CViewBase(hub, layout, parent) {
     SetControlId(this, 782);
     setWindowTitle(QString::fromStdString(LoadStringResource(IDS_PRODUCT_TITLE)));
     CreateButtons();
@@ -133,7 +195,9 @@ CGUITabST::CGUITabST(const HubLink& hub, const LayoutRow& layout, QWidget* paren
         SelectFrame(m_nCurrentFrame);
 }
 
-int CGUITabST::ExitViewNumber() const { return IsLong() ? 14 : IsMini() ? 15 : 0; }
+int CGUITabST::ExitViewNumber() const {
+    return IsLong() ? 14 : IsMini() ? 15 : 0;
+}
 
 CSkinHoverButton* CGUITabST::Hover(int id) const {
     auto it = m_buttons.find(id);
@@ -174,7 +238,8 @@ void CGUITabST::CreateButtons() {
         connect(button, &CSkinButtonBase::Command, this, [this](int id) { OnButton(id); });
     }
     // Countdown indicators start hidden; the camera tab button is always disabled.
-    for (int id : {kRecordCountdown, kAlertCountdown, kMonitorCountdown, kSnapCountdown}) m_buttons[id]->hide();
+    for (int id : {kRecordCountdown, kAlertCountdown, kMonitorCountdown, kSnapCountdown})
+        m_buttons[id]->hide();
     if (auto* tab = Image(1140)) {
         tab->ShowDisabled();
         tab->setEnabled(false);
@@ -195,48 +260,105 @@ void CGUITabST::PlaceFrames() {
     }
 }
 
-std::vector<int> CGUITabST::PaneSlots() const { return {Slot()}; }
+std::vector<int> CGUITabST::PaneSlots() const {
+    return {Slot()};
+}
 
 void CGUITabST::OnButton(int id) {
     const int slot = Slot();
     switch (id) {
-        case 1074: Send(UWM_EXIT_APP, 0, ExitViewNumber()); return;
-        case 1075: Send(UWM_MINIMIZE, 0, 0); return;
-        case 1077: Send(UWM_SHOW_HELP, 0, 702); return;
-        case 1078: Send(UWM_SELECT_VIEW, 0, 0); return;
-        case 1141: Send(UWM_LOG_BROWSER, 0, BackgroundId()); return;
-        case 1142: Send(UWM_FILE_MANAGER, 0, BackgroundId()); return;
-        case kSnapshot: OnSnapshot(); return;
-        case kStartRecord: Send(UWM_START_RECORD, 0, slot); break;
+        case 1074:
+            Send(UWM_EXIT_APP, 0, ExitViewNumber());
+            return;
+        case 1075:
+            Send(UWM_MINIMIZE, 0, 0);
+            return;
+        case 1077:
+            Send(UWM_SHOW_HELP, 0, 702);
+            return;
+        case 1078:
+            Send(UWM_SELECT_VIEW, 0, 0);
+            return;
+        case 1141:
+            Send(UWM_LOG_BROWSER, 0, BackgroundId());
+            return;
+        case 1142:
+            Send(UWM_FILE_MANAGER, 0, BackgroundId());
+            return;
+        case kSnapshot:
+            OnSnapshot();
+            return;
+        case kStartRecord:
+            Send(UWM_START_RECORD, 0, slot);
+            break;
         case kStopRecord:
             if (slot == -1) return;
             m_lastAction = "capstop";
             Send(UWM_STOP_RECORD, 0, slot);
             break;
-        case kStartAlert: Send(UWM_START_ALERT, 0, slot); break;
-        case kStopAlert: Send(UWM_STOP_ALERT, 0, slot); break;
-        case kStartMonitor: Send(UWM_START_MONITOR, 1, slot); break;
-        case kStopMonitor: Send(UWM_STOP_MONITOR, 0, slot); break;
-        case 1091: Send(UWM_DELAY_RECORD_10S, 0, slot); return;
-        case 1092: Send(UWM_DELAY_RECORD_20S, 0, slot); return;
-        case 1093: Send(UWM_DELAY_ALERT_10S, 0, slot); return;
-        case 1094: Send(UWM_DELAY_ALERT_20S, 0, slot); return;
-        case 1095: Send(UWM_DELAY_MONITOR_10S, 0, slot); return;
-        case 1096: Send(UWM_DELAY_MONITOR_20S, 0, slot); return;
-        case 1098: Send(UWM_DELAY_SNAPSHOT_5S, 0, slot); return;
-        case 1097: Send(UWM_DELAY_SNAPSHOT_10S, 0, slot); return;
-        case 1802: Send(UWM_NEXT_CAMERA, 0, 0); return;
-        case 1803: Send(UWM_PREV_CAMERA, 0, 0); return;
-        case 1804: OnStartCycling(); return;
-        case 1805: OnStopCycling(); return;
-        case 1099: SelectFrame(kFrameLong); return;
-        case 1100: SelectFrame(kFrameMiddle); return;
-        case 1102: SelectFrame(kFrameStandard); return;
+        case kStartAlert:
+            Send(UWM_START_ALERT, 0, slot);
+            break;
+        case kStopAlert:
+            Send(UWM_STOP_ALERT, 0, slot);
+            break;
+        case kStartMonitor:
+            Send(UWM_START_MONITOR, 1, slot);
+            break;
+        case kStopMonitor:
+            Send(UWM_STOP_MONITOR, 0, slot);
+            break;
+        case 1091:
+            Send(UWM_DELAY_RECORD_10S, 0, slot);
+            return;
+        case 1092:
+            Send(UWM_DELAY_RECORD_20S, 0, slot);
+            return;
+        case 1093:
+            Send(UWM_DELAY_ALERT_10S, 0, slot);
+            return;
+        case 1094:
+            Send(UWM_DELAY_ALERT_20S, 0, slot);
+            return;
+        case 1095:
+            Send(UWM_DELAY_MONITOR_10S, 0, slot);
+            return;
+        case 1096:
+            Send(UWM_DELAY_MONITOR_20S, 0, slot);
+            return;
+        case 1098:
+            Send(UWM_DELAY_SNAPSHOT_5S, 0, slot);
+            return;
+        case 1097:
+            Send(UWM_DELAY_SNAPSHOT_10S, 0, slot);
+            return;
+        case 1802:
+            Send(UWM_NEXT_CAMERA, 0, 0);
+            return;
+        case 1803:
+            Send(UWM_PREV_CAMERA, 0, 0);
+            return;
+        case 1804:
+            OnStartCycling();
+            return;
+        case 1805:
+            OnStopCycling();
+            return;
+        case 1099:
+            SelectFrame(kFrameLong);
+            return;
+        case 1100:
+            SelectFrame(kFrameMiddle);
+            return;
+        case 1102:
+            SelectFrame(kFrameStandard);
+            return;
         case 1073:
             if (auto it = m_buttons.find(1073); it != m_buttons.end())
                 m_systemMenu->Popup(it->second->mapToGlobal(QPoint(25, 35)));
             return;
-        default: return;
+        default:
+            return;
     }
     RefreshButtons();  // after every service command: the hub's state says what happened
 }
@@ -244,22 +366,53 @@ void CGUITabST::OnButton(int id) {
 void CGUITabST::OnMenuCommand(int id) {
     const int slot = Slot();
     switch (id) {
-        case 32860: Send(UWM_GENERAL_SETTING, 0, BackgroundId()); break;
-        case 32873: Send(UWM_CAMERA_BASIC_SETTING, 0, slot); break;
-        case 32870: Send(UWM_MOTION_SETTING, 0, slot); break;
-        case 32871: Send(UWM_ALERT_TYPE_SETTING, 0, slot); break;
-        case 32872: Send(UWM_ALERT_FIRE_SETTING, 0, slot); break;
-        case 32869: Send(UWM_EVENT_SCHEDULER_SETTING, 0, slot); break;
-        case 33180: Send(UWM_CAMERA_VIDEO_SETTING, 0, slot); break;
-        case 32875: Send(UWM_REMOTE_MONITOR_SETTING, 0, 702); break;
-        case 33184: Send(UWM_BACKUP_SETTING, 0, 702); break;
-        case 33188: Send(UWM_WELCOME_WIZARD, 0, BackgroundId()); break;
-        case 32874: Send(UWM_CAMERA_MANAGER, 0, 702); break;
-        case 33176: Send(UWM_FILE_MANAGER, 0, BackgroundId()); break;
-        case 33177: Send(UWM_LOG_BROWSER, 0, BackgroundId()); break;
-        case 32922: Send(UWM_SHOW_HELP, 0, 702); break;
-        case 32923: Send(UWM_EXIT_APP, 0, 0); break;
-        default: break;
+        case 32860:
+            Send(UWM_GENERAL_SETTING, 0, BackgroundId());
+            break;
+        case 32873:
+            Send(UWM_CAMERA_BASIC_SETTING, 0, slot);
+            break;
+        case 32870:
+            Send(UWM_MOTION_SETTING, 0, slot);
+            break;
+        case 32871:
+            Send(UWM_ALERT_TYPE_SETTING, 0, slot);
+            break;
+        case 32872:
+            Send(UWM_ALERT_FIRE_SETTING, 0, slot);
+            break;
+        case 32869:
+            Send(UWM_EVENT_SCHEDULER_SETTING, 0, slot);
+            break;
+        case 33180:
+            Send(UWM_CAMERA_VIDEO_SETTING, 0, slot);
+            break;
+        case 32875:
+            Send(UWM_REMOTE_MONITOR_SETTING, 0, 702);
+            break;
+        case 33184:
+            Send(UWM_BACKUP_SETTING, 0, 702);
+            break;
+        case 33188:
+            Send(UWM_WELCOME_WIZARD, 0, BackgroundId());
+            break;
+        case 32874:
+            Send(UWM_CAMERA_MANAGER, 0, 702);
+            break;
+        case 33176:
+            Send(UWM_FILE_MANAGER, 0, BackgroundId());
+            break;
+        case 33177:
+            Send(UWM_LOG_BROWSER, 0, BackgroundId());
+            break;
+        case 32922:
+            Send(UWM_SHOW_HELP, 0, 702);
+            break;
+        case 32923:
+            Send(UWM_EXIT_APP, 0, 0);
+            break;
+        default:
+            break;
     }
 }
 
@@ -273,7 +426,8 @@ void CGUITabST::OnSnapshot() {
         if (c >= 0 && c < static_cast<int>(cams.size())) name = cams[static_cast<size_t>(c)].m_strName;
     }
     if (m_hub.addLog)
-        m_hub.addLog("Take the snapshot for the camera - " + name + (result == -1 ? " failed." : " successfully."));
+        m_hub.addLog("Take the snapshot for the camera - " + name +
+                     (result == -1 ? " failed." : " successfully."));
 }
 
 void CGUITabST::RefreshButtons() {
@@ -295,8 +449,8 @@ void CGUITabST::RefreshButtons() {
         if (mini)
             lock({kStartRecord, kStopRecord, kStartAlert, kStopAlert, kStartMonitor, kStopMonitor}, true);
         else
-            lock({kStartRecord, kStopRecord, kStartAlert, kStopAlert, kStartMonitor, kStopMonitor, 1091, 1092, 1093,
-                  1094, 1095, 1096},
+            lock({kStartRecord, kStopRecord, kStartAlert, kStopAlert, kStartMonitor, kStopMonitor, 1091, 1092,
+                  1093, 1094, 1095, 1096},
                  true);
         enableShot(kSnapshot, false);
         if (!mini) {
@@ -316,7 +470,7 @@ void CGUITabST::RefreshButtons() {
         if (!mini) lock({delay10, delay20}, running);
     };
     pair(kStartAlert, kStopAlert, 1093, 1094, st.slotAlertOn[slot] == 1);
-    if (st.remoteMonitorEnabled != 1)
+    if (!RemoteMonitorEnabled())
         lock({kStartMonitor, kStopMonitor, 1095, 1096}, true);
     else
         pair(kStartMonitor, kStopMonitor, 1095, 1096, st.slotMonitoring[slot] == 1);
@@ -351,24 +505,56 @@ void CGUITabST::SetSnapshotDelayPending(int, bool pending) {
     update();  // no sleep: the strip is repainted by the next paint
 }
 
-void CGUITabST::DrawDelayCountdown(int seconds, const std::string& action, int) {
-    int id = action == "record" ? kRecordCountdown : action == "alert" ? kAlertCountdown
-             : action == "monitor" ? kMonitorCountdown : action == "snap" ? kSnapCountdown : 0;
-    if (id == 0) return;
-    if (auto* b = m_buttons[id]) {
+void CGUITabST::DrawDelayCountdown(int seconds, const std::string& action, int slot) {
+    // Only the shown camera's count: another camera's delay must not read as this one's.
+    if (slot != Slot()) return;
+    struct Indicator {
+        const char* key;
+        int id;
+        QRgb background;
+        int x, miniX;
+    };
+    static constexpr Indicator kIndicators[] = {
+        {"record", kRecordCountdown, qRgb(0x0C, 0x83, 0xD3), 50, 30},
+        {"monitor", kMonitorCountdown, qRgb(0x09, 0x70, 0x32), 50, 30},
+        {"alert", kAlertCountdown, qRgb(0xD3, 0x0C, 0x52), 50, 30},
+        {"snap", kSnapCountdown, qRgb(0x9B, 0x33, 0x0A), 30, 10},
+    };
+    for (const Indicator& ind : kIndicators) {
+        if (action != ind.key) continue;
+        CSkinButtonBase* b = m_buttons[ind.id];
+        if (!b) return;
+        b->SetTextSpot(QPoint(IsMini() ? ind.miniX : ind.x, 3), QColor(ind.background));
         b->setText(QString::fromStdString(DelayCountdownText(seconds)));
         QPalette pal = b->palette();
         pal.setColor(QPalette::ButtonText, Qt::white);
         b->setPalette(pal);
+        return;
     }
 }
 
 void CGUITabST::DrawCycleCountdown(int period, int elapsed) {
+    const std::string old = m_cycleText;
     m_cycleText = CycleCountdownText(period, elapsed);
-    update(QRect(CycleCountdownPoint() - QPoint(2, 14), QSize(40, 20)));
+    // The text is drawn from its top-left corner down: repaint the whole of the old and the new.
+    update(CycleCountdownRect(old.size() > m_cycleText.size() ? old : m_cycleText));
 }
 
-QPoint CGUITabST::CycleCountdownPoint() const { return IsLong() ? QPoint(40, 35) : QPoint(18, 26); }
+QRect CGUITabST::CycleCountdownRect(const std::string& text) const {
+    const QFontMetrics fm(CycleCountdownFont());
+    return QRect(CycleCountdownPoint(),
+                 QSize(fm.horizontalAdvance(QString::fromStdString(text)) + 1, fm.height()));
+}
+
+QFont CGUITabST::CycleCountdownFont() const {
+    QFont f = font();
+    f.setPixelSize(13);
+    return f;
+}
+
+QPoint CGUITabST::CycleCountdownPoint() const {
+    return IsLong() ? QPoint(40, 35) : QPoint(18, 26);
+}
 
 void CGUITabST::OnStartCycling() {
     if (!m_hub.state || m_hub.state->availableCameras <= 0) return;
@@ -432,8 +618,7 @@ void CGUITabST::paintEvent(QPaintEvent* event) {
             p.fillRect(frame->second, Qt::black);
     }
     if (!m_cycleText.empty()) {
-        QFont f = p.font();
-        f.setPixelSize(13);
+        const QFont f = CycleCountdownFont();
         p.setFont(f);
         QFontMetrics fm(f);
         QString text = QString::fromStdString(m_cycleText);

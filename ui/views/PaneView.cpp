@@ -240,7 +240,7 @@ void CPaneView::RefreshButtons() {
                 ShowButton(k, stop, running);
             };
             pair(kAlertStart, kAlertStop, st.slotAlertOn[slot] == 1);
-            if (st.remoteMonitorEnabled != 1) {
+            if (!RemoteMonitorEnabled()) {
                 // The web server is off: nothing can be published, nor shown as published.
                 ShowButton(k, kMonitorStart, true);
                 EnableButton(PaneButtonOf(k, kMonitorStart), false);

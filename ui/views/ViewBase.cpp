@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "core/SysDataStore.h"
 #include "engine/HubMessages.h"
 #include "ui/toolkit/ResourceRegistry.h"
 
@@ -55,4 +56,8 @@ void CViewBase::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool CViewBase::RemoteMonitorEnabled() const {
+    return m_hub.store && m_hub.store->m_sysData.m_remoteMonitor.m_bEnabled == 1;
 }

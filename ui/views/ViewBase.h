@@ -59,6 +59,9 @@ public:
 
 protected:
     int64_t Send(uint32_t message, uint64_t wParam = 0, int64_t lParam = 0) const;
+    // Whether the web server may publish: read from the settings each time, so a change made in
+    // the remote-monitoring dialog shows at the next refresh.
+    bool RemoteMonitorEnabled() const;
     // Draws the layout's background, offset so it continues the main window's skin.
     void paintEvent(QPaintEvent* event) override;
     // Enter and Escape end the program through the hub, like the exit button.

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "HubFixture.h"
+#include "peers/FfProbe.h"
 #include "peers/PythonPeer.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
@@ -169,6 +170,65 @@ TEST_F(AlertHubTest, AReadySchedulerEntryFiresOnceAndEnds) {
               (std::vector<std::string>{Entry("Fire Snapshot Alert", "End"), Entry("Fire URL Alert", "End"),
                                         "2024-03-05|07:09|Fire Snapshot Alert|Ready"}));
     EXPECT_TRUE(fs::exists(LastSnapshot()));
+}
+
+// A disk running short ends alert clips as it ends manual recordings: each file closed whole,
+// its flag cleared, its end logged; nothing goes on growing.
+TEST_F(AlertHubTest, TheDiskGuardEndsRunningAlertClips) {
+    StartAlerting(1, [](CCameraData& cam) {
+        cam.m_bSchedulerOn = 1;
+        cam.m_alertType.m_nClipSeconds = 600;
+        cam.m_schedulerEvents = {Entry("Fire Video Alert")};
+    });
+    OneSecond();
+    const std::string lead = "Alert service - Start to record the video file ";
+    std::string clip;
+    for (const auto& line : hub->m_store.m_sysData.m_logLines.Lines())
+        if (auto p = line.find(lead); p != std::string::npos && clip.empty())
+            clip = line.substr(p + lead.size());
+    ASSERT_FALSE(clip.empty());
+    QTest::qWait(1200);  // frames for the clip
+
+    auto& g = hub->m_store.m_sysData.m_general;
+    g.m_bVideoMinFree = 1;
+    g.m_nVideoMinFreeMB = INT32_MAX;  // more than any disk has
+    hub->SendMessage(UWM_DISK_SPACE_TICK);
+    EXPECT_TRUE(Logged("[Scheduler Alert Service] - End recording the video file:" + clip));
+    const auto video = peers::ProbeVideo(clip);
+    EXPECT_EQ(video.count("error"), 0u) << video.at("error");
+    EXPECT_GT(std::stoi(video.count("nb_read_frames") ? video.at("nb_read_frames") : "0"), 0);
+    const auto size = fs::file_size(clip);
+    QTest::qWait(300);
+    EXPECT_EQ(fs::file_size(clip), size) << "the clip no longer grows";
+}
+
+// The motion tick runs only for a camera with something it acts on; the motion upload alone is not.
+TEST_F(AlertHubTest, TheTicksStartOnlyForACameraWithATickedAction) {
+    const struct {
+        const char* what;
+        std::function<void(CCameraData&)> edit;
+        bool ticks;
+    } cases[] = {
+        {"motion upload only", [](CCameraData& c) { c.m_bMotionFtp = 1; }, false},
+        {"nothing", [](CCameraData&) {}, false},
+        {"motion snapshot", [](CCameraData& c) { c.m_bMotionSnap = 1; }, true},
+        {"period upload", [](CCameraData& c) { c.m_bPeriodFtp = 1; }, true},
+        {"scheduler entries", [](CCameraData& c) { c.m_schedulerEvents = {Entry("Fire Snapshot Alert")}; },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAlerting(1, c.edit);
+        EXPECT_EQ(hub->IsTimerSet(IDT_MOTION), c.ticks);
+        EXPECT_EQ(hub->IsTimerSet(IDT_ALERT_HOLD), c.ticks);
+        hub->ExitApp();
+        hub.reset();
+    }
+    // A slot without a camera is answered like any start, and logged as failed.
+    StartAlerting(1, [](CCameraData&) {});
+    EXPECT_EQ(hub->SendMessage(UWM_START_ALERT, 0, 5), kHubDone);
+    EXPECT_EQ(hub->State().slotAlertOn[5], 0);
+    EXPECT_TRUE(Logged("Start the alert services for the camera -  failed."));
 }
 
 TEST_F(AlertHubTest, StoppedServicesFireNothing) {

@@ -116,6 +116,30 @@ TEST_F(CameraManager, DeletingTheSecondOfThreeRemovesExactlyItAndTheSlotsFollow)
     EXPECT_EQ(SlotNames(), (std::vector<std::string>{"cam1"}));
 }
 
+// The deleted camera's slot, and the later slots whose cameras move up, stop what they run
+// before the slots are mapped again: no recording goes on with another camera's frames.
+TEST_F(CameraManager, DeletingARecordingCameraStopsItsSlotAndTheSlotsThatMove) {
+    auto* dlg = Open(3);
+    ASSERT_NE(dlg, nullptr);
+    for (int s : {1, 2}) ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, s), kHubDone);
+    ASSERT_EQ(hub->SendMessage(UWM_START_ALERT, 0, 1), kHubDone);
+    ASSERT_EQ(hub->SendMessage(UWM_START_ALERT, 0, 0), kHubDone);
+    QTest::qWait(300);
+    Select(dlg, 1);
+    Press(dlg, CSetDlgCamMan::kDelete);
+    ASSERT_EQ(CameraNames(), (std::vector<std::string>{"cam1", "cam3"}));
+    for (int s = 0; s < kSlotCount; ++s) EXPECT_EQ(hub->State().slotRecording[s], 0) << s;
+    EXPECT_EQ(hub->State().slotAlertOn[1], 0);
+    EXPECT_EQ(hub->State().slotAlertOn[0], 1) << "an earlier slot keeps its camera and its services";
+    for (const char* line : {"Stop video recording of the camera - cam2 successfully.",
+                             "Stop video recording of the camera - cam3 successfully.",
+                             "Stop alert services for the camera - cam2 successfully."})
+        EXPECT_TRUE(Logged(line)) << line;
+    // The view's buttons follow: slot 1 (now cam3) can start a recording again.
+    EXPECT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 1), kHubDone);
+    EXPECT_TRUE(Logged("Start to record video for the camera:cam3 successfully."));
+}
+
 TEST_F(CameraManager, DeleteDoesNothingWhenCancelledOrWithoutASelection) {
     auto* dlg = Open(2);
     ASSERT_NE(dlg, nullptr);

@@ -134,6 +134,39 @@ TEST_F(HubDialogs, ChooserSwitchesOnEveryClickAndStaysOpenOnTop) {
     EXPECT_EQ(hub->LayoutKey(), "stmini");
 }
 
+// Inside the running loop, as a user clicks: switching layouts rebuilds the window, and nothing
+// but Exit ends the loop.
+TEST_F(HubDialogs, LayoutsChosenInTheRunningProgramNeverEndIt) {
+    Configure(1, 1, 0);
+    hub = std::make_unique<CMainDlg>();
+    std::vector<std::string> seen;
+    bool chooserStayed = true, exitAsked = false;
+    QTimer::singleShot(200, hub.get(), [&] {
+        hub->SendMessage(UWM_SELECT_VIEW);
+        QPointer<CSelectViewDlg> chooser = Open<CSelectViewDlg>();
+        if (!chooser) return;
+        for (int id : {2205, 2208, 2211}) {
+            QTest::mouseClick(Button(chooser, id), Qt::LeftButton);
+            QTest::qWait(50);
+            seen.push_back(hub->LayoutKey());
+            chooserStayed &= !chooser.isNull() && chooser->isVisible();
+        }
+    });
+    QTimer::singleShot(1500, hub.get(), [&] {
+        exitAsked = true;
+        hub->ExitApp();
+    });
+    QTimer::singleShot(30000, hub.get(), [&] { hub->ExitApp(); });  // a loop left running ends the test
+    hub->Run();
+    EXPECT_TRUE(exitAsked) << "the loop ended before Exit";
+    EXPECT_EQ(seen, (std::vector<std::string>{"3h", "mult800-4", "stmini"}));
+    EXPECT_TRUE(chooserStayed);
+    CSysDataStore saved((dir / "SysData.dat").string());
+    ASSERT_TRUE(saved.SaveOrLoad(false));
+    EXPECT_EQ(saved.m_sysData.m_nViewMode, LayoutForKey("stmini").viewNumber);
+    EXPECT_EQ(saved.m_sysData.m_cameras.size(), 1u);
+}
+
 TEST_F(HubDialogs, FirstStartWithoutCamerasWelcomesAndAddsEveryAttachedCamera) {
     Configure(0, 2, 0);  // the empty list opens the welcome dialog whatever the option says
     Start();
@@ -271,7 +304,7 @@ TEST_F(HubDialogs, AnExitAskedForWhileTheCoverShowsRunsOnceStartUpIsComplete) {
     hub = std::make_unique<CMainDlg>();
     CoverWatch watch([&] { hub->ExitApp(); });  // as a signal handled while the cover is drawn
     qApp->installEventFilter(&watch);
-    QTimer::singleShot(30000, hub.get(), [&] { hub->done(-5); });  // a loop left running ends the test
+    QTimer::singleShot(30000, hub.get(), [&] { hub->ExitApp(); });  // a loop left running ends the test
     const int result = hub->Run();
     qApp->removeEventFilter(&watch);
     EXPECT_EQ(result, QDialog::Accepted) << "the run ends without entering its loop";

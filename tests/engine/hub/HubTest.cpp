@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "core/SysDataStore.h"
 #include "engine/hub/MainDlg.h"
 #include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/ResourceRegistry.h"
 #include "ui/toolkit/SkinHoverButton.h"
 #include "ui/toolkit/SkinImageButton.h"
 #include "ui/views/GUITabST.h"
@@ -23,10 +26,11 @@ class HubTest : public HubFixture {};
 
 TEST_F(HubTest, OutOfRangeParametersAreRefusedNeverUsedAsIndexes) {
     Start();
-    const uint32_t slotCommands[] = {UWM_START_RECORD, UWM_STOP_RECORD,    UWM_START_ALERT,     UWM_STOP_ALERT,
-                                     UWM_START_MONITOR, UWM_STOP_MONITOR,  UWM_SNAPSHOT,        UWM_CAMERA_REMOVED,
-                                     UWM_DELAY_RECORD_10S, UWM_DELAY_SNAPSHOT_5S, UWM_SELECT_CAMERA,
-                                     UWM_CAMERA_BASIC_SETTING, UWM_WIZ_CAMERA_ADDED};
+    const uint32_t slotCommands[] = {UWM_START_RECORD,      UWM_STOP_RECORD,    UWM_START_ALERT,
+                                     UWM_STOP_ALERT,        UWM_START_MONITOR,  UWM_STOP_MONITOR,
+                                     UWM_SNAPSHOT,          UWM_CAMERA_REMOVED, UWM_DELAY_RECORD_10S,
+                                     UWM_DELAY_SNAPSHOT_5S, UWM_SELECT_CAMERA,  UWM_CAMERA_BASIC_SETTING,
+                                     UWM_WIZ_CAMERA_ADDED};
     for (uint32_t m : slotCommands) {
         for (int64_t bad : {int64_t{16}, int64_t{99}, int64_t{-7}, int64_t{1} << 40}) {
             if (m == UWM_SELECT_CAMERA && bad < 0) continue;  // negative selects the last filled slot
@@ -67,9 +71,9 @@ TEST_F(HubTest, EveryLayoutGetsItsWindowSizeAndViewClass) {
         EXPECT_EQ(hub->LayoutKey(), want->key);
         EXPECT_EQ(hub->size(), QSize(want->windowWidth, want->windowHeight));
         ASSERT_NE(hub->CurrentView(), nullptr);
-        const int viewTemplate = want->viewClass == ViewClass::Single ? 782
+        const int viewTemplate = want->viewClass == ViewClass::Single  ? 782
                                  : want->viewClass == ViewClass::Split ? 785
-                                                                        : 783;
+                                                                       : 783;
         EXPECT_EQ(ControlIdOf(hub->CurrentView()), viewTemplate);
         EXPECT_TRUE(hub->IsViewTimerRunning());
     }
@@ -108,7 +112,8 @@ TEST_F(HubTest, MissingShapeFileAtStartUpEndsWithTheMessage) {
     fs::remove(dir / "LongStf.dat");
     hub = std::make_unique<CMainDlg>();
     EXPECT_FALSE(hub->OnInitDialog());
-    EXPECT_EQ(hub->LastMessage(), "Read the background image files failed.Please run the setup program again.");
+    EXPECT_EQ(hub->LastMessage(),
+              "Read the background image files failed.Please run the setup program again.");
 }
 
 TEST_F(HubTest, SingleViewButtonsFollowTheHubAndCommandTheCurrentSlot) {
@@ -119,7 +124,7 @@ TEST_F(HubTest, SingleViewButtonsFollowTheHubAndCommandTheCurrentSlot) {
     auto* startAlert = Control<CSkinHoverButton>(1012);
     auto* stopAlert = Control<CSkinHoverButton>(1014);
     ASSERT_TRUE(startAlert && stopAlert);
-    EXPECT_TRUE(stopAlert->IsLatched());   // nothing runs: only Start can be pressed
+    EXPECT_TRUE(stopAlert->IsLatched());  // nothing runs: only Start can be pressed
     EXPECT_FALSE(startAlert->IsLatched());
 
     hub->SendMessage(UWM_NEXT_CAMERA);
@@ -198,6 +203,49 @@ TEST_F(HubTest, LiveFramesArriveFromTestCameras) {
     EXPECT_TRUE(shown);
     // Switching layouts while frames flow.
     for (int n : {3, 6, 8, 1, 2, 15}) EXPECT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, n), kHubDone);
+}
+
+// Adding all attached cameras keeps the running ones' pictures: a black frame would read as
+// motion at the next check and be saved as a snapshot.
+TEST_F(HubTest, AddingAllCamerasKeepsTheRunningCamerasPictures) {
+    ConfigureTestCameras(1);
+    setenv("KELVANE_TEST_CAMERAS", "2", 1);
+    Start();
+    auto black = [](const Frame& f) {
+        return f.Empty() || std::all_of(f.data.begin(), f.data.end(), [](uint8_t b) { return b == 0; });
+    };
+    ASSERT_TRUE(WaitFor([&] { return !black(hub->DeviceFrame(0)); }));
+    hub->SendMessage(UWM_ADD_ALL_CAMERAS);
+    EXPECT_FALSE(black(hub->DeviceFrame(0))) << "the running camera's picture was reset";
+    EXPECT_EQ(hub->m_store.m_sysData.m_cameras.size(), 2u);
+}
+
+// The tray icon carries the program's picture; only a left or right press brings the window back.
+TEST_F(HubTest, TheTrayRestoresOnALeftOrRightPressOnly) {
+    EXPECT_FALSE(CResourceRegistry::Instance().Icon(CMainDlg::kTrayIconId).isNull());
+    Start();
+    hub->show();
+    const struct {
+        int64_t mouse;
+        bool restores;
+    } cases[] = {
+        {0x200, false},  // a move
+        {CMainDlg::kTrayLeftDoubleClick, false},
+        {CMainDlg::kTrayMiddlePress, false},
+        {CMainDlg::kTrayLeftPress, true},
+        {CMainDlg::kTrayRightPress, true},
+    };
+    for (const auto& c : cases) {
+        hub->hide();
+        hub->SendMessage(UWM_TRAY_NOTIFY, 0, c.mouse);
+        EXPECT_EQ(hub->isVisible(), c.restores) << c.mouse;
+    }
+    // Without a tray to come back from, minimising never hides the window.
+    hub->m_store.m_sysData.m_general.m_bMinimizeToTray = 1;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        hub->SendMessage(UWM_MINIMIZE);
+        EXPECT_TRUE(hub->isVisible());
+    }
 }
 
 TEST_F(HubTest, EscapeInTheViewTakesTheExitPathAndSaves) {

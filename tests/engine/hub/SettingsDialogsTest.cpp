@@ -198,4 +198,45 @@ TEST_F(HubRemoteMonitor, OkInAutomaticModeStartsTheCheckedHourAndTheSchedule) {
     EXPECT_TRUE(hub->IsTimerSet(IDT_MONITOR_SCHEDULE));
 }
 
+// Switched off in its dialog, the service locks the view's button at once and publishes nothing,
+// neither from the button's message nor from its own hours; switched on, the button is usable.
+TEST_F(HubRemoteMonitor, SwitchingTheServiceOffLocksTheButtonAndPublishesNothing) {
+    struct tm when {};
+    when.tm_year = 2026 - 1900;
+    when.tm_mon = 0;
+    when.tm_mday = 6;  // a Tuesday, 10:00: the top of an allowed hour
+    when.tm_hour = 10;
+    when.tm_isdst = -1;
+    const int64_t t = mktime(&when);
+    SetClockForTest([t] { return t; });
+    CRemoteMonitorData& rm = hub->m_store.m_sysData.m_remoteMonitor;
+    rm.m_hourGrid[2][10] = 1;
+    rm.m_bAutoSchedule = 1;
+    auto startButton = [&] { return FindControl<QWidget>(hub->CurrentView(), 1013); };
+    ASSERT_NE(startButton(), nullptr);
+    EXPECT_TRUE(startButton()->isEnabled());
+
+    auto setEnabled = [&](bool on) {
+        hub->SendMessage(UWM_REMOTE_MONITOR_SETTING);
+        auto* dlg = OpenDialog<CRM1125Dlg>();
+        ASSERT_NE(dlg, nullptr);
+        auto* box = FindControl<QCheckBox>(dlg, CRM1125Dlg::kEnable);
+        if (box->isChecked() != on) box->click();
+        Press(dlg, CRM1125Dlg::kOk);
+        ASSERT_TRUE(WaitFor([&] { return OpenDialog<CRM1125Dlg>() == nullptr; }));
+    };
+    setEnabled(false);
+    ASSERT_EQ(rm.m_bEnabled, 0);
+    EXPECT_FALSE(startButton()->isEnabled()) << "locked as soon as the dialog closed";
+    EXPECT_EQ(hub->SendMessage(UWM_START_MONITOR, 0, 0), kHubRefused);
+    hub->SendMessage(UWM_MONITOR_SCHEDULE_TICK);
+    EXPECT_EQ(Monitored(), 0);
+    EXPECT_TRUE(Logged("Start the Remote Video Monitoring for the camera - cam1 failed."));
+
+    setEnabled(true);
+    EXPECT_TRUE(startButton()->isEnabled());
+    EXPECT_EQ(hub->SendMessage(UWM_START_MONITOR, 0, 0), kHubDone);
+    EXPECT_EQ(Monitored(), 1);
+}
+
 }  // namespace
