@@ -108,6 +108,8 @@ with Journey("remote_monitoring") as j:
     exit_program(run, main)
 
     texts = evidence.log_texts(j.prog)
-    started = [t for t in texts if t.startswith("Start the Remote Video Monitoring for the camera")]
+    # Only the one start from the Start-monitor button succeeded; a refused delayed start may say it failed.
+    started = [t for t in texts if t.startswith("Start the Remote Video Monitoring for the camera")
+               and t.endswith(" successfully.")]
     expect(started == ["Start the Remote Video Monitoring for the camera - Test Pattern 1 successfully."],
            "the log shows these starts of remote monitoring: %r" % started)
