@@ -48,7 +48,7 @@ def expect(condition, message):
 
 
 class Display:
-    """An Xvfb of our own."""
+    """An Xvfb of our own; on request a desktop on it (a window manager with a system tray)."""
 
     def __init__(self, out):
         self.out = out
@@ -56,8 +56,8 @@ class Display:
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp",
              "-noreset"],
-            pass_fds=(write_end,), preexec_fn=_die_with_harness, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=open(os.path.join(out, "xvfb.txt"), "w"))
+            pass_fds=(write_end,), preexec_fn=_die_with_harness, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=open(os.path.join(out, "xvfb.txt"), "w"))
         os.close(write_end)
         number = b""
         with os.fdopen(read_end, "rb") as f:
@@ -77,8 +77,8 @@ class Display:
             f.write('<?xml version="1.0"?>\n<JWM>\n  <Tray x="0" y="-1" height="32" autohide="off">'
                     '<TaskList/><Dock/></Tray>\n</JWM>\n')
         self.wm = subprocess.Popen(["jwm", "-f", config], env=self.env, preexec_fn=_die_with_harness,
-                                   stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.out, "jwm.txt"), "w"))
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=open(os.path.join(self.out, "jwm.txt"), "w"))
         self.tray = wait_for("the system tray on the panel", self._find_tray, 20)
 
     def _find_tray(self):
@@ -184,6 +184,7 @@ class Window:
         return self.geometry()[2:]
 
     def viewable(self):
+        """Whether this window of kelvane is on the screen (mapped, not iconified or hidden)."""
         out = self.display.xdotool("search", "--onlyvisible", "--class", "^kelvane$", check=False)
         return str(self.id) in out.split()
 
@@ -199,13 +200,10 @@ class Window:
             self.display.xdotool("mousemove", "--window", self.id, x, y)
             out = self.display.xdotool("getmouselocation", "--shell")
             under = int(dict(line.split("=", 1) for line in out.split())["WINDOW"])
-            return under == self.id or self.id in self._children_of(under)
+            # Under a window manager the pointer may report a frame or panel around the window.
+            return under == self.id or self.id in self.display.tree(under)
         wait_for("%r to be on top at (%d, %d)" % (self.title, x, y), on_top, limit, 0.1)
         self.display.xdotool("click", "1")
-
-    def _children_of(self, frame):
-        """A window manager wraps each window in a frame; the pointer reports the frame."""
-        return self.display.tree(frame)
 
     def pixels(self, x, y, w, h):
         """The window's pixels in a rectangle of its own coordinates."""
@@ -239,13 +237,9 @@ class Kelvane:
         journey.runs += 1
         self.stderr_path = os.path.join(journey.out, "kelvane-%d.stderr.txt" % journey.runs)
         self.proc = subprocess.Popen([os.path.join(journey.bin_dir, "kelvane")], env=env, cwd=journey.out,
-                                     preexec_fn=_die_with_harness, stdin=subprocess.DEVNULL, stdout=open(self.stderr_path, "w"),
-                                     stderr=subprocess.STDOUT)
+                                     preexec_fn=_die_with_harness, stdin=subprocess.DEVNULL,
+                                     stdout=open(self.stderr_path, "w"), stderr=subprocess.STDOUT)
         journey.programs.append(self)
-
-    @property
-    def pid(self):
-        return self.proc.pid
 
     def alive(self):
         return self.proc.poll() is None
@@ -338,7 +332,7 @@ class Journey:
     def _report_failure(self, kind, value, tb):
         traceback.print_exception(kind, value, tb, file=sys.stdout)
         self.display.screenshot(os.path.join(self.out, "screenshot.png"))
-        print("journey %s FAILED after %.1f s; screenshot, stderr and log in %s" %
+        print("journey %s FAILED after %.1f s; screenshot.png, the program's stderr and prog/log/ are in %s" %
               (self.name, time.monotonic() - self.started, self.out))
         for p in self.programs:
             print("--- %s (last lines)" % p.stderr_path)
