@@ -3,6 +3,7 @@ each read by an outside reader (the independent SysData.dat decoder, ffprobe, ff
 import glob
 import json
 import os
+import random
 import re
 import socket
 import subprocess
@@ -114,10 +115,19 @@ def port_open(port):
 
 
 def free_port():
-    """A port nobody listens on now (the kernel's choice)."""
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A port nobody listens on, below the kernel's range of ports for outgoing connections, so that
+    no client of another test takes it before the program binds it."""
+    with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+        ephemeral = int(f.read().split()[0])
+    for _ in range(100):
+        port = random.randrange(max(1024, ephemeral - 10000), ephemeral)
+        with socket.socket() as s:
+            try:
+                s.bind(("0.0.0.0", port))
+                return port
+            except OSError:
+                continue
+    raise OSError("no free port below %d" % ephemeral)
 
 
 def rgb_stats(pixels):
