@@ -27,7 +27,10 @@ CIPFilterDlg::CIPFilterDlg(const CSysDataStore& store, int filterOn, int mode, s
     for (int i = 0; i < 2; ++i) {
         auto* radio = new QRadioButton(texts[i], this);
         SetControlId(radio, i == 0 ? kDeny : kAcceptOnly);
-        radio->setGeometry(30, 80 + 24 * i, 360, 22);
+        QFont small = radio->font();
+        small.setPointSize(8);
+        radio->setFont(small);
+        radio->setGeometry(20, 80 + 24 * i, 370, 22);
         m_mode->addButton(radio, i == 0 ? kDeny : kAcceptOnly);
     }
     m_rows = new QTreeWidget(this);
@@ -56,10 +59,7 @@ CIPFilterDlg::CIPFilterDlg(const CSysDataStore& store, int filterOn, int mode, s
     EnableEditing(store.m_sysData.m_remoteMonitor.m_bIpFilterOn == 1);
     connect(m_enable, &QCheckBox::clicked, this, [this](bool on) { EnableEditing(on); });
 
-    QPalette p = m_enable->palette();
-    p.setColor(QPalette::Window, QColor(136, 199, 248));
-    m_enable->setPalette(p);
-    m_enable->setAutoFillBackground(true);
+    PaintPlate(m_enable, QColor(136, 199, 248));
     UseControlPlates(this, QColor(245, 243, 243));
     m_skin.LoadFromResource(kSkinId);
     resize(m_skin.IsEmpty() ? QSize(398, 435) : m_skin.GetSizeInPixels());

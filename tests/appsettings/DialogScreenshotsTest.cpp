@@ -1,0 +1,85 @@
+// Pictures of the settings dialogs for a person to look at (not compared with anything): into
+// $KV_SCREENS_DIR, else the screens folder beside the build's bin folder.
+#include <QDir>
+#include <QTest>
+
+#include "SettingsTestKit.h"
+#include "appsettings/BUDlg.h"
+#include "appsettings/IPFilterDlg.h"
+#include "appsettings/RM1125Dlg.h"
+#include "appsettings/SetDlgGen.h"
+#include "ui/toolkit/ControlId.h"
+
+namespace {
+
+class DialogScreenshots : public SettingsTest {
+protected:
+    void Shoot(QWidget* widget, const char* name) {
+        const QString dir = qEnvironmentVariableIsEmpty("KV_SCREENS_DIR")
+                                ? QStringLiteral(KV_BIN_DIR "/../screens")
+                                : qEnvironmentVariable("KV_SCREENS_DIR");
+        QDir().mkpath(dir);
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+        EXPECT_TRUE(widget->grab().toImage().save(dir + "/" + name)) << name;
+    }
+};
+
+TEST_F(DialogScreenshots, ProgramAndRemoteAccessSettings) {
+    CCameraData cam;
+    cam.m_strName = "front-door";
+    store->m_sysData.m_cameras.push_back(cam);
+    store->m_sysData.m_remoteMonitor.m_bAutoSchedule = 1;
+    store->m_sysData.m_remoteMonitor.m_hourGrid[1][9] = 1;
+    store->m_sysData.m_remoteMonitor.m_hourGrid[1][10] = 1;
+    CRM1125Dlg rm(*store);
+    Shoot(&rm, "dialog-remote-monitoring.png");
+    CIPFilterDlg filter(*store, 1, 1, {"1|10.0.0.1"});
+    Shoot(&filter, "dialog-ip-filter.png");
+    CBUDlg backup(*store);
+    Shoot(&backup, "dialog-backup.png");
+    CSetDlgGen general(*store);
+    Shoot(&general, "dialog-general-basic.png");
+    general.SelectTab("file");
+    Shoot(&general, "dialog-general-file.png");
+}
+
+}  // namespace
+
+namespace {
+class DialogTexts : public SettingsTest {};
+
+// Every caption reads whole, with the longest camera name a box of the grid dialog can show.
+TEST_F(DialogTexts, NoCaptionIsCutOff) {
+    CCameraData cam;
+    cam.m_strName = "front-door";
+    store->m_sysData.m_cameras.push_back(cam);
+    store->m_sysData.m_remoteMonitor.m_bAutoSchedule = 1;
+    std::vector<std::unique_ptr<QWidget>> dialogs;
+    dialogs.emplace_back(new CRM1125Dlg(*store));
+    dialogs.emplace_back(new CIPFilterDlg(*store, 1, 1, {}));
+    dialogs.emplace_back(new CBUDlg(*store));
+    for (auto& dialog : dialogs) {
+        dialog->show();
+        EXPECT_EQ(ClippedTexts(dialog.get()), std::vector<std::string>{}) << dialog->windowTitle().toStdString();
+    }
+}
+}  // namespace
+
+namespace {
+class DialogPlates : public SettingsTest {};
+
+// The switch that turns a whole dialog on stands on its light blue plate in every dialog that has one.
+TEST_F(DialogPlates, EnableSwitchesStandOnTheirBluePlate) {
+    std::vector<std::pair<std::unique_ptr<QWidget>, int>> rows;
+    rows.emplace_back(new CIPFilterDlg(*store, 1, 1, {}), CIPFilterDlg::kEnable);
+    rows.emplace_back(new CBUDlg(*store), CBUDlg::kEnable);
+    for (auto& [dialog, id] : rows) {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        const QImage look = FindControl(dialog.get(), id)->grab().toImage();
+        EXPECT_EQ(look.pixelColor(look.width() - 3, look.height() / 2), QColor(136, 199, 248))
+            << dialog->windowTitle().toStdString();
+    }
+}
+}  // namespace
