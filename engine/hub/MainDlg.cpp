@@ -63,7 +63,7 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_REMOTE_MONITOR_SETTING, &CMainDlg::OnRemoteMonitorSetting},
         {UWM_REMOTE_REPORT_SETTING, &CMainDlg::OnPlainCommand},
         {UWM_REMOTE_CONTROL_SETTING, &CMainDlg::OnPlainCommand},
-        {UWM_REMOTE_SECURITY_SETTING, &CMainDlg::OnPlainCommand},
+        {UWM_REMOTE_SECURITY_SETTING, &CMainDlg::OnRemoteSecuritySetting},
         {UWM_LOG_BROWSER, &CMainDlg::OnLogBrowser},
         {UWM_FILE_MANAGER, &CMainDlg::OnFileManager},
         {UWM_START_RECORD, &CMainDlg::OnStartRecord},

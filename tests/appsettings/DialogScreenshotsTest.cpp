@@ -6,7 +6,9 @@
 #include "SettingsTestKit.h"
 #include "appsettings/BUDlg.h"
 #include "appsettings/IPFilterDlg.h"
+#include "appsettings/AddRMSelCamDlg.h"
 #include "appsettings/RM1125Dlg.h"
+#include "appsettings/RS1125Dlg.h"
 #include "appsettings/SetDlgGen.h"
 #include "ui/toolkit/ControlId.h"
 
@@ -38,6 +40,11 @@ TEST_F(DialogScreenshots, ProgramAndRemoteAccessSettings) {
     Shoot(&filter, "dialog-ip-filter.png");
     CBUDlg backup(*store);
     Shoot(&backup, "dialog-backup.png");
+    store->m_sysData.m_remoteMonitor.m_remoteCameras = {"front-door|webcam|Test Pattern 1"};
+    CRS1125Dlg security(*store);
+    Shoot(&security, "dialog-remote-security.png");
+    CAddRMSelCamDlg chooser(*store);
+    Shoot(&chooser, "dialog-add-remote-camera.png");
     CSetDlgGen general(*store);
     Shoot(&general, "dialog-general-basic.png");
     general.SelectTab("file");
@@ -59,6 +66,8 @@ TEST_F(DialogTexts, NoCaptionIsCutOff) {
     dialogs.emplace_back(new CRM1125Dlg(*store));
     dialogs.emplace_back(new CIPFilterDlg(*store, 1, 1, {}));
     dialogs.emplace_back(new CBUDlg(*store));
+    dialogs.emplace_back(new CRS1125Dlg(*store));
+    dialogs.emplace_back(new CAddRMSelCamDlg(*store));
     for (auto& dialog : dialogs) {
         dialog->show();
         EXPECT_EQ(ClippedTexts(dialog.get()), std::vector<std::string>{}) << dialog->windowTitle().toStdString();
