@@ -6,7 +6,11 @@
 #include "SettingsTestKit.h"
 #include "appsettings/BUDlg.h"
 #include "appsettings/IPFilterDlg.h"
+#include "appsettings/AddPeriodDlg.h"
 #include "appsettings/AddRMSelCamDlg.h"
+#include "appsettings/EditPeriodDlg.h"
+#include "appsettings/RC1125Dlg.h"
+#include "appsettings/RR1125Dlg.h"
 #include "appsettings/RM1125Dlg.h"
 #include "appsettings/RS1125Dlg.h"
 #include "appsettings/SetDlgGen.h"
@@ -45,6 +49,15 @@ TEST_F(DialogScreenshots, ProgramAndRemoteAccessSettings) {
     Shoot(&security, "dialog-remote-security.png");
     CAddRMSelCamDlg chooser(*store);
     Shoot(&chooser, "dialog-add-remote-camera.png");
+    store->m_sysData.m_remoteCtrl.m_reportPeriods = {"1|08:00|17:00", "6|20:00|21:30"};
+    CRR1125Dlg report(*store);
+    Shoot(&report, "dialog-remote-report.png");
+    CRC1125Dlg control(*store);
+    Shoot(&control, "dialog-remote-control.png");
+    CAddPeriodDlg addPeriod;
+    Shoot(&addPeriod, "dialog-add-period.png");
+    CEditPeriodDlg editPeriod(1, "08:00", "17:00");
+    Shoot(&editPeriod, "dialog-edit-period.png");
     CSetDlgGen general(*store);
     Shoot(&general, "dialog-general-basic.png");
     general.SelectTab("file");
@@ -68,6 +81,10 @@ TEST_F(DialogTexts, NoCaptionIsCutOff) {
     dialogs.emplace_back(new CBUDlg(*store));
     dialogs.emplace_back(new CRS1125Dlg(*store));
     dialogs.emplace_back(new CAddRMSelCamDlg(*store));
+    dialogs.emplace_back(new CRR1125Dlg(*store));
+    dialogs.emplace_back(new CRC1125Dlg(*store));
+    dialogs.emplace_back(new CAddPeriodDlg);
+    dialogs.emplace_back(new CEditPeriodDlg(0, "", ""));
     for (auto& dialog : dialogs) {
         dialog->show();
         EXPECT_EQ(ClippedTexts(dialog.get()), std::vector<std::string>{}) << dialog->windowTitle().toStdString();
