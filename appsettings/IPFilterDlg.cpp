@@ -76,10 +76,9 @@ void CIPFilterDlg::Fill() {
     m_rows->clear();
     m_rowEntry.clear();
     for (size_t i = 0; i < m_list.size(); ++i) {
-        const std::string& entry = m_list[i];
-        const size_t bar = entry.find('|');
-        if (bar == std::string::npos || bar == 0 || entry.substr(0, bar) != "1") continue;
-        new QTreeWidgetItem(m_rows, {QString::fromStdString(entry.substr(bar + 1))});
+        const std::optional<std::string> address = CRemoteMonitorData::ActiveFilterAddress(m_list[i]);
+        if (!address) continue;
+        new QTreeWidgetItem(m_rows, {QString::fromStdString(*address)});
         m_rowEntry.push_back(i);
     }
 }

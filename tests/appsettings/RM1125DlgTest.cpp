@@ -339,6 +339,47 @@ TEST_F(IPFilterDlg, RowsShowActiveEntriesAndDeleteRemovesTheEntryOfTheRow) {
     EXPECT_TRUE(dlg->List()->topLevelItem(0)->isSelected());  // the last was removed
 }
 
+// The dialog shows every entry the server enforces, so each can be seen and deleted.
+TEST_F(IPFilterDlg, EntriesTheServerEnforcesHaveRows) {
+    Open(1, 1, {"01|1.2.3.4", "2|5.5.5.5", "1x|6.6.6.6", "1|7.7.7.7"});
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1.2.3.4", "7.7.7.7"}));
+    for (const std::string& entry : dlg->m_list)
+        EXPECT_EQ(CRemoteMonitorData::ActiveFilterAddress(entry).has_value(),
+                  entry == "01|1.2.3.4" || entry == "1|7.7.7.7")
+            << entry;
+    dlg->List()->topLevelItem(0)->setSelected(true);
+    dlg->OnDelete();
+    EXPECT_EQ(dlg->m_list, (std::vector<std::string>{"2|5.5.5.5", "1x|6.6.6.6", "1|7.7.7.7"}));
+}
+
+// A typed 300 is refused, not turned into 0; blank fields still count as 0.
+TEST_F(IPFilterDlg, AnOctetOutsideTheByteRangeIsRefused) {
+    struct Row {
+        const char* fields[4];
+        const char* address;  // nullptr: refused
+    };
+    const Row rows[] = {{{"10", "300", "0", "1"}, nullptr},
+                        {{"10", "-1", "0", "1"}, nullptr},
+                        {{"10", "", "255", "1"}, "10.0.255.1"}};
+    Open(1, 1, {});
+    for (const Row& row : rows) {
+        boxes.clear();
+        CAddIPAddDlg add;
+        add.open();
+        for (int i = 0; i < 4; ++i) add.Field(i)->setText(row.fields[i]);
+        add.accept();
+        if (row.address) {
+            EXPECT_EQ(add.result(), QDialog::Accepted);
+            EXPECT_EQ(add.Address(), row.address);
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            EXPECT_TRUE(add.isVisible()) << row.fields[1];
+            EXPECT_EQ(boxes, std::vector<std::string>{"Quarvel Webcam Message: Each part of the IP address must "
+                                                      "be a number from 0 to 255."});
+        }
+    }
+}
+
 TEST_F(IPFilterDlg, TheStoredSwitchDecidesWhatCanBeEditedAndEscapeKeepsOnlyTheList) {
     Open(0, 1, {});
     EXPECT_TRUE(FindControl<QCheckBox>(dlg.get(), CIPFilterDlg::kEnable)->isChecked());
