@@ -68,12 +68,13 @@ QLineEdit* CGenFilePage::AddFolder(int id, int browseId, int y) {
 }
 
 QButtonGroup* CGenFilePage::AddFormats(int firstId, int y, bool notify) {
+    (new QLabel("Name Format", this))->setGeometry(20, y, 92, 22);
     auto* group = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
         auto* radio = new QRadioButton(kFormats[i], this);
         SetControlId(radio, firstId + i);
         radio->setAttribute(Qt::WA_TranslucentBackground);
-        radio->setGeometry(90 + 180 * i, y, 175, 22);
+        radio->setGeometry(116 + 160 * i, y, 158, 22);
         radio->setVisible(i == 0);
         group->addButton(radio, i);
         if (notify) connect(radio, &QRadioButton::clicked, this, [this] { m_changed(); });

@@ -1,6 +1,7 @@
 // Pictures of the settings dialogs for a person to look at (not compared with anything): into
 // $KV_SCREENS_DIR, else the screens folder beside the build's bin folder.
 #include <QDir>
+#include <functional>
 #include <QTest>
 
 #include "SettingsTestKit.h"
@@ -106,6 +107,38 @@ TEST_F(DialogPlates, EnableSwitchesStandOnTheirBluePlate) {
         const QImage look = FindControl(dialog.get(), id)->grab().toImage();
         EXPECT_EQ(look.pixelColor(look.width() - 3, look.height() / 2), QColor(136, 199, 248))
             << dialog->windowTitle().toStdString();
+    }
+}
+}  // namespace
+
+namespace {
+class DialogKeys : public SettingsTest {};
+
+// Enter runs OK in the skinned dialogs, from wherever the focus is unless that control takes Enter.
+TEST_F(DialogKeys, EnterRunsOk) {
+    store->m_sysData.m_remoteMonitor.m_strHomeDir = Path("web");
+    store->m_sysData.m_backup.m_strDestFolder = Path("");
+    struct Row {
+        std::function<QDialog*()> make;
+        int focus;  // control id, 0: the dialog itself
+    };
+    const Row rows[] = {
+        {[&] { return new CSetDlgGen(*store); }, 0},
+        {[&] { return new CRM1125Dlg(*store); }, CRM1125Dlg::kPort},
+        {[&] { return new CRS1125Dlg(*store); }, CRS1125Dlg::kMonitorUser},
+        {[&] { return new CRR1125Dlg(*store); }, 0},
+        {[&] { return new CBUDlg(*store); }, 0},
+    };
+    for (const Row& row : rows) {
+        std::unique_ptr<QDialog> dialog(row.make());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        QWidget* target = row.focus ? FindControl(dialog.get(), row.focus) : dialog.get();
+        ASSERT_NE(target, nullptr);
+        target->setEnabled(true);
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(dialog->result(), QDialog::Accepted) << dialog->windowTitle().toStdString() << " "
+                                                       << (boxes.empty() ? "" : boxes.back());
     }
 }
 }  // namespace
