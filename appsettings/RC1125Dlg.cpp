@@ -18,5 +18,10 @@ CRC1125Dlg::CRC1125Dlg(CSysDataStore& store, QWidget* parent)
            "Enable remote control only in the following schedulers",
            &CRemoteCtrlData::m_bCtrlInPeriods,
            &CRemoteCtrlData::m_ctrlPeriods,
-           kList, kAdd, kEdit, kCopy, kDelete, kDeleteAll},
+           kList,
+           kAdd,
+           kEdit,
+           kCopy,
+           kDelete,
+           kDeleteAll},
           store, parent) {}

@@ -45,9 +45,10 @@ CRS1125Dlg::CRS1125Dlg(CSysDataStore& store, QWidget* parent) : QDialog(parent),
         int auth, user, password;
         const char* text;
     };
-    const Login logins[3] = {{kMonitorAuth, kMonitorUser, kMonitorPassword, "Enable authorization for remote monitor"},
-                             {kControlAuth, kControlUser, kControlPassword, "Enable authorization for remote control"},
-                             {kReportAuth, kReportUser, kReportPassword, "Enable authorization for remote report"}};
+    const Login logins[3] = {
+        {kMonitorAuth, kMonitorUser, kMonitorPassword, "Enable authorization for remote monitor"},
+        {kControlAuth, kControlUser, kControlPassword, "Enable authorization for remote control"},
+        {kReportAuth, kReportUser, kReportPassword, "Enable authorization for remote report"}};
     for (int i = 0; i < 3; ++i) {
         const int y = 28 + 80 * i;
         check(logins[i].auth, logins[i].text, {20, y, 284, 20});
@@ -58,8 +59,9 @@ CRS1125Dlg::CRS1125Dlg(CSysDataStore& store, QWidget* parent) : QDialog(parent),
     }
 
     group("Cameras for Remote Monitor", {320, 6, 392, 200});
-    for (auto [id, text, rect] : {std::tuple{int(kAllCameras), "All", QRect(330, 28, 80, 20)},
-                                  std::tuple{int(kListedCameras), "Only cameras in the list", QRect(420, 28, 200, 20)}}) {
+    for (auto [id, text, rect] :
+         {std::tuple{int(kAllCameras), "All", QRect(330, 28, 80, 20)},
+          std::tuple{int(kListedCameras), "Only cameras in the list", QRect(420, 28, 200, 20)}}) {
         auto* radio = new QRadioButton(text, this);
         SetControlId(radio, id);
         radio->setGeometry(rect);
@@ -78,7 +80,8 @@ CRS1125Dlg::CRS1125Dlg(CSysDataStore& store, QWidget* parent) : QDialog(parent),
     check(kRemoteClient, "Quarvel Farlook", {490, 236, 200, 20});
 
     group("Security Key ", {10, 272, 702, 72});
-    check(kUseKey, "Create the security key and use it when connecting from Quarvel Farlook", {110, 288, 520, 20});
+    check(kUseKey, "Create the security key and use it when connecting from Quarvel Farlook",
+          {110, 288, 520, 20});
     label("Status:", {110, 312, 50, 20});
     auto* status = new QLabel("No File Created", this);
     SetControlId(status, kKeyStatus);
@@ -95,21 +98,38 @@ CRS1125Dlg::CRS1125Dlg(CSysDataStore& store, QWidget* parent) : QDialog(parent),
         const char* text;
         QPoint at;
     };
-    const Push pushes[] = {{kAdd, "Add", {630, 89}},          {kDelete, "Delete", {630, 134}},
-                           {kCreateKey, "Create key", {24, 290}}, {kApply, "Apply", {140, 350}},
-                           {kDefault, "Default", {266, 350}}, {kOk, "OK", {392, 350}},
+    const Push pushes[] = {{kAdd, "Add", {630, 89}},
+                           {kDelete, "Delete", {630, 134}},
+                           {kCreateKey, "Create key", {24, 290}},
+                           {kApply, "Apply", {140, 350}},
+                           {kDefault, "Default", {266, 350}},
+                           {kOk, "OK", {392, 350}},
                            {kCancel, "Cancel", {518, 350}}};
     for (const Push& push : pushes) {
         auto* button = MakeDialogButton(this, push.id, push.text, QRect(push.at, QSize(76, 24)));
         connect(button, &CSkinButtonBase::Command, this, [this, id = push.id] {
             switch (id) {
-                case kAdd: OnAddCamera(); break;
-                case kDelete: OnDeleteCamera(); break;
-                case kCreateKey: OnCreateKey(); break;
-                case kApply: OnApply(); break;
-                case kDefault: OnDefault(); break;
-                case kOk: OnOK(); break;
-                case kCancel: reject(); break;
+                case kAdd:
+                    OnAddCamera();
+                    break;
+                case kDelete:
+                    OnDeleteCamera();
+                    break;
+                case kCreateKey:
+                    OnCreateKey();
+                    break;
+                case kApply:
+                    OnApply();
+                    break;
+                case kDefault:
+                    OnDefault();
+                    break;
+                case kOk:
+                    OnOK();
+                    break;
+                case kCancel:
+                    reject();
+                    break;
             }
         });
     }
@@ -163,10 +183,11 @@ void CRS1125Dlg::LoadSettings() {
     FindControl<QCheckBox>(this, kControlAuth)->setChecked(ctrl.m_bCtrlAuth == 1);
     FindControl<QCheckBox>(this, kReportAuth)->setChecked(ctrl.m_bReportAuth == 1);
     const std::pair<int, const std::string*> texts[] = {
-        {kMonitorUser, &rm.m_strUser},       {kMonitorPassword, &rm.m_strPassword},
-        {kControlUser, &ctrl.m_strCtrlUser}, {kControlPassword, &ctrl.m_strCtrlPassword},
+        {kMonitorUser, &rm.m_strUser},        {kMonitorPassword, &rm.m_strPassword},
+        {kControlUser, &ctrl.m_strCtrlUser},  {kControlPassword, &ctrl.m_strCtrlPassword},
         {kReportUser, &ctrl.m_strReportUser}, {kReportPassword, &ctrl.m_strReportPassword}};
-    for (const auto& [id, text] : texts) FindControl<QLineEdit>(this, id)->setText(QString::fromStdString(*text));
+    for (const auto& [id, text] : texts)
+        FindControl<QLineEdit>(this, id)->setText(QString::fromStdString(*text));
     FindControl<QRadioButton>(this, m_list.empty() ? kAllCameras : kListedCameras)->setChecked(true);
     FillList();
     FindControl<QCheckBox>(this, kWebBrowser)->setChecked(rm.m_bAllowBrowser == 1);
@@ -256,7 +277,8 @@ void CRS1125Dlg::OnAddCamera() {
         if (camera == cameras.end()) return;
         const std::string entry = name + "|" + camera->m_strType + "|" + camera->m_strDeviceName;
         if (std::find(m_list.begin(), m_list.end(), entry) != m_list.end()) {
-            MessageBox(kSettingsBoxTitle, "Failed to insert the new camera.Already have the same one in the list.");
+            MessageBox(kSettingsBoxTitle,
+                       "Failed to insert the new camera.Already have the same one in the list.");
             return;
         }
         m_list.push_back(entry);
@@ -287,7 +309,8 @@ void CRS1125Dlg::OnCreateKey() {
     std::copy(std::begin(key), std::end(key), rm.m_key);
     std::copy(std::begin(key), std::end(key), m_key);
     rm.m_bHasKey = 1;
-    MessageBox(kSettingsBoxTitle, "Create the security key file:" + path +
-                                      " successfully.Copy this file to your remote client computer.Your remote "
-                                      "client need it.");
+    MessageBox(kSettingsBoxTitle,
+               "Create the security key file:" + path +
+                   " successfully.Copy this file to your remote client computer.Your remote "
+                   "client need it.");
 }

@@ -21,7 +21,8 @@
 
 namespace {
 const QColor kBrush(245, 243, 243);  // COLORREF 0xF3F3F5
-const char* const kDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kDayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                  "Thursday", "Friday", "Saturday"};
 
 QString DayName(int day) {
     return day >= 0 && day <= 6 ? kDayNames[day] : "";
@@ -109,7 +110,8 @@ void CRemotePeriodsDlg::LoadSettings() {
     const bool on = ctrl.*m_layout.on == 1;
     FindControl<QCheckBox>(this, m_layout.enableId)->setChecked(on);
     EnableDependents(on);
-    for (const auto& p : m_layout.permissions) FindControl<QCheckBox>(this, p.id)->setChecked(ctrl.*p.flag == 1);
+    for (const auto& p : m_layout.permissions)
+        FindControl<QCheckBox>(this, p.id)->setChecked(ctrl.*p.flag == 1);
     FindControl<QRadioButton>(this, ctrl.*m_layout.inPeriods == 1 ? m_layout.inPeriodsId : m_layout.anyTimeId)
         ->setChecked(true);
 }
@@ -117,7 +119,8 @@ void CRemotePeriodsDlg::LoadSettings() {
 void CRemotePeriodsDlg::SaveSettings() {
     CRemoteCtrlData& ctrl = m_store.m_sysData.m_remoteCtrl;
     ctrl.*m_layout.on = FindControl<QCheckBox>(this, m_layout.enableId)->isChecked() ? 1 : 0;
-    for (const auto& p : m_layout.permissions) ctrl.*p.flag = FindControl<QCheckBox>(this, p.id)->isChecked() ? 1 : 0;
+    for (const auto& p : m_layout.permissions)
+        ctrl.*p.flag = FindControl<QCheckBox>(this, p.id)->isChecked() ? 1 : 0;
     ctrl.*m_layout.inPeriods = FindControl<QRadioButton>(this, m_layout.anyTimeId)->isChecked() ? 0 : 1;
     ctrl.*m_layout.periods = m_list;
 }
@@ -219,5 +222,6 @@ void CRemotePeriodsDlg::OnCopyPeriods() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return;
     clipboard->setText(text);
-    MessageBox(kSettingsBoxTitle, "The alert period information has been copied into the clipboard successfully.");
+    MessageBox(kSettingsBoxTitle,
+               "The alert period information has been copied into the clipboard successfully.");
 }

@@ -29,8 +29,8 @@ bool WriteSecurityKeyFile(const std::string& path, const uint8_t (&key)[kSecurit
     std::unique_ptr<WritableFile> file =
         Opener() ? Opener()(temporary, nullptr) : OpenWritableFile(temporary, nullptr);
     if (!file) return false;
-    const bool written = file->WriteAt(0, {{kSecurityKeyPrefix, std::strlen(kSecurityKeyPrefix)},
-                                           {key, kSecurityKeyBytes}});
+    const bool written =
+        file->WriteAt(0, {{kSecurityKeyPrefix, std::strlen(kSecurityKeyPrefix)}, {key, kSecurityKeyBytes}});
     const bool closed = file->Close();
     if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
     std::remove(temporary.c_str());

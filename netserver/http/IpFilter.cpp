@@ -7,8 +7,9 @@
 IpFilterDecision CheckIpFilter(const WebServerSettings& s, const std::string& address) {
     IpFilterDecision d;
     if (!s.ipFilterOn) return d;
-    bool listed = std::any_of(s.ipFilter.begin(), s.ipFilter.end(),
-                              [&](const std::string& e) { return CRemoteMonitorData::ActiveFilterAddress(e) == address; });
+    bool listed = std::any_of(s.ipFilter.begin(), s.ipFilter.end(), [&](const std::string& e) {
+        return CRemoteMonitorData::ActiveFilterAddress(e) == address;
+    });
     if (s.ipFilterMode == 1 && listed) {
         d = {true, "1|" + address, "Deny the remote request from IP:" + address};
     } else if (s.ipFilterMode == 2 && !listed) {

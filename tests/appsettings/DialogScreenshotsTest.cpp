@@ -1,18 +1,18 @@
 // Pictures of the settings dialogs for a person to look at (not compared with anything): into
 // $KV_SCREENS_DIR, else the screens folder beside the build's bin folder.
 #include <QDir>
-#include <functional>
 #include <QTest>
+#include <functional>
 
 #include "SettingsTestKit.h"
-#include "appsettings/BUDlg.h"
-#include "appsettings/IPFilterDlg.h"
 #include "appsettings/AddPeriodDlg.h"
 #include "appsettings/AddRMSelCamDlg.h"
+#include "appsettings/BUDlg.h"
 #include "appsettings/EditPeriodDlg.h"
+#include "appsettings/IPFilterDlg.h"
 #include "appsettings/RC1125Dlg.h"
-#include "appsettings/RR1125Dlg.h"
 #include "appsettings/RM1125Dlg.h"
+#include "appsettings/RR1125Dlg.h"
 #include "appsettings/RS1125Dlg.h"
 #include "appsettings/SetDlgGen.h"
 #include "ui/toolkit/ControlId.h"
@@ -88,7 +88,8 @@ TEST_F(DialogTexts, NoCaptionIsCutOff) {
     dialogs.emplace_back(new CEditPeriodDlg(0, "", ""));
     for (auto& dialog : dialogs) {
         dialog->show();
-        EXPECT_EQ(ClippedTexts(dialog.get()), std::vector<std::string>{}) << dialog->windowTitle().toStdString();
+        EXPECT_EQ(ClippedTexts(dialog.get()), std::vector<std::string>{})
+            << dialog->windowTitle().toStdString();
     }
 }
 }  // namespace
@@ -137,8 +138,8 @@ TEST_F(DialogKeys, EnterRunsOk) {
         ASSERT_NE(target, nullptr);
         target->setEnabled(true);
         QTest::keyClick(target, Qt::Key_Return);
-        EXPECT_EQ(dialog->result(), QDialog::Accepted) << dialog->windowTitle().toStdString() << " "
-                                                       << (boxes.empty() ? "" : boxes.back());
+        EXPECT_EQ(dialog->result(), QDialog::Accepted)
+            << dialog->windowTitle().toStdString() << " " << (boxes.empty() ? "" : boxes.back());
     }
 }
 }  // namespace

@@ -78,7 +78,8 @@ protected:
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
         for (int i = 0; i < List()->topLevelItemCount(); ++i)
-            rows.push_back((List()->topLevelItem(i)->text(0) + " / " + List()->topLevelItem(i)->text(1)).toStdString());
+            rows.push_back(
+                (List()->topLevelItem(i)->text(0) + " / " + List()->topLevelItem(i)->text(1)).toStdString());
         return rows;
     }
     // Picks `name` in the camera chooser that Add opens, and OK.
@@ -140,7 +141,8 @@ TEST_F(RS1125Dlg, LoadsBothRecordsAndKeepsTheControlAndReportLoginsReadOnly) {
 // writes no file; Cancel after a refusal leaves the records as they were.
 TEST_F(RS1125Dlg, ALoginWithoutNameOrPasswordIsRefusedAndChangesNothing) {
     const char* kRefusal =
-        "Quarvel Webcam Message: If you enable authorization for Remote Monitoring,you must fill user name and "
+        "Quarvel Webcam Message: If you enable authorization for Remote Monitoring,you must fill user name "
+        "and "
         "password.";
     struct Row {
         const char* user;
@@ -181,7 +183,8 @@ TEST_F(RS1125Dlg, AddTakesTheFirstCameraOfTheNameAndRefusesTheSameEntryTwice) {
     EXPECT_EQ(combo->itemText(0), "door");  // sorted
     EXPECT_EQ(combo->count(), 3);
     dlg->AddDialog()->accept();  // nothing chosen
-    EXPECT_EQ(boxes, std::vector<std::string>{"Quarvel Webcam Message: Please select one camera name first."});
+    EXPECT_EQ(boxes,
+              std::vector<std::string>{"Quarvel Webcam Message: Please select one camera name first."});
     EXPECT_TRUE(dlg->AddDialog()->isVisible());
     dlg->AddDialog()->reject();
     QApplication::processEvents();
@@ -192,8 +195,8 @@ TEST_F(RS1125Dlg, AddTakesTheFirstCameraOfTheNameAndRefusesTheSameEntryTwice) {
     AddByName("door");
     EXPECT_EQ(dlg->WorkingList(), (std::vector<std::string>{"yard|webcam|Test Pattern 1", "door|ipcamera|"}));
     AddByName("yard");
-    EXPECT_EQ(boxes, std::vector<std::string>{
-                         "Quarvel Webcam Message: Failed to insert the new camera.Already have the same one in the list."});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Quarvel Webcam Message: Failed to insert the new "
+                                              "camera.Already have the same one in the list."});
     EXPECT_EQ(Rows(), (std::vector<std::string>{"yard / webcam|Test Pattern 1", "door / ipcamera|"}));
 
     // "All" stores no list, whatever was added.
@@ -262,10 +265,10 @@ TEST_F(RS1125Dlg, CreateKeyWritesTheFileAndTheRecordAndOkFollowsTheKeyBox) {
         EXPECT_NE(file, previous) << "a new key each time";
         previous = file;
         EXPECT_EQ(Rm().m_bHasKey, 1);
-        EXPECT_EQ(boxes, std::vector<std::string>{"Quarvel Webcam Message: Create the security key file:" +
-                                                  KeyPath() +
-                                                  " successfully.Copy this file to your remote client "
-                                                  "computer.Your remote client need it."});
+        EXPECT_EQ(boxes, std::vector<std::string>{
+                             "Quarvel Webcam Message: Create the security key file:" + KeyPath() +
+                             " successfully.Copy this file to your remote client "
+                             "computer.Your remote client need it."});
         Press(row.press);
         EXPECT_EQ(Rm().m_bHasKey, row.flagAfter);
         EXPECT_EQ(KeyBytes(Rm()), file.substr(11));
@@ -283,18 +286,21 @@ TEST_F(RS1125Dlg, AFailedKeyWriteChangesNeitherTheRecordNorTheFile) {
         const char* what;
         bool failOpen, failWrite, failClose;
     };
-    const Row rows[] = {{"open", true, false, false}, {"write", false, true, false}, {"close", false, false, true}};
+    const Row rows[] = {
+        {"open", true, false, false}, {"write", false, true, false}, {"close", false, false, true}};
     for (const Row& row : rows) {
         boxes.clear();
-        SetKeyFileOpenerForTest([row](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+        SetKeyFileOpenerForTest([row](const std::string& path,
+                                      std::string* error) -> std::unique_ptr<WritableFile> {
             if (row.failOpen) return nullptr;
             return std::make_unique<FailingFile>(OpenWritableFile(path, error), row.failWrite, row.failClose);
         });
         Open();
         dlg->OnCreateKey();
-        EXPECT_EQ(boxes, std::vector<std::string>{
-                             "Quarvel Webcam Message: Failed to open ,create or write the new security key file:" +
-                             KeyPath()})
+        EXPECT_EQ(boxes,
+                  std::vector<std::string>{
+                      "Quarvel Webcam Message: Failed to open ,create or write the new security key file:" +
+                      KeyPath()})
             << row.what;
         EXPECT_EQ(Rm().m_bHasKey, 0) << row.what;
         EXPECT_EQ(KeyBytes(Rm()), keyBefore) << row.what;

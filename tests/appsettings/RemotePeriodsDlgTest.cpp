@@ -30,15 +30,33 @@ struct Twin {
 };
 
 const Twin kTwins[] = {
-    {"report", [](CSysDataStore& s) { return new CRR1125Dlg(s); }, CRR1125Dlg::kEnable,
-     {CRR1125Dlg::kLog, CRR1125Dlg::kStatistics, CRR1125Dlg::kFiles}, CRR1125Dlg::kAnyTime,
-     CRR1125Dlg::kInPeriods, CRR1125Dlg::kAdd, CRR1125Dlg::kDeleteAll, &CRemoteCtrlData::m_bReportOn,
-     &CRemoteCtrlData::m_bReportInPeriods, &CRemoteCtrlData::m_reportPeriods},
-    {"control", [](CSysDataStore& s) { return new CRC1125Dlg(s); }, CRC1125Dlg::kEnable,
+    {"report",
+     [](CSysDataStore& s) { return new CRR1125Dlg(s); },
+     CRR1125Dlg::kEnable,
+     {CRR1125Dlg::kLog, CRR1125Dlg::kStatistics, CRR1125Dlg::kFiles},
+     CRR1125Dlg::kAnyTime,
+     CRR1125Dlg::kInPeriods,
+     CRR1125Dlg::kAdd,
+     CRR1125Dlg::kDeleteAll,
+     &CRemoteCtrlData::m_bReportOn,
+     &CRemoteCtrlData::m_bReportInPeriods,
+     &CRemoteCtrlData::m_reportPeriods},
+    {"control",
+     [](CSysDataStore& s) { return new CRC1125Dlg(s); },
+     CRC1125Dlg::kEnable,
      {CRC1125Dlg::kMonitorSettings, CRC1125Dlg::kReportSettings, CRC1125Dlg::kCameraSettings},
-     CRC1125Dlg::kAnyTime, CRC1125Dlg::kInPeriods, CRC1125Dlg::kAdd, CRC1125Dlg::kDeleteAll,
-     &CRemoteCtrlData::m_bCtrlOn, &CRemoteCtrlData::m_bCtrlInPeriods, &CRemoteCtrlData::m_ctrlPeriods},
+     CRC1125Dlg::kAnyTime,
+     CRC1125Dlg::kInPeriods,
+     CRC1125Dlg::kAdd,
+     CRC1125Dlg::kDeleteAll,
+     &CRemoteCtrlData::m_bCtrlOn,
+     &CRemoteCtrlData::m_bCtrlInPeriods,
+     &CRemoteCtrlData::m_ctrlPeriods},
 };
+
+void PrintTo(const Twin& twin, std::ostream* os) {
+    *os << twin.name;
+}
 
 class RemotePeriods : public SettingsTest, public ::testing::WithParamInterface<Twin> {
 protected:
@@ -116,8 +134,8 @@ TEST_P(RemotePeriods, LoadsTheRecordAndOkWritesItInMemoryOnly) {
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
     EXPECT_EQ(Ctrl().*GetParam().on, 1);
     EXPECT_EQ(Ctrl().*GetParam().inPeriodsFlag, 0);
-    EXPECT_EQ(Periods(),
-              (std::vector<std::string>{"1|08:00|17:00", "no separators", "9|10:00|11:00", "6|00:00", "2|09:30|09:45"}));
+    EXPECT_EQ(Periods(), (std::vector<std::string>{"1|08:00|17:00", "no separators", "9|10:00|11:00",
+                                                   "6|00:00", "2|09:30|09:45"}));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(store->m_strFilePath)));
 }
 
@@ -145,7 +163,8 @@ TEST_P(RemotePeriods, AddRefusesTheSamePeriodAndAStartNotBeforeTheStop) {
         EXPECT_EQ(boxes, row.box ? std::vector<std::string>{std::string("Quarvel Webcam Message: ") + row.box}
                                  : std::vector<std::string>{});
     }
-    EXPECT_EQ(dlg->WorkingList(), (std::vector<std::string>{"1|08:00|17:00", "2|08:00|17:00", "0|23:58|23:59"}));
+    EXPECT_EQ(dlg->WorkingList(),
+              (std::vector<std::string>{"1|08:00|17:00", "2|08:00|17:00", "0|23:58|23:59"}));
     EXPECT_EQ(Selected(), 2);
     // Cancel keeps the record as it was.
     dlg->reject();
@@ -166,7 +185,8 @@ TEST_P(RemotePeriods, EditAndDeleteActOnTheEntryOfTheRow) {
     ASSERT_TRUE(Finish(1, QTime(8, 0), QTime(17, 0)));  // a duplicate is accepted by Edit
     EXPECT_EQ(dlg->WorkingList(),
               (std::vector<std::string>{"broken", "1|08:00|17:00", "1|08:00|17:00", "3|11:00|12:00"}));
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"Monday 08:00-17:00", "Monday 08:00-17:00", "Wednesday 11:00-12:00"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Monday 08:00-17:00", "Monday 08:00-17:00",
+                                                "Wednesday 11:00-12:00"}));
     EXPECT_EQ(Selected(), 1);
 
     Select(2);
@@ -198,8 +218,9 @@ TEST_P(RemotePeriods, CopyPutsTheListOnTheClipboard) {
     dlg->OnCopyPeriods();
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               "Start Time     Stop Time\r\nMonday     08:00     17:00\r\nSaturday     20:00     21:30\r\n");
-    EXPECT_EQ(boxes, std::vector<std::string>{"Quarvel Webcam Message: The alert period information has been copied "
-                                              "into the clipboard successfully."});
+    EXPECT_EQ(boxes,
+              std::vector<std::string>{"Quarvel Webcam Message: The alert period information has been copied "
+                                       "into the clipboard successfully."});
 }
 
 INSTANTIATE_TEST_SUITE_P(Twins, RemotePeriods, ::testing::ValuesIn(kTwins),
