@@ -86,6 +86,14 @@ TEST_F(DialogTexts, NoCaptionIsCutOff) {
     dialogs.emplace_back(new CRC1125Dlg(*store));
     dialogs.emplace_back(new CAddPeriodDlg);
     dialogs.emplace_back(new CEditPeriodDlg(0, "", ""));
+    auto* general = new CSetDlgGen(*store);
+    dialogs.emplace_back(general);
+    for (const char* tab : {"basic", "cycle"}) {
+        general->SelectTab(tab);
+        general->show();
+        EXPECT_EQ(ClippedTexts(general), std::vector<std::string>{}) << tab;
+    }
+    general->SelectTab("file");
     for (auto& dialog : dialogs) {
         dialog->show();
         EXPECT_EQ(ClippedTexts(dialog.get()), std::vector<std::string>{})

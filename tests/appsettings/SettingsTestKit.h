@@ -27,7 +27,7 @@ inline std::vector<std::string> ClippedTexts(QWidget* window) {
             need = label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->sizeHint();
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             text = button->text();
-            if (button->inherits("CSkinButtonBase"))
+            if (button->inherits("CSkinButtonBase") || button->inherits("QPushButton"))
                 need = button->fontMetrics().size(Qt::TextSingleLine, text.trimmed()) + QSize(4, 0);
             else
                 need = button->sizeHint();
