@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTreeWidget>
 #include <algorithm>
+#include <tuple>
 
 #include "appsettings/AppSettingsText.h"
 #include "appsettings/ControlPlates.h"

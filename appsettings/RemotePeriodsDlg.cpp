@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTreeWidget>
 #include <algorithm>
+#include <tuple>
 
 #include "appsettings/AddPeriodDlg.h"
 #include "appsettings/AppSettingsText.h"
