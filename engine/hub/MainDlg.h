@@ -245,6 +245,16 @@ private:
     int64_t OpenSettingsDialog(QDialog* dialog, std::function<void(int)> closed = {});
     void CloseSettingsDialog();
 
+    // The camera settings dialog on its six tabs (MainDlgCameraSettings.cpp).
+    int64_t OnCameraBasicSetting(uint64_t wParam, int64_t lParam);
+    int64_t OnMotionSetting(uint64_t wParam, int64_t lParam);
+    int64_t OnAlertTypeSetting(uint64_t wParam, int64_t lParam);
+    int64_t OnAlertFireSetting(uint64_t wParam, int64_t lParam);
+    int64_t OnEventSchedulerSetting(uint64_t wParam, int64_t lParam);
+    int64_t OnCameraVideoSetting(uint64_t wParam, int64_t lParam);
+    int64_t OpenCameraSettings(const std::string& tabKey, uint64_t wParam, int64_t lParam);
+    void OnCameraSettingsClosed(const std::string& tabKey);
+
     // Recording (MainDlgRecording.cpp).
     int64_t OnStartRecord(uint64_t, int64_t lParam);
     int64_t OnStopRecord(uint64_t, int64_t lParam);
@@ -415,6 +425,7 @@ private:
     QPointer<CSelectViewDlg> m_pSelectView;
     QPointer<CWelcomeDlg> m_pWelcome;
     QPointer<QDialog> m_pSettingsDlg;
+    QPointer<QDialog> m_pCameraSettings;
     QPointer<QSystemTrayIcon> m_pTray;
     // Web server: the export timer's flag (set while the server runs), the port messages shown,
     // and the serving threads' log lines waiting for the UI thread. The server is declared after

@@ -1,0 +1,457 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "appsettings/SettingsTestKit.h"
+#include "camerasettings/AlertTypePage.h"
+#include "camerasettings/CamBasicPage.h"
+#include "camerasettings/CodecDlg.h"
+#include "camerasettings/MotionPage.h"
+#include "camerasettings/SetDlgCamEdit.h"
+#include "camerasettings/VideoTextPage.h"
+#include "engine/HubMessages.h"
+#include "engine/TinyCamera.h"
+#include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/SkinButtonBase.h"
+#include "ui/toolkit/SkinStateButton.h"
+
+namespace {
+
+struct Sent {
+    uint32_t message;
+    int64_t lParam;
+};
+
+// A camera list of local cameras named as given, the dialog opened over it with a hub that records
+// what it is sent and serves `frame` for every device.
+class CamEdit : public SettingsTest {
+protected:
+    void AddCameras(std::initializer_list<const char*> names) {
+        int n = 0;
+        for (const char* name : names) {
+            CCameraData cam;
+            cam.m_strType = "webcam";
+            cam.m_strName = name;
+            cam.m_strDeviceName = "Test Pattern " + std::to_string(n + 1);
+            cam.m_strDevicePath = "testpattern:" + std::to_string(n + 1);
+            cam.m_nDeviceIndex = n;
+            devices[static_cast<size_t>(n)].displayName = cam.m_strDeviceName;
+            devices[static_cast<size_t>(n)].path = cam.m_strDevicePath;
+            ++n;
+            Cams().push_back(cam);
+        }
+        deviceCount = n;
+    }
+    std::vector<CCameraData>& Cams() { return store->m_sysData.m_cameras; }
+
+    CSetDlgCamEdit* Open(int index, const std::string& tab = "basic") {
+        CamHubAccess access;
+        access.send = [this](uint32_t m, uint64_t, int64_t l) {
+            sent.push_back({m, l});
+            return int64_t{0};
+        };
+        access.deviceFrame = [this](int) { return frame; };
+        access.alarm = [this] { ++alarms; };
+        dlg = std::make_unique<CSetDlgCamEdit>(*store, access);
+        dlg->SetCameraIndex(index);
+        dlg->SetWorkingCopy(Cams()[static_cast<size_t>(index)]);
+        dlg->SetTabKey(tab);
+        dlg->SetDevices(&devices, deviceCount);
+        dlg->OnInitDialog();
+        dlg->open();
+        Pump();
+        return dlg.get();
+    }
+    void Click(int id, QWidget* in = nullptr) {
+        auto* button = FindControl<CSkinButtonBase>(in ? in : dlg.get(), id);
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        Pump();
+    }
+    template <class T>
+    T* Control(QWidget* page, int id) {
+        T* control = FindControl<T>(page, id);
+        EXPECT_NE(control, nullptr) << id;
+        return control;
+    }
+    void TypeName(const QString& name) {
+        auto* edit = Control<QLineEdit>(dlg->BasicPage(), CCamBasicPage::kName);
+        edit->clear();
+        QTest::keyClicks(edit, name);
+    }
+    // Runs the event loop until `done` holds, at most about five seconds.
+    static bool WaitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 100 && !done(); ++i) QTest::qWait(50);
+        return done();
+    }
+    bool ApplyEnabled() { return FindControl<QWidget>(dlg.get(), CSetDlgCamEdit::kApply)->isEnabled(); }
+    int Sends(uint32_t message) const {
+        int n = 0;
+        for (const Sent& s : sent) n += s.message == message;
+        return n;
+    }
+
+    CaptureDeviceTable devices{};
+    int deviceCount = -1;
+    Frame frame{64, 48};
+    std::vector<Sent> sent;
+    int alarms = 0;
+    std::unique_ptr<CSetDlgCamEdit> dlg;
+};
+
+TEST_F(CamEdit, OpensOnTheTabOfItsKeyWithThatTabsCaption) {
+    AddCameras({"Door", "Yard"});
+    const struct {
+        const char* key;
+        int tab;
+        const char* caption;
+    } rows[] = {
+        {"basic", CSetDlgCamEdit::kTabBasic, "          Basic"},
+        {"motion", CSetDlgCamEdit::kTabMotion, "       Motion"},
+        {"alerttype", CSetDlgCamEdit::kTabAlert, "       Alert"},
+        {"alertperiod", CSetDlgCamEdit::kTabFire, "       Fire"},
+        {"eventscheduler", CSetDlgCamEdit::kTabScheduler, "        Scheduler"},
+        {"text", CSetDlgCamEdit::kTabVideo, "        Video"},
+    };
+    for (const auto& row : rows) {
+        Open(1, row.key);
+        EXPECT_EQ(dlg->TabKey(), row.key);
+        EXPECT_TRUE(dlg->Page(row.key)->isVisible()) << row.key;
+        for (const char* other : CSetDlgCamEdit::kTabKeys)
+            if (std::string(other) != row.key) {
+                EXPECT_FALSE(dlg->Page(other)->isVisible()) << other;
+            }
+        auto* tab = FindControl<CSkinStateButton>(dlg.get(), row.tab);
+        EXPECT_TRUE(tab->IsSelected()) << row.key;
+        EXPECT_EQ(tab->text(), row.caption);
+        EXPECT_EQ(dlg->windowTitle(), "Quarvel Pendravel 10.1: Camera Settings");
+        EXPECT_EQ(FindControl<QWidget>(dlg.get(), CSetDlgCamEdit::kTitle)->property("text").toString(), "Yard");
+        EXPECT_FALSE(ApplyEnabled());
+        auto* list = dlg->CameraList();
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        EXPECT_EQ(list->headerItem()->text(0), "Camera List");
+        EXPECT_TRUE(list->topLevelItem(1)->isSelected());
+    }
+}
+
+TEST_F(CamEdit, RenameAndTurnThenOkWritesTheListAndTheFile) {
+    AddCameras({"Door", "Yard"});
+    Open(0);
+    TypeName("Porch");
+    EXPECT_TRUE(ApplyEnabled());
+    QTest::mouseClick(Control<QRadioButton>(dlg->BasicPage(), CCamBasicPage::kTopDownMirror), Qt::LeftButton);
+    Click(CSetDlgCamEdit::kOk);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(Cams()[0].m_strName, "Porch");
+    EXPECT_EQ(Cams()[0].m_nViewType, 6);
+    const auto saved = Reload();
+    EXPECT_EQ(saved->m_sysData.m_cameras[0].m_strName, "Porch");
+    EXPECT_EQ(saved->m_sysData.m_cameras[0].m_nViewType, 6);
+    EXPECT_EQ(saved->m_sysData.m_cameras[1].m_strName, "Yard");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CamEdit, CancelAfterApplyReturnsToTheAppliedState) {
+    AddCameras({"Door", "Yard"});
+    Open(0);
+    TypeName("Porch");
+    Click(CSetDlgCamEdit::kApply);
+    EXPECT_FALSE(ApplyEnabled());
+    EXPECT_EQ(FindControl<QWidget>(dlg.get(), CSetDlgCamEdit::kTitle)->property("text").toString(), "Porch settings");
+    TypeName("Shed");
+    // A switch to the other camera writes the edit into the list, in memory only.
+    dlg->CameraList()->topLevelItem(1)->setSelected(true);
+    dlg->CameraList()->setCurrentItem(dlg->CameraList()->topLevelItem(1));
+    dlg->OnCameraListClick();
+    EXPECT_EQ(Cams()[0].m_strName, "Shed");
+    EXPECT_EQ(dlg->CameraIndex(), 1);
+    Click(CSetDlgCamEdit::kCancel);
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+    EXPECT_EQ(Cams()[0].m_strName, "Porch");
+    EXPECT_EQ(Reload()->m_sysData.m_cameras[0].m_strName, "Porch");
+}
+
+TEST_F(CamEdit, ADuplicateNameIsRefusedWhateverTheDevice) {
+    const struct {
+        const char* typed;
+        bool sameDevice;  // the other camera has the edited one's recorded device
+        bool otherIsIp;
+        bool refused;
+    } rows[] = {
+        {"DOOR", false, false, true},
+        {"door", true, false, true},  // a shared device does not make them one camera
+        {"Door", false, true, true},  // IP cameras have no device at all
+        {"Doors", false, false, false},
+        {"Yard", false, false, false},  // its own name
+    };
+    for (const auto& row : rows) {
+        Cams().clear();
+        boxes.clear();
+        AddCameras({"Door", "Yard"});
+        if (row.sameDevice) Cams()[0].m_strDeviceName = Cams()[1].m_strDeviceName;
+        if (row.otherIsIp) {
+            Cams()[0].m_strType = "ipcamera";
+            Cams()[0].m_strDeviceName.clear();
+        }
+        Open(1);
+        TypeName(row.typed);
+        Click(CSetDlgCamEdit::kOk);
+        if (row.refused) {
+            ASSERT_EQ(boxes.size(), 1u) << row.typed;
+            EXPECT_EQ(boxes[0],
+                      "Please check your input again: Another camera already uses the same name. Please update "
+                      "Basic Tab -> Name field.\r\n");
+            EXPECT_TRUE(dlg->isVisible());
+            EXPECT_EQ(Cams()[1].m_strName, "Yard");
+        } else {
+            EXPECT_TRUE(boxes.empty()) << row.typed;
+            EXPECT_FALSE(dlg->isVisible());
+            EXPECT_EQ(Cams()[1].m_strName, row.typed);
+        }
+    }
+}
+
+TEST_F(CamEdit, SeveralFaultsAreListedInOneBoxInTheirOrder) {
+    AddCameras({"Door", "Yard"});
+    CCameraData& cam = Cams()[1];
+    cam.m_bMotionAlerts = 1;
+    cam.m_bMotionRun = 1;
+    cam.m_bMotionUrl = 1;
+    cam.m_bPeriodAlerts = 0;
+    cam.m_bPeriodEmail = 1;  // period alerts off: no mail check for it
+    cam.m_schedulerEvents = {"2026-01-01|10:00|Fire FTP Alert|Ready"};
+    cam.m_alertType.m_strSmtpServer.clear();
+    cam.m_alertType.m_strFtpServer.clear();
+    Open(1);
+    TypeName("door");
+    Click(CSetDlgCamEdit::kApply);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0],
+              "Please check your input again: "
+              "Another camera already uses the same name. Please update Basic Tab -> Name field.\r\n"
+              "Alert Tab -> FTP Alert->The FTP Server Address should not be empty.\r\n"
+              "Alert Tab -> Run EXE Alert->The file path should not be empty.\r\n"
+              "Alert Tab -> URL Alert->URL Address should not be empty.\r\n");
+    EXPECT_EQ(Cams()[1].m_strName, "Yard");
+}
+
+TEST_F(CamEdit, AFailedSaveIsReportedAndKeepsTheDialogOpen) {
+    AddCameras({"Door"});
+    store->m_strFilePath = Path("missing/SysData.dat");
+    Open(0);
+    TypeName("Porch");
+    Click(CSetDlgCamEdit::kOk);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Quarvel Webcam Message: Failed to save the settings file:" + store->m_strFilePath);
+    EXPECT_TRUE(dlg->isVisible());
+}
+
+TEST_F(CamEdit, ACodecChosenInTheChooserClearsThatCamerasCacheOnce) {
+    AddCameras({"Door", "Yard"});
+    Open(1, "text");
+    CVideoTextPage* page = dlg->VideoTextPage();
+    Click(CVideoTextPage::kSelectCodec, page);
+    CVCCodecDlg* chooser = page->CodecChooser();
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(chooser->isVisible());
+    const CompressorInfo* mjpeg = FindCompressorByCode(CCameraData::FourCC("MJPG"));
+    ASSERT_NE(mjpeg, nullptr);
+    auto found = chooser->List()->findItems(mjpeg->name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    chooser->List()->setCurrentItem(found.front());
+    Click(CVCCodecDlg::kOkId, chooser);
+    EXPECT_EQ(Control<QLineEdit>(page, CVideoTextPage::kCodec)->text(), mjpeg->name);
+    EXPECT_TRUE(ApplyEnabled());
+    EXPECT_EQ(Sends(UWM_CLEAR_CAMERA_CACHE), 0);
+    Click(CSetDlgCamEdit::kApply);
+    ASSERT_EQ(Sends(UWM_CLEAR_CAMERA_CACHE), 1);
+    EXPECT_EQ(sent.back().lParam, 1);
+    EXPECT_EQ(Cams()[1].m_strCodecName, mjpeg->name);
+    EXPECT_EQ(static_cast<uint32_t>(Cams()[1].m_fccHandler), mjpeg->handler);
+    EXPECT_EQ(Cams()[1].m_fccType, CCameraData::FourCC("vids"));
+    Click(CSetDlgCamEdit::kApply);
+    EXPECT_EQ(Sends(UWM_CLEAR_CAMERA_CACHE), 1);
+    EXPECT_EQ(Reload()->m_sysData.m_cameras[1].m_strCodecName, mjpeg->name);
+}
+
+TEST_F(CamEdit, WhatTheEngineWroteSinceOpeningSurvivesApplyAndCancel) {
+    AddCameras({"Door"});
+    Cams()[0].m_schedulerEvents = {"2026-01-01|10:00|Fire Snapshot Alert|Ready",
+                                   "2026-01-02|10:00|Fire Snapshot Alert|Ready"};
+    Open(0);
+    // While open, the engine fires an event and loses the device.
+    Cams()[0].m_schedulerEvents[0] = "2026-01-01|10:00|Fire Snapshot Alert|End";
+    Cams()[0].m_strStatus = "Not Found";
+    Cams()[0].m_nDeviceIndex = -1;
+    TypeName("Porch");
+    Click(CSetDlgCamEdit::kApply);
+    EXPECT_EQ(Cams()[0].m_strName, "Porch");
+    EXPECT_EQ(Cams()[0].m_schedulerEvents[0], "2026-01-01|10:00|Fire Snapshot Alert|End");
+    EXPECT_EQ(Cams()[0].m_schedulerEvents[1], "2026-01-02|10:00|Fire Snapshot Alert|Ready");
+    EXPECT_EQ(Cams()[0].m_strStatus, "Not Found");
+    EXPECT_EQ(Cams()[0].m_nDeviceIndex, -1);
+    // After the Apply the device comes back and the second event fires; Cancel keeps both.
+    Cams()[0].m_strStatus = "Available";
+    Cams()[0].m_nDeviceIndex = 0;
+    Cams()[0].m_schedulerEvents[1] = "2026-01-02|10:00|Fire Snapshot Alert|End";
+    Click(CSetDlgCamEdit::kCancel);
+    EXPECT_EQ(Cams()[0].m_strName, "Porch");
+    EXPECT_EQ(Cams()[0].m_strStatus, "Available");
+    EXPECT_EQ(Cams()[0].m_nDeviceIndex, 0);
+    EXPECT_EQ(Cams()[0].m_schedulerEvents[1], "2026-01-02|10:00|Fire Snapshot Alert|End");
+}
+
+TEST_F(CamEdit, EveryEditOfAPageEnablesApply) {
+    AddCameras({"Door"});
+    Open(0, "motion");
+    auto* delay = Control<QComboBox>(dlg->MotionPage(), CMotionPage::kVideoDelay);
+    delay->setFocus();
+    delay->lineEdit()->selectAll();
+    QTest::keyClicks(delay->lineEdit(), "45");
+    EXPECT_TRUE(ApplyEnabled());
+    Click(CSetDlgCamEdit::kOk);
+    EXPECT_EQ(Cams()[0].m_nVideoDelay, 45);
+
+    Open(0, "text");
+    QTest::mouseClick(Control<QCheckBox>(dlg->VideoTextPage(), CVideoTextPage::kShowName), Qt::LeftButton);
+    EXPECT_TRUE(ApplyEnabled());
+}
+
+TEST_F(CamEdit, TheCaptionTabKeepsAHiddenMessageAndShowsTheRecordingOptions) {
+    AddCameras({"Door"});
+    Cams()[0].m_bShowMessage = 0;
+    Cams()[0].m_strCaptionMessage = "Back gate";
+    Cams()[0].m_nPreEventSeconds = 0;  // outside the list: nothing selected, value kept
+    Open(0, "text");
+    CVideoTextPage* page = dlg->VideoTextPage();
+    EXPECT_EQ(Control<QLineEdit>(page, CVideoTextPage::kMessage)->text(), "Back gate");
+    EXPECT_FALSE(Control<QCheckBox>(page, CVideoTextPage::kShowMessage)->isChecked());
+    auto* position = Control<QComboBox>(page, CVideoTextPage::kMessagePos);
+    ASSERT_EQ(position->count(), 9);
+    EXPECT_EQ(position->itemText(0), "Upper-Left");
+    EXPECT_EQ(position->itemText(4), "Centre");
+    EXPECT_EQ(position->itemText(8), "Lower-Right");
+    EXPECT_EQ(Control<QComboBox>(page, CVideoTextPage::kSnapSize)->currentText(), "(320 x 240)");
+    EXPECT_FALSE(Control<QComboBox>(page, CVideoTextPage::kPreEvent)->isEnabled());
+    EXPECT_FALSE(Control<QCheckBox>(page, CVideoTextPage::kRecordMotion)->isEnabled());
+    Click(CSetDlgCamEdit::kOk);
+    EXPECT_EQ(Cams()[0].m_strCaptionMessage, "Back gate");
+    EXPECT_EQ(Cams()[0].m_nPreEventSeconds, 0);
+}
+
+// Frames with a bright square at `x` on black: a moving square is motion, the same frame again none.
+Frame Square(int x) {
+    Frame f(64, 48);
+    for (int y = 10; y < 30; ++y)
+        for (int i = x; i < x + 20; ++i) {
+            uint8_t* p = f.TopRow(y) + i * 3;
+            p[0] = p[1] = p[2] = 200;
+        }
+    return f;
+}
+
+TEST_F(CamEdit, TheMotionPreviewComparesUnmarkedFramesAndStopsWhenItsTabIsLeft) {
+    AddCameras({"Door"});
+    Cams()[0].m_nSensitivity = 0;  // "1%"
+    Open(0, "motion");
+    CMotionPage* page = dlg->MotionPage();
+    EXPECT_TRUE(page->PreviewRunning());
+    page->StopPreview();  // the test feeds the frames
+    auto* ratio = Control<QLineEdit>(page, CMotionPage::kRatio);
+    page->PreviewFrame(Square(0));
+    page->PreviewFrame(Square(30));  // compared: the square moved
+    EXPECT_FALSE(ratio->text().isEmpty());
+    EXPECT_TRUE(ratio->text().endsWith("%"));
+    EXPECT_EQ(alarms, 1);
+    const QString shown = ratio->text();
+    // A still scene: the red marks of the last frame are not motion.
+    for (int i = 0; i < 4; ++i) page->PreviewFrame(Square(30));
+    EXPECT_EQ(alarms, 1);
+    EXPECT_EQ(ratio->text(), shown);
+    const QImage still = page->PreviewPicture();
+    ASSERT_FALSE(still.isNull());
+    const QRgb inside = still.pixel(40, 20);
+    EXPECT_EQ(qRed(inside), qGreen(inside)) << "no red mark on a still picture";
+
+    page->StartPreview();
+    Click(CSetDlgCamEdit::kTabBasic);
+    EXPECT_FALSE(page->PreviewRunning());
+    EXPECT_TRUE(dlg->BasicPage()->PreviewRunning());
+    Click(CSetDlgCamEdit::kTabScheduler);
+    EXPECT_FALSE(page->PreviewRunning());
+    EXPECT_FALSE(dlg->BasicPage()->PreviewRunning());
+}
+
+TEST_F(CamEdit, TheBasicPreviewTurnsTheDevicePictureByTheChosenViewType) {
+    AddCameras({"Door"});
+    frame = Frame(64, 48);
+    uint8_t* topLeft = frame.TopRow(0);
+    topLeft[2] = 255;  // one red pixel at the top left
+    Open(0);
+    CCamBasicPage* page = dlg->BasicPage();
+    ASSERT_TRUE(WaitFor([&] { return !page->PreviewPicture().isNull(); }));
+    EXPECT_EQ(qRed(page->PreviewPicture().pixel(0, 0)), 255);
+    QTest::mouseClick(Control<QRadioButton>(page, CCamBasicPage::kTopDownMirror), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return qRed(page->PreviewPicture().pixel(63, 47)) == 255; }));
+    EXPECT_EQ(qRed(page->PreviewPicture().pixel(0, 0)), 0);
+}
+
+TEST_F(CamEdit, AnIpCameraSetUpOnTheBasicTabShowsItsPictures) {
+    TinyCamera camera([](int fd) { Send(fd, "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + TestJpeg()); });
+    AddCameras({"Door", "Gate"});
+    Cams()[1].m_strType = "ipcamera";
+    Cams()[1].m_strDeviceName.clear();
+    Cams()[1].m_nDeviceIndex = -1;
+    Cams()[1].m_strUrl = "127.0.0.1/nothing-here";
+    Open(1);
+    CCamBasicPage* page = dlg->BasicPage();
+    EXPECT_FALSE(Control<QWidget>(page, CCamBasicPage::kDevice)->isVisible());
+    EXPECT_TRUE(Control<QWidget>(page, CCamBasicPage::kUrl)->isVisible());
+    // The address as typed: host and path from the URL box, the port from its own box.
+    auto* url = Control<QLineEdit>(page, CCamBasicPage::kUrl);
+    url->clear();
+    QTest::keyClicks(url, "http://127.0.0.1/snap.jpg");
+    auto* port = Control<QLineEdit>(page, CCamBasicPage::kPort);
+    port->clear();
+    QTest::keyClicks(port, QString::number(camera.Port()));
+    EXPECT_TRUE(ApplyEnabled());
+    ASSERT_TRUE(WaitFor([&] { return !page->PreviewPicture().isNull(); }));
+    const QImage picture = page->PreviewPicture();
+    EXPECT_GT(qRed(picture.pixel(5, 24)), 200);   // red on the left
+    EXPECT_GT(qBlue(picture.pixel(58, 24)), 200);  // blue on the right
+    bool asked = false;
+    for (const std::string& request : camera.Requests()) asked = asked || request.rfind("GET /snap.jpg ", 0) == 0;
+    EXPECT_TRUE(asked);
+    Click(CSetDlgCamEdit::kOk);
+    EXPECT_EQ(Cams()[1].m_strUrl, "http://127.0.0.1/snap.jpg");
+    EXPECT_EQ(Cams()[1].m_nIpPort, camera.Port());
+    EXPECT_EQ(Cams()[1].m_strType, "ipcamera");
+}
+
+TEST_F(CamEdit, DefaultResetsTheWorkingCopyButItsNameAndDevice) {
+    AddCameras({"Door"});
+    Cams()[0].m_nSensitivity = 40;
+    Cams()[0].m_strCaptionMessage = "x";
+    Open(0);
+    Click(CSetDlgCamEdit::kDefault);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Quarvel Webcam Message: Do you want to reset the settings of camera Door?");
+    EXPECT_EQ(dlg->WorkingCopy().m_nSensitivity, 15);
+    EXPECT_EQ(dlg->WorkingCopy().m_strName, "Door");
+    EXPECT_EQ(dlg->WorkingCopy().m_strDeviceName, "Test Pattern 1");
+    EXPECT_EQ(Cams()[0].m_nSensitivity, 40);  // nothing reaches the list before Apply
+    Click(CSetDlgCamEdit::kCancel);
+    EXPECT_EQ(Cams()[0].m_nSensitivity, 40);
+}
+
+}  // namespace
