@@ -96,7 +96,7 @@ CCamBasicPage::CCamBasicPage(const CamPageContext& context, QWidget* parent)
         auto* radio = new QRadioButton(viewTexts[i], this);
         SetControlId(radio, viewIds[i]);
         radio->setAutoExclusive(false);
-        radio->setGeometry(300 + (i % 2) * 118, 220 + (i / 2) * 22, 116, 20);
+        radio->setGeometry(300 + (i % 2) * 105, 220 + (i / 2) * 22, (i % 2) ? 130 : 100, 20);
         const int type = kViewTypes[i];
         connect(radio, &QRadioButton::clicked, this, [this, type] { OnViewTypeClicked(type); });
         m_viewRadios[i] = radio;

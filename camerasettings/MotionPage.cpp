@@ -54,6 +54,9 @@ CMotionPage::CMotionPage(const CamPageContext& context, QWidget* parent)
 
     auto* group = new QGroupBox("Detection Delay(Seconds)", this);
     group->setGeometry(15, 80, 215, 212);
+    QPalette light = group->palette();
+    light.setColor(QPalette::WindowText, QColor(235, 235, 235));  // its title sits on the skin
+    group->setPalette(light);
     const QStringList delays = {"1",  "2",   "3",   "4",   "5",   "6",   "7",   "8",   "9",    "10",   "20",
                                 "30", "40",  "50",  "60",  "120", "180", "240", "300", "600", "900", "1200"};
     for (int i = 0; i < 7; ++i) {
@@ -73,7 +76,7 @@ CMotionPage::CMotionPage(const CamPageContext& context, QWidget* parent)
         "Note:The motion detection delay for video alert should be longer than the video clip duration of "
         "video alert.",
         {15, 318, 520, 30});
-    note1->setAttribute(Qt::WA_TranslucentBackground);
+    note1->adjustSize();
     note2->setWordWrap(true);
 
     m_preview = new QLabel(this);

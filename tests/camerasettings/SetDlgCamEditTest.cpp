@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -452,6 +455,54 @@ TEST_F(CamEdit, DefaultResetsTheWorkingCopyButItsNameAndDevice) {
     EXPECT_EQ(Cams()[0].m_nSensitivity, 40);  // nothing reaches the list before Apply
     Click(CSetDlgCamEdit::kCancel);
     EXPECT_EQ(Cams()[0].m_nSensitivity, 40);
+}
+
+}  // namespace
+
+namespace {
+
+QString ScreensDir() {
+    QString dir = qEnvironmentVariable("KV_SCREENS_DIR");
+    if (dir.isEmpty()) dir = QStringLiteral(KV_BIN_DIR "/../screens");
+    QDir().mkpath(dir);
+    return QDir(dir).absolutePath();
+}
+
+// Every tab, with a local and with an IP camera: each shown text fits its control, and a picture of
+// the tab goes to the screens folder for a person to look at.
+TEST_F(CamEdit, EveryTabShowsItsTextsWholeAndIsWrittenAsAPicture) {
+    AddCameras({"Door", "Gate"});
+    Cams()[1].m_strType = "ipcamera";
+    Cams()[1].m_strUrl = "127.0.0.1/snap.jpg";
+    for (int camera : {0, 1}) {
+        for (const char* key : CSetDlgCamEdit::kTabKeys) {
+            SCOPED_TRACE(std::string(key) + " camera " + std::to_string(camera));
+            Open(camera, key);
+            for (QWidget* w : dlg->findChildren<QWidget*>()) {
+                if (!w->isVisible()) continue;
+                QString text;
+                int room = w->width();
+                if (auto* label = qobject_cast<QLabel*>(w)) {
+                    if (label->wordWrap()) {
+                        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->text().toStdString();
+                        continue;
+                    }
+                    text = label->text();
+                    room -= 2 * label->margin();
+                    if (!text.isEmpty()) {
+                        EXPECT_LE(label->fontMetrics().horizontalAdvance(text), room) << text.toStdString();
+                    }
+                } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ||
+                           qobject_cast<QGroupBox*>(w)) {
+                    EXPECT_LE(w->sizeHint().width(), w->width()) << w->property("text").toString().toStdString()
+                                                                 << w->property("title").toString().toStdString();
+                }
+            }
+            const QImage picture = dlg->grab().toImage();
+            const QString name = QString("camera-settings-%1-%2.png").arg(camera == 0 ? "local" : "ip", key);
+            EXPECT_TRUE(picture.save(ScreensDir() + "/" + name));
+        }
+    }
 }
 
 }  // namespace
