@@ -441,6 +441,39 @@ TEST_F(CamEdit, AnIpCameraSetUpOnTheBasicTabShowsItsPictures) {
     EXPECT_EQ(Cams()[1].m_strType, "ipcamera");
 }
 
+TEST_F(CamEdit, TheMotionTabShowsOnePictureOfAnEnabledAvailableIpCamera) {
+    TinyCamera camera([](int fd) { Send(fd, "HTTP/1.0 200 OK\r\n\r\n" + TestJpeg()); });
+    const struct {
+        const char* status;
+        int enabled;
+        bool shown;
+    } rows[] = {{"Available", 1, true}, {"Not Found", 1, false}, {"Available", 0, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.status) + " " + std::to_string(row.enabled));
+        Cams().clear();
+        AddCameras({"Door", "Gate"});
+        CCameraData& gate = Cams()[1];
+        gate.m_strType = "ipcamera";
+        gate.m_strDeviceName.clear();
+        gate.m_nDeviceIndex = -1;
+        gate.m_strUrl = "http://127.0.0.1:" + std::to_string(camera.Port()) + "/snap.jpg";
+        gate.m_strStatus = row.status;
+        gate.m_bEnabled = row.enabled;
+        const size_t asked = camera.Requests().size();
+        Open(1, "motion");
+        CMotionPage* page = dlg->MotionPage();
+        if (row.shown) {
+            ASSERT_TRUE(WaitFor([&] { return !page->PreviewPicture().isNull(); }));
+            EXPECT_GT(qRed(page->PreviewPicture().pixel(10, page->PreviewPicture().height() / 2)), 200);
+        } else {
+            QTest::qWait(300);
+            EXPECT_TRUE(page->PreviewPicture().isNull());
+            EXPECT_EQ(camera.Requests().size(), asked);
+        }
+        Click(CSetDlgCamEdit::kCancel);
+    }
+}
+
 TEST_F(CamEdit, DefaultResetsTheWorkingCopyButItsNameAndDevice) {
     AddCameras({"Door"});
     Cams()[0].m_nSensitivity = 40;

@@ -273,4 +273,33 @@ TEST_F(CameraSettingsHub, ACodecChosenInTheChooserIsUsedByTheNextRecording) {
     EXPECT_EQ(probe["codec_name"], "mjpeg");
 }
 
+TEST_F(CameraSettingsHub, ACodecChangeDropsTheCachedSecondsAndTheCacheGoesOnInTheNewCodec) {
+    ConfigureTestCameras(1, [](CCameraData& c) {
+        c.m_bCacheForButtons = 1;
+        c.m_nPreEventSeconds = 5;
+    });
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return hub->CacheSegments(0).size() >= 2; }));
+    Choose(33180);
+    CSetDlgCamEdit* dlg = Dialog();
+    ASSERT_NE(dlg, nullptr);
+    Press(dlg->VideoTextPage(), CVideoTextPage::kSelectCodec);
+    CVCCodecDlg* chooser = dlg->VideoTextPage()->CodecChooser();
+    ASSERT_NE(chooser, nullptr);
+    const CompressorInfo* mjpeg = FindCompressorByCode(CCameraData::FourCC("MJPG"));
+    ASSERT_NE(mjpeg, nullptr);
+    chooser->List()->setCurrentItem(chooser->List()->findItems(mjpeg->name, Qt::MatchExactly).front());
+    Press(chooser, CVCCodecDlg::kOkId);
+    Press(dlg, CSetDlgCamEdit::kApply);
+    EXPECT_TRUE(hub->CacheSegments(0).empty());
+    Press(dlg, CSetDlgCamEdit::kOk);
+    ASSERT_TRUE(Closed());
+    // Segments begun after the change, and finished, are recorded with the new codec.
+    ASSERT_TRUE(WaitFor([&] { return hub->CacheSegments(0).size() >= 2; }));
+    const std::string finished = hub->CacheSegments(0).front().path;
+    const auto probe = peers::ProbeVideo(finished);
+    EXPECT_EQ(probe.count("error"), 0u) << finished;
+    EXPECT_EQ(probe.at("codec_name"), "mjpeg");
+}
+
 }  // namespace
