@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "HubFixture.h"
 #include "camerasettings/CamBasicPage.h"
 #include "camerasettings/CodecDlg.h"
+#include "camerasettings/MotionPage.h"
 #include "camerasettings/SetDlgCamEdit.h"
 #include "camerasettings/SetDlgCamMan.h"
 #include "camerasettings/VideoTextPage.h"
@@ -71,6 +73,13 @@ protected:
         ASSERT_NE(menu, nullptr);
         emit menu->Command(item);
         QApplication::processEvents();
+    }
+
+    static void SaveScreen(QWidget* w, const char* name) {
+        QString folder = qEnvironmentVariable("KV_SCREENS_DIR");
+        if (folder.isEmpty()) folder = QStringLiteral(KV_BIN_DIR "/../screens");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(w->grab().save(folder + "/" + name));
     }
 
     std::vector<std::string> boxes;
@@ -220,6 +229,15 @@ TEST_F(CameraSettingsHub, RenameAndTurnThenOkShowsTheNewCaptionAndTheTurnedPictu
     ASSERT_NE(dlg, nullptr);
     Rename(dlg, "Porch");
     QTest::mouseClick(FindControl<QRadioButton>(dlg->BasicPage(), CCamBasicPage::kTopDownMirror), Qt::LeftButton);
+    // The live previews, for a person to look at.
+    ASSERT_TRUE(WaitFor([&] { return !dlg->BasicPage()->PreviewPicture().isNull(); }));
+    QTest::qWait(400);
+    SaveScreen(dlg, "camera-settings-live-basic.png");
+    Press(dlg, CSetDlgCamEdit::kTabMotion);
+    QTest::qWait(600);
+    EXPECT_FALSE(dlg->MotionPage()->PreviewPicture().isNull());
+    SaveScreen(dlg, "camera-settings-live-motion.png");
+    Press(dlg, CSetDlgCamEdit::kTabBasic);
     Press(dlg, CSetDlgCamEdit::kOk);
     ASSERT_TRUE(Closed());
 
