@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -472,6 +473,57 @@ TEST_F(CamEdit, TheMotionTabShowsOnePictureOfAnEnabledAvailableIpCamera) {
         }
         Click(CSetDlgCamEdit::kCancel);
     }
+}
+
+TEST_F(CamEdit, TypedNumbersAreTakenOnlyWhenTheyReadAsWholeInt32) {
+    const struct {
+        const char* typed;
+        int32_t stored;
+    } rows[] = {{"45", 45}, {" 7 ", 7}, {"-3", -3}, {"2147483648", 20}, {"12abc", 20}, {"", 20}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        Cams().clear();
+        AddCameras({"Door"});
+        Open(0, "motion");
+        Control<QComboBox>(dlg->MotionPage(), CMotionPage::kVideoDelay)->setEditText(row.typed);
+        Click(CSetDlgCamEdit::kOk);
+        EXPECT_EQ(Cams()[0].m_nVideoDelay, row.stored);
+    }
+}
+
+TEST_F(CamEdit, InWizardModeOkChecksTheNewCameraAndLeavesTheListAlone) {
+    AddCameras({"Door"});
+    CCameraData fresh = Cams()[0];
+    fresh.m_strName = "door";
+    fresh.m_strDeviceName = "Test Pattern 2";
+    CamHubAccess access;
+    access.send = [this](uint32_t m, uint64_t, int64_t l) {
+        sent.push_back({m, l});
+        return int64_t{0};
+    };
+    dlg = std::make_unique<CSetDlgCamEdit>(*store, access);
+    dlg->SetWizardMode(1);
+    dlg->SetCameraIndex(-1);
+    dlg->SetWorkingCopy(fresh);
+    dlg->SetDevices(&devices, deviceCount);
+    dlg->OnInitDialog();
+    dlg->open();
+    Pump();
+    EXPECT_EQ(dlg->windowTitle(), "Camera Settings");
+    EXPECT_FALSE(dlg->CameraList()->isVisible());
+    EXPECT_FALSE(FindControl<QWidget>(dlg.get(), CSetDlgCamEdit::kApply)->isVisible());
+    EXPECT_FALSE(FindControl<QWidget>(dlg.get(), CSetDlgCamEdit::kDefault)->isVisible());
+    Click(CSetDlgCamEdit::kOk);
+    ASSERT_EQ(boxes.size(), 1u);  // the listed camera's name, in another case
+    EXPECT_TRUE(dlg->isVisible());
+    TypeName("Gate");
+    Click(CSetDlgCamEdit::kOk);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(dlg->WorkingCopy().m_strName, "Gate");
+    ASSERT_EQ(Cams().size(), 1u);
+    EXPECT_EQ(Cams()[0].m_strName, "Door");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(store->m_strFilePath)));
 }
 
 TEST_F(CamEdit, DefaultResetsTheWorkingCopyButItsNameAndDevice) {
