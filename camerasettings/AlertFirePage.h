@@ -8,5 +8,6 @@ class CAlertFirePage : public CCamPage {
 public:
     static constexpr int kTemplateId = 393;
 
-    CAlertFirePage(const CamPageContext& context, QWidget* parent) : CCamPage(kTemplateId, -1, context, parent) {}
+    CAlertFirePage(const CamPageContext& context, QWidget* parent)
+        : CCamPage(kTemplateId, -1, context, parent) {}
 };

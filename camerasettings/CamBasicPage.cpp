@@ -21,11 +21,6 @@
 namespace {
 constexpr int kViewTypes[4] = {0, 1, 2, 6};
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 QLabel* Label(QWidget* parent, int id, const char* text, const QRect& rect) {
     auto* label = new QLabel(text, parent);
     if (id > 0) SetControlId(label, id);
@@ -237,9 +232,11 @@ void CCamBasicPage::FillDeviceBox() {
         if (m_ctx.wizard == 0 && static_cast<int>(i) == m_ctx.cameraIndex) continue;
         if (other.m_strType != "webcam") continue;
         if (editedLocal &&
-            (other.m_strDeviceName == edited.m_strDeviceName || Lower(other.m_strStatus) != "available"))
+            (other.m_strDeviceName == edited.m_strDeviceName ||
+             QString::fromStdString(other.m_strStatus).compare("available", Qt::CaseInsensitive) != 0))
             continue;
-        new QTreeWidgetItem(m_used, {QString::fromStdString(other.m_strDeviceName + " is used by " + other.m_strName)});
+        new QTreeWidgetItem(
+            m_used, {QString::fromStdString(other.m_strDeviceName + " is used by " + other.m_strName)});
     }
 }
 

@@ -30,7 +30,8 @@ const CCameraData* CCamPage::PreviewCamera() const {
 QImage CCamPage::TurnedPicture(const Frame& frame, int viewType) {
     if (frame.Empty()) return {};
     QImage picture(frame.width, frame.height, QImage::Format_BGR888);
-    BgrView target{picture.bits(), picture.width(), picture.height(), static_cast<int>(picture.bytesPerLine())};
+    BgrView target{picture.bits(), picture.width(), picture.height(),
+                   static_cast<int>(picture.bytesPerLine())};
     const ConstBgrView source = ViewOf(frame);
     int result;
     switch (viewType) {

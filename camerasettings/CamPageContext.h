@@ -11,7 +11,7 @@ class CSysDataStore;
 
 // What the camera settings dialog and its previews need of the hub, all called on the UI thread.
 struct CamHubAccess {
-    HubSender send;                                    // the hub's private messages
+    HubSender send;                                     // the hub's private messages
     std::function<Frame(int deviceIndex)> deviceFrame;  // a copy of the device's newest frame
     std::function<void()> alarm;                        // the computer alarm of the motion preview
 };

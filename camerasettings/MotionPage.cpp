@@ -57,8 +57,8 @@ CMotionPage::CMotionPage(const CamPageContext& context, QWidget* parent)
     QPalette light = group->palette();
     light.setColor(QPalette::WindowText, QColor(235, 235, 235));  // its title sits on the skin
     group->setPalette(light);
-    const QStringList delays = {"1",  "2",   "3",   "4",   "5",   "6",   "7",   "8",   "9",    "10",   "20",
-                                "30", "40",  "50",  "60",  "120", "180", "240", "300", "600", "900", "1200"};
+    const QStringList delays = {"1",  "2",  "3",  "4",  "5",   "6",   "7",   "8",   "9",   "10",  "20",
+                                "30", "40", "50", "60", "120", "180", "240", "300", "600", "900", "1200"};
     for (int i = 0; i < 7; ++i) {
         label(kDelayLabels[i], {30, 104 + i * 26, 60, 22});
         auto* box = new QComboBox(this);
@@ -110,7 +110,8 @@ CMotionPage::CMotionPage(const CamPageContext& context, QWidget* parent)
     });
     connect(&m_timer, &QTimer::timeout, this, [this] {
         const CCameraData* cam = PreviewCamera();
-        if (!m_ctx.camera || m_ctx.camera->m_strType != "webcam" || !cam || cam->m_strType != "webcam") return;
+        if (!m_ctx.camera || m_ctx.camera->m_strType != "webcam" || !cam || cam->m_strType != "webcam")
+            return;
         if (cam->m_nDeviceIndex == -1 || !m_ctx.hub.deviceFrame) return;
         PreviewFrame(m_ctx.hub.deviceFrame(cam->m_nDeviceIndex));
     });
@@ -129,8 +130,8 @@ void CMotionPage::ReadReference() {
 }
 
 void CMotionPage::Load(const CCameraData& camera) {
-    m_sensitivity->setCurrentIndex(camera.m_nSensitivity >= 0 && camera.m_nSensitivity < 50 ? camera.m_nSensitivity
-                                                                                              : -1);
+    m_sensitivity->setCurrentIndex(
+        camera.m_nSensitivity >= 0 && camera.m_nSensitivity < 50 ? camera.m_nSensitivity : -1);
     m_interval->setEditText(QString::number(camera.m_nDetectInterval));
     for (int i = 0; i < 7; ++i) {
         const QSignalBlocker quiet(m_delays[i]);
@@ -179,7 +180,8 @@ void CMotionPage::StartIpPreview() {
     job.height = m_preview->height();
     job.draw = [this](const Frame& picture) {
         QImage shown = TurnedPicture(picture, 0);
-        QMetaObject::invokeMethod(this, [this, shown] { ShowPicture(shown); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, shown] { ShowPicture(shown); }, Qt::QueuedConnection);
     };
     m_ipPreview = std::make_unique<IpCameraPreviewThread>(std::move(job));
 }

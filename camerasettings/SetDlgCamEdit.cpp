@@ -33,12 +33,13 @@ const char* const CSetDlgCamEdit::kTabKeys[kTabs] = {"basic",       "motion",   
                                                      "alertperiod", "eventscheduler", "text"};
 
 namespace {
-const char* const kTabCaptions[CSetDlgCamEdit::kTabs] = {"          Basic", "       Motion",     "       Alert",
-                                                         "       Fire",     "        Scheduler", "        Video"};
+const char* const kTabCaptions[CSetDlgCamEdit::kTabs] = {
+    "          Basic", "       Motion", "       Alert", "       Fire", "        Scheduler", "        Video"};
 constexpr int kWizardShift = 190;
 
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -180,7 +181,8 @@ void CSetDlgCamEdit::InitCameraList() {
 void CSetDlgCamEdit::FillCameraList() {
     const QSignalBlocker quiet(m_list);
     m_list->clear();
-    for (const CCameraData& cam : Cameras()) new QTreeWidgetItem(m_list, {QString::fromStdString(cam.m_strName)});
+    for (const CCameraData& cam : Cameras())
+        new QTreeWidgetItem(m_list, {QString::fromStdString(cam.m_strName)});
 }
 
 int CSetDlgCamEdit::SelectedRow() const {
@@ -312,7 +314,8 @@ bool CSetDlgCamEdit::ValidateCamera(std::string& faults) {
     return ok;
 }
 
-void CSetDlgCamEdit::KeepEngineFields(CCameraData& result, const CCameraData& before, const CCameraData& live) {
+void CSetDlgCamEdit::KeepEngineFields(CCameraData& result, const CCameraData& before,
+                                      const CCameraData& live) {
     if (live.m_strStatus != before.m_strStatus) result.m_strStatus = live.m_strStatus;
     if (live.m_nDeviceIndex != before.m_nDeviceIndex) result.m_nDeviceIndex = live.m_nDeviceIndex;
     // A device the engine found again under a new path, for a camera whose kind was not changed here.
@@ -364,7 +367,8 @@ bool CSetDlgCamEdit::OnApply() {
     FillCameraList();
     SelectRow(row);
     m_list->setFocus();
-    if (row < static_cast<int>(cams.size())) ShowTitle(cams[static_cast<size_t>(row)].m_strName + " settings");
+    if (row < static_cast<int>(cams.size()))
+        ShowTitle(cams[static_cast<size_t>(row)].m_strName + " settings");
     if (!SaveSettingsFile(m_store)) return false;
     m_store.m_sysData.m_timePeriodStart = NowSeconds();
     return true;

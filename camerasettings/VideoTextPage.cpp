@@ -76,7 +76,8 @@ CVideoTextPage::CVideoTextPage(const CamPageContext& context, QWidget* parent)
     }
 
     const char* recordTexts[4] = {"Enable for video record from buttons", "Enable for video record by motion",
-                                  "Enable for video record by schedulers", "Enable for video record by periods"};
+                                  "Enable for video record by schedulers",
+                                  "Enable for video record by periods"};
     const int recordIds[4] = {kRecordButtons, kRecordMotion, kRecordSchedulers, kRecordPeriods};
     for (int i = 0; i < 4; ++i) {
         m_record[i] = check(recordIds[i], recordTexts[i], {15 + (i / 2) * 268, 166 + (i % 2) * 26, 262, 22});

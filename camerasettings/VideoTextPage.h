@@ -2,7 +2,6 @@
 #include <QPointer>
 
 #include "camerasettings/CamPage.h"
-
 #include "camerasettings/CodecDlg.h"
 class QCheckBox;
 class QComboBox;

@@ -29,9 +29,10 @@ int64_t CMainDlg::OpenCameraSettings(const std::string& tabKey, uint64_t wParam,
     const auto& cams = m_store.m_sysData.m_cameras;
     const int64_t count = static_cast<int64_t>(cams.size());
     if (count == 0) {
-        MessageBox(kHubBoxTitle,
-                   "At this time, the camera manager doesnot have any camera.From the camera manager,you could "
-                   "add a camera.");
+        MessageBox(
+            kHubBoxTitle,
+            "At this time, the camera manager doesnot have any camera.From the camera manager,you could "
+            "add a camera.");
         return kHubRefused;
     }
     // wParam 1: lParam is a camera index (the camera manager's rows); otherwise a display slot,

@@ -138,7 +138,8 @@ TEST_F(CamEdit, OpensOnTheTabOfItsKeyWithThatTabsCaption) {
         EXPECT_TRUE(tab->IsSelected()) << row.key;
         EXPECT_EQ(tab->text(), row.caption);
         EXPECT_EQ(dlg->windowTitle(), "Quarvel Pendravel 10.1: Camera Settings");
-        EXPECT_EQ(FindControl<QWidget>(dlg.get(), CSetDlgCamEdit::kTitle)->property("text").toString(), "Yard");
+        EXPECT_EQ(FindControl<QWidget>(dlg.get(), CSetDlgCamEdit::kTitle)->property("text").toString(),
+                  "Yard");
         EXPECT_FALSE(ApplyEnabled());
         auto* list = dlg->CameraList();
         ASSERT_EQ(list->topLevelItemCount(), 2);
@@ -171,7 +172,8 @@ TEST_F(CamEdit, CancelAfterApplyReturnsToTheAppliedState) {
     TypeName("Porch");
     Click(CSetDlgCamEdit::kApply);
     EXPECT_FALSE(ApplyEnabled());
-    EXPECT_EQ(FindControl<QWidget>(dlg.get(), CSetDlgCamEdit::kTitle)->property("text").toString(), "Porch settings");
+    EXPECT_EQ(FindControl<QWidget>(dlg.get(), CSetDlgCamEdit::kTitle)->property("text").toString(),
+              "Porch settings");
     TypeName("Shed");
     // A switch to the other camera writes the edit into the list, in memory only.
     dlg->CameraList()->topLevelItem(1)->setSelected(true);
@@ -212,9 +214,10 @@ TEST_F(CamEdit, ADuplicateNameIsRefusedWhateverTheDevice) {
         Click(CSetDlgCamEdit::kOk);
         if (row.refused) {
             ASSERT_EQ(boxes.size(), 1u) << row.typed;
-            EXPECT_EQ(boxes[0],
-                      "Please check your input again: Another camera already uses the same name. Please update "
-                      "Basic Tab -> Name field.\r\n");
+            EXPECT_EQ(
+                boxes[0],
+                "Please check your input again: Another camera already uses the same name. Please update "
+                "Basic Tab -> Name field.\r\n");
             EXPECT_TRUE(dlg->isVisible());
             EXPECT_EQ(Cams()[1].m_strName, "Yard");
         } else {
@@ -411,7 +414,8 @@ TEST_F(CamEdit, TheBasicPreviewTurnsTheDevicePictureByTheChosenViewType) {
 }
 
 TEST_F(CamEdit, AnIpCameraSetUpOnTheBasicTabShowsItsPictures) {
-    TinyCamera camera([](int fd) { Send(fd, "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + TestJpeg()); });
+    TinyCamera camera(
+        [](int fd) { Send(fd, "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + TestJpeg()); });
     AddCameras({"Door", "Gate"});
     Cams()[1].m_strType = "ipcamera";
     Cams()[1].m_strDeviceName.clear();
@@ -431,10 +435,11 @@ TEST_F(CamEdit, AnIpCameraSetUpOnTheBasicTabShowsItsPictures) {
     EXPECT_TRUE(ApplyEnabled());
     ASSERT_TRUE(WaitFor([&] { return !page->PreviewPicture().isNull(); }));
     const QImage picture = page->PreviewPicture();
-    EXPECT_GT(qRed(picture.pixel(5, 24)), 200);   // red on the left
+    EXPECT_GT(qRed(picture.pixel(5, 24)), 200);    // red on the left
     EXPECT_GT(qBlue(picture.pixel(58, 24)), 200);  // blue on the right
     bool asked = false;
-    for (const std::string& request : camera.Requests()) asked = asked || request.rfind("GET /snap.jpg ", 0) == 0;
+    for (const std::string& request : camera.Requests())
+        asked = asked || request.rfind("GET /snap.jpg ", 0) == 0;
     EXPECT_TRUE(asked);
     Click(CSetDlgCamEdit::kOk);
     EXPECT_EQ(Cams()[1].m_strUrl, "http://127.0.0.1/snap.jpg");
@@ -526,6 +531,20 @@ TEST_F(CamEdit, InWizardModeOkChecksTheNewCameraAndLeavesTheListAlone) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(store->m_strFilePath)));
 }
 
+TEST_F(CamEdit, TheBasicTabListsTheDevicesOtherAvailableCamerasUse) {
+    AddCameras({"Door", "Yard", "Shed"});
+    Cams()[2].m_strStatus = "Not Found";
+    Open(0);
+    auto* used = Control<QTreeWidget>(dlg->BasicPage(), CCamBasicPage::kUsedList);
+    ASSERT_EQ(used->topLevelItemCount(), 1);
+    EXPECT_EQ(used->topLevelItem(0)->text(0), "Test Pattern 2 is used by Yard");
+    // The box offers the devices no other camera holds, the camera's own shown.
+    auto* box = Control<QComboBox>(dlg->BasicPage(), CCamBasicPage::kDevice);
+    EXPECT_EQ(box->currentText(), "Test Pattern 1");
+    EXPECT_EQ(box->findText("Test Pattern 2"), -1);
+    EXPECT_FALSE(box->isEnabled());
+}
+
 TEST_F(CamEdit, DefaultResetsTheWorkingCopyButItsNameAndDevice) {
     AddCameras({"Door"});
     Cams()[0].m_nSensitivity = 40;
@@ -569,7 +588,8 @@ TEST_F(CamEdit, EveryTabShowsItsTextsWholeAndIsWrittenAsAPicture) {
                 int room = w->width();
                 if (auto* label = qobject_cast<QLabel*>(w)) {
                     if (label->wordWrap()) {
-                        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->text().toStdString();
+                        EXPECT_LE(label->heightForWidth(label->width()), label->height())
+                            << label->text().toStdString();
                         continue;
                     }
                     text = label->text();
@@ -579,8 +599,9 @@ TEST_F(CamEdit, EveryTabShowsItsTextsWholeAndIsWrittenAsAPicture) {
                     }
                 } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ||
                            qobject_cast<QGroupBox*>(w)) {
-                    EXPECT_LE(w->sizeHint().width(), w->width()) << w->property("text").toString().toStdString()
-                                                                 << w->property("title").toString().toStdString();
+                    EXPECT_LE(w->sizeHint().width(), w->width())
+                        << w->property("text").toString().toStdString()
+                        << w->property("title").toString().toStdString();
                 }
             }
             const QImage picture = dlg->grab().toImage();

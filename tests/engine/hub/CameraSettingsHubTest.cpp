@@ -36,10 +36,11 @@ protected:
     void SetUp() override {
         HubFixture::SetUp();
         unsetenv("KELVANE_AUTO_ANSWER");  // the boxes go to the list below
-        SetMessageBoxPresenter([this](const std::string& title, const std::string& text, MsgIcon, MsgButtons) {
-            boxes.push_back(title + ": " + text);
-            return MsgAnswer::Ok;
-        });
+        SetMessageBoxPresenter(
+            [this](const std::string& title, const std::string& text, MsgIcon, MsgButtons) {
+                boxes.push_back(title + ": " + text);
+                return MsgAnswer::Ok;
+            });
     }
     void TearDown() override {
         SetMessageBoxPresenter(nullptr);
@@ -59,7 +60,9 @@ protected:
         edit->clear();
         QTest::keyClicks(edit, name);
     }
-    bool Closed() { return WaitFor([&] { return Dialog() == nullptr; }); }
+    bool Closed() {
+        return WaitFor([&] { return Dialog() == nullptr; });
+    }
     QImage Picture() { return hub->CurrentView()->PictureOfSlot(0); }
     std::unique_ptr<CSysDataStore> Saved() {
         auto saved = std::make_unique<CSysDataStore>((dir / "SysData.dat").string());
@@ -98,7 +101,7 @@ TEST_F(CameraSettingsHub, EachMenuEntryOpensItsTabForTheCurrentCamera) {
     const struct {
         int item;
         const char* key;
-    } entries[] = {{32873, "basic"},     {32870, "motion"},         {32871, "alerttype"},
+    } entries[] = {{32873, "basic"},       {32870, "motion"},         {32871, "alerttype"},
                    {32872, "alertperiod"}, {32869, "eventscheduler"}, {33180, "text"}};
     for (const auto& entry : entries) {
         Choose(entry.item);
@@ -167,8 +170,9 @@ TEST_F(CameraSettingsHub, NoCameraOrAMissingDeviceOpensNothing) {
     hub->m_store.m_sysData.m_cameras[0].m_strStatus = "Not Found";  // its device went away
     EXPECT_EQ(hub->SendMessage(UWM_MOTION_SETTING, 0, -1), kHubRefused);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0],
-              "Quarvel Lookwright Message: At this time, the video device of the current camera is not found.");
+    EXPECT_EQ(
+        boxes[0],
+        "Quarvel Lookwright Message: At this time, the video device of the current camera is not found.");
     EXPECT_EQ(Dialog(), nullptr);
     // A camera number given as such is bounded, never used past the list.
     EXPECT_EQ(hub->SendMessage(UWM_CAMERA_BASIC_SETTING, 1, 5), kHubRefused);
@@ -201,7 +205,8 @@ double BandDifference(const QImage& a, const QImage& b) {
     for (int y = a.height() / 3; y < a.height() * 2 / 3; ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            sum +=
+                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
             ++n;
         }
     return n ? sum / n : 0;
@@ -228,7 +233,8 @@ TEST_F(CameraSettingsHub, RenameAndTurnThenOkShowsTheNewCaptionAndTheTurnedPictu
     CSetDlgCamEdit* dlg = Dialog();
     ASSERT_NE(dlg, nullptr);
     Rename(dlg, "Porch");
-    QTest::mouseClick(FindControl<QRadioButton>(dlg->BasicPage(), CCamBasicPage::kTopDownMirror), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QRadioButton>(dlg->BasicPage(), CCamBasicPage::kTopDownMirror),
+                      Qt::LeftButton);
     // The live previews, for a person to look at.
     ASSERT_TRUE(WaitFor([&] { return !dlg->BasicPage()->PreviewPicture().isNull(); }));
     QTest::qWait(400);
