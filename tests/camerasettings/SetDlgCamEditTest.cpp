@@ -399,6 +399,48 @@ TEST_F(CamEdit, TheMotionPreviewComparesUnmarkedFramesAndStopsWhenItsTabIsLeft) 
     EXPECT_FALSE(dlg->BasicPage()->PreviewRunning());
 }
 
+// A 100 x 100 black frame with white blocks in its corners: a w x h block in a corner keeps
+// (w - 1) x (h - 1) moving pixels after the 3 x 3 minimum filter.
+Frame Corners(std::initializer_list<std::pair<int, int>> blocks) {
+    Frame f(100, 100);
+    int corner = 0;
+    for (const auto& [w, h] : blocks) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int px = corner == 0 ? x : 99 - x, py = corner == 0 ? y : 99 - y;
+                uint8_t* p = f.TopRow(py) + px * 3;
+                p[0] = p[1] = p[2] = 255;
+            }
+        ++corner;
+    }
+    return f;
+}
+
+TEST_F(CamEdit, TheMotionPreviewSoundsOnlyAboveTheSensitivity) {
+    const struct {
+        std::initializer_list<std::pair<int, int>> blocks;
+        const char* ratio;
+        int alarms;
+    } rows[] = {
+        {{{41, 41}}, "16.000%", 0},          // 1600 of 10000 pixels: at "16%", not above it
+        {{{41, 41}, {2, 2}}, "16.010%", 1},  // one pixel more
+        {{{2, 2}}, "0.010%", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ratio);
+        Cams().clear();
+        alarms = 0;
+        AddCameras({"Door"});
+        Open(0, "motion");  // sensitivity 15: "16%"
+        CMotionPage* page = dlg->MotionPage();
+        page->StopPreview();
+        page->PreviewFrame(Frame(100, 100));
+        page->PreviewFrame(Corners(row.blocks));
+        EXPECT_EQ(Control<QLineEdit>(page, CMotionPage::kRatio)->text(), row.ratio);
+        EXPECT_EQ(alarms, row.alarms);
+    }
+}
+
 TEST_F(CamEdit, TheBasicPreviewTurnsTheDevicePictureByTheChosenViewType) {
     AddCameras({"Door"});
     frame = Frame(64, 48);
