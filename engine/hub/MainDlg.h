@@ -208,6 +208,16 @@ private:
     int64_t OnDelaySnapshot10s(uint64_t, int64_t lParam);
     int64_t OnCountdownTick(uint64_t, int64_t);
 
+    // The camera settings dialog on its six tabs (MainDlgCameraSettings.cpp).
+    int64_t OnCameraBasicSetting(uint64_t wParam, int64_t lParam);
+    int64_t OnMotionSetting(uint64_t wParam, int64_t lParam);
+    int64_t OnAlertTypeSetting(uint64_t wParam, int64_t lParam);
+    int64_t OnAlertFireSetting(uint64_t wParam, int64_t lParam);
+    int64_t OnEventSchedulerSetting(uint64_t wParam, int64_t lParam);
+    int64_t OnCameraVideoSetting(uint64_t wParam, int64_t lParam);
+    int64_t OpenCameraSettings(const std::string& tabKey, uint64_t wParam, int64_t lParam);
+    void OnCameraSettingsClosed(const std::string& tabKey);
+
     // Small handlers (MainDlg.cpp).
     int64_t OnCameraRemoved(uint64_t, int64_t lParam);
     int64_t OnCamerasChanged(uint64_t, int64_t);
@@ -422,6 +432,7 @@ private:
     std::unique_ptr<CCoverWnd> m_pCover;  // only during start-up
     QPointer<CSelectViewDlg> m_pSelectView;
     QPointer<CWelcomeDlg> m_pWelcome;
+    QPointer<QDialog> m_pCameraSettings;
     QPointer<QDialog> m_pSettingsDlg;
     QPointer<QSystemTrayIcon> m_pTray;
     // Web server: the export timer's flag (set while the server runs), the port messages shown,
