@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <filesystem>
 
@@ -15,6 +16,7 @@
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
 #include "ui/toolkit/JpegPicture.h"
+#include "ui/toolkit/ResourceRegistry.h"
 #include "viewer/GUITab34VH.h"
 #include "viewer/GUITabMult.h"
 #include "viewer/GUITabST.h"
@@ -29,6 +31,9 @@ namespace {
 constexpr const char* kBoxTitle = "Quarvel Lookwright Remote Client Message";
 constexpr const char* kWindowTitle = kViewerTitle;
 constexpr int kFileManagerSkin = 999;
+constexpr const char* kHelpFile = "kelview.htm";
+constexpr int kTrayIconId = 166;
+constexpr int64_t kTrayLeftPress = 0x201, kTrayRightPress = 0x204;
 
 QSize& ScreenSizeForTest() {
     static QSize size;
@@ -79,11 +84,13 @@ int64_t CMainDlg::Dispatch(uint32_t message, uint64_t wParam, int64_t lParam) {
         case UWM_EXIT_APP:
             return OnExitApp(lParam);
         case UWM_MINIMIZE:
-            showMinimized();  // no tray: the window comes back from the task bar
+            // Never hidden: the window comes back from the task bar (or the tray icon's click).
+            showMinimized();
             return 0;
+        case UWM_TRAY_NOTIFY:
+            return OnTrayNotify(lParam);
         case UWM_SHOW_HELP:
-            QDesktopServices::openUrl(
-                QUrl::fromLocalFile(QString::fromStdString(GetAppPath(0) + "kelview.chm")));
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(GetAppPath(0) + kHelpFile)));
             return 0;
         case UWM_START_RECORD:
             return OnStartRecord(lParam);
@@ -160,6 +167,8 @@ bool CMainDlg::OnInitDialog() {
     PlaceWindow();
     ApplySkinRegion();
     setWindowTitle(kWindowTitle);
+    setWindowIcon(CResourceRegistry::Instance().Icon(kTrayIconId));
+    if (g.m_bMinimizeToTray == 1) ShowTrayIcon();
     if (OnSetViewMode(1, m_Store.m_sysData.m_nViewNumber) == -1) {
         MessageBox(kBoxTitle, m_strError);
         return false;
@@ -287,12 +296,36 @@ int64_t CMainDlg::OnExitApp(int64_t viewNumber) {
     StopFetchTimer();
     m_state.connected = false;
     StopFetches();
+    if (m_pTray) m_pTray->hide();
     m_Store.m_sysData.m_nViewNumber = static_cast<int32_t>(viewNumber);
     if (!m_Store.SaveOrLoad(1))
         MessageBox(kBoxTitle, "Failed to save the settings file:" + m_Store.m_strFilePath);
     DestroyViewWindow();
     m_queue->Close();
     accept();
+    return 0;
+}
+
+bool CMainDlg::TrayIconShown() const {
+    return m_pTray && m_pTray->isVisible();
+}
+
+void CMainDlg::ShowTrayIcon() {
+    if (m_pTray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    m_pTray = new QSystemTrayIcon(CResourceRegistry::Instance().Icon(kTrayIconId), this);
+    m_pTray->setToolTip(kViewerTitle);
+    connect(m_pTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) SendMessage(UWM_TRAY_NOTIFY, 0, kTrayLeftPress);
+        if (reason == QSystemTrayIcon::Context) SendMessage(UWM_TRAY_NOTIFY, 0, kTrayRightPress);
+    });
+    m_pTray->show();
+}
+
+int64_t CMainDlg::OnTrayNotify(int64_t mouseMessage) {
+    if (mouseMessage != kTrayLeftPress && mouseMessage != kTrayRightPress) return 0;
+    showNormal();
+    raise();
+    activateWindow();
     return 0;
 }
 

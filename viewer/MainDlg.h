@@ -14,6 +14,7 @@
 #include "viewer/ViewerState.h"
 
 class MessageQueue;
+class QSystemTrayIcon;
 
 namespace kelview {
 
@@ -60,6 +61,7 @@ public:
     const std::string& VideoFile(int slot) const { return m_astrVideoFile[slot]; }
     const std::string& LastError() const { return m_strError; }
     QDialog* OpenDialog() const { return m_openDialog; }
+    bool TrayIconShown() const;
     // Stands in for the screen's size in the layouts' screen test; empty: the real screen (tests).
     static void SetScreenSizeForTest(QSize size);
     // Shortens the fetch and list time-outs (tests).
@@ -88,6 +90,9 @@ private:
     int64_t OnExitApp(int64_t viewNumber);
     bool ConfirmExit();
     void RefreshView();
+    // The tray icon, shown when the settings ask for it; the window itself is never hidden.
+    void ShowTrayIcon();
+    int64_t OnTrayNotify(int64_t mouseMessage);
     int64_t OnGeneralSetting();
     int64_t OnFileManager();
     int64_t OnSelectView();
@@ -144,6 +149,7 @@ private:
     std::string m_strError;
     bool m_exiting = false;
     QDialog* m_openDialog = nullptr;
+    QSystemTrayIcon* m_pTray = nullptr;
     QPoint m_dragOffset;
 };
 

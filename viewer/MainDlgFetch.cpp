@@ -146,7 +146,11 @@ void CMainDlg::OnPictureArrived(const FetchResult& r) {
         if (CPaneViewBase* view = PaneView()) view->ShowPicture(r.control, ToImage(r.picture));
     }
     // Only into a recording that is still running; its writer was fully opened before it started.
-    if (r.record && m_state.recording[r.camera] == 1) m_aWriters[r.camera].AddFrame(r.picture);
+    if (r.record && m_state.recording[r.camera] == 1) {
+        CAviFileWriter& writer = m_aWriters[r.camera];
+        writer.AddFrame(r.picture);
+        m_astrVideoFile[r.camera] = writer.FileName();  // a new file after a rollover
+    }
 }
 
 namespace {

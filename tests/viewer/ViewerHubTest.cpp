@@ -4,11 +4,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "platform/app/Clock.h"
 #include "platform/media/Jpeg.h"
 #include "tests/apps/ProgramRun.h"
 #include "tests/netserver/HttpTestServer.h"
+#include "tests/viewer/ScriptedServer.h"
 #include "tests/viewer/ViewerHubFixture.h"
 #include "tests/viewer/ViewerTestDir.h"
 #include "ui/toolkit/ControlId.h"
@@ -177,5 +179,45 @@ TEST_F(ViewerHubTest, MenuConnectsAndDisconnects) {
     EXPECT_FALSE(hub->State().connected);
     EXPECT_FALSE(hub->TimerRunning());
     EXPECT_TRUE(FindControl<QWidget>(view, 1095)->isVisibleTo(view));
+}
+}  // namespace
+
+namespace {
+using namespace kelview;
+using namespace kelview_test;
+
+// A snapshot from a server that trickles gives up at the deadline and the window keeps running its
+// timers meanwhile; one from a server that sends too much is refused and saves nothing.
+TEST_F(ViewerHubTest, SlowOrOversizedSnapshotsAreRefused) {
+    struct Case {
+        const char* name;
+        size_t chunk;
+        int pauseMs;
+        size_t body;
+    };
+    for (const Case& c : {Case{"trickle", 1, 200, 1000}, Case{"oversize", 1 << 20, 0, 5 << 20}}) {
+        ScriptedServer::Script script;
+        std::string body(c.body, '\x11');
+        body[0] = '\xFF';
+        body[1] = '\xD8';
+        script.reply = "HTTP/1.0 200 OK\r\n\r\n" + body;
+        script.chunk = c.chunk;
+        script.pauseMs = c.pauseMs;
+        ScriptedServer server(script);
+        auto hub = Hub("127.0.0.1", server.Port());
+        hub->SendMessage(UWM_CONNECT);
+        ASSERT_TRUE(hub->State().connected) << c.name;
+        hub->SendMessage(UWM_DISCONNECT);  // only the snapshot asks the server
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(50);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 0), -1) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000)) << c.name;
+        if (c.pauseMs) EXPECT_GE(ticks, 5) << "the window froze";
+        EXPECT_TRUE(fs::is_empty(Dir() / "snapshot_output")) << c.name;
+        hub->SendMessage(UWM_EXIT_APP, 0, 1);
+    }
 }
 }  // namespace

@@ -166,13 +166,17 @@ TEST_F(ViewerLayoutsTest, PaneWhoseFetchCannotStartStopsAfterThreeFailures) {
     EXPECT_TRUE(hub->CellActive(4));  // no pane 4 in a 4-camera layout
 }
 
-// Switching layouts inside the running modal loop keeps the program running; only Exit ends it.
+// Switching layouts, minimising and restoring inside the running modal loop keep the program
+// running; only Exit ends it.
 TEST_F(ViewerLayoutsTest, LayoutSwitchesInsideTheRunningLoopKeepItRunning) {
     auto hub = std::make_unique<CMainDlg>();
     bool ran = false;
     int switched = 0;
     QTimer::singleShot(0, [&] {
         for (int n : {4, 8, 3}) switched += hub->SendMessage(UWM_SET_VIEW_MODE, 0, n) == 0;
+        // Minimising and the tray icon's click never end the loop either.
+        hub->SendMessage(UWM_MINIMIZE);
+        hub->SendMessage(UWM_TRAY_NOTIFY, 0, 0x201);
         QTimer::singleShot(200, [&] {
             ran = hub->isVisible();
             hub->SendMessage(UWM_EXIT_APP, 0, 3);
