@@ -24,6 +24,7 @@
 #include "viewer/SelectViewDlg.h"
 #include "viewer/SetDlgGen.h"
 #include "viewer/SkinRegion.h"
+#include "viewer/ViewerSkins.h"
 #include "viewer/ViewerTitle.h"
 
 namespace kelview {
@@ -53,6 +54,7 @@ void CMainDlg::SetScreenSizeForTest(QSize size) {
 }
 
 CMainDlg::CMainDlg() {
+    UseViewerSkins();
     m_anSlotCamera.fill(-1);
     m_anCellActive.fill(1);
     m_Store.SaveOrLoad(0);

@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "appsettings/ControlPlates.h"
 #include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "viewer/ViewerMessages.h"
+#include "viewer/ViewerSkins.h"
 
 namespace kelview {
 namespace {
@@ -34,6 +36,7 @@ int CSelectViewDlg::ViewNumberOf(int buttonId) {
 }
 
 CSelectViewDlg::CSelectViewDlg(Send send, QWidget* parent) : QDialog(parent), m_send(std::move(send)) {
+    UseViewerSkins();
     setWindowTitle("Select the view mode");
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setPalette(QPalette(QColor(245, 244, 244)));
@@ -57,7 +60,7 @@ CSelectViewDlg::CSelectViewDlg(Send send, QWidget* parent) : QDialog(parent), m_
     }
     auto* hint = new QLabel("Drag the title to move this dialog", this);
     hint->setGeometry(20, 50, 239, 22);
-    hint->setStyleSheet("color: black;");
+    UseControlPlates(this, QColor(245, 244, 244));
     connect(MakeDialogButton(this, kClose, "Close", QRect(100, 570, 76, 24)), &CSkinButtonBase::Command, this,
             &QDialog::reject);
 }

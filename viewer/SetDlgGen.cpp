@@ -17,6 +17,7 @@
 #include "viewer/GenBasicPage.h"
 #include "viewer/SharedGeneralFields.h"
 #include "viewer/SysDataStore.h"
+#include "viewer/ViewerSkins.h"
 #include "viewer/ViewerTitle.h"
 
 namespace kelview {
@@ -28,6 +29,7 @@ const char* const kTabTexts[3] = {"            Basic", "         File", "       
 
 CSetDlgGen::CSetDlgGen(CSysDataStore& store, QWidget* parent)
     : QDialog(parent), m_store(store), m_kept(store.m_sysData.m_General) {
+    UseViewerSkins();
     struct Tab {
         int id;
         QRect rect;
