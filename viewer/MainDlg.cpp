@@ -149,6 +149,8 @@ void CMainDlg::ApplySkinRegion() {
 
 int CMainDlg::Run() {
     if (!OnInitDialog()) return 1;
+    // Only the exit sequence ends the run, not the closing of the last dialog left on screen.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     exec();
     return 0;
 }
@@ -189,7 +191,7 @@ void CMainDlg::PlaceWindow() {
 
 void CMainDlg::CreateViewWindow() {
     DestroyViewWindow();
-    auto send = [this](uint32_t m, uint64_t w, int64_t l) { return SendMessage(m, w, l); };
+    auto send = [this](uint32_t m, uint64_t w, int64_t l) { return SendFromView(m, w, l); };
     const QSize size = m_layout->viewRect.size();
     QWidget* view = nullptr;
     switch (m_layout->kind) {
@@ -223,15 +225,34 @@ void CMainDlg::AssignViewCameras() {
 }
 
 void CMainDlg::DestroyViewWindow() {
-    // A view may be inside one of its own handlers when the hub replaces it: hidden now, freed later.
+    // The view that asked for the switch (or the chooser it opened) may still be on the stack: it is
+    // hidden now and freed once no view is inside a call to the hub.
     for (QWidget* view : std::initializer_list<QWidget*>{m_pSingleView, m_pSplitView, m_pMultiView}) {
         if (!view) continue;
         view->hide();
-        view->deleteLater();
+        m_retiredViews.push_back(view);
     }
     m_pSingleView = nullptr;
     m_pSplitView = nullptr;
     m_pMultiView = nullptr;
+    FreeRetiredViewsLater();
+}
+
+int64_t CMainDlg::SendFromView(uint32_t message, uint64_t wParam, int64_t lParam) {
+    ++m_viewCalls;
+    const int64_t result = SendMessage(message, wParam, lParam);
+    if (--m_viewCalls == 0) FreeRetiredViewsLater();
+    return result;
+}
+
+void CMainDlg::FreeRetiredViewsLater() {
+    if (m_viewCalls > 0 || m_retiredViews.empty()) return;
+    // From the event loop, once the view's own handler has returned.
+    QTimer::singleShot(0, this, [this] {
+        if (m_viewCalls > 0) return;
+        for (QWidget* view : m_retiredViews) delete view;
+        m_retiredViews.clear();
+    });
 }
 
 int64_t CMainDlg::OnSetViewMode(uint64_t silent, int64_t viewNumber) {

@@ -83,6 +83,9 @@ private:
     bool LoadLayoutShape();
     void ApplySkinRegion();
     void CreateViewWindow();
+    // What a view sends to the hub; counts the views' calls in progress.
+    int64_t SendFromView(uint32_t message, uint64_t wParam, int64_t lParam);
+    void FreeRetiredViewsLater();
     void AssignViewCameras();
     void DestroyViewWindow();
     void PlaceWindow();
@@ -137,6 +140,8 @@ private:
     std::array<int, kSlots> m_anCellActive;
     std::array<int, kSlots> m_anFetchFailures{};
     bool m_failFetchStarts = false;
+    std::vector<QWidget*> m_retiredViews;  // replaced views, hidden, children of the window until freed
+    int m_viewCalls = 0;
     bool m_started = false;
     std::array<int, kSlots> m_anSlotCamera;
     std::array<CAviFileWriter, kSlots> m_aWriters;

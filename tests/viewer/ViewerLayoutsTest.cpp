@@ -171,9 +171,22 @@ TEST_F(ViewerLayoutsTest, PaneWhoseFetchCannotStartStopsAfterThreeFailures) {
 TEST_F(ViewerLayoutsTest, LayoutSwitchesInsideTheRunningLoopKeepItRunning) {
     auto hub = std::make_unique<CMainDlg>();
     bool ran = false;
-    int switched = 0;
+    std::vector<std::string> keys;
     QTimer::singleShot(0, [&] {
-        for (int n : {4, 8, 3}) switched += hub->SendMessage(UWM_SET_VIEW_MODE, 0, n) == 0;
+        // Three layouts from the chooser, opened from the view as a user does.
+        QTimer::singleShot(0, [&] {
+            auto* chooser = qobject_cast<CSelectViewDlg*>(hub->OpenDialog());
+            ASSERT_NE(chooser, nullptr);
+            for (int id : {2206, 2213, 2205}) {
+                FindControl<QAbstractButton>(chooser, id)->click();
+                keys.push_back(hub->Layout().key);
+                // The chooser's loop runs on between clicks, with the view that opened it waiting below.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QApplication::processEvents();
+            }
+            FindControl<QAbstractButton>(chooser, CSelectViewDlg::kClose)->click();
+        });
+        FindControl<QAbstractButton>(hub->SingleView(), 1078)->click();
         // Minimising and the tray icon's click never end the loop either.
         hub->SendMessage(UWM_MINIMIZE);
         hub->SendMessage(UWM_TRAY_NOTIFY, 0, 0x201);
@@ -183,7 +196,7 @@ TEST_F(ViewerLayoutsTest, LayoutSwitchesInsideTheRunningLoopKeepItRunning) {
         });
     });
     EXPECT_EQ(hub->Run(), 0);
-    EXPECT_EQ(switched, 3);
+    EXPECT_EQ(keys, (std::vector<std::string>{"4v", "mult800-16", "3h"}));
     EXPECT_TRUE(ran);
 }
 
