@@ -114,7 +114,7 @@ CGUITab34VH::CGUITab34VH(Send send, ViewerState* state, const SlotMap* slotMap, 
     for (int k = 0; k < (four ? 4 : 3); ++k)
         panes.push_back({kCells[k], kStart[k], kStop[k], kSnap[k], QRect(row.cell[k], row.cellSize),
                          QRect(row.record[k], row.button), QRect(row.snapshot[k], row.button)});
-    AddPanes(panes);
+    AddPanes(panes, "Snap the camera shot");
 
     // In "4h" the left arrow is 1528 and steps forward; elsewhere 1529 is the left one.
     const uint32_t left1528 = l == k4h ? UWM_NEXT_CAMERA : UWM_PREV_CAMERA;

@@ -77,7 +77,7 @@ CGUITabMult::CGUITabMult(Send send, ViewerState* state, const SlotMap* slotMap, 
         panes.push_back({kFirstCell + k, 51476 + k, 51492 + k, 1927 + k, QRect(cell, grid.cell),
                          QRect(records[k], button), QRect(records[k] + QPoint(0, below), button)});
     }
-    AddPanes(panes);
+    AddPanes(panes, "Snap the shot of the camera");
 
     auto place = [&](QPoint p838, QPoint p839, QSize size) { return QRect(large ? p839 : p838, size); };
     // In the one-camera layouts the forward and back buttons change places.

@@ -20,7 +20,7 @@ CPaneViewBase::CPaneViewBase(Send send, ViewerState* state, const SlotMap* slotM
     resize(size);
 }
 
-void CPaneViewBase::AddPanes(const std::vector<PanePlace>& places) {
+void CPaneViewBase::AddPanes(const std::vector<PanePlace>& places, const char* snapTip) {
     for (const PanePlace& p : places) {
         Pane pane{p.cellId, p.cell, new CSkinImageHandButton(p.startId, this),
                   new CSkinImageHandButton(p.stopId, this), new CSkinImageHandButton(p.snapId, this)};
@@ -32,7 +32,7 @@ void CPaneViewBase::AddPanes(const std::vector<PanePlace>& places) {
         pane.snap->setGeometry(p.snapshot);
         pane.start->setToolTip("Start the video record");
         pane.stop->setToolTip("Stop the video record");
-        pane.snap->setToolTip("Snap the camera shot");
+        pane.snap->setToolTip(snapTip);
         pane.stop->hide();
         const int k = static_cast<int>(m_panes.size());
         connect(pane.start, &CSkinButtonBase::Command, this, [this, k] {

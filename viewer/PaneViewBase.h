@@ -69,7 +69,8 @@ protected:
                   QSize size, QWidget* parent);
 
     // Called once by the derived view, in this order.
-    void AddPanes(const std::vector<PanePlace>& panes);
+    // `snapTip` is the snapshot buttons' tooltip, which the two views word differently.
+    void AddPanes(const std::vector<PanePlace>& panes, const char* snapTip);
     void AddBar(const std::vector<BarButton>& buttons);
     // Ids of the cycling pair and of the two arrow buttons it disables; 0 when the layout has none.
     void SetCycleButtons(int startId, int stopId, int arrowA, int arrowB);
