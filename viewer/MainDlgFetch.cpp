@@ -150,6 +150,11 @@ void CMainDlg::OnPictureArrived(const FetchResult& r) {
         CAviFileWriter& writer = m_aWriters[r.camera];
         writer.AddFrame(r.picture);
         m_astrVideoFile[r.camera] = writer.FileName();  // a new file after a rollover
+        if (!writer.IsOpen()) {
+            // The file could not go on (a failed write or rollover): the recording has ended.
+            m_state.recording[r.camera] = 0;
+            RefreshView();
+        }
     }
 }
 
