@@ -118,7 +118,8 @@ TEST_F(AddCamWizardTest, RunToTheEndOnTheSecondDeviceAddsTheNamedCameraAndShowsI
     EXPECT_EQ(Frame(w, 2194), normal.mirrored(true, false));
     EXPECT_EQ(Frame(w, 2195), normal.mirrored(true, true));
     EXPECT_TRUE(WaitFor([&] { return Frame(w, 2192) != normal; })) << "the preview is live";
-    FindControl<QRadioButton>(w, CAddCamPreviewPage::kMirror)->click();
+    auto* page = FindControl<QWidget>(w, CAddCamPreviewPage::kTemplateId);  // ids are per page
+    FindControl<QRadioButton>(page, CAddCamPreviewPage::kMirror)->click();
 
     Press(w, CAddCamWizard::kNext);
     EXPECT_EQ(FindControl<QLineEdit>(w, CAddCamNamePage::kNameEdit)->text(), "Test Pattern 2");
