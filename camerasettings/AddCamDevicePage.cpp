@@ -10,8 +10,8 @@
 #include "core/CameraData.h"
 #include "ui/toolkit/ControlId.h"
 
-CAddCamDevicePage::CAddCamDevicePage(const std::vector<CCameraData>& cameras, const CaptureDeviceTable& devices,
-                                     int deviceCount, QWidget* parent)
+CAddCamDevicePage::CAddCamDevicePage(const std::vector<CCameraData>& cameras,
+                                     const CaptureDeviceTable& devices, int deviceCount, QWidget* parent)
     : CAddCamPage(kTemplateId, parent), m_cameras(cameras), m_devices(devices), m_deviceCount(deviceCount) {
     AddTitle(kTitle, "Step 1: Select the video device for the new camera");
     m_combo = new QComboBox(this);
@@ -61,8 +61,10 @@ void CAddCamDevicePage::FillDeviceCombo() {
 void CAddCamDevicePage::FillUsedDeviceList() {
     m_used->clear();
     for (const CCameraData& c : m_cameras) {
-        if (c.m_strType != "webcam" || QString::fromStdString(c.m_strStatus).toLower() != "available") continue;
-        new QTreeWidgetItem(m_used, {QString::fromStdString(c.m_strDeviceName + " is used by " + c.m_strName)});
+        if (c.m_strType != "webcam" || QString::fromStdString(c.m_strStatus).toLower() != "available")
+            continue;
+        new QTreeWidgetItem(m_used,
+                            {QString::fromStdString(c.m_strDeviceName + " is used by " + c.m_strName)});
     }
 }
 

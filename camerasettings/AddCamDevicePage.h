@@ -25,8 +25,8 @@ public:
     static constexpr int kPleaseWait = 2262;
 
     // `cameras` and `devices` are borrowed for the page's life.
-    CAddCamDevicePage(const std::vector<CCameraData>& cameras, const CaptureDeviceTable& devices, int deviceCount,
-                      QWidget* parent);
+    CAddCamDevicePage(const std::vector<CCameraData>& cameras, const CaptureDeviceTable& devices,
+                      int deviceCount, QWidget* parent);
 
     void FillDeviceCombo();
     void FillUsedDeviceList();

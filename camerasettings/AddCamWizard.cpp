@@ -30,10 +30,14 @@ QString NameKey(const std::string& name) {
 
 const char* ViewTypeText(int viewType) {
     switch (viewType) {
-        case 1: return "Upside Down";
-        case 2: return "Mirror (Leftside right)";
-        case 6: return "TopDown Mirror";
-        default: return "Normal";
+        case 1:
+            return "Upside Down";
+        case 2:
+            return "Mirror (Leftside right)";
+        case 6:
+            return "TopDown Mirror";
+        default:
+            return "Normal";
     }
 }
 

@@ -16,22 +16,22 @@ int64_t CMainDlg::OnAddCamera(uint64_t, int64_t) {
     auto capture = [this](int d) -> CCaptureGraph* {
         return d >= 0 && d < kMaxCaptureDevices ? m_deviceCapture[static_cast<size_t>(d)].get() : nullptr;
     };
-    CAddCamWizard::Captures captures{
-        [capture](int d) {
-            const CCaptureGraph* c = capture(d);
-            return c && c->IsRunning();
-        },
-        [capture](int d) {
-            CCaptureGraph* c = capture(d);
-            return c ? c->Start(c->DevicePath()) : 0;
-        },
-        [capture](int d) {
-            const CCaptureGraph* c = capture(d);
-            return c ? c->DeviceName() : std::string();
-        }};
+    CAddCamWizard::Captures captures{[capture](int d) {
+                                         const CCaptureGraph* c = capture(d);
+                                         return c && c->IsRunning();
+                                     },
+                                     [capture](int d) {
+                                         CCaptureGraph* c = capture(d);
+                                         return c ? c->Start(c->DevicePath()) : 0;
+                                     },
+                                     [capture](int d) {
+                                         const CCaptureGraph* c = capture(d);
+                                         return c ? c->DeviceName() : std::string();
+                                     }};
     // No camera settings dialog to customise with yet: customising keeps the defaults.
-    auto* wizard = new CAddCamWizard([this](uint32_t m, uint64_t w, int64_t l) { return SendMessage(m, w, l); },
-                                     m_store, m_deviceTable, m_nDeviceCount, std::move(captures), {}, this);
+    auto* wizard =
+        new CAddCamWizard([this](uint32_t m, uint64_t w, int64_t l) { return SendMessage(m, w, l); }, m_store,
+                          m_deviceTable, m_nDeviceCount, std::move(captures), {}, this);
     if (wizard->Refused()) {
         delete wizard;
         return kHubRefused;
@@ -81,6 +81,8 @@ void CMainDlg::DiscardWizard() {
     CAddCamWizard* wizard = m_pWizard;
     m_pWizard = nullptr;
     disconnect(wizard, nullptr, this, nullptr);
+    // Dropped without its Cancel: what it started for its preview stops here.
+    for (int d : wizard->StartedCaptures()) OnWizPreview(static_cast<uint64_t>(d), 1);
     wizard->hide();
     wizard->deleteLater();
 }

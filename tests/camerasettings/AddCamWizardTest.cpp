@@ -38,7 +38,8 @@ protected:
     void SetUp() override {
         ::setenv("KELVANE_AUTO_ANSWER", "yes", 1);
         for (int d = 0; d < 3; ++d) {
-            devices[static_cast<size_t>(d)] = {"Desc " + std::to_string(d + 1), "Cam " + std::to_string(d + 1),
+            devices[static_cast<size_t>(d)] = {"Desc " + std::to_string(d + 1),
+                                               "Cam " + std::to_string(d + 1),
                                                "path" + std::to_string(d + 1)};
         }
         CCameraData cam;
@@ -91,7 +92,9 @@ protected:
         ASSERT_EQ(wizard->Step(), 5);
     }
     std::string Summary() const {
-        return FindControl<QPlainTextEdit>(wizard.get(), CAddCamSummaryPage::kSettings)->toPlainText().toStdString();
+        return FindControl<QPlainTextEdit>(wizard.get(), CAddCamSummaryPage::kSettings)
+            ->toPlainText()
+            .toStdString();
     }
     int Count(uint32_t message) const {
         int n = 0;

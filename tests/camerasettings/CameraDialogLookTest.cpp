@@ -5,9 +5,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QHeaderView>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -67,8 +67,10 @@ void ExpectNoClippedText(QWidget* window, const char* what) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window)) continue;
         QString text;
-        if (auto* label = qobject_cast<QLabel*>(w)) text = label->text();
-        else if (auto* button = qobject_cast<QAbstractButton*>(w); button && !qobject_cast<CSkinButtonBase*>(w))
+        if (auto* label = qobject_cast<QLabel*>(w))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w);
+                 button && !qobject_cast<CSkinButtonBase*>(w))
             text = button->text();
         if (text.isEmpty()) continue;
         const QSize need = w->sizeHint();
@@ -140,7 +142,8 @@ TEST_F(CameraDialogLook, EveryWizardStepShowsItsWholeTexts) {
         const std::string what = "step " + std::to_string(step);
         ExpectNoClippedText(&wizard, what.c_str());
         Shoot(&wizard, QString("dialog-add-camera-step%1.png").arg(step));
-        if (step < 5) QTest::mouseClick(FindControl<CSkinButtonBase>(&wizard, CAddCamWizard::kNext), Qt::LeftButton);
+        if (step < 5)
+            QTest::mouseClick(FindControl<CSkinButtonBase>(&wizard, CAddCamWizard::kNext), Qt::LeftButton);
     }
     ::unsetenv("KELVANE_AUTO_ANSWER");
 }
@@ -171,7 +174,10 @@ TEST_F(CameraDialogLook, TheManagersTextsFitAndItsSelectedRowReads) {
     }
     for (bool focused : {true, false}) {
         SCOPED_TRACE(focused);
-        if (focused) list->setFocus(); else dlg.setFocus();
+        if (focused)
+            list->setFocus();
+        else
+            dlg.setFocus();
         QApplication::processEvents();
         const QRect row = list->visualItemRect(list->topLevelItem(1)).adjusted(0, 2, 0, -2);
         const QImage image = list->viewport()->grab(row).toImage();

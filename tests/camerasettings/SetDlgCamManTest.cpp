@@ -66,7 +66,7 @@ protected:
 TEST_F(CamManAlone, EditSendsTheRowsCameraIndexAndRefillsOnlyWhenTheHubShowedTheDialog) {
     Open(3);
     Select(0);
-    Press(CSetDlgCamMan::kDown);  // rows: cam2 cam1 cam3
+    Press(CSetDlgCamMan::kDown);                         // rows: cam2 cam1 cam3
     store.m_sysData.m_cameras[0].m_strName = "renamed";  // as the settings dialog would
     answer = [](uint32_t m) { return m == UWM_CAMERA_BASIC_SETTING ? kHubRefused : kHubDone; };
     sent.clear();

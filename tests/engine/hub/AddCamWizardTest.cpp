@@ -35,10 +35,11 @@ protected:
     void SetUp() override {
         HubFixture::SetUp();
         unsetenv("KELVANE_AUTO_ANSWER");
-        SetMessageBoxPresenter([this](const std::string& title, const std::string& text, MsgIcon, MsgButtons) {
-            boxes.emplace_back(title, text);
-            return answer;
-        });
+        SetMessageBoxPresenter(
+            [this](const std::string& title, const std::string& text, MsgIcon, MsgButtons) {
+                boxes.emplace_back(title, text);
+                return answer;
+            });
     }
     void TearDown() override {
         SetMessageBoxPresenter({});
@@ -131,7 +132,8 @@ TEST_F(AddCamWizardTest, RunToTheEndOnTheSecondDeviceAddsTheNamedCameraAndShowsI
     EXPECT_EQ(FindControl<QLineEdit>(w, CAddCamSummaryPage::kDevice)->text(), "Test Pattern 2");
     EXPECT_EQ(FindControl<QLineEdit>(w, CAddCamSummaryPage::kName)->text(), "Front door");
     EXPECT_EQ(FindControl<QLineEdit>(w, CAddCamSummaryPage::kViewType)->text(), "Mirror (Leftside right)");
-    EXPECT_EQ(FindControl<QPlainTextEdit>(w, CAddCamSummaryPage::kSettings)->toPlainText(), "Default setting");
+    EXPECT_EQ(FindControl<QPlainTextEdit>(w, CAddCamSummaryPage::kSettings)->toPlainText(),
+              "Default setting");
 
     Press(w, CAddCamWizard::kNext);  // Finish
     ASSERT_TRUE(WaitFor([&] { return Wizard() == nullptr; }));
@@ -182,6 +184,21 @@ TEST_F(AddCamWizardTest, CancelAtEachStepAddsNothingAndStopsWhatTheWizardStarted
     }
 }
 
+// The exit sequence drops an open wizard; it adds nothing and its capture stops with the rest.
+TEST_F(AddCamWizardTest, ExitWithTheWizardOpenOnItsPreviewAddsNothing) {
+    StartWith(1, 2);
+    CAddCamWizard* w = Open();
+    ASSERT_NE(w, nullptr);
+    RunTo(w, 2);
+    ASSERT_TRUE(WaitFor([&] { return !Frame(w, 2192).isNull(); }));
+    hub->ExitApp();
+    EXPECT_TRUE(WaitFor([&] { return Wizard() == nullptr; }));
+    EXPECT_FALSE(hub->IsCaptureRunning(1));
+    CSysDataStore saved((dir / "SysData.dat").string());
+    ASSERT_TRUE(saved.SaveOrLoad(false));
+    EXPECT_EQ(saved.m_sysData.m_cameras.size(), 1u);
+}
+
 // Going back and choosing another device leaves two captures started: Cancel stops both, a
 // capture that already ran for a camera is left alone.
 TEST_F(AddCamWizardTest, CancelStopsExactlyTheCapturesTheWizardStarted) {
@@ -219,7 +236,8 @@ TEST_F(AddCamWizardTest, DeviceTextThatNamesNoDeviceIsRefused) {
         combo->setEditText(QString::fromStdString(text));
         w->OnNext();
         EXPECT_EQ(w->Step(), 1);
-        EXPECT_EQ(boxes, (std::vector<Box>{{"Quarvel Message", "Please select one video device for the new m_cameraNew."}}));
+        EXPECT_EQ(boxes, (std::vector<Box>{{"Quarvel Message",
+                                            "Please select one video device for the new m_cameraNew."}}));
     }
     // A typed name of a present device, blanks around it, is taken.
     combo->setEditText("  Test Pattern 2 ");
