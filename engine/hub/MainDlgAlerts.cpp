@@ -20,6 +20,15 @@ constexpr BankInfo kBanks[kClipBankCount] = {
     {ClipBank::Motion, RecordPurpose::Motion, "[Motion Detection Alert Service] - "},
 };
 
+// Whether the camera has anything the motion tick acts on: a motion or period action (the motion
+// upload and the period client are not counted) or scheduler entries.
+bool HasTickedAction(const CCameraData& c) {
+    return c.m_bMotionSound == 1 || c.m_bMotionVideo == 1 || c.m_bMotionSnap == 1 || c.m_bMotionEmail == 1 ||
+           c.m_bMotionRun == 1 || c.m_bMotionUrl == 1 || c.m_bMotionClient == 1 || c.m_bPeriodSound == 1 ||
+           c.m_bPeriodVideo == 1 || c.m_bPeriodSnap == 1 || c.m_bPeriodEmail == 1 || c.m_bPeriodRun == 1 ||
+           c.m_bPeriodUrl == 1 || c.m_bPeriodFtp == 1 || !c.m_schedulerEvents.empty();
+}
+
 // The camera's hour grid allows alerts now (when it is to be checked at all).
 bool InAlertHours(const CCameraData& camera) {
     return camera.m_bCheckedHoursOnly != 1 || CHelperFunc::IsAlertHour(camera);
@@ -33,7 +42,7 @@ int64_t CMainDlg::OnStartAlert(uint64_t, int64_t lParam) {
         "Start the alert services for the camera - " + CameraNameOfSlot(static_cast<int>(lParam));
     if (lParam < 0 || !CameraOfSlot(static_cast<int>(lParam))) {
         AddLog(text + " failed.");
-        return kHubRefused;
+        return kHubDone;  // answered like any start; the views read the slot's state
     }
     m_state.slotAlertOn[lParam] = 1;
     // A restart must not compare with a frame from before it.
@@ -65,8 +74,19 @@ int64_t CMainDlg::OnStopAlert(uint64_t, int64_t lParam) {
 }
 
 void CMainDlg::StartAlertTimers() {
-    SetHubTimer(IDT_MOTION, 100, UWM_MOTION_TICK);
-    SetHubTimer(IDT_ALERT_HOLD, 1000, UWM_ALERT_HOLD_TICK);
+    if (m_timers.IsSet(IDT_MOTION)) return;
+    for (int s = 0; s < kSlotCount; ++s) {
+        const CCameraData* cam = CameraOfSlot(s);
+        if (cam && m_state.slotAlertOn[s] == 1 && cam->IsEnabledAndAvailable() && HasTickedAction(*cam)) {
+            RunAlertTimers();
+            return;
+        }
+    }
+}
+
+void CMainDlg::RunAlertTimers() {
+    if (!m_timers.IsSet(IDT_MOTION)) SetHubTimer(IDT_MOTION, 100, UWM_MOTION_TICK);
+    if (!m_timers.IsSet(IDT_ALERT_HOLD)) SetHubTimer(IDT_ALERT_HOLD, 1000, UWM_ALERT_HOLD_TICK);
 }
 
 void CMainDlg::StopAlertTimersIfIdle() {

@@ -142,8 +142,9 @@ int CMainDlg::OpenRecording(RecordPurpose purpose, int slot, const CCameraData& 
          key = std::string(PurposeKey(purpose))] {
             return MakeVideoFileName(slot, key, NowSeconds(), naming);
         });
-    m_recorder.SetSource(slot, {d, camera.m_nViewType,
-                                camera.IsEnabledAndAvailable() && m_slotDrawOn[static_cast<size_t>(slot)] == 1, camera});
+    m_recorder.SetSource(
+        slot, {d, camera.m_nViewType,
+               camera.IsEnabledAndAvailable() && m_slotDrawOn[static_cast<size_t>(slot)] == 1, camera});
     // Any result but 0 is a failure.
     if (writer.Open() != 0) {
         writer.Close();
@@ -163,8 +164,9 @@ void CMainDlg::RefreshRecordSources() {
             m_recorder.SetSource(s, {});
             continue;
         }
-        m_recorder.SetSource(s, {DeviceIndexOfSlot(s), cam->m_nViewType,
-                                 cam->IsEnabledAndAvailable() && m_slotDrawOn[static_cast<size_t>(s)] == 1, *cam});
+        m_recorder.SetSource(
+            s, {DeviceIndexOfSlot(s), cam->m_nViewType,
+                cam->IsEnabledAndAvailable() && m_slotDrawOn[static_cast<size_t>(s)] == 1, *cam});
     }
 }
 
@@ -198,7 +200,8 @@ int64_t CMainDlg::OnStopRecord(uint64_t, int64_t lParam) {
         return kHubDone;
     }
     const CAviVfwWriter& writer = m_recorder.Writer(RecordPurpose::Manual, s);
-    const int started = StartMergeThread(RecordPurpose::Manual, s, writer.GetFileName(), writer.GetNameTime());
+    const int started =
+        StartMergeThread(RecordPurpose::Manual, s, writer.GetFileName(), writer.GetNameTime());
     AddLog(started == 1 ? text : text + " failed.");
     return kHubDone;
 }
@@ -208,6 +211,9 @@ void CMainDlg::OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recor
     RecordingFlags(purpose)[slot] = 0;
     m_recorder.End(purpose, slot);  // the writer closed its file already, with the frames it holds
     if (purpose != RecordPurpose::Cache) m_slotMergePending[static_cast<size_t>(slot)] = 0;
+    // An alert clip that stopped writing is over: the next start opens a new one instead of joining it.
+    if (const auto bank = ClipBankOf(purpose))
+        m_alerts.bySlot[static_cast<size_t>(slot)].Clip(*bank).Finish(false);
     AddLog("Stop video recording of the camera - " + CameraNameOfSlot(slot) + " failed.");
     RefreshCurrentView();
 }

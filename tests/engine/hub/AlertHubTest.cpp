@@ -202,6 +202,35 @@ TEST_F(AlertHubTest, TheDiskGuardEndsRunningAlertClips) {
     EXPECT_EQ(fs::file_size(clip), size) << "the clip no longer grows";
 }
 
+// The motion tick runs only for a camera with something it acts on; the motion upload alone is not.
+TEST_F(AlertHubTest, TheTicksStartOnlyForACameraWithATickedAction) {
+    const struct {
+        const char* what;
+        std::function<void(CCameraData&)> edit;
+        bool ticks;
+    } cases[] = {
+        {"motion upload only", [](CCameraData& c) { c.m_bMotionFtp = 1; }, false},
+        {"nothing", [](CCameraData&) {}, false},
+        {"motion snapshot", [](CCameraData& c) { c.m_bMotionSnap = 1; }, true},
+        {"period upload", [](CCameraData& c) { c.m_bPeriodFtp = 1; }, true},
+        {"scheduler entries", [](CCameraData& c) { c.m_schedulerEvents = {Entry("Fire Snapshot Alert")}; },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAlerting(1, c.edit);
+        EXPECT_EQ(hub->IsTimerSet(IDT_MOTION), c.ticks);
+        EXPECT_EQ(hub->IsTimerSet(IDT_ALERT_HOLD), c.ticks);
+        hub->ExitApp();
+        hub.reset();
+    }
+    // A slot without a camera is answered like any start, and logged as failed.
+    StartAlerting(1, [](CCameraData&) {});
+    EXPECT_EQ(hub->SendMessage(UWM_START_ALERT, 0, 5), kHubDone);
+    EXPECT_EQ(hub->State().slotAlertOn[5], 0);
+    EXPECT_TRUE(Logged("Start the alert services for the camera -  failed."));
+}
+
 TEST_F(AlertHubTest, StoppedServicesFireNothing) {
     StartAlerting(1, [](CCameraData& cam) {
         cam.m_bSchedulerOn = 1;
