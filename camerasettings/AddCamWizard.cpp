@@ -200,11 +200,9 @@ void CAddCamWizard::FillNewCamera() {
     m_cameraNew.m_strDeviceDesc = m_devices[d].description;
     m_cameraNew.m_nViewType = m_viewType;
     if (m_prefs->UseDefaults()) {
-        m_settingsChoice = 1;
         m_settingsSummary = "Default setting";
         return;
     }
-    m_settingsChoice = 3;
     // The dialog edits a copy; a Cancel there keeps the camera as it was.
     CCameraData edited = m_cameraNew;
     const bool ok = m_customize && m_customize(edited, static_cast<int>(Cameras().size()));

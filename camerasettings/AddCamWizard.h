@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/CameraData.h"
 #include "engine/capture/CaptureDeviceTable.h"
@@ -94,7 +95,6 @@ private:
     std::string m_deviceName;
     int m_deviceIndex = -1;
     int m_viewType = 0;
-    int m_settingsChoice = 1;
     std::string m_settingsSummary;
     std::set<int> m_started;
     CCameraData m_cameraNew;
