@@ -223,6 +223,22 @@ TEST_F(AddCamWizardTest, CancelStopsExactlyTheCapturesTheWizardStarted) {
     EXPECT_TRUE(hub->IsCaptureRunning(0));
 }
 
+// The preview switch and the capture stop take a device index from the message: bounded first.
+TEST_F(AddCamWizardTest, PreviewMessagesRefuseDevicesOutOfRange) {
+    StartWith(1, 2);
+    struct Case {
+        uint64_t wParam;
+        int64_t lParam;
+        int64_t result;
+    };
+    const Case cases[] = {
+        {16, 1, kHubRefused}, {~0ull, 1, kHubRefused}, {1, 0, kHubDone}, {0, 0, kHubDone}, {5, 7, kHubDone}};
+    for (const Case& c : cases) EXPECT_EQ(hub->SendMessage(UWM_WIZ_PREVIEW, c.wParam, c.lParam), c.result);
+    EXPECT_TRUE(hub->IsCaptureRunning(0));
+    EXPECT_EQ(hub->SendMessage(UWM_WIZ_PREVIEW, 0, 1), kHubDone);
+    EXPECT_FALSE(hub->IsCaptureRunning(0));
+}
+
 TEST_F(AddCamWizardTest, DeviceTextThatNamesNoDeviceIsRefused) {
     const std::vector<std::string> texts = {"", "   ", "Test Pattern 9", " Test Pattern 2x"};
     StartWith(1, 2);
