@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <algorithm>
 
@@ -116,6 +117,7 @@ void CAddCamWizard::OnDeviceChanged() {
 }
 
 void CAddCamWizard::OnNext() {
+    if (m_customizing) return;
     switch (m_step) {
         case 1:
             if (!LeaveDeviceStep()) return;
@@ -137,11 +139,8 @@ void CAddCamWizard::OnNext() {
             m_step = 4;
             break;
         case 4:
-            FillNewCamera();
-            m_step = 5;
-            m_nextBtn->setText("Finish");
-            m_summary->Show(m_deviceName, m_cameraName, ViewTypeText(m_viewType), m_settingsSummary);
-            break;
+            FillNewCamera();  // the summary follows, at once or when the settings dialog ends
+            return;
         default:
             Finish();
             return;
@@ -199,15 +198,31 @@ void CAddCamWizard::FillNewCamera() {
     m_cameraNew.m_nDeviceIndex = m_deviceIndex;
     m_cameraNew.m_strDeviceDesc = m_devices[d].description;
     m_cameraNew.m_nViewType = m_viewType;
-    if (m_prefs->UseDefaults()) {
-        m_settingsSummary = "Default setting";
+    if (m_prefs->UseDefaults() || !m_customize) {
+        m_settingsSummary = m_prefs->UseDefaults() ? "Default setting" : "use the default settings";
+        ShowSummary();
         return;
     }
-    // The dialog edits a copy; a Cancel there keeps the camera as it was.
-    CCameraData edited = m_cameraNew;
-    const bool ok = m_customize && m_customize(edited, static_cast<int>(Cameras().size()));
+    m_customizing = true;
+    QPointer<CAddCamWizard> self(this);
+    m_customize(m_cameraNew, static_cast<int>(Cameras().size()), [self](bool ok, const CCameraData& edited) {
+        if (self) self->OnCustomized(ok, edited);
+    });
+}
+
+// A Cancel in the settings dialog keeps the camera as it was: its edits are dropped.
+void CAddCamWizard::OnCustomized(bool ok, const CCameraData& edited) {
+    m_customizing = false;
     if (ok) m_cameraNew = edited;
     m_settingsSummary = ok ? "customize the settings" : "use the default settings";
+    ShowSummary();
+}
+
+void CAddCamWizard::ShowSummary() {
+    m_step = 5;
+    m_nextBtn->setText("Finish");
+    m_summary->Show(m_deviceName, m_cameraName, ViewTypeText(m_viewType), m_settingsSummary);
+    ShowStep();
 }
 
 void CAddCamWizard::Finish() {
@@ -226,6 +241,7 @@ void CAddCamWizard::Finish() {
 }
 
 void CAddCamWizard::OnPrevious() {
+    if (m_customizing) return;
     switch (m_step) {
         case 2:
             m_step = 1;

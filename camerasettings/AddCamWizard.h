@@ -41,9 +41,10 @@ public:
         std::function<int(int device)> start;  // 1 started; 0 failed, after the capture's own message
         std::function<std::string(int device)> deviceName;
     };
-    // Edits `camera`, to become camera number `cameraIndex`, in the camera settings dialog: true when
-    // that dialog ended with OK (the edits are then in `camera`).
-    using Customizer = std::function<bool(CCameraData& camera, int cameraIndex)>;
+    // Opens the camera settings dialog on `camera`, to become camera number `cameraIndex`, and
+    // returns at once; when the dialog ends, `done` gets whether it ended with OK and its working copy.
+    using CustomizeDone = std::function<void(bool ok, const CCameraData& edited)>;
+    using Customizer = std::function<void(const CCameraData& camera, int cameraIndex, CustomizeDone done)>;
 
     // `store` and `devices` are borrowed for the wizard's life. A full camera list is refused here,
     // with the message: see Refused().
@@ -76,6 +77,8 @@ private:
     bool LeaveDeviceStep();
     bool LeaveNameStep();
     void FillNewCamera();
+    void OnCustomized(bool ok, const CCameraData& edited);
+    void ShowSummary();
     void StartPreviewCapture();
     void StopStartedCaptures(int keep);
     void Finish();
@@ -96,6 +99,7 @@ private:
     int m_deviceIndex = -1;
     int m_viewType = 0;
     std::string m_settingsSummary;
+    bool m_customizing = false;  // the settings dialog is open: Next and Previous wait
     std::set<int> m_started;
     CCameraData m_cameraNew;
 

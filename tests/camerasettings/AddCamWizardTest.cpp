@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -66,10 +67,14 @@ protected:
                 return kHubDone;
             },
             store, devices, 3, std::move(captures),
-            [this](CCameraData& camera, int index) {
+            [this](const CCameraData& camera, int index, CAddCamWizard::CustomizeDone done) {
                 customisedIndex = index;
-                camera.m_nSensitivity = 42;  // an edit of the settings dialog
-                return customiseOk;
+                CCameraData edited = camera;
+                edited.m_nSensitivity = 42;  // an edit of the settings dialog
+                if (holdDialog)
+                    pendingDone = [done, edited, this] { done(customiseOk, edited); };
+                else
+                    done(customiseOk, edited);
             },
             nullptr);
     }
@@ -107,6 +112,8 @@ protected:
     std::set<int> running;
     bool failing = false;
     bool customiseOk = true;
+    bool holdDialog = false;  // the settings dialog stays open until pendingDone runs
+    std::function<void()> pendingDone;
     int customisedIndex = -1;
     std::vector<Sent> sent;
     std::unique_ptr<CAddCamWizard> wizard;
@@ -138,6 +145,32 @@ TEST_F(AddCamWizardAlone, CustomisingTakesTheDialogsEditsOnlyAfterItsOk) {
         EXPECT_EQ(store.m_sysData.m_cameras[1].m_nSensitivity, c.sensitivity);
         EXPECT_EQ(store.m_sysData.m_cameras[1].m_strName, "Garden");
     }
+}
+
+// The settings dialog runs without a nested loop: the wizard waits on step 4 until it ends.
+TEST_F(AddCamWizardAlone, TheWizardWaitsForTheSettingsDialog) {
+    holdDialog = true;
+    Open();
+    auto* combo = FindControl<QComboBox>(wizard.get(), CAddCamDevicePage::kDeviceCombo);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    Press(CAddCamWizard::kNext);
+    Press(CAddCamWizard::kNext);
+    Press(CAddCamWizard::kNext);
+    auto* page = FindControl<QWidget>(wizard.get(), CAddCamPrefsPage::kTemplateId);
+    FindControl<QRadioButton>(page, CAddCamPrefsPage::kCustomize)->click();
+    Press(CAddCamWizard::kNext);
+    ASSERT_TRUE(pendingDone);
+    Press(CAddCamWizard::kNext);
+    Press(CAddCamWizard::kPrevious);
+    EXPECT_EQ(wizard->Step(), 4);
+    EXPECT_EQ(store.m_sysData.m_cameras.size(), 1u);
+    pendingDone();
+    EXPECT_EQ(wizard->Step(), 5);
+    EXPECT_EQ(Summary(), "customize the settings");
+    Press(CAddCamWizard::kNext);
+    ASSERT_EQ(store.m_sysData.m_cameras.size(), 2u);
+    EXPECT_EQ(store.m_sysData.m_cameras[1].m_nSensitivity, 42);
 }
 
 // Back from the summary and on again takes the current answers, and asks the dialog again.
