@@ -31,6 +31,7 @@
 #include "platform/app/Sound.h"
 
 class CAddCamWizard;
+struct CamHubAccess;
 class CCaptureGraph;
 class FileRetention;
 class IpCameraFetcher;
@@ -220,6 +221,11 @@ private:
     int64_t OnCameraVideoSetting(uint64_t wParam, int64_t lParam);
     int64_t OpenCameraSettings(const std::string& tabKey, uint64_t wParam, int64_t lParam);
     void OnCameraSettingsClosed(const std::string& tabKey);
+    CamHubAccess CameraSettingsAccess();
+    // The wizard's "customize" step: the camera settings dialog on the wizard's copy of the new
+    // camera, modal to the wizard; `done` gets whether it ended with OK and the edited copy.
+    void CustomizeNewCamera(QWidget* wizard, const CCameraData& camera, int cameraIndex,
+                            std::function<void(bool ok, const CCameraData& edited)> done);
 
     // Small handlers (MainDlg.cpp).
     int64_t OnCameraRemoved(uint64_t, int64_t lParam);

@@ -51,10 +51,7 @@ int64_t CMainDlg::OpenCameraSettings(const std::string& tabKey, uint64_t wParam,
         return kHubRefused;
     }
 
-    CamHubAccess access;
-    access.send = [this](uint32_t m, uint64_t w, int64_t l) { return SendMessage(m, w, l); };
-    access.deviceFrame = [this](int device) { return DeviceFrame(device); };
-    access.alarm = [this] { PlayAlertSound(-1, std::string()); };
+    CamHubAccess access = CameraSettingsAccess();
     // Over the camera manager when it is open, so that it waits for this dialog.
     QWidget* owner = m_pSettingsDlg ? static_cast<QWidget*>(m_pSettingsDlg) : this;
     if (m_pCameraSettings) {
@@ -75,6 +72,31 @@ int64_t CMainDlg::OpenCameraSettings(const std::string& tabKey, uint64_t wParam,
     });
     dialog->open();
     return kHubDone;
+}
+
+CamHubAccess CMainDlg::CameraSettingsAccess() {
+    CamHubAccess access;
+    access.send = [this](uint32_t m, uint64_t w, int64_t l) { return SendMessage(m, w, l); };
+    access.deviceFrame = [this](int device) { return DeviceFrame(device); };
+    access.alarm = [this] { PlayAlertSound(-1, std::string()); };
+    return access;
+}
+
+void CMainDlg::CustomizeNewCamera(QWidget* wizard, const CCameraData& camera, int cameraIndex,
+                                  std::function<void(bool ok, const CCameraData& edited)> done) {
+    // The wizard's own copy, on the basic tab; nothing is written to the list or the file.
+    auto* dialog = new CSetDlgCamEdit(m_store, CameraSettingsAccess(), wizard);
+    dialog->SetWizardMode(1);
+    dialog->SetCameraIndex(cameraIndex);
+    dialog->SetWorkingCopy(camera);
+    dialog->SetTabKey("basic");
+    dialog->SetDevices(&m_deviceTable, m_nDeviceCount);
+    dialog->OnInitDialog();
+    connect(dialog, &QDialog::finished, this, [dialog, done = std::move(done)](int result) {
+        done(result == QDialog::Accepted, dialog->WorkingCopy());
+        dialog->deleteLater();
+    });
+    dialog->open();
 }
 
 void CMainDlg::OnCameraSettingsClosed(const std::string& tabKey) {

@@ -28,10 +28,13 @@ int64_t CMainDlg::OnAddCamera(uint64_t, int64_t) {
                                          const CCaptureGraph* c = capture(d);
                                          return c ? c->DeviceName() : std::string();
                                      }};
-    // No camera settings dialog to customise with yet: customising keeps the defaults.
+    // "Yes, I want to customize" opens the camera settings on the wizard's copy.
+    auto customize = [this](const CCameraData& camera, int cameraIndex, CAddCamWizard::CustomizeDone done) {
+        CustomizeNewCamera(m_pWizard.data(), camera, cameraIndex, std::move(done));
+    };
     auto* wizard =
         new CAddCamWizard([this](uint32_t m, uint64_t w, int64_t l) { return SendMessage(m, w, l); }, m_store,
-                          m_deviceTable, m_nDeviceCount, std::move(captures), {}, this);
+                          m_deviceTable, m_nDeviceCount, std::move(captures), customize, this);
     if (wizard->Refused()) {
         delete wizard;
         return kHubRefused;

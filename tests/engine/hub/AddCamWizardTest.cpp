@@ -16,9 +16,11 @@
 #include "HubFixture.h"
 #include "camerasettings/AddCamDevicePage.h"
 #include "camerasettings/AddCamNamePage.h"
+#include "camerasettings/AddCamPrefsPage.h"
 #include "camerasettings/AddCamPreviewPage.h"
 #include "camerasettings/AddCamSummaryPage.h"
 #include "camerasettings/AddCamWizard.h"
+#include "camerasettings/SetDlgCamEdit.h"
 #include "camerasettings/SetDlgCamMan.h"
 #include "engine/HubMessages.h"
 #include "platform/app/MessageBox.h"
@@ -162,6 +164,38 @@ TEST_F(AddCamWizardTest, RunToTheEndOnTheSecondDeviceAddsTheNamedCameraAndShowsI
 }
 
 // Cancel confirmed at any step adds nothing and stops the capture the wizard started.
+// "Customize" opens the camera settings on the new camera; what is set there is what is added.
+TEST_F(AddCamWizardTest, CustomizingOpensTheCameraSettingsOnTheNewCamera) {
+    StartWith(1, 2);
+    CAddCamWizard* w = Open();
+    ASSERT_NE(w, nullptr);
+    RunTo(w, 4);
+    auto* prefs = FindControl<QWidget>(w, CAddCamPrefsPage::kTemplateId);  // ids are per page
+    ASSERT_NE(prefs, nullptr);
+    FindControl<QRadioButton>(prefs, CAddCamPrefsPage::kCustomize)->click();
+    Press(w, CAddCamWizard::kNext);
+    CSetDlgCamEdit* settings = nullptr;
+    ASSERT_TRUE(
+        WaitFor([&] { return (settings = w->findChild<CSetDlgCamEdit*>()) && settings->isVisible(); }));
+    EXPECT_EQ(settings->TabKey(), "basic");
+    EXPECT_EQ(settings->WorkingCopy().m_strName, "Front door");
+    EXPECT_EQ(settings->CameraList()->isVisible(), false) << "the new camera alone";
+    CCameraData edited = settings->WorkingCopy();
+    edited.m_nSensitivity = 42;
+    settings->SetWorkingCopy(edited);
+    settings->accept();
+    ASSERT_TRUE(WaitFor([&] { return w->Step() == 5; }));
+    EXPECT_EQ(FindControl<QPlainTextEdit>(w, CAddCamSummaryPage::kSettings)->toPlainText(),
+              "customize the settings");
+    EXPECT_EQ(hub->m_store.m_sysData.m_cameras.size(), 1u) << "nothing is added before Finish";
+    Press(w, CAddCamWizard::kNext);  // Finish
+    ASSERT_TRUE(WaitFor([&] { return Wizard() == nullptr; }));
+    const auto& cams = hub->m_store.m_sysData.m_cameras;
+    ASSERT_EQ(cams.size(), 2u);
+    EXPECT_EQ(cams[1].m_strName, "Front door");
+    EXPECT_EQ(cams[1].m_nSensitivity, 42);
+}
+
 TEST_F(AddCamWizardTest, CancelAtEachStepAddsNothingAndStopsWhatTheWizardStarted) {
     for (int step = 1; step <= 5; ++step) {
         SCOPED_TRACE(step);
