@@ -35,10 +35,24 @@ int CAviFileWriter::Open() {
     auto file = std::make_unique<AviVideoFile>();
     if (m_sizeLimit) file->SetSizeLimit(m_sizeLimit);
     std::string error;
-    const int fps = std::clamp(m_rate, 1, 5);
-    if (file->Open(m_fileName, compressor, m_width, m_height, fps, &error) != AviVideoFile::OpenStatus::Ok) {
-        m_status = "Failed to initialize. Check filename " + m_fileName + ". " + error;
-        return -1;
+    // The stream declares the rate the caller set (the viewer's picture rate; 10 by default).
+    const int fps = std::clamp(m_rate, 1, kMaxRate);
+    switch (file->Open(m_fileName, compressor, m_width, m_height, fps, &error)) {
+        case AviVideoFile::OpenStatus::Ok:
+            break;
+        case AviVideoFile::OpenStatus::FileError:
+            m_status = "Failed to initialize. Check filename " + m_fileName +
+                       ".Failed to open the file because of disk errors.";
+            return -1;
+        case AviVideoFile::OpenStatus::NoEncoder:
+            m_status = "AVI Compressed Stream creation failed.No indicted compressor.";
+            return -1;
+        case AviVideoFile::OpenStatus::Unsupported:
+            m_status = "AVI Compressed Stream creation failed.No support for video compression.";
+            return -1;
+        case AviVideoFile::OpenStatus::NoMemory:
+            m_status = "AVI Compressed Stream creation failed.No enough memory.";
+            return -1;
     }
     m_file = std::move(file);
     return 0;

@@ -17,6 +17,8 @@ public:
     CAviFileWriter();
 
     void SetCodec(const std::string& name, uint32_t handler, uint32_t streamType);
+    // Frames a second the stream declares, held to 1..kMaxRate.
+    static constexpr int kMaxRate = 60;
     void SetRate(int fps) { m_rate = fps; }
     void InitFrameFormat(int width, int height);
     void SetFileName(const std::string& name) { m_fileName = name; }

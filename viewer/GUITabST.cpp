@@ -105,7 +105,7 @@ CGUITabST::CGUITabST(Send send, ViewerState* state, int layoutId, int width, int
         connect(static_cast<CSkinButtonBase*>(button), &CSkinButtonBase::Command, this,
                 &CGUITabST::OnCommand);
     }
-    // The two popup menus; their band carries no text.
+    // The two popup menus; once built, their band carries the product title.
     m_disconnectedMenu = new CSkinMenu(this);
     for (auto [id, text] : {std::pair{33199, " Connect"},
                             {33196, " Setting"},
@@ -121,7 +121,7 @@ CGUITabST::CGUITabST(Send send, ViewerState* state, int layoutId, int width, int
                             {33213, " Exit"}})
         m_connectedMenu->AppendItem(id, text);
     for (CSkinMenu* menu : {m_disconnectedMenu, m_connectedMenu}) {
-        menu->SetBandTextMode(2);
+        menu->SetBandTextMode(0);
         connect(menu, &CSkinMenu::Command, this, &CGUITabST::OnMenuCommand);
     }
 
@@ -202,7 +202,7 @@ void CGUITabST::DrawCycleCountdown(int period, int elapsed) {
     if (period <= 0) return;
     const int seconds = ((period - elapsed) % period + period) % period;
     m_countdown = std::to_string(seconds) + (seconds < 10 ? "  " : "");
-    update(QRect(0, 0, 80, 40));
+    update(QRect(0, 0, 80, 60));
 }
 
 void CGUITabST::ShowPicture(int cell, const QImage& picture) {
@@ -313,9 +313,12 @@ void CGUITabST::paintEvent(QPaintEvent*) {
     if (background.LoadFromResource(m_layoutId)) painter.drawImage(QPoint(-30, -13), background.Image());
     if (!m_picture.isNull() && m_pictureCell != 0) painter.drawImage(CellRect(m_pictureCell), m_picture);
     if (!m_countdown.empty()) {
-        painter.fillRect(QRect(18, 26 - 12, 8 * static_cast<int>(m_countdown.size()), 16), Qt::black);
+        // (18, 26) is the text's top left corner, white on black.
+        const QString text = QString::fromStdString(m_countdown);
+        const QFontMetrics fm(painter.font());
+        painter.fillRect(QRect(QPoint(18, 26), QSize(fm.horizontalAdvance(text), fm.height())), Qt::black);
         painter.setPen(Qt::white);
-        painter.drawText(QPoint(18, 26), QString::fromStdString(m_countdown));
+        painter.drawText(QPoint(18, 26 + fm.ascent()), text);
     }
 }
 

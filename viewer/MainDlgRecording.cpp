@@ -82,11 +82,14 @@ int CMainDlg::StopAllRecordings() {
 int64_t CMainDlg::OnSnapshot(int64_t slot) {
     const CGeneralData& g = m_Store.m_sysData.m_General;
     if (!EnoughSpace(g.m_bSnapshotFreeSpaceCheck, g.m_strSnapshotFolder, g.m_nSnapshotFreeSpaceMB)) return -1;
+    if (slot == -1) return 0;
     if (slot < 0 || slot >= kSlots) return -1;
     const int s = static_cast<int>(slot);
     const std::string path =
         MakeSnapshotFileName(s, g.m_strSnapshotFolder, g.m_strSnapshotNameFormat, LocalNow());
-    return SaveSnapshotFile(path, s) == 1 ? 0 : -1;
+    // Only a lack of space refuses; a snapshot the server did not give is answered like one taken.
+    SaveSnapshotFile(path, s);
+    return 0;
 }
 
 int CMainDlg::FetchImageOverSocket(int camera, std::string& body) {

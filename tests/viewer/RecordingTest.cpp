@@ -105,8 +105,29 @@ TEST_F(ViewerRecordingTest, UnknownCodeRecordsWithTheDefaultCompressorAndSaysSo)
 TEST_F(ViewerRecordingTest, UncreatableFileFailsTheOpen) {
     CAviFileWriter writer = OpenWriter("no-such-folder/1.avi", "Microsoft Video 1", Code("MSVC"));
     EXPECT_EQ(writer.Open(), -1);
+    EXPECT_EQ(writer.StatusText(), "Failed to initialize. Check filename " + writer.FileName() +
+                                       ".Failed to open the file because of disk errors.");
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_EQ(writer.AddFrame(Frame(320, 240)), 1);
+}
+
+// The stream declares the rate the writer was given: a default writer's 10, the viewer's 1 to 5.
+TEST_F(ViewerRecordingTest, TheStreamDeclaresTheWritersRate) {
+    for (int rate : {10, 5, 1}) {
+        CAviFileWriter writer;
+        writer.SetCodec("Microsoft Video 1", Code("MSVC"), kelview::CGeneralData::kCodeVids);
+        if (rate != 10) writer.SetRate(rate);
+        writer.InitFrameFormat(320, 240);
+        writer.SetFileName((Dir() / ("rate" + std::to_string(rate) + ".avi")).string());
+        ASSERT_EQ(writer.Open(), 0) << writer.StatusText();
+        EXPECT_EQ(writer.AddFrame(Frame(320, 240)), 0);
+        writer.Release();
+        const std::string probe = RunCapture(
+            "ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate "
+            "-of default=nw=1 '" +
+            writer.FileName() + "' 2>&1");
+        EXPECT_NE(probe.find("r_frame_rate=" + std::to_string(rate) + "/1"), std::string::npos) << probe;
+    }
 }
 
 TEST(AviFileWriter, ExtensionIsATestOfTheEnding) {

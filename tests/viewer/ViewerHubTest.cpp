@@ -67,14 +67,16 @@ TEST_F(ViewerHubTest, ConnectShowsRecordsAndSnapsTheServersCameras) {
               "|http://127.0.0.1:" + std::to_string(m_server.Port()) + "/client?img=camera2.jpg");
 }
 
-// A snapshot is kept only when the server sent a picture.
+// A snapshot is kept only when the server sent a picture; the command is answered 0 either way,
+// -1 being its answer to a disk short of space alone.
 TEST_F(ViewerHubTest, SnapshotWithoutAPictureSavesNothing) {
     auto hub = Hub("127.0.0.1", m_server.Port());
     hub->SendMessage(UWM_CONNECT);
     ASSERT_TRUE(hub->State().connected);
     fs::remove(m_server.Home() / "camera2.jpg");
-    EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 1), -1);
-    EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 5), -1);  // a slot without a camera
+    EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 1), 0);
+    EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 5), 0);  // a slot without a camera
+    EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, -1), 0);
     EXPECT_TRUE(fs::is_empty(Dir() / "snapshot_output"));
 }
 
@@ -165,6 +167,25 @@ TEST_F(ViewerHubTest, LargeLayoutNeedsALargeScreen) {
     EXPECT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, 14), 0);  // silently the standard one
     EXPECT_STREQ(hub->Layout().key, "st");
 }
+// The tour's countdown stands with its top at (18, 26), white on black; the menus' band shows the title.
+TEST_F(ViewerHubTest, TheSingleViewsCountdownAndMenuBandsSitWhereTheyShould) {
+    auto hub = Hub("127.0.0.1", m_server.Port());
+    CGUITabST* view = hub->SingleView();
+    view->DrawCycleCountdown(30, 3);
+    const QImage shot = view->grab().toImage();
+    const QFontMetrics fm(view->font());
+    int top = -1;
+    for (int y = 0; y < 60 && top < 0; ++y)
+        for (int x = 18; x < 18 + fm.horizontalAdvance("27"); ++x)
+            if ((shot.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) {
+                top = y;
+                break;
+            }
+    EXPECT_GE(top, 26) << "the digits stand above their place";
+    EXPECT_LE(top, 26 + fm.height() / 2);
+    EXPECT_EQ(view->CurrentMenu()->BandTextMode(), 0);
+}
+
 // The menu button's popup follows the connection: Connect while disconnected, Disconnect after.
 TEST_F(ViewerHubTest, MenuConnectsAndDisconnects) {
     auto hub = Hub("127.0.0.1", m_server.Port());
@@ -213,7 +234,7 @@ TEST_F(ViewerHubTest, SlowOrOversizedSnapshotsAreRefused) {
         QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start(50);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 0), -1) << c.name;
+        EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 0), 0) << c.name;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000)) << c.name;
         if (c.pauseMs) EXPECT_GE(ticks, 5) << "the window froze";
         EXPECT_TRUE(fs::is_empty(Dir() / "snapshot_output")) << c.name;
