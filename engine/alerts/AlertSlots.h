@@ -1,16 +1,45 @@
 #pragma once
 #include <array>
+#include <optional>
 
 #include "engine/HubMessages.h"
 #include "engine/alerts/ActionHolds.h"
 #include "engine/alerts/AlertClip.h"
 #include "engine/alerts/PeriodRule.h"
 #include "engine/capture/CaptureDeviceTable.h"
+#include "engine/recording/RecordPurpose.h"
 #include "platform/media/Frame.h"
 
 // The alert banks of a slot, in the order the once-a-second step ends their clips.
 enum class ClipBank : int { Period = 0, Scheduler, Motion };
 constexpr int kClipBankCount = 3;
+
+// The bank whose clips a recording purpose writes; none for manual recordings and the cache.
+inline std::optional<ClipBank> ClipBankOf(RecordPurpose purpose) {
+    switch (purpose) {
+        case RecordPurpose::Period:
+            return ClipBank::Period;
+        case RecordPurpose::Scheduler:
+            return ClipBank::Scheduler;
+        case RecordPurpose::Motion:
+            return ClipBank::Motion;
+        default:
+            return std::nullopt;
+    }
+}
+
+// How the log names the service of a bank's clips.
+inline const char* ClipLogPrefix(ClipBank bank) {
+    switch (bank) {
+        case ClipBank::Period:
+            return "[Period Alert Service] - ";
+        case ClipBank::Scheduler:
+            return "[Scheduler Alert Service] - ";
+        case ClipBank::Motion:
+            break;
+    }
+    return "[Motion Detection Alert Service] - ";
+}
 
 // The alert engine's state of one display slot.
 struct AlertSlot {

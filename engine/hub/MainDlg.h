@@ -285,7 +285,10 @@ private:
     int64_t OnStopAlert(uint64_t, int64_t lParam);
     int64_t OnMotionTick(uint64_t, int64_t);
     int64_t OnAlertHoldTick(uint64_t, int64_t);
+    // The motion and hold ticks, when a slot whose services run has anything they act on.
     void StartAlertTimers();
+    // The same ticks unconditionally (a running clip needs its end step).
+    void RunAlertTimers();
     void StopAlertTimersIfIdle();
     void DetectMotion(int slot);
     void EndAlertClips(int slot);  // those that are long enough

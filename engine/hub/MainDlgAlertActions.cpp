@@ -101,7 +101,7 @@ std::string CMainDlg::StartAlertClip(int slot, const std::string& purpose, ClipD
     }
     clip.Begin(delivery, NowSeconds(), name);
     RecordingFlags(recordPurpose)[slot] = 1;
-    StartAlertTimers();  // the once-a-second step ends the clip
+    RunAlertTimers();  // the once-a-second step ends the clip
     if (m_store.m_sysData.m_general.m_bVideoMinFree == 1 && !m_timers.IsSet(IDT_DISK_SPACE))
         SetHubTimer(IDT_DISK_SPACE, 33, UWM_DISK_SPACE_TICK);
     return name;

@@ -11,14 +11,22 @@ namespace {
 struct BankInfo {
     ClipBank bank;
     RecordPurpose purpose;
-    const char* logPrefix;
 };
 // In the order the once-a-second step ends the clips.
 constexpr BankInfo kBanks[kClipBankCount] = {
-    {ClipBank::Period, RecordPurpose::Period, "[Period Alert Service] - "},
-    {ClipBank::Scheduler, RecordPurpose::Scheduler, "[Scheduler Alert Service] - "},
-    {ClipBank::Motion, RecordPurpose::Motion, "[Motion Detection Alert Service] - "},
+    {ClipBank::Period, RecordPurpose::Period},
+    {ClipBank::Scheduler, RecordPurpose::Scheduler},
+    {ClipBank::Motion, RecordPurpose::Motion},
 };
+
+// Whether the camera has anything the motion tick acts on: a motion or period action (the motion
+// upload and the period client are not counted) or scheduler entries.
+bool HasTickedAction(const CCameraData& c) {
+    return c.m_bMotionSound == 1 || c.m_bMotionVideo == 1 || c.m_bMotionSnap == 1 || c.m_bMotionEmail == 1 ||
+           c.m_bMotionRun == 1 || c.m_bMotionUrl == 1 || c.m_bMotionClient == 1 || c.m_bPeriodSound == 1 ||
+           c.m_bPeriodVideo == 1 || c.m_bPeriodSnap == 1 || c.m_bPeriodEmail == 1 || c.m_bPeriodRun == 1 ||
+           c.m_bPeriodUrl == 1 || c.m_bPeriodFtp == 1 || !c.m_schedulerEvents.empty();
+}
 
 // The camera's hour grid allows alerts now (when it is to be checked at all).
 bool InAlertHours(const CCameraData& camera) {
@@ -33,7 +41,7 @@ int64_t CMainDlg::OnStartAlert(uint64_t, int64_t lParam) {
         "Start the alert services for the camera - " + CameraNameOfSlot(static_cast<int>(lParam));
     if (lParam < 0 || !CameraOfSlot(static_cast<int>(lParam))) {
         AddLog(text + " failed.");
-        return kHubRefused;
+        return kHubDone;  // answered like any start; the views read the slot's state
     }
     m_state.slotAlertOn[lParam] = 1;
     // A restart must not compare with a frame from before it.
@@ -65,8 +73,19 @@ int64_t CMainDlg::OnStopAlert(uint64_t, int64_t lParam) {
 }
 
 void CMainDlg::StartAlertTimers() {
-    SetHubTimer(IDT_MOTION, 100, UWM_MOTION_TICK);
-    SetHubTimer(IDT_ALERT_HOLD, 1000, UWM_ALERT_HOLD_TICK);
+    if (m_timers.IsSet(IDT_MOTION)) return;
+    for (int s = 0; s < kSlotCount; ++s) {
+        const CCameraData* cam = CameraOfSlot(s);
+        if (cam && m_state.slotAlertOn[s] == 1 && cam->IsEnabledAndAvailable() && HasTickedAction(*cam)) {
+            RunAlertTimers();
+            return;
+        }
+    }
+}
+
+void CMainDlg::RunAlertTimers() {
+    if (!m_timers.IsSet(IDT_MOTION)) SetHubTimer(IDT_MOTION, 100, UWM_MOTION_TICK);
+    if (!m_timers.IsSet(IDT_ALERT_HOLD)) SetHubTimer(IDT_ALERT_HOLD, 1000, UWM_ALERT_HOLD_TICK);
 }
 
 void CMainDlg::StopAlertTimersIfIdle() {
@@ -191,7 +210,7 @@ void CMainDlg::EndAlertClip(int s, ClipBank bank) {
     }
     const CAlertType settings = listed->m_alertType;
     const int cameraIndex = m_state.slotCamera[s];
-    const std::string prefix = info.logPrefix;
+    const std::string prefix = ClipLogPrefix(bank);
     const std::vector<ClipDelivery> deliveries = clip.Finish(true);
     const std::string& file = clip.FinishedName();
     for (ClipDelivery delivery : deliveries) {

@@ -73,13 +73,19 @@ void CMainDlg::RunDataBackup() {
     const CGeneralData& g = m_store.m_sysData.m_general;
     BackupJob::Sources sources{g.m_strSnapshotFolder, g.m_strVideoFolder, g.m_strLogFolder,
                                m_store.m_strFilePath};
-    // Files still being recorded stay where they are until a later run.
+    // Files still being recorded or merged stay where they are until a later run.
     std::set<std::string> held;
     for (RecordPurpose purpose : kRecordPurposes)
         for (int s = 0; s < kSlotCount; ++s) {
             CAviVfwWriter& writer = m_recorder.Writer(purpose, s);
             if (writer.IsOpen()) held.insert(SamePath(writer.GetFileName()));
         }
+    // A merge reads its clip and writes the merged file beside it until it reports.
+    for (const auto& merge : m_mergeThreads) {
+        if (merge->Finished()) continue;
+        held.insert(SamePath(merge->ClipFile()));
+        held.insert(SamePath(MergedTempPath(merge->ClipFile())));
+    }
     BackupJob::Run(
         m_store.m_sysData.m_backup, sources, NowSeconds(),
         [&held](const std::string& path) { return held.count(SamePath(path)) > 0; },

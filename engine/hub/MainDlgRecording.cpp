@@ -145,8 +145,9 @@ int CMainDlg::OpenRecording(RecordPurpose purpose, int slot, const CCameraData& 
          key = std::string(PurposeKey(purpose))] {
             return MakeVideoFileName(slot, key, NowSeconds(), naming);
         });
-    m_recorder.SetSource(slot, {d, camera.m_nViewType,
-                                camera.IsEnabledAndAvailable() && m_slotDrawOn[static_cast<size_t>(slot)] == 1, camera});
+    m_recorder.SetSource(
+        slot, {d, camera.m_nViewType,
+               camera.IsEnabledAndAvailable() && m_slotDrawOn[static_cast<size_t>(slot)] == 1, camera});
     // Any result but 0 is a failure.
     if (writer.Open() != 0) {
         writer.Close();
@@ -166,8 +167,9 @@ void CMainDlg::RefreshRecordSources() {
             m_recorder.SetSource(s, {});
             continue;
         }
-        m_recorder.SetSource(s, {DeviceIndexOfSlot(s), cam->m_nViewType,
-                                 cam->IsEnabledAndAvailable() && m_slotDrawOn[static_cast<size_t>(s)] == 1, *cam});
+        m_recorder.SetSource(
+            s, {DeviceIndexOfSlot(s), cam->m_nViewType,
+                cam->IsEnabledAndAvailable() && m_slotDrawOn[static_cast<size_t>(s)] == 1, *cam});
     }
 }
 
@@ -201,7 +203,8 @@ int64_t CMainDlg::OnStopRecord(uint64_t, int64_t lParam) {
         return kHubDone;
     }
     const CAviVfwWriter& writer = m_recorder.Writer(RecordPurpose::Manual, s);
-    const int started = StartMergeThread(RecordPurpose::Manual, s, writer.GetFileName(), writer.GetNameTime());
+    const int started =
+        StartMergeThread(RecordPurpose::Manual, s, writer.GetFileName(), writer.GetNameTime());
     AddLog(started == 1 ? text : text + " failed.");
     return kHubDone;
 }
@@ -211,6 +214,15 @@ void CMainDlg::OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recor
     RecordingFlags(purpose)[slot] = 0;
     m_recorder.End(purpose, slot);  // the writer closed its file already, with the frames it holds
     if (purpose != RecordPurpose::Cache) m_slotMergePending[static_cast<size_t>(slot)] = 0;
-    AddLog("Stop video recording of the camera - " + CameraNameOfSlot(slot) + " failed.");
+    const std::string file = m_recorder.Writer(purpose, slot).GetFileName();
+    if (const auto bank = ClipBankOf(purpose)) {
+        // An alert clip that stopped writing is over: the next start opens a new one instead of joining it.
+        m_alerts.bySlot[static_cast<size_t>(slot)].Clip(*bank).Finish(false);
+        AddLog(ClipLogPrefix(*bank) + std::string("End recording the video file:") + file + " failed.");
+    } else if (purpose == RecordPurpose::Cache) {
+        AddLog("Stop recording the cache video of the camera - " + CameraNameOfSlot(slot) + " failed.");
+    } else {
+        AddLog("Stop video recording of the camera - " + CameraNameOfSlot(slot) + " failed.");
+    }
     RefreshCurrentView();
 }

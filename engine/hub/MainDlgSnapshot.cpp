@@ -51,7 +51,8 @@ int CMainDlg::SaveFrameAsJpeg(int slot, const std::string& path) {
     const int d = camera.m_nDeviceIndex;
     if (!IsDeviceIndex(d, m_nDeviceCount)) return 0;
     const CCaptureGraph* capture = m_deviceCapture[static_cast<size_t>(d)].get();
-    if (!capture || !capture->IsRunning()) return 0;
+    // A camera that stopped delivering keeps its last picture: that picture is not a snapshot of now.
+    if (!capture || !capture->IsRunning() || !capture->IsDelivering()) return 0;
     const QImage shot = MakeSnapshot(DevicePicture(d, camera.m_nViewType), camera, NowSeconds());
     if (shot.isNull() || !SaveSnapshotFile(path, shot)) return 0;
     last = path;

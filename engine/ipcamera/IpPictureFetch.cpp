@@ -89,8 +89,10 @@ bool FindIpPicture(const std::vector<uint8_t>& reply, size_t& offset, std::strin
     offset = 0;
     if (reply.size() < 4 || std::memcmp(reply.data(), "HTTP", 4) != 0) return true;
     const size_t end = std::min(reply.size(), kIpHeaderLimit);
-    for (size_t p = 0; p + 3 < end; ++p) {
-        if (reply[p] == '\r' && reply[p + 1] == '\n' && reply[p + 2] == '\r' && reply[p + 3] == '\n') {
+    // The blank line ends the header: LF CR LF after any byte, so a header line ended by a bare LF
+    // before the final CRLF ends it too.
+    for (size_t p = 0; p + 4 < end; ++p) {
+        if (reply[p + 1] == '\n' && reply[p + 2] == '\r' && reply[p + 3] == '\n') {
             offset = p + 4;
             return true;
         }

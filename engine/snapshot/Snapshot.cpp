@@ -6,6 +6,7 @@
 #include "engine/snapshot/Caption.h"
 #include "engine/snapshot/FramePicture.h"
 #include "platform/media/Jpeg.h"
+#include "platform/media/PictureScale.h"
 
 QSize SnapshotSize(int setting) {
     switch (setting) {
@@ -35,9 +36,14 @@ std::string SnapshotFileName(int slot, const std::string& nameStyle, const std::
 
 QImage MakeSnapshot(const QImage& upright, const CCameraData& camera, int64_t now) {
     if (upright.isNull()) return {};
-    QImage shot =
-        upright.scaled(SnapshotSize(camera.m_nSnapSize), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_BGR888);
+    const QImage source = upright.convertToFormat(QImage::Format_BGR888);
+    const QSize size = SnapshotSize(camera.m_nSnapSize);
+    QImage shot(size, QImage::Format_BGR888);
+    // Bicubic, for a sharper picture than bilinear filtering gives.
+    if (!ScalePictureBicubic(source.constBits(), source.width(), source.height(),
+                             static_cast<int>(source.bytesPerLine()), shot.bits(), size.width(),
+                             size.height(), static_cast<int>(shot.bytesPerLine())))
+        shot = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     DrawCaption(shot, camera, now);
     return shot;
 }

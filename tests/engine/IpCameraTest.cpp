@@ -90,6 +90,20 @@ TEST(IpPictureFetch, ReplyWithoutHeaderIsThePicture) {
     EXPECT_EQ(frame.width, 64);
 }
 
+TEST(IpPictureFetch, TheHeaderEndsAtItsBlankLine) {
+    const char* headers[] = {
+        "HTTP/1.1 200 OK\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n\r\n",
+        "HTTP/1.0 200 OK\nContent-Type: image/jpeg\n\r\n",  // bare line feeds before the final CRLF
+    };
+    for (const char* header : headers) {
+        TinyCamera camera([&](int fd) { Send(fd, header + TestJpeg()); });
+        Frame frame;
+        std::string error;
+        EXPECT_TRUE(FetchIpPicture(At(camera.Port()), frame, &error)) << header << error;
+        EXPECT_EQ(frame.width, 64) << header;
+    }
+}
+
 TEST(IpPictureFetch, BadRepliesFail) {
     const std::string bigHeader =
         "HTTP/1.1 200 OK\r\nX-Pad: " + std::string(kIpHeaderLimit, 'a') + "\r\n\r\n";

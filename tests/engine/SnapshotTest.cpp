@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -120,6 +121,28 @@ TEST_F(SnapshotTest, TheSnapshotKeepsThePictureTheRightWayUp) {
     ASSERT_EQ(saved.height, 480);
     EXPECT_GT(saved.TopRow(10)[100], 240);
     EXPECT_LT(saved.TopRow(470)[100], 15);
+}
+
+// Scaled bicubically: an edge between two greys overshoots on both sides, which bilinear
+// filtering never does.
+TEST_F(SnapshotTest, TheSnapshotIsScaledBicubically) {
+    QImage picture(80, 60, QImage::Format_BGR888);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x)
+            picture.setPixelColor(x, y, x < 40 ? QColor(64, 64, 64) : QColor(192, 192, 192));
+    CCameraData cam;
+    cam.m_bShowName = cam.m_bShowDate = cam.m_bShowTime = 0;
+    cam.m_nSnapSize = 3;  // 640 x 480, eight times wider
+    const QImage shot = MakeSnapshot(picture, cam, 0);
+    ASSERT_EQ(shot.width(), 640);
+    int low = 255, high = 0;
+    for (int x = 0; x < 640; ++x) {
+        const int v = qGray(shot.pixel(x, 240));
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    EXPECT_LT(low, 62);
+    EXPECT_GT(high, 194);
 }
 
 TEST_F(SnapshotTest, AFileThatCannotBeWrittenFailsAndLeavesNothing) {

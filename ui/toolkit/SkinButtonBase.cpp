@@ -50,6 +50,12 @@ int CSkinButtonBase::ShownPictureId() const {
     return 0;
 }
 
+void CSkinButtonBase::SetTextSpot(QPoint topLeft, QColor background) {
+    m_textSpot = topLeft;
+    m_textBackground = background;
+    update();
+}
+
 void CSkinButtonBase::OnClicked() {
     emit Command(ControlId());
 }
@@ -61,7 +67,14 @@ void CSkinButtonBase::paintEvent(QPaintEvent*) {
         for (int slot : plan.layers) m_slots.at(slot).picture.Render(painter, rect(), CJpegPicture::kFitted);
     if (plan.drawText && !text().isEmpty()) {
         painter.setPen(plan.textColor.isValid() ? plan.textColor : palette().color(QPalette::ButtonText));
-        painter.drawText(rect(), int(plan.textAlign) | Qt::TextSingleLine, text());
+        if (m_textSpot.x() >= 0) {
+            const QFontMetrics fm(painter.font());
+            painter.fillRect(QRect(m_textSpot, QSize(fm.horizontalAdvance(text()), fm.height())),
+                             m_textBackground);
+            painter.drawText(m_textSpot.x(), m_textSpot.y() + fm.ascent(), text());
+        } else {
+            painter.drawText(rect(), int(plan.textAlign) | Qt::TextSingleLine, text());
+        }
     }
     if (plan.hoverLook) {
         const int id = ControlId();

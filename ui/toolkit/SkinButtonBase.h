@@ -24,6 +24,9 @@ public:
     bool PicturesGiven() const { return m_picturesGiven; }
     // The resource id of the picture on top in the current state; 0 when the state shows none.
     int ShownPictureId() const;
+    // Draws the text with its top-left corner at `topLeft` on an opaque `background`, instead of
+    // aligned in the button (the views' countdown digits).
+    void SetTextSpot(QPoint topLeft, QColor background);
 
 signals:
     // UWM_BUTTON_HOVER: queued at the end of every paint that drew the hover look.
@@ -74,4 +77,6 @@ private:
     bool m_hover = false;
     bool m_tracking = false;  // armed with the hover flag, ended by the leave
     bool m_picturesGiven = false;
+    QPoint m_textSpot{-1, -1};
+    QColor m_textBackground;
 };

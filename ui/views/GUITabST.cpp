@@ -505,24 +505,51 @@ void CGUITabST::SetSnapshotDelayPending(int, bool pending) {
     update();  // no sleep: the strip is repainted by the next paint
 }
 
-void CGUITabST::DrawDelayCountdown(int seconds, const std::string& action, int) {
-    int id = action == "record"    ? kRecordCountdown
-             : action == "alert"   ? kAlertCountdown
-             : action == "monitor" ? kMonitorCountdown
-             : action == "snap"    ? kSnapCountdown
-                                   : 0;
-    if (id == 0) return;
-    if (auto* b = m_buttons[id]) {
+void CGUITabST::DrawDelayCountdown(int seconds, const std::string& action, int slot) {
+    // Only the shown camera's count: another camera's delay must not read as this one's.
+    if (slot != Slot()) return;
+    struct Indicator {
+        const char* key;
+        int id;
+        QRgb background;
+        int x, miniX;
+    };
+    static constexpr Indicator kIndicators[] = {
+        {"record", kRecordCountdown, qRgb(0x0C, 0x83, 0xD3), 50, 30},
+        {"monitor", kMonitorCountdown, qRgb(0x09, 0x70, 0x32), 50, 30},
+        {"alert", kAlertCountdown, qRgb(0xD3, 0x0C, 0x52), 50, 30},
+        {"snap", kSnapCountdown, qRgb(0x9B, 0x33, 0x0A), 30, 10},
+    };
+    for (const Indicator& ind : kIndicators) {
+        if (action != ind.key) continue;
+        CSkinButtonBase* b = m_buttons[ind.id];
+        if (!b) return;
+        b->SetTextSpot(QPoint(IsMini() ? ind.miniX : ind.x, 3), QColor(ind.background));
         b->setText(QString::fromStdString(DelayCountdownText(seconds)));
         QPalette pal = b->palette();
         pal.setColor(QPalette::ButtonText, Qt::white);
         b->setPalette(pal);
+        return;
     }
 }
 
 void CGUITabST::DrawCycleCountdown(int period, int elapsed) {
+    const std::string old = m_cycleText;
     m_cycleText = CycleCountdownText(period, elapsed);
-    update(QRect(CycleCountdownPoint() - QPoint(2, 14), QSize(40, 20)));
+    // The text is drawn from its top-left corner down: repaint the whole of the old and the new.
+    update(CycleCountdownRect(old.size() > m_cycleText.size() ? old : m_cycleText));
+}
+
+QRect CGUITabST::CycleCountdownRect(const std::string& text) const {
+    const QFontMetrics fm(CycleCountdownFont());
+    return QRect(CycleCountdownPoint(),
+                 QSize(fm.horizontalAdvance(QString::fromStdString(text)) + 1, fm.height()));
+}
+
+QFont CGUITabST::CycleCountdownFont() const {
+    QFont f = font();
+    f.setPixelSize(13);
+    return f;
 }
 
 QPoint CGUITabST::CycleCountdownPoint() const {
@@ -591,8 +618,7 @@ void CGUITabST::paintEvent(QPaintEvent* event) {
             p.fillRect(frame->second, Qt::black);
     }
     if (!m_cycleText.empty()) {
-        QFont f = p.font();
-        f.setPixelSize(13);
+        const QFont f = CycleCountdownFont();
         p.setFont(f);
         QFontMetrics fm(f);
         QString text = QString::fromStdString(m_cycleText);

@@ -55,6 +55,9 @@ private:
     void SetPending(int countdownId, std::initializer_list<int> hidden, bool pending);
     int Slot() const { return m_hub.state ? m_hub.state->currentSlot : -1; }
     QPoint CycleCountdownPoint() const;
+    QFont CycleCountdownFont() const;
+    // Where the tour countdown's `text` is drawn.
+    QRect CycleCountdownRect(const std::string& text) const;
     CSkinHoverButton* Hover(int id) const;
     CSkinImageButton* Image(int id) const;
 

@@ -202,6 +202,35 @@ TEST_F(AlertHubTest, TheDiskGuardEndsRunningAlertClips) {
     EXPECT_EQ(fs::file_size(clip), size) << "the clip no longer grows";
 }
 
+// The motion tick runs only for a camera with something it acts on; the motion upload alone is not.
+TEST_F(AlertHubTest, TheTicksStartOnlyForACameraWithATickedAction) {
+    const struct {
+        const char* what;
+        std::function<void(CCameraData&)> edit;
+        bool ticks;
+    } cases[] = {
+        {"motion upload only", [](CCameraData& c) { c.m_bMotionFtp = 1; }, false},
+        {"nothing", [](CCameraData&) {}, false},
+        {"motion snapshot", [](CCameraData& c) { c.m_bMotionSnap = 1; }, true},
+        {"period upload", [](CCameraData& c) { c.m_bPeriodFtp = 1; }, true},
+        {"scheduler entries", [](CCameraData& c) { c.m_schedulerEvents = {Entry("Fire Snapshot Alert")}; },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAlerting(1, c.edit);
+        EXPECT_EQ(hub->IsTimerSet(IDT_MOTION), c.ticks);
+        EXPECT_EQ(hub->IsTimerSet(IDT_ALERT_HOLD), c.ticks);
+        hub->ExitApp();
+        hub.reset();
+    }
+    // A slot without a camera is answered like any start, and logged as failed.
+    StartAlerting(1, [](CCameraData&) {});
+    EXPECT_EQ(hub->SendMessage(UWM_START_ALERT, 0, 5), kHubDone);
+    EXPECT_EQ(hub->State().slotAlertOn[5], 0);
+    EXPECT_TRUE(Logged("Start the alert services for the camera -  failed."));
+}
+
 TEST_F(AlertHubTest, StoppedServicesFireNothing) {
     StartAlerting(1, [](CCameraData& cam) {
         cam.m_bSchedulerOn = 1;
@@ -460,12 +489,14 @@ TEST_F(AlertHubTest, SchedulerServiceEntriesLogTheirLines) {
 TEST_F(AlertHubTest, ASoundThatCannotPlayIsLoggedAsFailed) {
     const fs::path notWav = dir / "not a sound.wav";
     std::ofstream(notWav) << "plain text";
+    const fs::path defaultSound = dir / "sysdata" / "demosnd.wav";
+    ASSERT_TRUE(fs::remove(defaultSound));  // a program folder that lost its default sound
     const struct {
         std::string wav;
         std::string named;
     } cases[] = {
         {notWav.string(), notWav.string()},
-        {"", (dir / "sysdata" / "demosnd.wav").string()},  // the default sound, not installed here
+        {"", defaultSound.string()},
     };
     StartAlerting(1, [](CCameraData& cam) { cam.m_bSchedulerOn = 1; });
     for (const auto& c : cases) {
@@ -477,6 +508,25 @@ TEST_F(AlertHubTest, ASoundThatCannotPlayIsLoggedAsFailed) {
         EXPECT_TRUE(Logged("[Scheduler Fire] cam1- Starts the playing sound alert."));
         EXPECT_TRUE(Logged("Alert service - Play the sound file:" + c.named + " failed."));
     }
+}
+
+TEST_F(AlertHubTest, TheDefaultSoundOfTheProgramFolderPlays) {
+    // ALSA's default device as a sink that takes every sample, so the outcome needs no sound card.
+    const fs::path alsaConf = dir / "asound.conf";
+    std::ofstream(alsaConf) << "pcm.!default { type null }\n";
+    setenv("ALSA_CONFIG_PATH", alsaConf.c_str(), 1);
+    StartAlerting(1, [](CCameraData& cam) {
+        cam.m_bSchedulerOn = 1;
+        cam.m_alertType.m_nSoundType = 1;
+        cam.m_alertType.m_strWavFile.clear();
+        cam.m_schedulerEvents = {Entry("Fire Sound Alert")};
+    });
+    OneSecond();
+    unsetenv("ALSA_CONFIG_PATH");
+    const std::string played =
+        "Alert service - Play the sound file:" + (dir / "sysdata" / "demosnd.wav").string();
+    EXPECT_TRUE(Logged(played));
+    EXPECT_FALSE(Logged(played + " failed."));
 }
 
 TEST_F(AlertHubTest, TheSnapshotIsUploadedUnderItsPrefixedName) {

@@ -135,6 +135,18 @@ TEST_F(CacheHubTest, TheCacheStopsWhenTheCameraNoLongerAsksAndStartsAgain) {
     EXPECT_TRUE(hub->IsTimerSet(IDT_CACHE_ROTATE));
 }
 
+// A stopped cache keeps the newest N seconds, as many as a merge can ask for.
+TEST_F(CacheHubTest, AStoppedCacheKeepsTheNewestNSeconds) {
+    StartCaching(2, [](CCameraData& cam) { cam.m_bCacheForScheduler = 1; });
+    const int64_t t0 = now;
+    for (int i = 0; i < 3; ++i) NextSecond();
+    EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 1, t0 + 2, t0 + 3}));
+    hub->m_store.m_sysData.m_cameras[0].m_bCacheForScheduler = 0;
+    NextSecond();
+    EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 2, t0 + 3}));
+    EXPECT_EQ(FilesIn(dir / "Cache"), SegmentFiles());
+}
+
 TEST_F(CacheHubTest, CamerasWithoutMergeOptionsCacheNothing) {
     StartCaching(3, [](CCameraData&) {});
     EXPECT_TRUE(hub->CacheSegments(0).empty());
@@ -281,6 +293,62 @@ TEST_F(CacheHubTest, ExitJoinsARunningMergeAndDeletesTheSegments) {
     ASSERT_GT(merged.size(), cached.size());
     EXPECT_TRUE(std::equal(cached.begin(), cached.end(), merged.begin()));
     EXPECT_EQ(FilesIn(videos), std::vector<std::string>{clip});
+}
+
+// A disk whose writes wait until the test lets them through.
+class GatedDisk final : public WritableFile {
+public:
+    GatedDisk(std::unique_ptr<WritableFile> file, const std::atomic<bool>& open)
+        : m_file(std::move(file)), m_open(open) {}
+    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
+        while (!m_open) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return m_file->WriteAt(offset, pieces);
+    }
+    bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
+    bool Close() override { return m_file->Close(); }
+
+private:
+    std::unique_ptr<WritableFile> m_file;
+    const std::atomic<bool>& m_open;
+};
+
+// A backup that comes due while a merge runs moves neither the clip it reads nor the file it writes.
+TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
+    StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
+    std::atomic<bool> open{false};
+    hub->SetMergeFileOpener(
+        [&open](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+            auto file = OpenWritableFile(path, error);
+            return file ? std::make_unique<GatedDisk>(std::move(file), open) : nullptr;
+        });
+    for (int i = 0; i < 3; ++i) NextSecond();
+    const std::string clip = RecordManually();
+    hub->SendMessage(UWM_STOP_RECORD, 0, 0);
+    ASSERT_EQ(hub->MergesRunning(), 1);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(MergedTempPath(clip)); }));
+
+    const fs::path dest = dir / "backup";
+    fs::create_directories(dest);
+    std::tm local{};
+    const time_t t = now.load();
+    localtime_r(&t, &local);
+    CBackupSetData& b = hub->m_store.m_sysData.m_backup;
+    b.m_bEnabled = 1;
+    b.m_nKind = 0;
+    b.m_nHourlyMinute = local.tm_min;
+    b.m_strDestFolder = dest.string();
+    b.m_bVideos = 1;
+    b.m_bMoveVideos = 1;
+    hub->SendMessage(UWM_BACKUP_TICK);
+    EXPECT_TRUE(fs::exists(clip));
+    EXPECT_TRUE(fs::exists(MergedTempPath(clip)));
+    for (const auto& e : fs::recursive_directory_iterator(dest))
+        EXPECT_NE(e.path().extension(), ".avi") << e.path();
+
+    open = true;
+    ASSERT_TRUE(WaitFor([&] { return hub->MergesRunning() == 0; }));
+    const auto probe = peers::ProbeVideo(clip);
+    EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
 }
 
 }  // namespace
