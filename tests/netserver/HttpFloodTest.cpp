@@ -2,6 +2,7 @@
 // every hostile connection ends at its deadline or makes room for new ones, and a stop lets the
 // answers being written finish.
 #include <atomic>
+#include <fstream>
 
 #include "HttpTestServer.h"
 
@@ -19,6 +20,31 @@ double SecondsUntilClosed(int fd, Clock::time_point start, int limitMs) {
     ssize_t n = ReceiveSome(fd, &b, 1, limitMs);
     if (n != 0 && n != kReceiveError) return -1;
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A connection from `source` on a local port below the kernel's ephemeral range: a flood of
+// ordinary client sockets would take the free ports that tests running beside this one pick.
+SocketFd ConnectBelowEphemeralPorts(int port, const std::string& source) {
+    static int next = [] {
+        int low = 32768, high = 60999;
+        std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low >> high;
+        return std::max(1024, low - 12000) + static_cast<int>(::getpid() % 4000);
+    }();
+    for (int attempt = 0; attempt < 4000; ++attempt) {
+        SocketFd s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_port = htons(static_cast<uint16_t>(next++));
+        ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+        if (::bind(s.Get(), reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) continue;  // taken
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        if (::connect(s.Get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return {};
+        return s;
+    }
+    return {};
 }
 
 bool IsClosed(int fd) {
@@ -42,7 +68,8 @@ protected:
     std::vector<SocketFd> Open(int count, int first, int perAddress) {
         std::vector<SocketFd> open;
         for (int i = 0; i < count; ++i) {
-            open.push_back(ConnectFrom(m.Port(), "127.0.0." + std::to_string(first + i / perAddress)));
+            open.push_back(
+                ConnectBelowEphemeralPorts(m.Port(), "127.0.0." + std::to_string(first + i / perAddress)));
             EXPECT_TRUE(open.back().IsOpen()) << i;
         }
         return open;
