@@ -99,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     if (done != CHttpAnswer::Progress::Done) std::abort();
     if (sent.find(kSecret) != std::string::npos) std::abort();  // sent something outside the home folder
-    if (plan.kind == AnswerPlan::Kind::File && !sent.empty() && sent.rfind("HTTP/1.0 200 OK\r\n", 0) != 0)
+    // A file answer is the file with its header, the 404 answer or nothing.
+    if (plan.kind == AnswerPlan::Kind::File && !sent.empty() && sent != http::kNotFoundAnswer &&
+        sent.rfind("HTTP/1.0 200 OK\r\n", 0) != 0)
         std::abort();
     return 0;
 }
