@@ -91,10 +91,13 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
         m_loggedRefusals.clear();
     }
     m_capacity = Capacity();
+    m_working = 0;
     m_acceptFailing = false;
     m_acceptPausedUntil = {};
     m_throttle = CLoginThrottle();
     m_running = true;
+    for (int i = 0; i < kWorkers; ++i)
+        m_workers.emplace_back([this](std::stop_token stop) { Work(stop); });
     m_loop = std::jthread([this](std::stop_token stop) { Loop(stop); });
     return true;
 }
@@ -149,7 +152,12 @@ void CWebServer::Loop(std::stop_token stop) {
         Clock::time_point now = Clock::now();
         for (int i = 0; i < n; ++i) {
             const int fd = events[i].data.fd;
-            if (fd == m_wake) continue;
+            if (fd == m_wake) {
+                uint64_t count;
+                (void)!::read(m_wake, &count, sizeof count);
+                TakeAnswers(now, false);
+                continue;
+            }
             if (fd == m_listener.Handle()) {
                 AcceptConnections(now);
                 continue;
@@ -210,6 +218,7 @@ void CWebServer::AcceptConnections(Clock::time_point now) {
         m_acceptOrder[c.serial] = fd;
         ++m_perAddress[address];
         Watch(fd, EPOLLIN | EPOLLRDHUP, true);
+        OnReadable(c, now);  // a request sent with the connection needs no wait for readiness
     }
 }
 
@@ -261,8 +270,18 @@ void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
     switch (c.reader.State()) {
         case CHttpRequestReader::Progress::Refused:
             return Close(c.fd);
-        case CHttpRequestReader::Progress::Complete:
-            return Answer(c, now);
+        case CHttpRequestReader::Progress::Complete: {
+            Job job{c.fd, c.address, c.reader.Request(), c.settings, c.requestDeadline};
+            ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
+            Forget(c.fd);  // the worker's now
+            ++m_working;
+            {
+                std::lock_guard lock(m_jobMutex);
+                m_jobs.push_back(std::move(job));
+            }
+            m_jobReady.notify_one();
+            return;
+        }
         case CHttpRequestReader::Progress::NeedMore:
             if (c.reader.LinesRead() != c.linesRead) {
                 c.linesRead = c.reader.LinesRead();
@@ -272,25 +291,89 @@ void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
     }
 }
 
-void CWebServer::Answer(Connection& c, Clock::time_point now) {
-    const HttpRequest& request = c.reader.Request();
-    const WebServerSettings& settings = *c.settings;
+void CWebServer::Work(std::stop_token stop) {
+    ::pthread_setname_np(::pthread_self(), "http: worker");
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_jobMutex);
+            if (!m_jobReady.wait(lock, stop, [this] { return !m_jobs.empty(); })) return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        Answered answered;
+        if (Answer(job, answered)) continue;
+        {
+            std::lock_guard lock(m_answeredMutex);
+            m_answered.push_back(std::move(answered));
+        }
+        uint64_t one = 1;
+        (void)!::write(m_wake, &one, sizeof one);
+    }
+}
+
+bool CWebServer::Answer(Job& job, Answered& a) {
+    const HttpRequest& request = job.request;
+    const WebServerSettings& settings = *job.settings;
     Authorization auth = Authorize(request, settings, m_sessions.IsValid(request.session));
-    c.answer = http::MakeAnswer(Route(request, settings, auth), settings, m_sessions);
-    if (c.answer.Empty()) return Close(c.fd);
-    if (auth.loginAccepted) m_throttle.Succeeded(c.address);
-    if (auth.credentialsWrong) {
+    a.answer = http::MakeAnswer(Route(request, settings, auth), settings, m_sessions);
+    a.loginAccepted = auth.loginAccepted;
+    a.credentialsWrong = auth.credentialsWrong;
+    bool done;
+    if (a.credentialsWrong || a.loginAccepted)
+        done = false;  // the loop keeps the failures per address
+    else if (a.answer.Empty())
+        done = true;
+    else
+        done = a.answer.Pump([fd = job.fd](const char* data, size_t size) { return SendSome(fd, data, size); }) !=
+               CHttpAnswer::Progress::Again;
+    if (done) {
+        ::close(job.fd);
+        EndConnection();
+        --m_working;
+        return true;
+    }
+    a.job = std::move(job);
+    return false;
+}
+
+void CWebServer::TakeAnswers(Clock::time_point now, bool draining) {
+    std::vector<Answered> answered;
+    {
+        std::lock_guard lock(m_answeredMutex);
+        answered.swap(m_answered);
+    }
+    for (Answered& a : answered) {
+        Finish(a, now, draining);
+        --m_working;
+    }
+}
+
+void CWebServer::Finish(Answered& a, Clock::time_point now, bool draining) {
+    const int fd = a.job.fd;
+    Connection& c = m_open[fd];
+    c.fd = fd;
+    c.serial = m_nextSerial++;
+    c.address = a.job.address;
+    c.settings = a.job.settings;
+    c.requestDeadline = a.job.requestDeadline;
+    c.answer = std::move(a.answer);
+    m_acceptOrder[c.serial] = fd;
+    ++m_perAddress[c.address];
+    Watch(fd, 0, true);
+    if (a.loginAccepted) m_throttle.Succeeded(c.address);
+    if (a.credentialsWrong) {
         std::string report;
         auto delay = m_throttle.Failed(c.address, now, report);
         if (!report.empty()) Log(report);
-        if (delay.count() > 0) {
+        if (delay.count() > 0 && !c.answer.Empty() && !draining) {
             // The refusal itself is unchanged; only its time is.
             c.state = Connection::State::Delayed;
             c.sendAt = now + delay;
-            Watch(c.fd, 0, false);
             return;
         }
     }
+    if (c.answer.Empty()) return Close(fd);
     StartWriting(c, now);
 }
 
@@ -346,25 +429,51 @@ void CWebServer::Drain() {
     for (int fd : idle) Close(fd);
     const Clock::time_point end = Clock::now() + kStopGrace;
     epoll_event events[256];
-    while (!m_open.empty() && Clock::now() < end) {
+    while ((!m_open.empty() || m_working > 0) && Clock::now() < end) {
         int n = ::epoll_wait(m_epoll, events, 256, static_cast<int>(kTick.count()));
         Clock::time_point now = Clock::now();
         for (int i = 0; i < n; ++i) {
+            if (events[i].data.fd == m_wake) {
+                uint64_t count;
+                (void)!::read(m_wake, &count, sizeof count);
+                continue;
+            }
             auto it = m_open.find(events[i].data.fd);
-            if (it != m_open.end()) OnWritable(it->second, now);
+            if (it != m_open.end() && it->second.state == Connection::State::Writing) OnWritable(it->second, now);
         }
+        TakeAnswers(now, true);
     }
+    // No worker may hold a descriptor once they are closed.
+    for (std::jthread& w : m_workers) w.request_stop();
+    m_jobReady.notify_all();
+    m_workers.clear();  // joins
+    for (const Job& job : m_jobs) {
+        ::close(job.fd);
+        EndConnection();
+        --m_working;
+    }
+    m_jobs.clear();
+    TakeAnswers(Clock::now(), true);
     while (!m_open.empty()) Close(m_open.begin()->first);
 }
 
 void CWebServer::Close(int fd) {
+    if (!m_open.count(fd)) return;
+    Forget(fd);
+    ::close(fd);
+    EndConnection();
+}
+
+void CWebServer::Forget(int fd) {
     auto it = m_open.find(fd);
     if (it == m_open.end()) return;
-    ::close(fd);
     m_acceptOrder.erase(it->second.serial);
     auto count = m_perAddress.find(it->second.address);
     if (count != m_perAddress.end() && --count->second <= 0) m_perAddress.erase(count);
     m_open.erase(it);
+}
+
+void CWebServer::EndConnection() {
     // Never below 0: the count restarts at each start.
     int n = m_connections.load();
     while (n > 0 && !m_connections.compare_exchange_weak(n, n - 1)) {

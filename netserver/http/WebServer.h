@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -19,11 +21,13 @@
 #include "netserver/http/WebServerSettings.h"
 
 // The built-in HTTP/1.0 server: one request and one answer per connection. One event loop thread
-// ("http: loop") accepts every connection, puts it through the IP filter, reads its request with
-// non-blocking sockets and their deadlines, answers it (staged as parse, authorise, route, answer)
-// and writes the answer as fast as the peer takes it, so idle, trickling or slow-reading clients
-// hold nothing but their own connection. Owned by the hub for the whole run; Start and Stop are
-// called from one thread.
+// ("http: loop") accepts every connection, puts it through the IP filter and reads its request with
+// non-blocking sockets and their deadlines; a few workers ("http: worker") take over complete
+// requests, answer them (staged as parse, authorise, route, answer), write what the peer takes at
+// once and close; an answer the peer does not take at once comes back to the loop, which writes
+// the rest as the peer takes it. So idle, trickling or slow-reading clients hold nothing
+// but their own connection. Owned by the hub for the whole run; Start and Stop are called from one
+// thread.
 class CWebServer {
 public:
     using Clock = std::chrono::steady_clock;
@@ -36,6 +40,7 @@ public:
     static constexpr int kListenBacklog = 128;
     // How long Stop lets answers already being written finish.
     static constexpr std::chrono::milliseconds kStopGrace{1000};
+    static constexpr int kWorkers = 4;
 
     // `log` receives stamped log lines ("YYYY-MM-DD HH:MM:SS|text") from the loop thread;
     // it must be thread-safe and must not block (the hub queues them for its own thread).
@@ -87,13 +92,35 @@ private:
     // Room for one more connection from `address`, dropping the oldest idle one if needed.
     bool MakeRoom(const std::string& address);
     void OnReadable(Connection& c, Clock::time_point now);
-    void Answer(Connection& c, Clock::time_point now);
+    // A complete request handed to the workers, and what a worker made of it.
+    // The worker owns the descriptor until it closes it or hands the answer back.
+    struct Job {
+        int fd = -1;
+        std::string address;
+        HttpRequest request;
+        std::shared_ptr<const WebServerSettings> settings;
+        Clock::time_point requestDeadline;
+    };
+    struct Answered {
+        Job job;
+        CHttpAnswer answer;
+        bool loginAccepted = false;
+        bool credentialsWrong = false;  // not written yet: the loop decides when
+    };
+    void Work(std::stop_token stop);
+    // Answers and closes; false with `answered` filled when the loop must go on with it.
+    bool Answer(Job& job, Answered& answered);
+    void TakeAnswers(Clock::time_point now, bool draining);
+    void Finish(Answered& a, Clock::time_point now, bool draining);
     void StartWriting(Connection& c, Clock::time_point now);
     void OnWritable(Connection& c, Clock::time_point now);
     void CheckDeadlines(Clock::time_point now);
     // Finishes answers being written for up to kStopGrace, then closes every connection.
     void Drain();
     void Close(int fd);
+    // Drops the loop's record of a connection, leaving the descriptor open.
+    void Forget(int fd);
+    void EndConnection();  // any thread
     void Watch(int fd, uint32_t events, bool add);
     void Log(const std::string& text);
     std::shared_ptr<const WebServerSettings> Settings() const;
@@ -122,6 +149,14 @@ private:
     bool m_acceptFailing = false;
     Clock::time_point m_acceptPausedUntil{};
     CLoginThrottle m_throttle;
+
+    std::mutex m_jobMutex;
+    std::condition_variable_any m_jobReady;
+    std::deque<Job> m_jobs;
+    std::mutex m_answeredMutex;
+    std::vector<Answered> m_answered;  // handed back to the loop, which is woken through m_wake
+    std::vector<std::jthread> m_workers;
+    std::atomic<int> m_working{0};  // connections a worker holds or hands back
 
     CSessionTokens m_sessions;
     std::jthread m_loop;
