@@ -150,6 +150,8 @@ void CWebServer::Loop(std::stop_token stop) {
     while (!stop.stop_requested()) {
         int n = ::epoll_wait(m_epoll, events, 256, static_cast<int>(kTick.count()));
         Clock::time_point now = Clock::now();
+        // A lone request is answered here at once: waking a worker would only add its wake-up time.
+        m_answerHere = n <= 1 && m_working == 0;
         for (int i = 0; i < n; ++i) {
             const int fd = events[i].data.fd;
             if (fd == m_wake) {
@@ -273,7 +275,12 @@ void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
         case CHttpRequestReader::Progress::Complete: {
             Job job{c.fd, c.address, c.reader.Request(), c.settings, c.requestDeadline};
             ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
-            Forget(c.fd);  // the worker's now
+            Forget(c.fd);  // the worker's now, or answered here as a worker would
+            if (m_answerHere) {
+                Answered answered;
+                if (!Answer(job, answered)) Finish(answered, now, false);
+                return;
+            }
             ++m_working;
             {
                 std::lock_guard lock(m_jobMutex);
@@ -302,7 +309,10 @@ void CWebServer::Work(std::stop_token stop) {
             m_jobs.pop_front();
         }
         Answered answered;
-        if (Answer(job, answered)) continue;
+        if (Answer(job, answered)) {
+            --m_working;
+            continue;
+        }
         {
             std::lock_guard lock(m_answeredMutex);
             m_answered.push_back(std::move(answered));
@@ -330,7 +340,6 @@ bool CWebServer::Answer(Job& job, Answered& a) {
     if (done) {
         ::close(job.fd);
         EndConnection();
-        --m_working;
         return true;
     }
     a.job = std::move(job);

@@ -24,8 +24,8 @@
 // ("http: loop") accepts every connection, puts it through the IP filter and reads its request with
 // non-blocking sockets and their deadlines; a few workers ("http: worker") take over complete
 // requests, answer them (staged as parse, authorise, route, answer), write what the peer takes at
-// once and close; an answer the peer does not take at once comes back to the loop, which writes
-// the rest as the peer takes it. So idle, trickling or slow-reading clients hold nothing
+// once and close (a lone request the loop answers itself, sparing a worker's wake-up); an answer
+// the peer does not take at once comes back to the loop, which writes the rest as the peer takes it. So idle, trickling or slow-reading clients hold nothing
 // but their own connection. Owned by the hub for the whole run; Start and Stop are called from one
 // thread.
 class CWebServer {
@@ -157,6 +157,7 @@ private:
     std::vector<Answered> m_answered;  // handed back to the loop, which is woken through m_wake
     std::vector<std::jthread> m_workers;
     std::atomic<int> m_working{0};  // connections a worker holds or hands back
+    bool m_answerHere = false;      // the loop answers complete requests itself in this round
 
     CSessionTokens m_sessions;
     std::jthread m_loop;
