@@ -26,6 +26,12 @@ int64_t CMainDlg::OpenSettingsDialog(QDialog* dialog, std::function<void(int)> c
 }
 
 void CMainDlg::CloseSettingsDialog() {
+    if (QDialog* camera = m_pCameraSettings) {
+        m_pCameraSettings = nullptr;
+        disconnect(camera, nullptr, this, nullptr);
+        camera->hide();
+        camera->deleteLater();
+    }
     if (!m_pSettingsDlg) return;
     QDialog* dialog = m_pSettingsDlg;
     m_pSettingsDlg = nullptr;

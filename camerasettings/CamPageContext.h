@@ -1,0 +1,30 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/capture/CaptureDeviceTable.h"
+#include "platform/media/Frame.h"
+#include "ui/dialogs/HubSender.h"
+
+class CCameraData;
+class CSysDataStore;
+
+// What the camera settings dialog and its previews need of the hub, all called on the UI thread.
+struct CamHubAccess {
+    HubSender send;                                     // the hub's private messages
+    std::function<Frame(int deviceIndex)> deviceFrame;  // a copy of the device's newest frame
+    std::function<void()> alarm;                        // the computer alarm of the motion preview
+};
+
+// What a page of the camera settings dialog gets from it before it is created. The pages edit the
+// dialog's working copy; they tell the dialog about an edit with UWM_CAMERA_PAGE_CHANGED.
+struct CamPageContext {
+    HubSender toDialog;              // the dialog's own messages
+    CSysDataStore* store = nullptr;  // the camera list, read only by the pages
+    CCameraData* camera = nullptr;   // the dialog's working copy
+    int wizard = 0;
+    int cameraIndex = -1;
+    const CaptureDeviceTable* devices = nullptr;
+    int deviceCount = -1;
+    CamHubAccess hub;
+};
