@@ -8,7 +8,13 @@ CMonitorApp::CMonitorApp(MainWindowRunner runMainDlg) : m_runMainDlg(std::move(r
 bool CMonitorApp::InitInstance() {
     m_title = LoadStringResource(IDS_PRODUCT_TITLE);
     if (!m_instanceLock.Acquire(m_title)) {
-        MessageBox("kelvane", "Another " + m_title + " is running.", MsgIcon::Information);
+        // Only a lock another process holds means another instance; anything else is told as it is.
+        MessageBox("kelvane",
+                   m_instanceLock.Error().empty()
+                       ? "Another " + m_title + " is running."
+                       : "The lock file that keeps " + m_title + " to one instance cannot be used: " +
+                             m_instanceLock.Error(),
+                   MsgIcon::Information);
         return false;
     }
     m_ranMainWindow = true;

@@ -25,10 +25,18 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
+// The settings hold passwords in clear: owner only, or the existing file's mode when stricter.
+mode_t SavedMode(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0600;
+    return st.st_mode & 0600;
+}
+
 bool CopyFile(const std::string& from, const std::string& to) {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out >= 0) ::fchmod(out, 0600);  // it holds the same passwords as the file itself
     bool ok = out >= 0;
     uint8_t buf[65536];
     while (ok) {
@@ -62,12 +70,14 @@ bool SettingsFile::Save(const std::string& signature, const Fields& fields) {
     fields(ar);
 
     std::string tmp = m_path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         m_lastError = tmp + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = WriteAll(fd, ar.Bytes().data(), ar.Bytes().size()) && ::fsync(fd) == 0;
+    // Set before any byte is written, so the passwords are never readable by others.
+    bool ok = ::fchmod(fd, SavedMode(m_path)) == 0 && WriteAll(fd, ar.Bytes().data(), ar.Bytes().size()) &&
+              ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -85,9 +95,22 @@ bool SettingsFile::Save(const std::string& signature, const Fields& fields) {
 }
 
 bool SettingsFile::Load(const std::string& signature, const Fields& fields) {
+    const bool ok = LoadFile(signature, fields);
+    m_loadError = ok ? std::string() : m_lastError;
+    return ok;
+}
+
+bool SettingsFile::LoadFile(const std::string& signature, const Fields& fields) {
     m_lastError.clear();
+    m_damaged = false;
     int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return true;  // first run: the defaults stand
+    if (fd < 0 && errno == ENOENT) return true;  // first run: the defaults stand
+    if (fd < 0) {
+        // Unreadable, not absent: never saved over (the copy aside fails first).
+        m_damaged = true;
+        m_lastError = m_path + ": " + std::strerror(errno);
+        return false;
+    }
     struct stat st {};
     std::vector<uint8_t> bytes;
     bool readOk = ::fstat(fd, &st) == 0 && st.st_size <= kMaxFileBytes;
@@ -109,13 +132,23 @@ bool SettingsFile::Load(const std::string& signature, const Fields& fields) {
         return false;
     }
 
+    if (bytes.empty()) return true;  // nothing in it to lose
+
+    // A file that does not start with the signature, or holds nothing after it, is one damaged in
+    // its first bytes (one flipped bit will do): it loads nothing and is kept aside like any other.
     CArchive ar(std::move(bytes));
+    std::string sig;
     try {
-        std::string sig;
         ar.Str(sig);
-        if (sig != signature || ar.BytesLeft() == 0) return true;
     } catch (const CArchiveException&) {
-        return true;  // not even a signature: a foreign file, left alone
+        sig.clear();
+    }
+    if (sig != signature || ar.BytesLeft() == 0) {
+        m_damaged = true;
+        m_lastError = m_path + " is damaged (" +
+                      (sig == signature ? "nothing follows its signature" : "it does not start with its signature") +
+                      ")";
+        return false;
     }
     try {
         fields(ar);

@@ -15,18 +15,24 @@ public:
 
     // Writes the signature and then `fields`. False, with LastError, when anything fails.
     bool Save(const std::string& signature, const Fields& fields);
-    // A missing file, or one whose signature differs or that holds nothing after it, is left
-    // alone: true, nothing read. A damaged file: what `fields` read before the damage stays,
-    // false with LastError, and the file is kept aside at the next save.
+    // A missing or empty file: true, nothing read. A file that does not load whole (its signature
+    // differs, nothing follows it, a record is cut or unreadable): what `fields` read before the
+    // damage stays, false with LastError, and the file is kept aside at the next save. Saved files
+    // are readable by their owner only (or keep a stricter mode the file already had).
     bool Load(const std::string& signature, const Fields& fields);
 
     const std::string& Path() const { return m_path; }
     void SetPath(std::string path) { m_path = std::move(path); }
     const std::string& LastError() const { return m_lastError; }
+    // Why the last Load failed ("" when it did not); a later save leaves it.
+    const std::string& LoadError() const { return m_loadError; }
     bool LoadedDamagedFile() const { return m_damaged; }
 
 private:
+    bool LoadFile(const std::string& signature, const Fields& fields);
+
     std::string m_path;
     std::string m_lastError;
+    std::string m_loadError;
     bool m_damaged = false;
 };

@@ -21,8 +21,9 @@ public:
     // Save: written to "<file>.tmp", synced, renamed over the file; false when anything fails,
     // and the old file is then left as it was. Before the first save after a damaged load the
     // damaged file is kept as "<file>.bad".
-    // Load: a missing file or a foreign signature leaves the tree as it is and returns true; a
-    // damaged file keeps what was read before the damage and returns false.
+    // Load: a missing or empty file leaves the tree as it is and returns true; a file that does not
+    // load whole (its signature included) keeps what was read before the damage and returns false.
+    // The file is saved readable by its owner only, or with the stricter mode it already had.
     bool SaveOrLoad(bool save);
 
     // Empties the strings the exit sequence must not leave in memory (credentials, folders).
@@ -31,6 +32,7 @@ public:
     // Describes the last failure of SaveOrLoad ("" after a success), for the caller's log.
     const std::string& LastError() const { return m_file.LastError(); }
     bool LoadedDamagedFile() const { return m_file.LoadedDamagedFile(); }
+    const std::string& LoadError() const { return m_file.LoadError(); }  // "" when the load succeeded
 
     CSysData m_sysData;
     std::string m_strFilePath;

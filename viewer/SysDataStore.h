@@ -21,8 +21,8 @@ public:
     // Save: written to "<file>.tmp", synced and renamed over the file; 0 when anything fails, the
     // old file then left as it was. Before the first save after a damaged load the damaged file is
     // kept as "<file>.bad".
-    // Load: a missing file or a foreign signature leaves the tree as it is and gives 1; a damaged
-    // file keeps what was read before the damage and gives 0.
+    // Load: a missing or empty file leaves the tree as it is and gives 1; a file that does not load
+    // whole (its signature included) keeps what was read before the damage and gives 0.
     int SaveOrLoad(int save);
 
     const std::string& LastError() const { return m_file.LastError(); }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Pictures served per second: wrk on a 30 KB picture, our web server against nginx serving the
-# same folder. Prints both rates and the ratio ours/nginx (goal: at least 0.5).
+# same folder. Prints both rates and the ratio ours/nginx (goal: at least 0.8). Then an honest
+# client's latency (median and slowest of 40 fetches) with 0, 200 and 1 000 idle connections open,
+# ours beside nginx (goal under 1 000: at most 2 x nginx's).
 set -euo pipefail
 build=${KV_BUILD:-build}
 tmp=$(mktemp -d)
@@ -48,4 +50,11 @@ a=$(rate "$ours")
 b=$(rate "$theirs")
 echo "   ours:  $a pictures/s"
 echo "   nginx: $b pictures/s"
-awk -v a="$a" -v b="$b" 'BEGIN { printf "   ratio ours/nginx: %.2f (goal >= 0.5)\n", a / b }'
+awk -v a="$a" -v b="$b" 'BEGIN { printf "   ratio ours/nginx: %.2f (goal >= 0.8)\n", a / b }'
+for idle in 0 200 1000; do
+  read -r ourMedian ourMax < <(python3 bench/http_latency.py "$ours" "$idle" 40)
+  read -r theirMedian theirMax < <(python3 bench/http_latency.py "$theirs" "$idle" 40)
+  printf '   latency with %4d idle: ours %s ms (slowest %s), nginx %s ms (slowest %s), ratio %s\n' \
+    "$idle" "$ourMedian" "$ourMax" "$theirMedian" "$theirMax" \
+    "$(awk -v a="$ourMedian" -v b="$theirMedian" 'BEGIN { printf "%.2f", a / b }')"
+done

@@ -53,6 +53,8 @@ DeliveryResult RunDelivery(const DeliveryJob& job, int connectMs, int replyMs) {
     DeliveryResult r =
         job.kind == DeliveryJob::Mail ? SendMail(job, connectMs, replyMs) : Upload(job, connectMs, replyMs);
     r.doneLog = job.doneLog;
+    r.mail = job.kind == DeliveryJob::Mail;
+    r.camera = job.camera;
     r.then = job.then;
     return r;
 }

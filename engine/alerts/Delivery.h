@@ -17,6 +17,7 @@ struct DeliveryJob {
     std::string file;     // Ftp: the local file
     int slot = 0;         // Ftp: names the prefixed remote file
     std::string doneLog;  // the log line for the UI thread when the delivery succeeded
+    std::string camera;   // an alert's: the camera's name, for the line that ends every delivery
     // Runs on the UI thread with the result, after the log line; may be empty.
     std::function<void(const DeliveryResult&)> then;
 };
@@ -27,6 +28,8 @@ struct DeliveryResult {
     std::string text;     // the result text the callers show
     std::string boxText;  // a set-up failure to show in a message box; empty when none
     std::string doneLog;  // the job's, to be logged when result is 1
+    bool mail = true;     // the job's kind
+    std::string camera;   // the job's
     std::function<void(const DeliveryResult&)> then;  // the job's
 };
 

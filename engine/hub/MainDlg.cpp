@@ -161,6 +161,7 @@ void CMainDlg::RebuildSlotMap() {
         if (c.m_nDeviceIndex >= 0 && c.m_nDeviceIndex < kMaxCaptureDevices)
             m_deviceCamera[c.m_nDeviceIndex] = i;
     }
+    PublishMonitoredCameraCount();  // the remote viewer's camera list follows every change
 }
 
 int CMainDlg::CountAvailableCameras() const {

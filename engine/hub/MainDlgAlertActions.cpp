@@ -173,6 +173,7 @@ int CMainDlg::QueueAlertMail(int cameraIndex, const std::string& file, const std
     job.settings = settings;
     job.mail = BuildAlertMail(settings, Title(), file);
     job.doneLog = doneLog;
+    job.camera = cameras[static_cast<size_t>(cameraIndex)].m_strName;
     m_delivery.Submit(std::move(job));
     return 1;
 }
@@ -186,12 +187,17 @@ int CMainDlg::QueueFtpUpload(const CAlertType& settings, int slot, const std::st
     job.file = file;
     job.slot = slot;
     job.doneLog = doneLog;
+    job.camera = CameraOfSlot(slot) ? CameraOfSlot(slot)->m_strName : std::string();
     m_delivery.Submit(std::move(job));
     return 1;
 }
 
 void CMainDlg::OnDeliveryDone(const DeliveryResult& result) {
     if (result.result == 1 && !result.doneLog.empty()) AddLog(result.doneLog);
+    // Every alert delivery ends in a line of its own, refused ones included.
+    if (!result.camera.empty())
+        AddLog(std::string("Alert service - ") + (result.mail ? "Email" : "FTP") +
+               " delivery for the camera - " + result.camera + (result.result == 1 ? " successfully." : " failed."));
     if (!result.boxText.empty())
         MessageBox(kHubBoxTitle, result.boxText, MsgIcon::Information, MsgButtons::Ok);
     if (result.then) result.then(result);

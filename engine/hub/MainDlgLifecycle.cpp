@@ -62,6 +62,7 @@ bool CMainDlg::OnInitDialog() {
     data.m_logLines.Clear();
     data.m_logLines.SetFolder(general.m_strLogFolder);
     AddLog("*** " + Title() + " Starts ***");
+    if (!m_store.LoadError().empty()) AddLog("Loading the settings failed: " + m_store.LoadError());
     if (m_store.LoadedDamagedFile()) AddLog("The settings file is damaged; it is kept as SysData.dat.bad.");
     ApplyAgeRetention();
     ApplyFreeSpaceRetention();

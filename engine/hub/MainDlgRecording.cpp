@@ -94,6 +94,9 @@ int CMainDlg::StartRecording(int slot) {
     if (!cam || OpenRecording(RecordPurpose::Manual, slot, *cam, name) != 1) return 0;
     m_state.slotRecording[slot] = 1;
     StartRecordTimer();
+    // The minimum free space holds for the whole recording, not only at its start.
+    if (general.m_bVideoMinFree == 1 && !m_timers.IsSet(IDT_DISK_SPACE))
+        SetHubTimer(IDT_DISK_SPACE, 33, UWM_DISK_SPACE_TICK);
     return 1;
 }
 

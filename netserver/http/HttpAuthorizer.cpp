@@ -4,15 +4,19 @@ namespace {
 using Kind = AnswerPlan::Kind;
 
 Authorization Refuse(Kind kind, std::string text = {}) {
-    return {AnswerPlan::Simple(kind, std::move(text)), false};
+    return {AnswerPlan::Simple(kind, std::move(text))};
 }
 
 std::optional<Authorization> CheckQueryCredentials(const HttpRequest& r, const WebServerSettings& s,
                                                    const char* missingText) {
     if (!s.authorization) return std::nullopt;
     if (!r.hasCredentials) return Refuse(Kind::RawText, missingText);
-    if (r.user != s.user || r.password != s.password)
-        return Refuse(Kind::RawText, "Error:Incorrect user name or password.Failed to pass authorization.");
+    if (r.user != s.user || r.password != s.password) {
+        Authorization a =
+            Refuse(Kind::RawText, "Error:Incorrect user name or password.Failed to pass authorization.");
+        a.credentialsWrong = true;
+        return a;
+    }
     return std::nullopt;
 }
 }  // namespace
@@ -47,6 +51,7 @@ Authorization Authorize(const HttpRequest& r, const WebServerSettings& s, bool s
             Authorization a;
             a.loginAccepted = http::FormValue(r.body, "user").value_or("") == s.user &&
                               http::FormValue(r.body, "pass").value_or("") == s.password;
+            a.credentialsWrong = !a.loginAccepted;
             return a;
         }
         case RequestKind::NotFound:

@@ -9,6 +9,7 @@
 struct Authorization {
     std::optional<AnswerPlan> refusal;  // set: the request is answered with this and nothing else
     bool loginAccepted = false;         // a login form whose user name and password match
+    bool credentialsWrong = false;      // a user name and password were given and did not match
 };
 
 // `sessionValid`: the request carries a session cookie the server issued.

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <vector>
-
-#include "netserver/SimpleHttpBlockSocket.h"
 
 namespace http {
 namespace {
@@ -130,48 +127,22 @@ void ClassifyRequest(HttpRequest& r) {
         r.kind = RequestKind::NotFound;
 }
 
-bool ReadHttpRequest(CSimpleHttpBlockSocket& socket, HttpRequest& r) {
-    std::vector<char> line(kMaxLine);
-    int n = socket.ReadHeaderLine(line.data(), kMaxLine, kReadTimeoutSecs);
-    std::string method;
-    if (!SplitRequestLine(std::string_view(line.data(), static_cast<size_t>(n)), method, r.path))
-        return false;
-    r.method = EqualsNoCase(method, "GET")    ? HttpMethod::Get
-               : EqualsNoCase(method, "POST") ? HttpMethod::Post
-                                              : HttpMethod::Other;
-    if (r.method == HttpMethod::Other) {
-        ClassifyRequest(r);
-        return true;
-    }
+HttpMethod MethodOf(std::string_view method) {
+    return EqualsNoCase(method, "GET")    ? HttpMethod::Get
+           : EqualsNoCase(method, "POST") ? HttpMethod::Post
+                                          : HttpMethod::Other;
+}
 
-    int contentLength = -1;  // none given
-    for (int count = 0;; ++count) {
-        if (count == kMaxHeaderLines) return false;
-        n = socket.ReadHeaderLine(line.data(), kMaxLine, kReadTimeoutSecs);
-        std::string_view text(line.data(), static_cast<size_t>(n));
-        if (text == "\r\n" || text == "\n") break;
-        size_t colon = text.find(':');
-        if (colon == std::string_view::npos) continue;
-        std::string_view name = Trim(text.substr(0, colon));
-        std::string_view value = text.substr(colon + 1);
-        if (EqualsNoCase(name, "Content-Length")) {
-            contentLength = BodyLength(value);
-            if (contentLength < 0) return false;
-        } else if (EqualsNoCase(name, "Cookie") && r.session.empty()) {
-            r.session = SessionFromCookie(Trim(value));
-        }
+bool TakeHeaderLine(std::string_view text, HttpRequest& r, int& contentLength) {
+    size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return true;
+    std::string_view name = Trim(text.substr(0, colon));
+    std::string_view value = text.substr(colon + 1);
+    if (EqualsNoCase(name, "Content-Length")) {
+        contentLength = BodyLength(value);
+        return contentLength >= 0;
     }
-
-    if (r.method == HttpMethod::Post) {
-        if (contentLength >= 0) {
-            r.body.resize(static_cast<size_t>(contentLength));
-            socket.ReadBody(r.body.data(), contentLength, kReadTimeoutSecs);
-        } else {
-            n = socket.ReadHeaderLine(line.data(), kMaxBody + 1, kReadTimeoutSecs);
-            r.body.assign(line.data(), static_cast<size_t>(n));
-        }
-    }
-    ClassifyRequest(r);
+    if (EqualsNoCase(name, "Cookie") && r.session.empty()) r.session = SessionFromCookie(Trim(value));
     return true;
 }
 }  // namespace http

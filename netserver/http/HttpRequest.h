@@ -3,10 +3,8 @@
 #include <string>
 #include <string_view>
 
-class CSimpleHttpBlockSocket;
-
-// The parse stage of the web server: one request read from its connection and classified by
-// what it asks for. Pure text work apart from ReadHttpRequest; nothing here judges permissions.
+// The parse stage of the web server: the pieces of a request and what it asks for. Pure text work
+// (CHttpRequestReader reads the request off its connection); nothing here judges permissions.
 
 enum class HttpMethod { Get, Post, Other };
 
@@ -37,7 +35,7 @@ struct HttpRequest {
 };
 
 namespace http {
-constexpr int kReadTimeoutSecs = 10;  // each wait of a read
+constexpr int kReadTimeoutSecs = 10;  // each line of a request
 constexpr int kMaxLine = 1024;        // request and header lines: at most 1023 bytes are looked at
 constexpr int kMaxHeaderLines = 100;
 constexpr int kMaxBody = 1000;
@@ -51,8 +49,9 @@ bool SplitRequestLine(std::string_view line, std::string& method, std::string& p
 std::optional<std::string> FormValue(std::string_view body, std::string_view key);
 // Fills kind, camera and the query credentials from method and path.
 void ClassifyRequest(HttpRequest& request);
-// Reads the request line, the header lines up to the blank line and a POST's body. False for a
-// request that is answered by closing (malformed line, too many header lines, bad length);
-// socket failures and time-outs throw CSimpleBlockSocketException.
-bool ReadHttpRequest(CSimpleHttpBlockSocket& socket, HttpRequest& request);
+// GET and POST in any letter case; anything else is Other.
+HttpMethod MethodOf(std::string_view method);
+// Takes what the request needs from one header line: the Content-Length (0..kMaxBody, -1 while
+// none was given) and the session cookie. False for a Content-Length that is anything else.
+bool TakeHeaderLine(std::string_view line, HttpRequest& request, int& contentLength);
 }  // namespace http

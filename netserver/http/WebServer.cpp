@@ -1,21 +1,49 @@
 #include "netserver/http/WebServer.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
-#include "netserver/SimpleHttpBlockSocket.h"
 #include "netserver/http/HttpAnswers.h"
 #include "netserver/http/HttpAuthorizer.h"
-#include "netserver/http/HttpRequest.h"
 #include "netserver/http/HttpRouter.h"
 #include "netserver/http/HttpTime.h"
 #include "netserver/http/IpFilter.h"
 #include "platform/app/Clock.h"
+#include "platform/net/Socket.h"
+
+namespace {
+using namespace std::chrono_literals;
+constexpr auto kTick = 20ms;  // deadlines are checked this often at most
+constexpr auto kAcceptPause = 100ms;
+
+// Connections the descriptor limit leaves room for, the loop's own and the program's kept aside.
+int Capacity() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return CWebServer::kMaxConnections;
+    return static_cast<int>(
+        std::clamp<rlim_t>(limit.rlim_cur / 2, 16, static_cast<rlim_t>(CWebServer::kMaxConnections)));
+}
+
+long SendSome(int fd, const char* data, size_t size) {
+    for (;;) {
+        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) return static_cast<long>(n);
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+}
+}  // namespace
 
 CWebServer::CWebServer(LogSink log) : m_log(std::move(log)) {}
 
@@ -39,6 +67,20 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
         if (error) *error = e.GetErrorMessage();
         return false;
     }
+    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_epoll < 0 || m_wake < 0) {
+        if (error) *error = CSimpleBlockSocketException("Listen Socket", errno).GetErrorMessage();
+        if (m_epoll >= 0) ::close(m_epoll);
+        if (m_wake >= 0) ::close(m_wake);
+        m_epoll = m_wake = -1;
+        m_listener.Cleanup();
+        return false;
+    }
+    ::fcntl(m_listener.Handle(), F_SETFL, ::fcntl(m_listener.Handle(), F_GETFL) | O_NONBLOCK);
+    Watch(m_listener.Handle(), EPOLLIN, true);
+    Watch(m_wake, EPOLLIN, true);
+
     sockaddr_in local{};
     socklen_t len = sizeof local;
     ::getsockname(m_listener.Handle(), reinterpret_cast<sockaddr*>(&local), &len);
@@ -48,25 +90,27 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
         std::lock_guard lock(m_clientMutex);
         m_loggedRefusals.clear();
     }
-    m_stopping = false;
+    m_capacity = Capacity();
+    m_working = 0;
     m_acceptFailing = false;
+    m_acceptPausedUntil = {};
+    m_throttle = CLoginThrottle();
     m_running = true;
-    for (int i = 0; i < kMaxServing; ++i) m_threads.emplace_back([this] { ServeLoop(); });
+    for (int i = 0; i < kWorkers; ++i)
+        m_workers.emplace_back([this](std::stop_token stop) { Work(stop); });
+    m_loop = std::jthread([this](std::stop_token stop) { Loop(stop); });
     return true;
 }
 
 void CWebServer::Stop() {
-    if (m_threads.empty()) return;
-    {
-        std::lock_guard lock(m_servingMutex);
-        m_stopping = true;
-        for (int fd : m_serving) ::shutdown(fd, SHUT_RDWR);  // wakes their waits
-    }
-    m_stopped.notify_all();
-    m_listener.Shutdown();  // wakes every thread blocked in Accept
-    for (std::thread& t : m_threads) t.join();
-    m_threads.clear();
-    m_listener.Close();
+    if (!m_loop.joinable()) return;
+    m_loop.request_stop();
+    uint64_t one = 1;
+    (void)!::write(m_wake, &one, sizeof one);
+    m_loop.join();
+    ::close(m_epoll);
+    ::close(m_wake);
+    m_epoll = m_wake = -1;
     m_sessions.Clear();
     m_connections = 0;
     m_running = false;
@@ -92,55 +136,92 @@ void CWebServer::Log(const std::string& text) {
     if (m_log) m_log(StampLogLine(NowSeconds(), text));
 }
 
-void CWebServer::EndConnection() {
-    // Never below 0: Stop resets the count while answers may still be ending.
-    int n = m_connections.load();
-    while (n > 0 && !m_connections.compare_exchange_weak(n, n - 1)) {
-    }
+void CWebServer::Watch(int fd, uint32_t events, bool add) {
+    epoll_event e{};
+    e.events = events;
+    e.data.fd = fd;
+    ::epoll_ctl(m_epoll, add ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &e);
 }
 
-void CWebServer::ServeLoop() {
-    ::pthread_setname_np(::pthread_self(), "http: client");
-    for (;;) {
-        std::string address;
-        int fd = AcceptNext(address);
-        if (fd < 0) return;
-        ++m_connections;
-        if (Admit(address)) {
-            bool serve;
-            {
-                std::lock_guard lock(m_servingMutex);
-                serve = !m_stopping;
-                if (serve) m_serving.insert(fd);
+void CWebServer::Loop(std::stop_token stop) {
+    ::pthread_setname_np(::pthread_self(), "http: loop");
+    epoll_event events[256];
+    Clock::time_point lastCheck{};
+    while (!stop.stop_requested()) {
+        int n = ::epoll_wait(m_epoll, events, 256, static_cast<int>(kTick.count()));
+        Clock::time_point now = Clock::now();
+        // A lone request is answered here at once: waking a worker would only add its wake-up time.
+        m_answerHere = n <= 1 && m_working == 0;
+        for (int i = 0; i < n; ++i) {
+            const int fd = events[i].data.fd;
+            if (fd == m_wake) {
+                uint64_t count;
+                (void)!::read(m_wake, &count, sizeof count);
+                TakeAnswers(now, false);
+                continue;
             }
-            if (serve) Serve(fd);
-            std::lock_guard lock(m_servingMutex);
-            m_serving.erase(fd);
+            if (fd == m_listener.Handle()) {
+                AcceptConnections(now);
+                continue;
+            }
+            auto it = m_open.find(fd);
+            if (it == m_open.end()) continue;
+            Connection& c = it->second;
+            if (c.state == Connection::State::Reading)
+                OnReadable(c, now);
+            else if (c.state == Connection::State::Writing)
+                OnWritable(c, now);
         }
-        ::close(fd);
-        EndConnection();
+        if (now - lastCheck >= kTick) {
+            CheckDeadlines(now);
+            lastCheck = now;
+        }
     }
+    Drain();
 }
 
-int CWebServer::AcceptNext(std::string& address) {
-    while (!m_stopping) {
-        CSimpleBlockSocket connection;
-        CSimpleSockAddr peer;
-        try {
-            if (!m_listener.Accept(connection, peer)) return -1;
-            m_acceptFailing = false;
-            address = peer.GetIpString();
-            return connection.Release();
-        } catch (const CSimpleBlockSocketException& e) {
-            if (m_stopping) return -1;
-            if (!m_acceptFailing.exchange(true))
-                Log("The web server failed to accept a connection: " + e.GetErrorMessage());
-            // Out of descriptors, say: give the answers in progress time to release some.
-            std::unique_lock lock(m_servingMutex);
-            m_stopped.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stopping.load(); });
+void CWebServer::AcceptConnections(Clock::time_point now) {
+    for (int i = 0; i < 64; ++i) {
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        int fd = ::accept4(m_listener.Handle(), reinterpret_cast<sockaddr*>(&peer), &len,
+                           SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            // Out of descriptors, say: log a run of failures once, and give the answers in
+            // progress time to release some before trying again.
+            if (!m_acceptFailing) {
+                m_acceptFailing = true;
+                Log("The web server failed to accept a connection: " +
+                    CSimpleBlockSocketException("Accept Socket", errno).GetErrorMessage());
+            }
+            Watch(m_listener.Handle(), 0, false);
+            m_acceptPausedUntil = now + kAcceptPause;
+            return;
         }
+        m_acceptFailing = false;
+        ++m_connections;
+        const std::string address = AddressText(peer);
+        if (!Admit(address) || !MakeRoom(address)) {
+            ::close(fd);
+            m_connections.fetch_sub(1);
+            continue;
+        }
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        Connection& c = m_open[fd];
+        c.fd = fd;
+        c.serial = m_nextSerial++;
+        c.address = address;
+        c.settings = Settings();
+        c.lineDeadline = now + std::chrono::seconds(http::kReadTimeoutSecs);
+        c.requestDeadline = now + std::chrono::seconds(std::max(c.settings->requestTimeoutSeconds, 1));
+        m_acceptOrder[c.serial] = fd;
+        ++m_perAddress[address];
+        Watch(fd, EPOLLIN | EPOLLRDHUP, true);
+        OnReadable(c, now);  // a request sent with the connection needs no wait for readiness
     }
-    return -1;
 }
 
 bool CWebServer::Admit(const std::string& address) {
@@ -161,22 +242,249 @@ bool CWebServer::Admit(const std::string& address) {
     return !filter.refused;
 }
 
-void CWebServer::Serve(int connection) {
-    std::shared_ptr<const WebServerSettings> settings = Settings();
-    int one = 1;
-    ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    // The socket object only borrows the descriptor: ServeLoop closes it after its stop check.
-    CSimpleHttpBlockSocket socket(connection);
-    socket.SetDeadline(CSimpleBlockSocket::Clock::now() +
-                       std::chrono::seconds(std::max(settings->requestTimeoutSeconds, 1)));
-    try {
-        HttpRequest request;
-        if (http::ReadHttpRequest(socket, request)) {
-            Authorization auth = Authorize(request, *settings, m_sessions.IsValid(request.session));
-            http::SendAnswer(socket, Route(request, *settings, auth), *settings, m_sessions);
-        }
-    } catch (const CSimpleBlockSocketException&) {
-        // A time-out or a peer gone: the connection ends without an answer.
+bool CWebServer::MakeRoom(const std::string& address) {
+    const bool addressFull = m_perAddress[address] >= std::min(kMaxPerAddress, m_capacity);
+    if (!addressFull && static_cast<int>(m_open.size()) < m_capacity) return true;
+    // The oldest connection not yet answered, of this address when the address is the limit.
+    for (const auto& [serial, fd] : m_acceptOrder) {
+        const Connection& c = m_open.at(fd);
+        if (c.state == Connection::State::Writing) continue;
+        if (addressFull && c.address != address) continue;
+        Close(fd);
+        return true;
     }
-    (void)socket.Release();
+    return false;
+}
+
+void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+            return Close(c.fd);
+        }
+        if ((n == 0 ? c.reader.PeerClosed() : c.reader.Feed(buffer, static_cast<size_t>(n))) !=
+            CHttpRequestReader::Progress::NeedMore)
+            break;
+    }
+    switch (c.reader.State()) {
+        case CHttpRequestReader::Progress::Refused:
+            return Close(c.fd);
+        case CHttpRequestReader::Progress::Complete: {
+            Job job{c.fd, c.address, c.reader.Request(), c.settings, c.requestDeadline};
+            ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
+            Forget(c.fd);  // the worker's now, or answered here as a worker would
+            if (m_answerHere) {
+                Answered answered;
+                if (!Answer(job, answered)) Finish(answered, now, false);
+                return;
+            }
+            ++m_working;
+            {
+                std::lock_guard lock(m_jobMutex);
+                m_jobs.push_back(std::move(job));
+            }
+            m_jobReady.notify_one();
+            return;
+        }
+        case CHttpRequestReader::Progress::NeedMore:
+            if (c.reader.LinesRead() != c.linesRead) {
+                c.linesRead = c.reader.LinesRead();
+                c.lineDeadline = now + std::chrono::seconds(http::kReadTimeoutSecs);
+            }
+            return;
+    }
+}
+
+void CWebServer::Work(std::stop_token stop) {
+    ::pthread_setname_np(::pthread_self(), "http: worker");
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_jobMutex);
+            if (!m_jobReady.wait(lock, stop, [this] { return !m_jobs.empty(); })) return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        Answered answered;
+        if (Answer(job, answered)) {
+            --m_working;
+            continue;
+        }
+        {
+            std::lock_guard lock(m_answeredMutex);
+            m_answered.push_back(std::move(answered));
+        }
+        uint64_t one = 1;
+        (void)!::write(m_wake, &one, sizeof one);
+    }
+}
+
+bool CWebServer::Answer(Job& job, Answered& a) {
+    const HttpRequest& request = job.request;
+    const WebServerSettings& settings = *job.settings;
+    Authorization auth = Authorize(request, settings, m_sessions.IsValid(request.session));
+    a.answer = http::MakeAnswer(Route(request, settings, auth), settings, m_sessions);
+    a.loginAccepted = auth.loginAccepted;
+    a.credentialsWrong = auth.credentialsWrong;
+    bool done;
+    if (a.credentialsWrong || a.loginAccepted)
+        done = false;  // the loop keeps the failures per address
+    else if (a.answer.Empty())
+        done = true;
+    else
+        done = a.answer.Pump([fd = job.fd](const char* data, size_t size) { return SendSome(fd, data, size); }) !=
+               CHttpAnswer::Progress::Again;
+    if (done) {
+        ::close(job.fd);
+        EndConnection();
+        return true;
+    }
+    a.job = std::move(job);
+    return false;
+}
+
+void CWebServer::TakeAnswers(Clock::time_point now, bool draining) {
+    std::vector<Answered> answered;
+    {
+        std::lock_guard lock(m_answeredMutex);
+        answered.swap(m_answered);
+    }
+    for (Answered& a : answered) {
+        Finish(a, now, draining);
+        --m_working;
+    }
+}
+
+void CWebServer::Finish(Answered& a, Clock::time_point now, bool draining) {
+    const int fd = a.job.fd;
+    Connection& c = m_open[fd];
+    c.fd = fd;
+    c.serial = m_nextSerial++;
+    c.address = a.job.address;
+    c.settings = a.job.settings;
+    c.requestDeadline = a.job.requestDeadline;
+    c.answer = std::move(a.answer);
+    m_acceptOrder[c.serial] = fd;
+    ++m_perAddress[c.address];
+    Watch(fd, 0, true);
+    if (a.loginAccepted) m_throttle.Succeeded(c.address);
+    if (a.credentialsWrong) {
+        std::string report;
+        auto delay = m_throttle.Failed(c.address, now, report);
+        if (!report.empty()) Log(report);
+        if (delay.count() > 0 && !c.answer.Empty() && !draining) {
+            // The refusal itself is unchanged; only its time is.
+            c.state = Connection::State::Delayed;
+            c.sendAt = now + delay;
+            return;
+        }
+    }
+    if (c.answer.Empty()) return Close(fd);
+    StartWriting(c, now);
+}
+
+void CWebServer::StartWriting(Connection& c, Clock::time_point now) {
+    c.state = Connection::State::Writing;
+    c.writeDeadline = now + std::chrono::seconds(http::kSendTimeoutSecs);
+    Watch(c.fd, EPOLLOUT, false);
+    OnWritable(c, now);
+}
+
+void CWebServer::OnWritable(Connection& c, Clock::time_point now) {
+    bool progressed = false;
+    const int fd = c.fd;
+    auto progress = c.answer.Pump([&](const char* data, size_t size) {
+        long n = SendSome(fd, data, size);
+        progressed |= n > 0;
+        return n;
+    });
+    if (progress != CHttpAnswer::Progress::Again) return Close(fd);
+    if (progressed) c.writeDeadline = now + std::chrono::seconds(http::kSendTimeoutSecs);
+}
+
+void CWebServer::CheckDeadlines(Clock::time_point now) {
+    if (m_acceptPausedUntil != Clock::time_point{} && now >= m_acceptPausedUntil) {
+        m_acceptPausedUntil = {};
+        Watch(m_listener.Handle(), EPOLLIN, false);
+    }
+    std::vector<int> expired;
+    std::vector<Connection*> due;
+    for (auto& [fd, c] : m_open) {
+        switch (c.state) {
+            case Connection::State::Reading:
+                if (now >= c.lineDeadline || now >= c.requestDeadline) expired.push_back(fd);
+                break;
+            case Connection::State::Delayed:
+                if (now >= c.sendAt) due.push_back(&c);
+                break;
+            case Connection::State::Writing:
+                if (now >= c.writeDeadline || now >= c.requestDeadline) expired.push_back(fd);
+                break;
+        }
+    }
+    for (Connection* c : due) StartWriting(*c, now);  // may close it: its descriptor is in no list
+    for (int fd : expired) Close(fd);
+    m_throttle.Forget(now);
+}
+
+void CWebServer::Drain() {
+    m_listener.Close();
+    std::vector<int> idle;
+    for (auto& [fd, c] : m_open)
+        if (c.state != Connection::State::Writing) idle.push_back(fd);
+    for (int fd : idle) Close(fd);
+    const Clock::time_point end = Clock::now() + kStopGrace;
+    epoll_event events[256];
+    while ((!m_open.empty() || m_working > 0) && Clock::now() < end) {
+        int n = ::epoll_wait(m_epoll, events, 256, static_cast<int>(kTick.count()));
+        Clock::time_point now = Clock::now();
+        for (int i = 0; i < n; ++i) {
+            if (events[i].data.fd == m_wake) {
+                uint64_t count;
+                (void)!::read(m_wake, &count, sizeof count);
+                continue;
+            }
+            auto it = m_open.find(events[i].data.fd);
+            if (it != m_open.end() && it->second.state == Connection::State::Writing) OnWritable(it->second, now);
+        }
+        TakeAnswers(now, true);
+    }
+    // No worker may hold a descriptor once they are closed.
+    for (std::jthread& w : m_workers) w.request_stop();
+    m_jobReady.notify_all();
+    m_workers.clear();  // joins
+    for (const Job& job : m_jobs) {
+        ::close(job.fd);
+        EndConnection();
+        --m_working;
+    }
+    m_jobs.clear();
+    TakeAnswers(Clock::now(), true);
+    while (!m_open.empty()) Close(m_open.begin()->first);
+}
+
+void CWebServer::Close(int fd) {
+    if (!m_open.count(fd)) return;
+    Forget(fd);
+    ::close(fd);
+    EndConnection();
+}
+
+void CWebServer::Forget(int fd) {
+    auto it = m_open.find(fd);
+    if (it == m_open.end()) return;
+    m_acceptOrder.erase(it->second.serial);
+    auto count = m_perAddress.find(it->second.address);
+    if (count != m_perAddress.end() && --count->second <= 0) m_perAddress.erase(count);
+    m_open.erase(it);
+}
+
+void CWebServer::EndConnection() {
+    // Never below 0: the count restarts at each start.
+    int n = m_connections.load();
+    while (n > 0 && !m_connections.compare_exchange_weak(n, n - 1)) {
+    }
 }

@@ -1,30 +1,48 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
+#include <map>
+#include <vector>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
-#include <vector>
+#include <unordered_map>
 
 #include "netserver/SimpleBlockSocket.h"
+#include "netserver/http/HttpAnswer.h"
+#include "netserver/http/HttpRequestReader.h"
+#include "netserver/http/LoginThrottle.h"
 #include "netserver/http/SessionTokens.h"
 #include "netserver/http/WebServerSettings.h"
 
-// The built-in HTTP/1.0 server: one request and one answer per connection. A fixed set of serving
-// threads each accept a connection, put it through the IP filter and answer it, the request staged
-// as parse, authorise, route, answer. Owned by the hub for the whole run; Start and Stop are
-// called from one thread.
+// The built-in HTTP/1.0 server: one request and one answer per connection. One event loop thread
+// ("http: loop") accepts every connection, puts it through the IP filter and reads its request with
+// non-blocking sockets and their deadlines; a few workers ("http: worker") take over complete
+// requests, answer them (staged as parse, authorise, route, answer), write what the peer takes at
+// once and close (a lone request the loop answers itself, sparing a worker's wake-up); an answer
+// the peer does not take at once comes back to the loop, which writes the rest as the peer takes it. So idle, trickling or slow-reading clients hold nothing
+// but their own connection. Owned by the hub for the whole run; Start and Stop are called from one
+// thread.
 class CWebServer {
 public:
-    static constexpr int kMaxServing = 64;  // connections answered at once; more wait in the backlog
-    // Linux drops connection attempts that find a backlog of 5 full, and the client retries a
+    using Clock = std::chrono::steady_clock;
+    // Far above honest use; when full, the connection idle the longest (still sending its request)
+    // is dropped for a new one, and one address can hold only a quarter of them.
+    static constexpr int kMaxConnections = 1024;
+    static constexpr int kMaxPerAddress = kMaxConnections / 4;
+    // Linux drops connection attempts that find the backlog full, and the client retries a
     // second later; a burst of browsers or viewers must not pay that.
     static constexpr int kListenBacklog = 128;
+    // How long Stop lets answers already being written finish.
+    static constexpr std::chrono::milliseconds kStopGrace{1000};
+    static constexpr int kWorkers = 4;
 
-    // `log` receives stamped log lines ("YYYY-MM-DD HH:MM:SS|text") from the serving threads;
+    // `log` receives stamped log lines ("YYYY-MM-DD HH:MM:SS|text") from the loop thread;
     // it must be thread-safe and must not block (the hub queues them for its own thread).
     using LogSink = std::function<void(const std::string& line)>;
     explicit CWebServer(LogSink log);
@@ -38,10 +56,11 @@ public:
     // and the refusal log start empty. True at once when already running.
     bool Start(int port, std::shared_ptr<const WebServerSettings> settings,
                const std::string& bindAddress = "", std::string* error = nullptr);
-    // Stops accepting, drops unfinished connections and joins every thread; returns within
-    // about a second. Sessions end. Nothing happens when stopped.
+    // Stops accepting, drops connections still sending their request, lets answers being written
+    // finish for up to kStopGrace, closes the rest and joins the loop. Sessions end. Nothing
+    // happens when stopped.
     void Stop();
-    // Replaces the settings; requests that start afterwards use them. Any thread.
+    // Replaces the settings; connections accepted afterwards use them. Any thread.
     void UpdateSettings(std::shared_ptr<const WebServerSettings> settings);
 
     bool IsRunning() const { return m_running.load(); }
@@ -50,22 +69,65 @@ public:
     std::string LastClientIp() const;                         // "" until a client was accepted
 
 private:
-    void ServeLoop();
-    // Accepts one connection; -1 when the server stops. An accept error is logged (once for a
-    // run of them) and retried after a pause.
-    int AcceptNext(std::string& address);
+    struct Connection {
+        enum class State { Reading, Delayed, Writing };
+        int fd = -1;
+        uint64_t serial = 0;  // accept order
+        std::string address;
+        std::shared_ptr<const WebServerSettings> settings;  // as when it was accepted
+        State state = State::Reading;
+        CHttpRequestReader reader;
+        int linesRead = 0;
+        Clock::time_point lineDeadline;     // the line being read
+        Clock::time_point requestDeadline;  // the whole request, answer included
+        Clock::time_point writeDeadline;    // the peer must take some bytes by then
+        Clock::time_point sendAt;           // Delayed: when the answer goes out
+        CHttpAnswer answer;
+    };
+
+    void Loop(std::stop_token stop);
+    void AcceptConnections(Clock::time_point now);
     // The IP filter and the new-client log; false when the address is refused.
     bool Admit(const std::string& address);
-    void Serve(int connection);
-    void EndConnection();
+    // Room for one more connection from `address`, dropping the oldest idle one if needed.
+    bool MakeRoom(const std::string& address);
+    void OnReadable(Connection& c, Clock::time_point now);
+    // A complete request handed to the workers, and what a worker made of it.
+    // The worker owns the descriptor until it closes it or hands the answer back.
+    struct Job {
+        int fd = -1;
+        std::string address;
+        HttpRequest request;
+        std::shared_ptr<const WebServerSettings> settings;
+        Clock::time_point requestDeadline;
+    };
+    struct Answered {
+        Job job;
+        CHttpAnswer answer;
+        bool loginAccepted = false;
+        bool credentialsWrong = false;  // not written yet: the loop decides when
+    };
+    void Work(std::stop_token stop);
+    // Answers and closes; false with `answered` filled when the loop must go on with it.
+    bool Answer(Job& job, Answered& answered);
+    void TakeAnswers(Clock::time_point now, bool draining);
+    void Finish(Answered& a, Clock::time_point now, bool draining);
+    void StartWriting(Connection& c, Clock::time_point now);
+    void OnWritable(Connection& c, Clock::time_point now);
+    void CheckDeadlines(Clock::time_point now);
+    // Finishes answers being written for up to kStopGrace, then closes every connection.
+    void Drain();
+    void Close(int fd);
+    // Drops the loop's record of a connection, leaving the descriptor open.
+    void Forget(int fd);
+    void EndConnection();  // any thread
+    void Watch(int fd, uint32_t events, bool add);
     void Log(const std::string& text);
     std::shared_ptr<const WebServerSettings> Settings() const;
 
     LogSink m_log;
     CSimpleBlockSocket m_listener;
     std::atomic<bool> m_running{false};
-    std::atomic<bool> m_stopping{false};
-    std::atomic<bool> m_acceptFailing{false};
     std::atomic<int> m_port{0};
     std::atomic<int> m_connections{0};
 
@@ -76,10 +138,27 @@ private:
     std::string m_lastClientIp;
     std::set<std::string> m_loggedRefusals;
 
-    std::mutex m_servingMutex;
-    std::condition_variable m_stopped;  // ends the pause after an accept error
-    std::set<int> m_serving;            // descriptors being answered, shut down at stop
+    // Owned by the loop thread while it runs.
+    int m_epoll = -1;
+    int m_wake = -1;  // eventfd that ends the loop's wait at stop
+    int m_capacity = kMaxConnections;
+    uint64_t m_nextSerial = 0;
+    std::unordered_map<int, Connection> m_open;
+    std::map<uint64_t, int> m_acceptOrder;  // serial -> descriptor
+    std::unordered_map<std::string, int> m_perAddress;
+    bool m_acceptFailing = false;
+    Clock::time_point m_acceptPausedUntil{};
+    CLoginThrottle m_throttle;
+
+    std::mutex m_jobMutex;
+    std::condition_variable_any m_jobReady;
+    std::deque<Job> m_jobs;
+    std::mutex m_answeredMutex;
+    std::vector<Answered> m_answered;  // handed back to the loop, which is woken through m_wake
+    std::vector<std::jthread> m_workers;
+    std::atomic<int> m_working{0};  // connections a worker holds or hands back
+    bool m_answerHere = false;      // the loop answers complete requests itself in this round
 
     CSessionTokens m_sessions;
-    std::vector<std::thread> m_threads;
+    std::jthread m_loop;
 };

@@ -99,12 +99,13 @@ bool CSMTPConnection::AuthCramMD5(const std::string& user, const std::string& pa
 }
 
 bool CSMTPConnection::AuthLogin(const std::string& user, const std::string& password) {
-    // The prompts' wording differs between servers ("Username:", "User Name"); their order is what counts.
+    // The name and password go only to the prompts that ask for them, exactly as written.
     std::string prompt;
-    if (!SendCommand("AUTH LOGIN\r\n") || !ReadCommandResponse(334) || !DecodePrompt(m_strLastReply, prompt))
+    if (!SendCommand("AUTH LOGIN\r\n") || !ReadCommandResponse(334) || !DecodePrompt(m_strLastReply, prompt) ||
+        prompt != "Username:")
         return false;
     if (!SendCommand(Base64Of(user) + "\r\n") || !ReadCommandResponse(334) ||
-        !DecodePrompt(m_strLastReply, prompt))
+        !DecodePrompt(m_strLastReply, prompt) || prompt != "Password:")
         return false;
     return SendCommand(Base64Of(password) + "\r\n") && ReadCommandResponse(235);
 }

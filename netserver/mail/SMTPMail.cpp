@@ -136,7 +136,9 @@ std::string CSMTPMail::BuildHeader() const {
         h += "MIME-Version: 1.0\r\nContent-Type: " + m_rootPart.GetContentType() + "; charset=" + charset +
              "\r\nContent-Transfer-Encoding: quoted-printable\r\n";
     }
-    if (!m_replyTo.GetAddress().empty()) h += "Reply-To: " + HeaderMailbox(m_replyTo) + "\r\n";
+    // An address with a control character is left out, as in the recipient lists: it could add lines.
+    if (!m_replyTo.GetAddress().empty() && !HasControl(m_replyTo.GetAddress()))
+        h += "Reply-To: " + HeaderMailbox(m_replyTo) + "\r\n";
     h += "\r\n";
     return h;
 }

@@ -24,14 +24,28 @@ bool MakeDirs(const std::string& dir) {
     return true;
 }
 
-// Desktop-entry Exec values quote a path with blanks in double quotes.
+// The desktop-entry form of one program path as the Exec value: quoted as one argument ('"', '`',
+// '$' and '\' escaped inside the quotes), '%' doubled so no field code is read into it, and then
+// the escapes every string value has ('\\', '\n', '\t', '\r').
 std::string QuoteExec(const std::string& command) {
-    std::string out = "\"";
+    std::string quoted = "\"";
     for (char c : command) {
-        if (c == '"' || c == '\\' || c == '`' || c == '$') out += '\\';
-        out += c;
+        if (c == '"' || c == '\\' || c == '`' || c == '$') quoted += '\\';
+        quoted += c;
+        if (c == '%') quoted += '%';
     }
-    return out + "\"";
+    quoted += '"';
+    std::string out;
+    for (char c : quoted) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
+    }
+    return out;
 }
 }  // namespace
 

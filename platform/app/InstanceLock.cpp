@@ -1,10 +1,23 @@
 #include "platform/app/InstanceLock.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+namespace {
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+    const passwd* pw = ::getpwuid(::getuid());
+    return pw && pw->pw_dir ? pw->pw_dir : "";
+}
+}  // namespace
 
 InstanceLock::~InstanceLock() { Release(); }
 
@@ -13,14 +26,28 @@ std::string InstanceLock::PathFor(const std::string& title) {
     for (char c : title) safe += (c == '/' ? '_' : c);
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime) return std::string(runtime) + "/" + safe + ".lock";
-    return "/tmp/" + safe + "-" + std::to_string(getuid()) + ".lock";
+    return HomeFolder() + "/.cache/" + safe + ".lock";
 }
 
 bool InstanceLock::Acquire(const std::string& title) {
     Release();
-    int fd = ::open(PathFor(title).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    m_error.clear();
+    const std::string path = PathFor(title);
+    if (!std::getenv("XDG_RUNTIME_DIR") || !*std::getenv("XDG_RUNTIME_DIR"))
+        ::mkdir(path.substr(0, path.rfind('/')).c_str(), 0700);  // ~/.cache may not exist yet
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        m_error = path + ": " + (errno == ELOOP ? "a symbolic link" : std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+        m_error = path + ": " + (S_ISREG(st.st_mode) ? "owned by another user" : "not a regular file");
+        ::close(fd);
+        return false;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) m_error = path + ": " + std::strerror(errno);
         ::close(fd);
         return false;
     }

@@ -10,14 +10,19 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // Takes the lock for `title`. False when another process holds it (or the file cannot be made).
+    // Takes the lock for `title`. False when another process holds it (Error() is then "") or the
+    // lock file cannot be used (Error() tells why: a folder in its place, a link, another user's
+    // file, no permission). A symbolic link is never followed.
     bool Acquire(const std::string& title);
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
+    const std::string& Error() const { return m_error; }
 
-    // The lock file: $XDG_RUNTIME_DIR/<title>.lock, else /tmp/<title>-<uid>.lock.
+    // The lock file: $XDG_RUNTIME_DIR/<title>.lock, else <home>/.cache/<title>.lock, a folder of
+    // the user's own (no shared folder where another user could plant the name first).
     static std::string PathFor(const std::string& title);
 
 private:
     int m_fd = -1;
+    std::string m_error;
 };

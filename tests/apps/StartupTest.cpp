@@ -71,4 +71,54 @@ TEST_F(KelvaneStartup, SigtermSavesTheSettings) {
     EXPECT_EQ(head, std::string("\x1dSysData Manager - StoreObject"));
     EXPECT_FALSE(LockHeld());
 }
+
+TEST_F(KelvaneStartup, AnUnusableLockFileIsReportedWithItsCause) {
+    fs::create_directory(LockFile());  // a folder where the lock file goes
+    auto run = Start("run", {{"KELVANE_AUTO_ANSWER", "ok"}});
+    EXPECT_EQ(run->Wait(30s), 1);
+    const std::string err = run->Stderr();
+    EXPECT_EQ(err.find("Another Quarvel Pendravel 10.1 is running."), std::string::npos) << err;
+    EXPECT_NE(err.find("The lock file that keeps Quarvel Pendravel 10.1 to one instance cannot be used: " +
+                       LockFile() + ": Is a directory"),
+              std::string::npos)
+        << err;
+}
+
+// One flipped bit in the leading string used to pass for a foreign file: every setting was lost
+// at exit without a copy or a log line.
+TEST_F(KelvaneStartup, ADamagedSettingsFileIsKeptAsideAndItsReasonLogged) {
+    {
+        auto first = Start("first");
+        ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+        first->Signal(SIGTERM);
+        ASSERT_EQ(first->Wait(30s), 0) << first->Stderr();
+    }
+    const fs::path file = root / "prog" / "SysData.dat";
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 30u);
+    bytes[3] ^= 0x01;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    fs::permissions(file, fs::perms(0644));
+    fs::remove_all(root / "prog" / "log");
+
+    auto run = Start("run");
+    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+    run->Signal(SIGTERM);
+    ASSERT_EQ(run->Wait(30s), 0) << run->Stderr();
+    std::ifstream bad(root / "prog" / "SysData.dat.bad", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), bytes);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0600));
+    std::string log;
+    for (const auto& e : fs::directory_iterator(root / "prog" / "log")) {
+        std::ifstream in(e.path());
+        log.append(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(log.find("Loading the settings failed: " + file.string() + " is damaged"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("The settings file is damaged; it is kept as SysData.dat.bad."), std::string::npos);
+}
 }  // namespace

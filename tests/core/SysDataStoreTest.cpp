@@ -77,25 +77,72 @@ TEST_F(StoreTest, SaveThenLoadGivesTheSameTree) {
     EXPECT_EQ(Read(path), first);
 }
 
-TEST_F(StoreTest, MissingForeignAndSignatureOnlyFilesLeaveTheTree) {
+TEST_F(StoreTest, MissingAndEmptyFilesLeaveTheTree) {
     CSysDataStore none(path);
     none.m_sysData.m_nViewMode = 4;
     EXPECT_TRUE(none.SaveOrLoad(false));
-    EXPECT_EQ(none.m_sysData.m_nViewMode, 4);
-
-    std::vector<uint8_t> sigOnly = {29};
-    for (char c : std::string("SysData Manager - StoreObject")) sigOnly.push_back(uint8_t(c));
-    Write(path, sigOnly);
-    EXPECT_TRUE(none.SaveOrLoad(false));
-    EXPECT_EQ(none.m_sysData.m_nViewMode, 4);
-
-    auto foreign = sigOnly;
-    foreign[1] = 's';  // case differs
-    foreign.insert(foreign.end(), 40, 0);
-    Write(path, foreign);
+    Write(path, {});
     EXPECT_TRUE(none.SaveOrLoad(false));
     EXPECT_EQ(none.m_sysData.m_nViewMode, 4);
     EXPECT_FALSE(none.LoadedDamagedFile());
+    EXPECT_EQ(none.LoadError(), "");
+}
+
+// A damaged leading string used to pass for a foreign file: nothing loaded, nothing kept, and the
+// next save replaced every setting with defaults.
+TEST_F(StoreTest, ADamagedSignatureLoadsNothingAndIsKeptAsideBeforeTheNextSave) {
+    CSysDataStore a(path);
+    a.m_sysData.m_nViewMode = 9;
+    ASSERT_TRUE(a.SaveOrLoad(true));
+    const auto good = Read(path);
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"a bit of the length", [&] { auto b = good; b[0] ^= 0x01; return b; }()},
+        {"a bit of a character", [&] { auto b = good; b[5] ^= 0x20; return b; }()},
+        {"a length past the end", [&] { auto b = good; b[0] = 0xFF; return b; }()},
+        {"the signature alone", std::vector<uint8_t>(good.begin(), good.begin() + 30)},
+    };
+    for (const Case& c : cases) {
+        Write(path, c.bytes);
+        fs::remove(path + ".bad");
+        CSysDataStore b(path);
+        b.m_sysData.m_nViewMode = 4;
+        EXPECT_FALSE(b.SaveOrLoad(false)) << c.name;
+        EXPECT_TRUE(b.LoadedDamagedFile()) << c.name;
+        EXPECT_NE(b.LoadError(), "") << c.name;
+        EXPECT_EQ(b.m_sysData.m_nViewMode, 4) << c.name;
+        ASSERT_TRUE(b.SaveOrLoad(true)) << c.name;
+        EXPECT_EQ(Read(path + ".bad"), c.bytes) << c.name;
+        EXPECT_NE(b.LoadError(), "") << "a save keeps the reason for the start-up log";
+    }
+}
+
+TEST_F(StoreTest, TheFileIsSavedForItsOwnerOnlyUnlessStricterAlready) {
+    auto mode = [](const std::string& p) {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    CSysDataStore a(path);
+    ASSERT_TRUE(a.SaveOrLoad(true));
+    EXPECT_EQ(mode(path), 0600u);
+    struct Case {
+        mode_t before, after;
+    } cases[] = {{0644, 0600}, {0666, 0600}, {0640, 0600}, {0400, 0400}, {0600, 0600}};
+    for (const Case& c : cases) {
+        ::chmod(path.c_str(), c.before);
+        ASSERT_TRUE(a.SaveOrLoad(true)) << std::oct << c.before;
+        EXPECT_EQ(mode(path), c.after) << std::oct << c.before;
+    }
+    // The damaged file kept aside holds the same passwords.
+    ::chmod(path.c_str(), 0644);
+    Write(path, {1, 2, 3});
+    CSysDataStore b(path);
+    EXPECT_FALSE(b.SaveOrLoad(false));
+    ASSERT_TRUE(b.SaveOrLoad(true));
+    EXPECT_EQ(mode(path + ".bad"), 0600u);
 }
 
 TEST_F(StoreTest, EveryTruncationLoadsAsDamagedAndIsKeptAside) {

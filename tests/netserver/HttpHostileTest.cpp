@@ -187,10 +187,12 @@ TEST_F(HttpHostile, RunningOutOfDescriptorsPausesAcceptingButDoesNotEndIt) {
     rlimit low = old;
     low.rlim_cur = 256;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    std::vector<int> hogs;  // every descriptor but the one the listening socket takes
+    std::vector<int> hogs;  // every descriptor but the listening socket's and the loop's two
     for (int fd; (fd = ::dup(0)) >= 0;) hogs.push_back(fd);
-    ::close(hogs.back());
-    hogs.pop_back();
+    for (int i = 0; i < 3; ++i) {
+        ::close(hogs.back());
+        hogs.pop_back();
+    }
     WebServerSettings s;
     s.homeDir = m.Home().string();
     std::string error;

@@ -96,17 +96,24 @@ inline std::string Curl(const std::string& args) { return RunCapture("curl -s -g
 
 // Connects from `source` (a loopback address), sends `request` and returns every byte received
 // until the server closes.
-inline std::string Exchange(int port, const std::string& request, const std::string& source = "127.0.0.1") {
+// A connection to the server from `source` (a loopback address); closed when it failed.
+inline SocketFd ConnectFrom(int port, const std::string& source) {
     SocketFd s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in from{};
     from.sin_family = AF_INET;
     ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-    if (::bind(s.Get(), reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) return "(bind failed)";
+    if (::bind(s.Get(), reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) return {};
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(port));
     ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    if (::connect(s.Get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return "(connect failed)";
+    if (::connect(s.Get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return {};
+    return s;
+}
+
+inline std::string Exchange(int port, const std::string& request, const std::string& source = "127.0.0.1") {
+    SocketFd s = ConnectFrom(port, source);
+    if (!s.IsOpen()) return "(connect failed)";
     SendAll(s.Get(), request, 20000);
     std::string reply;
     char buf[65536];

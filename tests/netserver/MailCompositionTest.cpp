@@ -103,8 +103,14 @@ TEST(MailHeader, LineBreaksInValuesCannotAddHeaderLines) {
     mail.SetFrom(CSMTPMailbox("cam@example.test", "Cam\r\nBcc: spy@example.test"));
     mail.SetSubject("Alert\r\nBcc: spy@example.test");
     mail.AddRecipients("guard@example.test", CSMTPMail::kTo);
+    mail.SetReplyTo(CSMTPMailbox("guard@example.test\r\nBcc: spy@example.test", "Guard\nBcc: spy@example.test"));
     std::string header = mail.BuildHeader();
     EXPECT_EQ(header.find("\nBcc:"), std::string::npos) << header;
+    EXPECT_EQ(header.find("\rBcc:"), std::string::npos) << header;
+    mail.SetReplyTo(CSMTPMailbox("guard@example.test", "Guard\r\nBcc: spy@example.test"));
+    header = mail.BuildHeader();
+    EXPECT_EQ(header.find("\nBcc:"), std::string::npos) << header;
+    EXPECT_NE(header.find("Reply-To: "), std::string::npos) << header;
 }
 
 TEST(MailHeader, AddressesStayPlainBesideEncodedNames) {

@@ -120,6 +120,45 @@ TEST(SmtpCramMd5, AnswersTheRfcExample) {
     EXPECT_EQ(answer, "dGltIGI5MTNhNjAyYzdlZGE3YTQ5NWI0ZTZlNzMzNGQzODkw");
 }
 
+// The user name and password go only to the prompts that ask for them, as written; the client
+// used to send the name to any first prompt.
+TEST(SmtpAuthLogin, AnswersOnlyTheExactPrompts) {
+    struct Case {
+        const char* name;
+        std::string userPrompt, passwordPrompt;  // Base64
+        bool ok;
+        std::vector<std::string> heard;  // after AUTH LOGIN
+    } cases[] = {
+        {"Username: then Password:", "VXNlcm5hbWU6", "UGFzc3dvcmQ6", true, {"Ym9i", "cHc="}},
+        {"lower-case username:", "dXNlcm5hbWU6", "UGFzc3dvcmQ6", false, {}},
+        {"User Name", "VXNlciBOYW1l", "UGFzc3dvcmQ6", false, {}},
+        {"lower-case password:", "VXNlcm5hbWU6", "cGFzc3dvcmQ6", false, {"Ym9i"}},
+    };
+    for (const Case& tc : cases) {
+        std::vector<std::string> heard;
+        bool ok;
+        {
+            ScriptedPeer peer([&](ScriptedConnection& c) {
+                c.Send("220 peer.test\r\n");
+                c.ReadLine();
+                c.Send("250-peer.test\r\n250 AUTH LOGIN\r\n");
+                if (c.ReadLine() != "AUTH LOGIN") return;
+                c.Send("334 " + tc.userPrompt + "\r\n");
+                for (std::string line; !(line = c.ReadLine()).empty() && line != "QUIT";) {
+                    heard.push_back(line);
+                    c.Send(heard.size() == 1 ? "334 " + tc.passwordPrompt + "\r\n" : "235 ok\r\n");
+                }
+                c.Send("221 bye\r\n");
+            });
+            CSMTPConnection smtp;
+            smtp.SetTimeouts(5000, 5000);
+            ok = smtp.Connect("127.0.0.1", CSMTPConnection::kAuthLogin, "bob", "pw", peer.Port());
+        }
+        EXPECT_EQ(ok, tc.ok) << tc.name;
+        EXPECT_EQ(heard, tc.heard) << tc.name;
+    }
+}
+
 TEST(SmtpSend, NoRecipientStopsAfterTheSender) {
     std::vector<std::string> commands;
     bool sent = true;

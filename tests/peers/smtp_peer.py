@@ -38,6 +38,10 @@ def main():
             session.kv_mechanism = mechanism
         return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
+    # The prompts most servers send; aiosmtpd's own ("User Name") are of no server a client meets.
+    SMTP.AuthLoginUsernameChallenge = "Username:"
+    SMTP.AuthLoginPasswordChallenge = "Password:"
+
     class Handler:
         count = 0
 

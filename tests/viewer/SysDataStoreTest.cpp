@@ -81,7 +81,7 @@ TEST_F(ViewerSettingsTest, GeneralOptionsLineUpWithKelvanesByPosition) {
     EXPECT_EQ(next, "beyond");
 }
 
-TEST_F(ViewerSettingsTest, ForeignSignatureLoadsNothingAndIsOverwritten) {
+TEST_F(ViewerSettingsTest, ADamagedSignatureLoadsNothingAndIsKeptAsideOnSave) {
     CSysDataStore a;
     a.m_sysData.m_nViewNumber = 9;
     ASSERT_EQ(a.SaveOrLoad(1), 1);
@@ -90,10 +90,12 @@ TEST_F(ViewerSettingsTest, ForeignSignatureLoadsNothingAndIsOverwritten) {
     WriteBytes(a.m_strFilePath, bytes);
 
     CSysDataStore b;
-    EXPECT_EQ(b.SaveOrLoad(0), 1);
+    EXPECT_EQ(b.SaveOrLoad(0), 0);
+    EXPECT_FALSE(b.LastError().empty());
     EXPECT_EQ(b.m_sysData.m_nViewNumber, 1);
     b.m_sysData.m_nViewNumber = 3;
     ASSERT_EQ(b.SaveOrLoad(1), 1);
+    EXPECT_EQ(ReadBytes(a.m_strFilePath + ".bad"), bytes);
     CSysDataStore c;
     c.SaveOrLoad(0);
     EXPECT_EQ(c.m_sysData.m_nViewNumber, 3);

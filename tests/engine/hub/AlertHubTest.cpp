@@ -332,6 +332,7 @@ TEST_F(AlertMailTest, TheSnapshotArrivesByMail) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files.begin()->first, fs::path(shot).filename().string());
     EXPECT_TRUE(files.begin()->second == ReadFile(shot)) << "attachment bytes differ";
+    EXPECT_TRUE(WaitLong([&] { return Logged("Alert service - Email delivery for the camera - cam1 successfully."); }));
 }
 
 TEST_F(AlertMailTest, AServerThatHoldsTheMailDoesNotHoldTheHub) {
@@ -377,6 +378,8 @@ TEST_F(AlertMailTest, AMailServerThatCannotBeReachedShowsItsBoxOnTheHubsThread) 
         boxes,
         (std::vector<std::string>{"Quarvel Lookwright Message: Failed to connect with the SMTP server"}));
     EXPECT_TRUE(onHubThread);
+    // A refused delivery used to leave no line at all.
+    EXPECT_TRUE(WaitLong([&] { return Logged("Alert service - Email delivery for the camera - cam1 failed."); }));
 }
 
 TEST_F(AlertMailTest, ThePagesTestWithoutARecipientGetsTheSettingsText) {
@@ -549,6 +552,26 @@ TEST_F(AlertHubTest, TheSnapshotIsUploadedUnderItsPrefixedName) {
     ASSERT_FALSE(shot.empty());
     ASSERT_TRUE(WaitLong([&] { return Logged("Alert service - FTP upload : snap shot the file" + shot); }));
     EXPECT_TRUE(ReadFile(root / "pub" / "Webcam1.jpg") == ReadFile(shot));
+    EXPECT_TRUE(WaitLong([&] { return Logged("Alert service - FTP delivery for the camera - cam1 successfully."); }));
+}
+
+TEST_F(AlertHubTest, ARefusedUploadEndsInAFailedLine) {
+    const fs::path root = dir / "ftproot";
+    fs::create_directories(root);
+    peers::PythonPeer ftp("ftp_peer.py", {"--root", root.string(), "--user", "up", "--password", "pw"});
+    ASSERT_GT(ftp.Port(), 0);
+    StartAlerting(1, [&](CCameraData& cam) {
+        CAlertType& a = cam.m_alertType;
+        a.m_strFtpServer = "127.0.0.1";
+        a.m_nFtpPort = ftp.Port();
+        a.m_strFtpUser = "up";
+        a.m_strFtpPassword = "wrong";
+        cam.m_bSchedulerOn = 1;
+        cam.m_schedulerEvents = {Entry("Fire FTP Alert")};
+    });
+    OneSecond();
+    EXPECT_TRUE(WaitLong([&] { return Logged("Alert service - FTP delivery for the camera - cam1 failed."); }));
+    EXPECT_FALSE(Logged("Alert service - FTP delivery for the camera - cam1 successfully."));
 }
 
 class AlertFtpTest : public AlertHubTest {

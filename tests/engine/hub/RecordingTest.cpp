@@ -224,6 +224,21 @@ TEST_F(RecordingTest, ASecondStartKeepsTheRecordingAndItsFile) {
     EXPECT_EQ(LogCount("Start to record video for the camera:cam1"), 1);
 }
 
+// The free-space check used to run only when a manual recording started, so one ran the disk down.
+TEST_F(RecordingTest, TheFreeSpaceTickStopsAManualRecordingAsTheDiskFills) {
+    Configure({{"Motion JPEG", MakeFourCC("MJPG")}}, [](CGeneralData& g) {
+        g.m_bVideoMinFree = 1;
+        g.m_nVideoMinFreeMB = 1;
+    });
+    Start();
+    ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+    QTest::qWait(300);
+    ASSERT_EQ(hub->State().slotRecording[0], 1);
+    hub->m_store.m_sysData.m_general.m_nVideoMinFreeMB = INT32_MAX;  // the disk is now too full
+    EXPECT_TRUE(WaitFor([&] { return hub->State().slotRecording[0] == 0; }, std::chrono::seconds(20)))
+        << "the recording went on below the minimum";
+}
+
 TEST_F(RecordingTest, RefusedStartsLogFailedAndLeaveNothingBehind) {
     Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}});
     Start();

@@ -238,6 +238,20 @@ TEST_F(WebPublish, PicturesFollowThePublishedSlotsAndNothingStaleStays) {
     EXPECT_FALSE(hub->IsTimerSet(IDT_WEB_IMAGE));
 }
 
+// The remote viewer's list used to keep the count of the last publishing, whatever the cameras did.
+TEST_F(WebPublish, TheCameraListFollowsEveryChangeOfTheCameras) {
+    Configure({1, 1});
+    Start();
+    ASSERT_EQ(Publish(0), kHubDone);
+    ASSERT_EQ(Publish(1), kHubDone);
+    const std::string list = "curl -s -g --max-time 20 --http0.9 'http://127.0.0.1:" + std::to_string(port) +
+                             "/clientlist?camera'";
+    EXPECT_EQ(WhileHubRuns([&] { return Shell(list); }), "no=2?1=camera1.jpg?2=camera2.jpg");
+    hub->m_store.m_sysData.m_cameras[1].m_strStatus = "Not Found";  // its device went away
+    ASSERT_EQ(hub->SendMessage(UWM_CAMERAS_CHANGED), kHubDone);
+    EXPECT_EQ(WhileHubRuns([&] { return Shell(list); }), "no=1?1=camera1.jpg");
+}
+
 TEST_F(WebPublish, ATakenPortIsToldAtMostFourTimesAndTheNextTryWorks) {
     Configure({1});
     auto taken = std::make_unique<Listener>(port);

@@ -1,0 +1,241 @@
+// Floods of idle, trickling and slow-reading connections: honest clients are still served at once,
+// every hostile connection ends at its deadline or makes room for new ones, and a stop lets the
+// answers being written finish.
+#include <atomic>
+#include <fstream>
+
+#include "HttpTestServer.h"
+
+namespace {
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string kList = "no=2?1=camera1.jpg?2=camera2.jpg";
+const std::string kPicture = "picture one";
+
+// Seconds from `start` until the peer closes `s` (-1 when it answers with a byte or stays open
+// for `limitMs`).
+double SecondsUntilClosed(int fd, Clock::time_point start, int limitMs) {
+    char b;
+    ssize_t n = ReceiveSome(fd, &b, 1, limitMs);
+    if (n != 0 && n != kReceiveError) return -1;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A connection from `source` on a local port below the kernel's ephemeral range: a flood of
+// ordinary client sockets would take the free ports that tests running beside this one pick.
+SocketFd ConnectBelowEphemeralPorts(int port, const std::string& source) {
+    static int next = [] {
+        int low = 32768, high = 60999;
+        std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low >> high;
+        return std::max(1024, low - 12000) + static_cast<int>(::getpid() % 4000);
+    }();
+    for (int attempt = 0; attempt < 4000; ++attempt) {
+        SocketFd s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_port = htons(static_cast<uint16_t>(next++));
+        ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+        if (::bind(s.Get(), reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) continue;  // taken
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        if (::connect(s.Get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return {};
+        return s;
+    }
+    return {};
+}
+
+bool IsClosed(int fd) {
+    char b;
+    ssize_t n = ReceiveSome(fd, &b, 1, 0);
+    return n == 0 || n == kReceiveError;
+}
+
+class HttpFlood : public ::testing::Test {
+protected:
+    void Start(int requestTimeout = 30) {
+        m.WriteHome("default.htm", "<html>cameras</html>");
+        m.WriteHome("camera1.jpg", kPicture);
+        WebServerSettings s;
+        s.requestTimeoutSeconds = requestTimeout;
+        s.availableCameras = s.monitoredCameras = 2;
+        ASSERT_TRUE(m.Start(s));
+    }
+
+    // `count` connections, `perAddress` from each of 127.0.0.<first>, <first + 1>, ...
+    std::vector<SocketFd> Open(int count, int first, int perAddress) {
+        std::vector<SocketFd> open;
+        for (int i = 0; i < count; ++i) {
+            open.push_back(
+                ConnectBelowEphemeralPorts(m.Port(), "127.0.0." + std::to_string(first + i / perAddress)));
+            EXPECT_TRUE(open.back().IsOpen()) << i;
+        }
+        return open;
+    }
+
+    // The answer to `path` from 127.0.0.1 and the seconds it took.
+    std::pair<std::string, double> Timed(const std::string& path) {
+        auto start = Clock::now();
+        std::string answer = Get(m.Port(), path);
+        return {answer, std::chrono::duration<double>(Clock::now() - start).count()};
+    }
+
+    HttpTestServer m;
+};
+
+TEST_F(HttpFlood, HonestClientsAreServedAtOnceUnderAThousandIdleAndTwoHundredTricklingConnections) {
+    Start();
+    std::vector<SocketFd> idle = Open(1000, 20, 125);
+    std::vector<SocketFd> trickling = Open(200, 40, 100);
+    std::atomic<bool> done{false};
+    std::thread trickler([&] {  // one byte of a never-ending request line to each, over and over
+        while (!done) {
+            for (SocketFd& s : trickling) (void)!::send(s.Get(), "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    // A slow reader of a large answer is written to without holding anyone up.
+    m.WriteHome("camera2.jpg", std::string(8 << 20, 'p'));
+    SocketFd slowReader = ConnectFrom(m.Port(), "127.0.0.60");
+    SendAll(slowReader.Get(), std::string("GET /camera2.jpg HTTP/1.0\r\n\r\n"), 1000);
+    std::this_thread::sleep_for(300ms);  // every connection accepted and waiting
+
+    for (int round = 0; round < 3; ++round) {
+        auto [list, listSeconds] = Timed("/clientlist?camera");
+        EXPECT_EQ(list, kList);
+        EXPECT_LT(listSeconds, 1.0) << "round " << round;
+        auto [picture, pictureSeconds] = Timed("/client?img=camera1.jpg");
+        EXPECT_EQ(picture.substr(picture.size() - std::min(picture.size(), kPicture.size())), kPicture);
+        EXPECT_LT(pictureSeconds, 1.0) << "round " << round;
+    }
+    done = true;
+    trickler.join();
+    // 1 200 are more than the server keeps: the oldest idle ones made room, the newest are kept.
+    EXPECT_TRUE(IsClosed(idle.front().Get()));
+    EXPECT_FALSE(IsClosed(trickling.back().Get()));
+    EXPECT_LE(m.Server().Connections(), CWebServer::kMaxConnections);
+}
+
+TEST_F(HttpFlood, OneAddressCannotTakeEveryConnection) {
+    Start();
+    std::vector<SocketFd> own = Open(CWebServer::kMaxPerAddress + 20, 70, 10000);
+    std::this_thread::sleep_for(300ms);
+    // Its oldest connections made room for its newest; the others' are untouched.
+    EXPECT_TRUE(IsClosed(own.front().Get()));
+    EXPECT_FALSE(IsClosed(own.back().Get()));
+    EXPECT_LE(m.Server().Connections(), CWebServer::kMaxPerAddress);
+    std::string list = Exchange(m.Port(), "GET /clientlist?camera HTTP/1.0\r\n\r\n", "127.0.0.70");
+    EXPECT_EQ(list, kList);  // the address's own honest request still gets through
+    EXPECT_EQ(Get(m.Port(), "/clientlist?camera"), kList);
+}
+
+TEST_F(HttpFlood, AClientThatStopsMidRequestIsDroppedAtItsDeadline) {
+    Start(2);
+    // Silent after half a line: the line's 10 s are longer than the request's 2 s.
+    SocketFd halfLine = ConnectFrom(m.Port(), "127.0.0.1");
+    SocketFd trickling = ConnectFrom(m.Port(), "127.0.0.1");
+    auto start = Clock::now();
+    SendAll(halfLine.Get(), std::string("GET /default.htm HT"), 1000);
+    for (int i = 0; i < 30 && SendAll(trickling.Get(), std::string("x"), 100); ++i)
+        std::this_thread::sleep_for(100ms);
+    double halfLineSeconds = SecondsUntilClosed(halfLine.Get(), start, 20000);
+    double tricklingSeconds = SecondsUntilClosed(trickling.Get(), start, 20000);
+    EXPECT_GE(halfLineSeconds, 1.9);
+    EXPECT_LT(halfLineSeconds, 8.0);
+    EXPECT_GE(tricklingSeconds, 1.9);
+    EXPECT_LT(tricklingSeconds, 8.0);
+    EXPECT_EQ(m.Server().Connections(), 0);
+}
+
+TEST_F(HttpFlood, EachLineHasItsOwnTenSeconds) {
+    Start(60);
+    SocketFd client = ConnectFrom(m.Port(), "127.0.0.1");
+    auto start = Clock::now();
+    SendAll(client.Get(), std::string("GET /default.htm HTTP/1.0\r\nHost: x"), 1000);
+    double seconds = SecondsUntilClosed(client.Get(), start, 30000);
+    EXPECT_GE(seconds, 9.9);
+    EXPECT_LT(seconds, 20.0);
+}
+
+TEST_F(HttpFlood, TheIpFilterRefusesBeforeAnyByteIsRead) {
+    m.WriteHome("camera1.jpg", kPicture);
+    WebServerSettings s;
+    s.ipFilterOn = true;
+    s.ipFilterMode = 2;
+    s.ipFilter = {"1|127.0.0.1"};
+    s.availableCameras = s.monitoredCameras = 2;
+    ASSERT_TRUE(m.Start(s));
+    for (int i = 0; i < 3; ++i) {
+        SocketFd refused = ConnectFrom(m.Port(), "127.0.0.5");
+        // Closed though it never sent a byte.
+        EXPECT_GE(SecondsUntilClosed(refused.Get(), Clock::now(), 5000), 0.0);
+    }
+    EXPECT_EQ(Get(m.Port(), "/clientlist?camera"), kList);
+    auto texts = m.LogTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                         "Receive the remote request from IP:127.0.0.5.But it isnot an accepted IP "
+                         "addresses.Refuse it."),
+              1);
+}
+
+TEST_F(HttpFlood, StoppingLetsAnAnswerBeingWrittenFinishAndDropsTheRest) {
+    Start();
+    const std::string big(4 << 20, 'b');
+    m.WriteHome("camera2.jpg", big);
+    SocketFd reader = ConnectFrom(m.Port(), "127.0.0.1");
+    SocketFd idle = ConnectFrom(m.Port(), "127.0.0.2");
+    SocketFd neverReads = ConnectFrom(m.Port(), "127.0.0.3");
+    SendAll(reader.Get(), std::string("GET /camera2.jpg HTTP/1.0\r\n\r\n"), 1000);
+    SendAll(neverReads.Get(), std::string("GET /camera2.jpg HTTP/1.0\r\n\r\n"), 1000);
+    SendAll(idle.Get(), std::string("GET /camera2.jpg HT"), 1000);
+    std::this_thread::sleep_for(300ms);  // both answers started, neither peer reading yet
+
+    auto start = Clock::now();
+    std::thread stopper([&] { m.Server().Stop(); });
+    std::string received;
+    char buf[65536];
+    for (ssize_t n; (n = ReceiveSome(reader.Get(), buf, sizeof buf, 5000)) > 0;) received.append(buf, size_t(n));
+    stopper.join();
+    double stopSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(received.size(), big.size());
+    EXPECT_TRUE(received == big);
+    EXPECT_TRUE(IsClosed(idle.Get()));
+    EXPECT_LT(stopSeconds, 5.0);  // the reader that never reads is cut after the grace time
+    EXPECT_FALSE(m.Server().IsRunning());
+    EXPECT_EQ(m.Server().Connections(), 0);
+}
+
+TEST_F(HttpFlood, RepeatedWrongPasswordsAreSlowedAndLoggedOnceWithTheSameRefusal) {
+    m.WriteHome("auth_again.htm", "<html>again</html>");
+    WebServerSettings s;
+    s.user = "bob";
+    s.password = "pw";
+    s.authorization = true;
+    s.availableCameras = s.monitoredCameras = 2;
+    ASSERT_TRUE(m.Start(s));
+    const std::string refusal = "Error:Incorrect user name or password.Failed to pass authorization.";
+    std::vector<double> seconds;
+    for (int i = 0; i < CLoginThrottle::kFreeFailures + 3; ++i) {
+        auto start = Clock::now();
+        EXPECT_EQ(Get(m.Port(), "/clientlist?camera?u=bob?p=guess" + std::to_string(i)), refusal);
+        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    // A failed login form is throttled the same way and keeps its page.
+    auto start = Clock::now();
+    std::string page = Exchange(m.Port(), "POST / HTTP/1.0\r\n\r\ntype=auth&user=bob&pass=x&\r\n");
+    double formSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_NE(page.find("<html>again</html>"), std::string::npos);
+
+    EXPECT_GE(seconds[CLoginThrottle::kFreeFailures], 0.2);
+    EXPECT_GE(seconds[CLoginThrottle::kFreeFailures + 2], 0.9);
+    EXPECT_GE(formSeconds, 1.9);
+    // The right password is answered and clears the address.
+    EXPECT_EQ(Get(m.Port(), "/clientlist?camera?u=bob?p=pw"), kList);
+    auto texts = m.LogTexts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.rfind("Failed logins from IP:127.0.0.1", 0) == 0; }),
+              1);
+}
+}  // namespace
