@@ -1,6 +1,7 @@
 #include "appsettings/SecurityKeyFile.h"
 
 #include <sys/random.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -29,10 +30,12 @@ bool WriteSecurityKeyFile(const std::string& path, const uint8_t (&key)[kSecurit
     std::unique_ptr<WritableFile> file =
         Opener() ? Opener()(temporary, nullptr) : OpenWritableFile(temporary, nullptr);
     if (!file) return false;
+    // The key unlocks the pictures: only its owner may read it.
+    const bool privateMode = ::chmod(temporary.c_str(), 0600) == 0;
     const bool written =
         file->WriteAt(0, {{kSecurityKeyPrefix, std::strlen(kSecurityKeyPrefix)}, {key, kSecurityKeyBytes}});
     const bool closed = file->Close();
-    if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (privateMode && written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
     std::remove(temporary.c_str());
     return false;
 }

@@ -263,6 +263,10 @@ TEST_F(RS1125Dlg, CreateKeyWritesTheFileAndTheRecordAndOkFollowsTheKeyBox) {
         EXPECT_EQ(file.substr(0, 11), "Lookwright-");
         EXPECT_EQ(file.substr(11), KeyBytes(Rm()));
         EXPECT_NE(file, previous) << "a new key each time";
+        EXPECT_EQ(
+            QFile::permissions(QString::fromStdString(KeyPath())),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser)
+            << "readable by its owner alone";
         previous = file;
         EXPECT_EQ(Rm().m_bHasKey, 1);
         EXPECT_EQ(boxes, std::vector<std::string>{
