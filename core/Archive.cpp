@@ -126,15 +126,8 @@ void CArchive::StrList(std::vector<std::string>& v) {
         for (auto& s : v) Str(s);
         return;
     }
-    v.clear();
-    if (static_cast<int32_t>(count) <= 0) return;
-    CheckFits(count, 1);  // every string takes at least its length byte
-    v.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        std::string s;
-        Str(s);
-        v.push_back(std::move(s));
-    }
+    // Every string takes at least its length byte.
+    ReadEntries(v, count, 1, [this](std::string& s) { Str(s); });
 }
 
 void CArchive::Guid(ArchiveGuid& v, const ArchiveGuid&) {

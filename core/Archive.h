@@ -24,8 +24,9 @@ struct ArchiveGuid {
 //
 // One object serves both directions, so every record lists its fields once in a
 // `template <class V> void Fields(V& v)` and the same list reads, writes and (with
-// ArchiveDefaults) sets defaults. Loading never trusts a length: each one is checked against the
-// bytes left before anything is allocated; a failure throws CArchiveException.
+// ArchiveDefaults) sets defaults. Loading never trusts a length: a string's is checked against the
+// bytes left before anything is allocated, and a list reserves no more entries than the bytes left
+// can hold. A failure throws CArchiveException; the entries of a list read whole before it stay.
 class CArchive {
 public:
     // Store mode: writes into an internal buffer.
@@ -50,7 +51,7 @@ public:
     void Block(uint8_t* data, size_t size);
 
     // A counted list of records, each read over a default-constructed one. `minItemBytes` is the
-    // smallest archived size of one item, used to refuse counts the bytes left cannot hold.
+    // smallest archived size of one item, which bounds the reservation for a damaged count.
     template <class T>
     void List(std::vector<T>& items, size_t minItemBytes) {
         uint32_t count = static_cast<uint32_t>(items.size());
@@ -59,15 +60,7 @@ public:
             for (auto& item : items) item.Fields(*this);
             return;
         }
-        items.clear();
-        if (static_cast<int32_t>(count) <= 0) return;
-        CheckFits(count, minItemBytes == 0 ? 1 : minItemBytes);
-        items.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            T item;
-            item.Fields(*this);
-            items.push_back(std::move(item));
-        }
+        ReadEntries(items, count, minItemBytes, [this](T& item) { item.Fields(*this); });
     }
 
     // Record inside a record: inline, no header.
@@ -79,6 +72,20 @@ public:
     void Dword(uint32_t& v);
 
 private:
+    // Reads `count` entries one by one, appending each once it is read whole, so a cut list keeps
+    // what came before the cut. A count of zero or below is an empty list. The reservation is capped
+    // by what the bytes left can hold; a count beyond them ends when the data runs out.
+    template <class T, class ReadOne>
+    void ReadEntries(std::vector<T>& items, uint32_t count, size_t minItemBytes, ReadOne readOne) {
+        items.clear();
+        if (static_cast<int32_t>(count) <= 0) return;
+        items.reserve(std::min<size_t>(count, BytesLeft() / std::max<size_t>(minItemBytes, 1)));
+        for (uint32_t i = 0; i < count; ++i) {
+            T item;
+            readOne(item);
+            items.push_back(std::move(item));
+        }
+    }
     void Put(const void* p, size_t n);
     void Get(void* p, size_t n);
     void CheckFits(uint64_t count, uint64_t itemBytes) const;

@@ -28,6 +28,19 @@ inline std::optional<ClipBank> ClipBankOf(RecordPurpose purpose) {
     }
 }
 
+// How the log names the service of a bank's clips.
+inline const char* ClipLogPrefix(ClipBank bank) {
+    switch (bank) {
+        case ClipBank::Period:
+            return "[Period Alert Service] - ";
+        case ClipBank::Scheduler:
+            return "[Scheduler Alert Service] - ";
+        case ClipBank::Motion:
+            break;
+    }
+    return "[Motion Detection Alert Service] - ";
+}
+
 // The alert engine's state of one display slot.
 struct AlertSlot {
     ActionHolds holds;

@@ -11,13 +11,12 @@ namespace {
 struct BankInfo {
     ClipBank bank;
     RecordPurpose purpose;
-    const char* logPrefix;
 };
 // In the order the once-a-second step ends the clips.
 constexpr BankInfo kBanks[kClipBankCount] = {
-    {ClipBank::Period, RecordPurpose::Period, "[Period Alert Service] - "},
-    {ClipBank::Scheduler, RecordPurpose::Scheduler, "[Scheduler Alert Service] - "},
-    {ClipBank::Motion, RecordPurpose::Motion, "[Motion Detection Alert Service] - "},
+    {ClipBank::Period, RecordPurpose::Period},
+    {ClipBank::Scheduler, RecordPurpose::Scheduler},
+    {ClipBank::Motion, RecordPurpose::Motion},
 };
 
 // Whether the camera has anything the motion tick acts on: a motion or period action (the motion
@@ -211,7 +210,7 @@ void CMainDlg::EndAlertClip(int s, ClipBank bank) {
     }
     const CAlertType settings = listed->m_alertType;
     const int cameraIndex = m_state.slotCamera[s];
-    const std::string prefix = info.logPrefix;
+    const std::string prefix = ClipLogPrefix(bank);
     const std::vector<ClipDelivery> deliveries = clip.Finish(true);
     const std::string& file = clip.FinishedName();
     for (ClipDelivery delivery : deliveries) {

@@ -98,7 +98,7 @@ void CMainDlg::RotateCacheSegments() {
         } else {
             // The camera no longer asks for it, or the slot lost its camera: the cache stops.
             m_slotCacheRecording[i] = 0;
-            PruneCacheSegments(s, cam ? PreEventSeconds(*cam) + 1 : 0);
+            PruneCacheSegments(s, cam ? PreEventSeconds(*cam) : 0);  // none being recorded: the newest N
         }
     }
     if (std::none_of(m_slotCacheRecording.begin(), m_slotCacheRecording.end(),

@@ -211,9 +211,15 @@ void CMainDlg::OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recor
     RecordingFlags(purpose)[slot] = 0;
     m_recorder.End(purpose, slot);  // the writer closed its file already, with the frames it holds
     if (purpose != RecordPurpose::Cache) m_slotMergePending[static_cast<size_t>(slot)] = 0;
-    // An alert clip that stopped writing is over: the next start opens a new one instead of joining it.
-    if (const auto bank = ClipBankOf(purpose))
+    const std::string file = m_recorder.Writer(purpose, slot).GetFileName();
+    if (const auto bank = ClipBankOf(purpose)) {
+        // An alert clip that stopped writing is over: the next start opens a new one instead of joining it.
         m_alerts.bySlot[static_cast<size_t>(slot)].Clip(*bank).Finish(false);
-    AddLog("Stop video recording of the camera - " + CameraNameOfSlot(slot) + " failed.");
+        AddLog(ClipLogPrefix(*bank) + std::string("End recording the video file:") + file + " failed.");
+    } else if (purpose == RecordPurpose::Cache) {
+        AddLog("Stop recording the cache video of the camera - " + CameraNameOfSlot(slot) + " failed.");
+    } else {
+        AddLog("Stop video recording of the camera - " + CameraNameOfSlot(slot) + " failed.");
+    }
     RefreshCurrentView();
 }

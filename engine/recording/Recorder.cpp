@@ -45,7 +45,7 @@ uint64_t CRecorder::Begin(RecordPurpose purpose, int slot, int width, int height
     if (!IsSlot(slot)) return 0;
     const uint64_t id = m_nextId++;
     m_recordings[Index(purpose)][static_cast<size_t>(slot)] = std::make_shared<Recording>(
-        Recording{purpose, &Writer(purpose, slot), width, height, id, FramePacer(m_now(), fps)});
+        purpose, &Writer(purpose, slot), width, height, id, FramePacer(m_now(), fps));
     Publish();
     return id;
 }
@@ -53,8 +53,9 @@ uint64_t CRecorder::Begin(RecordPurpose purpose, int slot, int width, int height
 int CRecorder::End(RecordPurpose purpose, int slot) {
     if (!IsSlot(slot)) return 0;
     if (auto ending = std::move(m_recordings[Index(purpose)][static_cast<size_t>(slot)])) {
-        Publish();  // waits for a step in progress: none uses the writer afterwards
+        Publish();  // waits for a step in progress: no later step hands the writer frames
         Finish(slot, ending);
+        m_workers.Drain(slot);  // every frame taken is in the file before it closes
     }
     return Writer(purpose, slot).Close();
 }
@@ -72,8 +73,13 @@ void CRecorder::EndAll() {
             if (auto& r = bank[static_cast<size_t>(s)]) ending.emplace_back(s, std::move(r));
     Publish();
     for (auto& [slot, recording] : ending) Finish(slot, recording);
+    m_workers.Drain();
     for (auto& bank : m_writers)
         for (auto& writer : bank) writer.Close();
+}
+
+void CRecorder::Flush() {
+    m_workers.Drain();
 }
 
 RecordCounters CRecorder::Counters() const {
@@ -99,22 +105,22 @@ void CRecorder::Finish(int slot, const std::shared_ptr<Recording>& recording) {
     // The frames owed since the last step, so the file lasts as long as the recording did.
     std::lock_guard step(m_stepMutex);
     RecordSlot({slot, m_sources[static_cast<size_t>(slot)], recording->width, recording->height, {recording}},
-               m_now());
+               m_now(), true);
 }
 
 void CRecorder::RecordAllCameras() {
     std::lock_guard step(m_stepMutex);
     if (!m_plan) return;
     const auto now = m_now();
-    for (const SlotPlan& slot : *m_plan) RecordSlot(slot, now);
+    for (const SlotPlan& slot : *m_plan) RecordSlot(slot, now, false);
 }
 
-void CRecorder::RecordSlot(const SlotPlan& plan, Clock::time_point now) {
+void CRecorder::RecordSlot(const SlotPlan& plan, Clock::time_point now, bool final) {
     Frame& kept = m_kept[static_cast<size_t>(plan.slot)];
     TakeLatestFrame(plan, kept);
-    m_work = kept;
-    DrawCaption(m_work, plan.source.camera, NowSeconds());
-    WriteRecordings(plan, m_work, now);
+    auto frame = std::make_shared<Frame>(kept);
+    DrawCaption(*frame, plan.source.camera, NowSeconds());
+    WriteRecordings(plan, frame, now, final);
 }
 
 void CRecorder::TakeLatestFrame(const SlotPlan& plan, Frame& kept) {
@@ -127,29 +133,44 @@ void CRecorder::TakeLatestFrame(const SlotPlan& plan, Frame& kept) {
     });
 }
 
-void CRecorder::WriteRecordings(const SlotPlan& plan, const Frame& frame, Clock::time_point now) {
-    if (frame.Empty()) return;
+void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<const Frame>& frame,
+                                Clock::time_point now, bool final) {
+    if (frame->Empty()) return;
     for (const auto& recording : plan.recordings) {
         Recording& r = *recording;
-        if (r.failed || r.width != frame.width || r.height != frame.height) continue;
+        if (r.failed || r.width != frame->width || r.height != frame->height) continue;
         const int64_t droppedBefore = r.pacer.Dropped();
-        const int n = r.pacer.Take(now);
+        const int n = final ? r.pacer.TakeFinal(now) : r.pacer.Take(now);
         m_dropped += r.pacer.Dropped() - droppedBefore;
-        if (n > 1) m_repeated += n - 1;
-        for (int i = 0; i < n; ++i) {
-            // The same picture again reuses the compressed bytes of the first.
-            const int rc =
-                i == 0 ? r.writer->WriteFrame(frame.data.data()) : r.writer->RepeatFrame(frame.data.data());
-            if (rc == 0) {
-                ++m_written;
-                continue;
-            }
-            // -1: closed meanwhile (a clip whose open failed), nothing to report.
-            if (rc < -1) {
-                r.failed = true;
-                if (m_failed) m_failed(plan.slot, r.purpose, r.id);
-            }
-            break;
+        if (n <= 0) continue;
+        // An encoder this far behind gives up frames rather than hold ever more of them.
+        if (!final && r.queued + n > kMaxQueuedFrames) {
+            m_dropped += n;
+            continue;
         }
+        r.queued += n;
+        m_workers.Post(plan.slot, [this, slot = plan.slot, recording, frame, n] {
+            WriteFrames(slot, *recording, *frame, n);
+            recording->queued -= n;
+        });
+    }
+}
+
+void CRecorder::WriteFrames(int slot, Recording& r, const Frame& frame, int count) {
+    if (count > 1) m_repeated += count - 1;
+    for (int i = 0; i < count && !r.failed; ++i) {
+        // The same picture again reuses the compressed bytes of the first.
+        const int rc =
+            i == 0 ? r.writer->WriteFrame(frame.data.data()) : r.writer->RepeatFrame(frame.data.data());
+        if (rc == 0) {
+            ++m_written;
+            continue;
+        }
+        // -1: closed meanwhile (a clip whose open failed), nothing to report.
+        if (rc < -1) {
+            r.failed = true;
+            if (m_failed) m_failed(slot, r.purpose, r.id);
+        }
+        return;
     }
 }

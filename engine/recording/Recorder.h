@@ -10,6 +10,7 @@
 #include "core/CameraData.h"
 #include "engine/HubMessages.h"
 #include "engine/recording/AviVfwWriter.h"
+#include "engine/recording/EncodeWorkers.h"
 #include "engine/recording/FramePacer.h"
 #include "engine/recording/RecordPurpose.h"
 #include "platform/media/Frame.h"
@@ -29,13 +30,15 @@ struct RecordCounters {
     int64_t dropped = 0;   // frames given up because the steps fell too far behind
 };
 
-// The recorder banks: one writer per purpose and display slot, and the recording step that writes
-// the newest frame of every recording slot into the writers of that slot.
+// The recorder banks: one writer per purpose and display slot, and the recording step that takes
+// the newest frame of every recording slot for the writers of that slot.
 //
 // The UI thread configures and opens a writer, then Begin publishes it to the step; End withdraws
 // it and closes it. The step reads only what the UI thread published (an immutable plan of slots,
-// sources and writers, swapped under the step's lock), never the camera list. A writer that fails
-// is reported once through the failure sink from the recording thread; the UI thread then Ends it.
+// sources and writers, swapped under the step's lock), never the camera list. The step only takes
+// and captions frames; compressing and writing them runs on the encode workers, so a slow encoder
+// never makes the step late. A writer that fails is reported once through the failure sink from
+// an encode worker; the UI thread then Ends it.
 class CRecorder {
 public:
     // Calls `read` with the newest frame of `device`, under whatever lock guards it.
@@ -72,21 +75,29 @@ public:
     uint64_t Current(RecordPurpose purpose, int slot) const;
     // UI thread. Ends every recording and closes every writer.
     void EndAll();
+    // Waits until every frame taken so far is written.
+    void Flush();
+    // Frames a recording may have waiting for its encoder; a step beyond it gives up its frames.
+    static constexpr int kMaxQueuedFrames = 50;
 
-    // The recording step: each recording slot's newest frame, oriented and captioned once, into
-    // each of its writers, as many frames as their clocks owe. Any thread; steps run one at a time.
+    // The recording step: each recording slot's newest frame, oriented and captioned once, handed
+    // to the encode workers for each of its writers, as many frames as their clocks owe. Any
+    // thread; steps run one at a time.
     void RecordAllCameras();
 
     RecordCounters Counters() const;
 
 private:
     struct Recording {
+        Recording(RecordPurpose p, CAviVfwWriter* w, int wd, int ht, uint64_t i, FramePacer pc)
+            : purpose(p), writer(w), width(wd), height(ht), id(i), pacer(pc) {}
         RecordPurpose purpose;
-        CAviVfwWriter* writer;
+        CAviVfwWriter* writer;  // used by its slot's encode worker only
         int width, height;
         uint64_t id;
-        FramePacer pacer;     // the recording thread's
-        bool failed = false;  // the recording thread's
+        FramePacer pacer;                 // the step's
+        std::atomic<bool> failed{false};  // set by the encode worker
+        std::atomic<int> queued{0};       // frames handed to the worker, not yet written
     };
     struct SlotPlan {
         int slot;
@@ -98,9 +109,11 @@ private:
 
     void Publish();
     void Finish(int slot, const std::shared_ptr<Recording>& recording);
-    void RecordSlot(const SlotPlan& plan, Clock::time_point now);
+    void RecordSlot(const SlotPlan& plan, Clock::time_point now, bool final);
     void TakeLatestFrame(const SlotPlan& plan, Frame& kept);
-    void WriteRecordings(const SlotPlan& plan, const Frame& frame, Clock::time_point now);
+    void WriteRecordings(const SlotPlan& plan, const std::shared_ptr<const Frame>& frame,
+                         Clock::time_point now, bool final);
+    void WriteFrames(int slot, Recording& r, const Frame& frame, int count);  // encode worker
 
     FrameReader m_reader;
     FailureSink m_failed;
@@ -116,7 +129,8 @@ private:
     std::mutex m_stepMutex;
     std::shared_ptr<const Plan> m_plan;
     std::array<Frame, kSlotCount> m_kept;  // each slot's last good frame, as oriented, no caption
-    Frame m_work;                          // the frame written, with its caption
 
     std::atomic<int64_t> m_written{0}, m_repeated{0}, m_dropped{0};
+    // Last: its threads are joined before anything they write into goes away.
+    EncodeWorkers m_workers;
 };

@@ -73,6 +73,34 @@ bool ReadWavFile(const std::string& path, PcmSound& out) {
     return true;
 }
 
+bool WriteWavFile(const std::string& path, const PcmSound& sound) {
+    std::string head = "RIFF";
+    const auto put = [&head](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) head += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    const auto dataBytes = static_cast<uint32_t>(sound.data.size());
+    const auto blockAlign = static_cast<uint32_t>(sound.channels * sound.bitsPerSample / 8);
+    const uint32_t pad = dataBytes & 1;
+    put(36 + dataBytes + pad, 4);
+    head += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(static_cast<uint32_t>(sound.channels), 2);
+    put(static_cast<uint32_t>(sound.rate), 4);
+    put(static_cast<uint32_t>(sound.rate) * blockAlign, 4);
+    put(blockAlign, 2);
+    put(static_cast<uint32_t>(sound.bitsPerSample), 2);
+    head += "data";
+    put(dataBytes, 4);
+
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    out.write(reinterpret_cast<const char*>(sound.data.data()), static_cast<std::streamsize>(dataBytes));
+    if (pad) out.put('\0');
+    out.close();
+    return static_cast<bool>(out);
+}
+
 PcmSound MakeTone(int hz, int ms) {
     PcmSound s{1, 8000, 16, {}};
     const int n = std::max(0, ms) * s.rate / 1000;

@@ -16,6 +16,8 @@ struct PcmSound {
 
 // Reads a PCM WAV file (RIFF "WAVE", format 1); false for anything else or a damaged file.
 bool ReadWavFile(const std::string& path, PcmSound& out);
+// Writes `sound` as a PCM WAV file, replacing `path`; false when it cannot be written whole.
+bool WriteWavFile(const std::string& path, const PcmSound& sound);
 // A sine tone of `hz` for `ms` milliseconds, mono, 16 bits at 8000 samples a second.
 PcmSound MakeTone(int hz, int ms);
 

@@ -101,7 +101,7 @@ private:
 };
 
 // Fills a fresh program folder with the data installed beside the programs (the layouts' shape
-// files, the web page templates), as an installation holds them; no settings.
+// files, the web page templates, the default alert sound), as an installation holds them; no settings.
 inline void StageProgramFolder(const std::filesystem::path& dir) {
     namespace fs = std::filesystem;
     fs::create_directories(dir);

@@ -80,7 +80,8 @@ TEST(Archive, StringListCountZeroOrNegativeIsEmpty) {
 }
 
 TEST(Archive, LengthsBeyondTheBytesLeftAreRefusedBeforeAllocating) {
-    // A string claiming 4 GiB - 1 bytes, a list claiming 2^31 - 1 entries: both must fail at once.
+    // A string claiming 4 GiB - 1 bytes, a list claiming 2^31 - 1 entries: both must fail without
+    // allocating for what they claim.
     std::vector<std::vector<uint8_t>> hostile = {
         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'a'},
         {0xFF, 0xFF, 0xFF, 0x7F, 0x00},
@@ -94,6 +95,24 @@ TEST(Archive, LengthsBeyondTheBytesLeftAreRefusedBeforeAllocating) {
         CArchive in(hostile[1]);
         std::vector<std::string> l;
         EXPECT_THROW(in.StrList(l), CArchiveException);
+    }
+}
+
+TEST(Archive, AListCutAnywhereKeepsTheEntriesReadWhole) {
+    // Short entries, so that a cut list holds fewer bytes than its count.
+    const std::vector<std::string> list = {"a", "", "", "bb", ""};
+    CArchive ar;
+    auto copy = list;
+    ar.StrList(copy);
+    const auto& full = ar.Bytes();
+    for (size_t cut = 4; cut < full.size(); ++cut) {
+        CArchive in(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<ptrdiff_t>(cut)));
+        std::vector<std::string> back = {"old"};
+        EXPECT_THROW(in.StrList(back), CArchiveException) << cut;
+        std::vector<std::string> whole;
+        for (size_t end = 4; const auto& s : list)
+            if ((end += 1 + s.size()) <= cut) whole.push_back(s);
+        EXPECT_EQ(back, whole) << "cut at " << cut;
     }
 }
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -120,6 +121,68 @@ TEST_F(StoreTest, EveryTruncationLoadsAsDamagedAndIsKeptAside) {
     ASSERT_TRUE(c.SaveOrLoad(true));
     EXPECT_EQ(Read(path + ".bad"), damaged);
     EXPECT_NE(Read(path), damaged);
+}
+
+TEST_F(StoreTest, ACutCameraListKeepsTheCamerasReadWhole) {
+    auto archived = [](CCameraData cam) {
+        CArchive ar;
+        cam.Fields(ar);
+        return ar.Bytes();
+    };
+    CSysDataStore a(path);
+    for (const char* name : {"front door", "yard", "garage with a longer name"}) {
+        CCameraData cam;
+        cam.m_strName = name;
+        cam.m_strDevicePath = std::string("/dev/video-") + name;
+        cam.m_schedulerEvents = {"2024-01-01|08:00|Fire Sound Alert|Ready"};
+        a.m_sysData.m_cameras.push_back(cam);
+    }
+    a.m_sysData.m_timePeriodStart = 12345;  // after the list: must keep its default on a cut load
+    ASSERT_TRUE(a.SaveOrLoad(true));
+    const auto full = Read(path);
+    // Signature, empty string, two integers, four empty lists, two integers, empty list, count.
+    const size_t first = 30 + 1 + 8 + 16 + 8 + 4 + 4;
+    ASSERT_EQ(full[first - 4], 3);
+    std::vector<size_t> end;  // where each camera ends
+    size_t at = first;
+    for (const auto& cam : a.m_sysData.m_cameras) end.push_back(at += archived(cam).size());
+
+    const struct {
+        const char* what;
+        size_t cut;
+        bool hugeCount;
+        size_t kept;
+    } cases[] = {
+        {"right after the count", first, false, 0},
+        {"inside camera 1", first + 100, false, 0},
+        {"where camera 2 starts", end[0], false, 1},
+        {"inside camera 2", end[0] + (end[1] - end[0]) / 2, false, 1},
+        {"one byte before camera 3 ends", end[2] - 1, false, 2},
+        {"inside the record after the list", end[2] + 1, false, 3},
+        {"a count of 2^31 - 1 with one camera", end[0], true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> cut(full.begin(), full.begin() + static_cast<ptrdiff_t>(c.cut));
+        const uint8_t hugeCount[] = {0xFF, 0xFF, 0xFF, 0x7F};
+        if (c.hugeCount) std::copy(std::begin(hugeCount), std::end(hugeCount), cut.begin() + first - 4);
+        Write(path, cut);
+        fs::remove(path + ".bad");
+
+        CSysDataStore b(path);
+        EXPECT_FALSE(b.SaveOrLoad(false));
+        EXPECT_TRUE(b.LoadedDamagedFile());
+        ASSERT_EQ(b.m_sysData.m_cameras.size(), c.kept);
+        for (size_t i = 0; i < c.kept; ++i)
+            EXPECT_EQ(archived(b.m_sysData.m_cameras[i]), archived(a.m_sysData.m_cameras[i])) << i;
+        EXPECT_EQ(b.m_sysData.m_timePeriodStart, 1700000000);
+
+        ASSERT_TRUE(b.SaveOrLoad(true));
+        EXPECT_EQ(Read(path + ".bad"), cut);
+        CSysDataStore again(path);
+        EXPECT_TRUE(again.SaveOrLoad(false));
+        EXPECT_EQ(again.m_sysData.m_cameras.size(), c.kept);
+    }
 }
 
 TEST_F(StoreTest, FailedSaveReportsFailureAndLeavesTheOldFile) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -186,22 +187,23 @@ TEST_F(RecordingRecorder, ACameraThatIsOffGoneOrOfAnotherSizeRepeatsTheLastGoodF
     StepAt(400ms);
     recorder.EndAll();
 
+    // Each frame is taken when its period has passed: at 100, 200, 300 and 400 ms.
     const auto frames = FramesIn("a.avi");
-    const int expected[] = {1, 1, 1, 4, 4};
-    ASSERT_EQ(frames.size(), 5u);
+    const int expected[] = {1, 1, 4, 4};
+    ASSERT_EQ(frames.size(), 4u);
     for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].data, Pattern(expected[i]).data) << i;
     const auto black = FramesIn("never.avi");
-    ASSERT_EQ(black.size(), 5u);
-    EXPECT_EQ(black[4].data, Frame(kW, kH).data);
+    ASSERT_EQ(black.size(), 4u);
+    EXPECT_EQ(black[3].data, Frame(kW, kH).data);
 }
 
 TEST_F(RecordingRecorder, EveryBankOfASlotGetsTheFrameAndALateStepMakesUpTheTime) {
     SetDeviceFrame(0, Pattern(1));
     Start(RecordPurpose::Manual, 0, "manual.avi", Live(0));
     Start(RecordPurpose::Motion, 0, "motion.avi", Live(0));
-    StepAt(50ms);
+    StepAt(150ms);
     SetDeviceFrame(0, Pattern(2));
-    StepAt(350ms);  // two steps were missed
+    StepAt(440ms);  // two steps were missed
     recorder.EndAll();
     for (const char* name : {"manual.avi", "motion.avi"}) {
         const auto frames = FramesIn(name);
@@ -212,6 +214,62 @@ TEST_F(RecordingRecorder, EveryBankOfASlotGetsTheFrameAndALateStepMakesUpTheTime
     EXPECT_EQ(recorder.Counters().written, 8);
     EXPECT_EQ(recorder.Counters().repeated, 4);
     EXPECT_EQ(recorder.Counters().dropped, 0);
+}
+
+// A disk whose writes wait until the test opens it: an encoder as slow as the test wants.
+class GatedDisk final : public WritableFile {
+public:
+    GatedDisk(std::unique_ptr<WritableFile> file, const std::atomic<bool>& open)
+        : m_file(std::move(file)), m_open(open) {}
+    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
+        while (!m_open) std::this_thread::sleep_for(1ms);
+        return m_file->WriteAt(offset, pieces);
+    }
+    bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
+    bool Close() override { return m_file->Close(); }
+
+private:
+    std::unique_ptr<WritableFile> m_file;
+    const std::atomic<bool>& m_open;
+};
+
+// The step only takes frames: with every encoder stalled it still returns, nothing is repeated for
+// lateness, and once the encoders go on every file holds every frame taken, in order.
+TEST_F(RecordingRecorder, StalledEncodersNeverHoldTheStep) {
+    std::atomic<bool> open{false};
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        recorder.Writer(RecordPurpose::Manual, slot)
+            .SetFileOpener([&open](const std::string& path, std::string* e) {
+                auto file = OpenWritableFile(path, e);
+                return file ? std::make_unique<GatedDisk>(std::move(file), open) : nullptr;
+            });
+        SetDeviceFrame(slot, Pattern(0));
+    }
+    open = true;  // the headers
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        Start(RecordPurpose::Manual, slot, std::to_string(slot) + ".avi", Live(slot));
+    recorder.Flush();
+    open = false;
+
+    auto steps = std::async(std::launch::async, [&] {
+        for (int i = 1; i <= 10; ++i) {
+            for (int slot = 0; slot < kSlotCount; ++slot) SetDeviceFrame(slot, Pattern(i));
+            StepAt(std::chrono::milliseconds(100 * i));
+        }
+    });
+    const bool stepped = steps.wait_for(20s) == std::future_status::ready;
+    open = true;
+    steps.wait();
+    ASSERT_TRUE(stepped) << "the step waited for the encoders";
+    recorder.EndAll();
+    EXPECT_EQ(recorder.Counters().repeated, 0);
+    EXPECT_EQ(recorder.Counters().dropped, 0);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const auto frames = FramesIn(std::to_string(slot) + ".avi");
+        ASSERT_EQ(frames.size(), 10u) << slot;
+        for (size_t i = 0; i < frames.size(); ++i)
+            EXPECT_EQ(frames[i].data, Pattern(static_cast<int>(i) + 1).data) << slot << " " << i;
+    }
 }
 
 TEST_F(RecordingRecorder, AWriterThatCannotWriteIsReportedOnceAndItsFileStaysReadable) {
@@ -225,6 +283,7 @@ TEST_F(RecordingRecorder, AWriterThatCannotWriteIsReportedOnceAndItsFileStaysRea
     const uint64_t id = Start(RecordPurpose::Motion, 3, "full.avi", Live(0));
     Start(RecordPurpose::Manual, 3, "other.avi", Live(0));
     for (int i = 0; i < 8; ++i) StepAt(std::chrono::milliseconds(100 * i));
+    recorder.Flush();
 
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].slot, 3);
@@ -237,7 +296,7 @@ TEST_F(RecordingRecorder, AWriterThatCannotWriteIsReportedOnceAndItsFileStaysRea
     EXPECT_EQ(recorder.End(RecordPurpose::Motion, 3), 0);
     EXPECT_EQ(recorder.Current(RecordPurpose::Motion, 3), 0u);
     recorder.EndAll();
-    EXPECT_EQ(FramesIn("other.avi").size(), 8u) << "the other bank of the slot goes on";
+    EXPECT_EQ(FramesIn("other.avi").size(), 7u) << "the other bank of the slot goes on";
 }
 
 TEST_F(RecordingRecorder, EndAndRestartWhileTheRecordingThreadStepsKeepEveryFrameWhole) {

@@ -486,12 +486,14 @@ TEST_F(AlertHubTest, SchedulerServiceEntriesLogTheirLines) {
 TEST_F(AlertHubTest, ASoundThatCannotPlayIsLoggedAsFailed) {
     const fs::path notWav = dir / "not a sound.wav";
     std::ofstream(notWav) << "plain text";
+    const fs::path defaultSound = dir / "sysdata" / "demosnd.wav";
+    ASSERT_TRUE(fs::remove(defaultSound));  // a program folder that lost its default sound
     const struct {
         std::string wav;
         std::string named;
     } cases[] = {
         {notWav.string(), notWav.string()},
-        {"", (dir / "sysdata" / "demosnd.wav").string()},  // the default sound, not installed here
+        {"", defaultSound.string()},
     };
     StartAlerting(1, [](CCameraData& cam) { cam.m_bSchedulerOn = 1; });
     for (const auto& c : cases) {
@@ -503,6 +505,25 @@ TEST_F(AlertHubTest, ASoundThatCannotPlayIsLoggedAsFailed) {
         EXPECT_TRUE(Logged("[Scheduler Fire] cam1- Starts the playing sound alert."));
         EXPECT_TRUE(Logged("Alert service - Play the sound file:" + c.named + " failed."));
     }
+}
+
+TEST_F(AlertHubTest, TheDefaultSoundOfTheProgramFolderPlays) {
+    // ALSA's default device as a sink that takes every sample, so the outcome needs no sound card.
+    const fs::path alsaConf = dir / "asound.conf";
+    std::ofstream(alsaConf) << "pcm.!default { type null }\n";
+    setenv("ALSA_CONFIG_PATH", alsaConf.c_str(), 1);
+    StartAlerting(1, [](CCameraData& cam) {
+        cam.m_bSchedulerOn = 1;
+        cam.m_alertType.m_nSoundType = 1;
+        cam.m_alertType.m_strWavFile.clear();
+        cam.m_schedulerEvents = {Entry("Fire Sound Alert")};
+    });
+    OneSecond();
+    unsetenv("ALSA_CONFIG_PATH");
+    const std::string played =
+        "Alert service - Play the sound file:" + (dir / "sysdata" / "demosnd.wav").string();
+    EXPECT_TRUE(Logged(played));
+    EXPECT_FALSE(Logged(played + " failed."));
 }
 
 TEST_F(AlertHubTest, TheSnapshotIsUploadedUnderItsPrefixedName) {

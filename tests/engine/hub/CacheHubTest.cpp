@@ -135,6 +135,18 @@ TEST_F(CacheHubTest, TheCacheStopsWhenTheCameraNoLongerAsksAndStartsAgain) {
     EXPECT_TRUE(hub->IsTimerSet(IDT_CACHE_ROTATE));
 }
 
+// A stopped cache keeps the newest N seconds, as many as a merge can ask for.
+TEST_F(CacheHubTest, AStoppedCacheKeepsTheNewestNSeconds) {
+    StartCaching(2, [](CCameraData& cam) { cam.m_bCacheForScheduler = 1; });
+    const int64_t t0 = now;
+    for (int i = 0; i < 3; ++i) NextSecond();
+    EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 1, t0 + 2, t0 + 3}));
+    hub->m_store.m_sysData.m_cameras[0].m_bCacheForScheduler = 0;
+    NextSecond();
+    EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 2, t0 + 3}));
+    EXPECT_EQ(FilesIn(dir / "Cache"), SegmentFiles());
+}
+
 TEST_F(CacheHubTest, CamerasWithoutMergeOptionsCacheNothing) {
     StartCaching(3, [](CCameraData&) {});
     EXPECT_TRUE(hub->CacheSegments(0).empty());

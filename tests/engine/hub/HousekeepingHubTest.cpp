@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "HubFixture.h"
+#include "peers/FreePort.h"
 #include "core/HelperFunc.h"
 #include "engine/TinyCamera.h"
 #include "platform/app/Clock.h"
@@ -31,10 +32,7 @@ int64_t LocalAt(int year, int month, int day, int hour, int minute, int second) 
     return static_cast<int64_t>(std::mktime(&t));
 }
 
-int FreePort() {
-    SocketFd listener = ListenTcp("127.0.0.1", 0, 1);
-    return LocalPort(listener.Get());
-}
+using peers::FreePort;
 }  // namespace
 
 // Receives what the hub asks the desktop to open.

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "HubFixture.h"
+#include "peers/FreePort.h"
 #include "appsettings/BUDlg.h"
 #include "appsettings/FileListDlg.h"
 #include "appsettings/FileManDlg.h"
@@ -119,18 +120,7 @@ TEST_F(HubSettings, BackupOkStartsOrStopsTheBackupCheck) {
 
 namespace {
 
-// A port nothing listens on now.
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
+using peers::FreePort;
 
 class HubRemoteMonitor : public HubSettings {
 protected:
