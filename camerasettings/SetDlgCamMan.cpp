@@ -149,11 +149,16 @@ void CSetDlgCamMan::RefreshAndSelect() {
 void CSetDlgCamMan::OnEdit() {
     const int row = SelectedRow();
     if (row < 0 || row >= static_cast<int>(m_order.size())) return;
-    m_rememberedRow = row;  // the hub refreshes the list when the edit ends
+    m_editedRow = row;  // the hub has the list refreshed when the edit ends
     // wParam 1: lParam is the row's camera index, not a display slot.
     if (m_send(UWM_CAMERA_BASIC_SETTING, 1, m_order[static_cast<size_t>(row)]) == kNoResult) return;
     FillCameraList();
     SelectRow(row);
+}
+
+void CSetDlgCamMan::RefreshEdited() {
+    FillCameraList();
+    SelectRow(m_editedRow);
 }
 
 void CSetDlgCamMan::OnDelete() {

@@ -37,6 +37,8 @@ public:
 
     QTreeWidget* List() const { return m_list; }
     const std::vector<int>& WorkingOrder() const { return m_order; }
+    // After the camera settings opened by Edit closed: refill and reselect the edited row.
+    void RefreshEdited();
 
     void OnAdd();
     void OnEdit();
@@ -70,5 +72,6 @@ private:
     QTreeWidget* m_list = nullptr;
     std::vector<int> m_order;  // row -> index in the camera list
     int m_rememberedRow = -1;
+    int m_editedRow = -1;
     CJpegPicture m_skin;
 };

@@ -208,6 +208,16 @@ private:
     int64_t OnDelaySnapshot10s(uint64_t, int64_t lParam);
     int64_t OnCountdownTick(uint64_t, int64_t);
 
+    // The camera settings dialog on its six tabs (MainDlgCameraSettings.cpp).
+    int64_t OnCameraBasicSetting(uint64_t wParam, int64_t lParam);
+    int64_t OnMotionSetting(uint64_t wParam, int64_t lParam);
+    int64_t OnAlertTypeSetting(uint64_t wParam, int64_t lParam);
+    int64_t OnAlertFireSetting(uint64_t wParam, int64_t lParam);
+    int64_t OnEventSchedulerSetting(uint64_t wParam, int64_t lParam);
+    int64_t OnCameraVideoSetting(uint64_t wParam, int64_t lParam);
+    int64_t OpenCameraSettings(const std::string& tabKey, uint64_t wParam, int64_t lParam);
+    void OnCameraSettingsClosed(const std::string& tabKey);
+
     // Small handlers (MainDlg.cpp).
     int64_t OnCameraRemoved(uint64_t, int64_t lParam);
     int64_t OnCamerasChanged(uint64_t, int64_t);
@@ -244,16 +254,6 @@ private:
     // runs with its result when it ends.
     int64_t OpenSettingsDialog(QDialog* dialog, std::function<void(int)> closed = {});
     void CloseSettingsDialog();
-
-    // The camera settings dialog on its six tabs (MainDlgCameraSettings.cpp).
-    int64_t OnCameraBasicSetting(uint64_t wParam, int64_t lParam);
-    int64_t OnMotionSetting(uint64_t wParam, int64_t lParam);
-    int64_t OnAlertTypeSetting(uint64_t wParam, int64_t lParam);
-    int64_t OnAlertFireSetting(uint64_t wParam, int64_t lParam);
-    int64_t OnEventSchedulerSetting(uint64_t wParam, int64_t lParam);
-    int64_t OnCameraVideoSetting(uint64_t wParam, int64_t lParam);
-    int64_t OpenCameraSettings(const std::string& tabKey, uint64_t wParam, int64_t lParam);
-    void OnCameraSettingsClosed(const std::string& tabKey);
 
     // Recording (MainDlgRecording.cpp).
     int64_t OnStartRecord(uint64_t, int64_t lParam);
@@ -427,8 +427,8 @@ private:
     std::unique_ptr<CCoverWnd> m_pCover;  // only during start-up
     QPointer<CSelectViewDlg> m_pSelectView;
     QPointer<CWelcomeDlg> m_pWelcome;
-    QPointer<QDialog> m_pSettingsDlg;
     QPointer<QDialog> m_pCameraSettings;
+    QPointer<QDialog> m_pSettingsDlg;
     QPointer<QSystemTrayIcon> m_pTray;
     // Web server: the export timer's flag (set while the server runs), the port messages shown,
     // and the serving threads' log lines waiting for the UI thread. The server is declared after

@@ -85,5 +85,5 @@ void CMainDlg::OnCameraSettingsClosed(const std::string& tabKey) {
     RefreshRecordSources();
     if (tabKey != "alertperiod") StartCacheRecording();
     RefreshCurrentView();
-    if (auto* manager = qobject_cast<CSetDlgCamMan*>(m_pSettingsDlg.data())) manager->RefreshAndSelect();
+    if (auto* manager = qobject_cast<CSetDlgCamMan*>(m_pSettingsDlg.data())) manager->RefreshEdited();
 }
