@@ -317,7 +317,8 @@ private:
     // FTP go to the delivery thread and their results come back to OnDeliveryDone.
     int PlayAlertSound(int index, const std::string& file);
     int TakeAlertSnapshot(int slot, const std::string& folder);
-    int OpenAlertUrl(int slot);
+    // Slot -1 with a `url`: the page's test opens that address, whatever the camera holds.
+    int OpenAlertUrl(int slot, const std::string& url = std::string());
     int RunAlertProgram(int index, const std::string& program, const std::string& parameters);
     int SendAlertEmail(int slot, const std::string& purpose);
     int UploadAlertFtp(int slot, const std::string& purpose);
