@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,15 +13,18 @@
 #include <vector>
 
 #include "HubFixture.h"
+#include "camerasettings/AlertFirePage.h"
 #include "camerasettings/AlertTypePage.h"
 #include "camerasettings/EmailAlertPage.h"
 #include "camerasettings/FtpAlertPage.h"
 #include "camerasettings/SetDlgCamEdit.h"
 #include "engine/HubMessages.h"
 #include "peers/PythonPeer.h"
+#include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
+#include "ui/toolkit/SkinToggleButton.h"
 
 namespace fs = std::filesystem;
 
@@ -205,6 +209,76 @@ TEST_F(AlertPagesHub, ATestOfACameraThatIsNotShownSaysSo) {
         Press(tab->AlertPage(key), std::string(key) == "snap" ? 1762 : CFtpAlertPage::kTest);
         EXPECT_EQ(Box(0), "Quarvel Webcam Message: The camera is not shown in the current view.");
     }
+}
+
+std::atomic<int64_t> g_now{0};
+constexpr int64_t kTuesday0708 = 1709622490;  // 2024-03-05 07:08:10 UTC
+
+class PeriodTabHub : public AlertPagesHub {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        g_now = kTuesday0708;
+        SetClockForTest([] { return g_now.load(); });
+        AlertPagesHub::SetUp();
+    }
+    void TearDown() override {
+        AlertPagesHub::TearDown();
+        SetClockForTest({});
+    }
+    int PeriodFires() const {
+        int n = 0;
+        for (const std::string& line : hub->m_store.m_sysData.m_logLines.Lines())
+            n += line.find("[Period Fire] cam1") != std::string::npos;
+        return n;
+    }
+    void OneSecond() {
+        for (int i = 0; i < 10; ++i) hub->SendMessage(UWM_MOTION_TICK);
+    }
+};
+
+// A period rule and a checked hour set in the dialog: the rule fires in that hour and not in the next.
+TEST_F(PeriodTabHub, ThePeriodRuleFiresOnlyInACheckedHour) {
+    ASSERT_EQ(hub->SendMessage(UWM_ALERT_FIRE_SETTING, 0, 0), kHubDone);
+    QApplication::processEvents();
+    dlg = hub->findChild<CSetDlgCamEdit*>();
+    ASSERT_NE(dlg, nullptr);
+    QWidget* page = dlg->Page("alertperiod");
+    const auto click = [&](int id) {
+        auto* w = FindControl<QAbstractButton>(page, id);
+        ASSERT_NE(w, nullptr) << id;
+        QTest::mouseClick(w, Qt::LeftButton, {}, {6, 10});
+    };
+    click(CAlertFirePage::kMotionOn);  // motion off: only the period acts
+    click(CAlertFirePage::kPeriodOn);
+    click(1292);  // the period's snapshot
+    auto* kind = FindControl<QComboBox>(page, CAlertFirePage::kKind);
+    kind->setCurrentIndex(0);  // hourly
+    emit kind->activated(0);
+    auto* minute = FindControl<QComboBox>(page, CAlertFirePage::kMinute);
+    minute->setCurrentIndex(8);
+    emit minute->activated(8);
+    click(CAlertFirePage::kCheckedHours);
+    QTest::mouseClick(FindControl<CSkinToggleButton>(page, CAlertFirePage::HourBoxId(2 * 24 + 7)),
+                      Qt::LeftButton);
+    Press(dlg, CSetDlgCamEdit::kOk);
+    ASSERT_TRUE(WaitFor([&] { return hub->findChild<CSetDlgCamEdit*>() == nullptr; }));
+    const CCameraData& cam = hub->m_store.m_sysData.m_cameras[0];
+    ASSERT_EQ(cam.m_bPeriodAlerts, 1);
+    ASSERT_EQ(cam.m_bCheckedHoursOnly, 1);
+
+    ASSERT_EQ(hub->SendMessage(UWM_START_ALERT, 0, 0), kHubDone);
+    OneSecond();
+    EXPECT_EQ(PeriodFires(), 1) << "Tuesday 07:08 is checked";
+    g_now = kTuesday0708 + 3600;
+    OneSecond();
+    EXPECT_EQ(PeriodFires(), 1) << "Tuesday 08:08 is not";
+    g_now = kTuesday0708 + 7 * 24 * 3600 - 60;  // a minute that re-arms the rule
+    OneSecond();
+    g_now = kTuesday0708 + 7 * 24 * 3600;
+    OneSecond();
+    EXPECT_EQ(PeriodFires(), 2) << "the next Tuesday at 07:08 is again";
 }
 
 }  // namespace
