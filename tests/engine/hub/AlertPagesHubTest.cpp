@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimeEdit>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "camerasettings/AlertFirePage.h"
 #include "camerasettings/AlertTypePage.h"
 #include "camerasettings/EmailAlertPage.h"
+#include "camerasettings/EventSchedulerPage.h"
 #include "camerasettings/FtpAlertPage.h"
 #include "camerasettings/SetDlgCamEdit.h"
 #include "engine/HubMessages.h"
@@ -214,7 +217,7 @@ TEST_F(AlertPagesHub, ATestOfACameraThatIsNotShownSaysSo) {
 std::atomic<int64_t> g_now{0};
 constexpr int64_t kTuesday0708 = 1709622490;  // 2024-03-05 07:08:10 UTC
 
-class PeriodTabHub : public AlertPagesHub {
+class ClockedTabsHub : public AlertPagesHub {
 protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
@@ -239,7 +242,7 @@ protected:
 };
 
 // A period rule and a checked hour set in the dialog: the rule fires in that hour and not in the next.
-TEST_F(PeriodTabHub, ThePeriodRuleFiresOnlyInACheckedHour) {
+TEST_F(ClockedTabsHub, ThePeriodRuleFiresOnlyInACheckedHour) {
     ASSERT_EQ(hub->SendMessage(UWM_ALERT_FIRE_SETTING, 0, 0), kHubDone);
     QApplication::processEvents();
     dlg = hub->findChild<CSetDlgCamEdit*>();
@@ -279,6 +282,35 @@ TEST_F(PeriodTabHub, ThePeriodRuleFiresOnlyInACheckedHour) {
     g_now = kTuesday0708 + 7 * 24 * 3600;
     OneSecond();
     EXPECT_EQ(PeriodFires(), 2) << "the next Tuesday at 07:08 is again";
+}
+
+// An event added in the dialog for this minute fires its action once, and is then done.
+TEST_F(ClockedTabsHub, AnEventAddedInTheDialogFiresWhenDue) {
+    ASSERT_EQ(hub->SendMessage(UWM_EVENT_SCHEDULER_SETTING, 0, 0), kHubDone);
+    QApplication::processEvents();
+    dlg = hub->findChild<CSetDlgCamEdit*>();
+    ASSERT_NE(dlg, nullptr);
+    auto* page = static_cast<CEventSchedulerPage*>(dlg->Page("eventscheduler"));
+    Press(page, CEventSchedulerPage::kAdd);
+    CEventSchDlg* add = page->EventDialog();
+    ASSERT_NE(add, nullptr);
+    // The pickers start at now: 2024-03-05 07:08.
+    EXPECT_EQ(FindControl<QDateEdit>(add, 1340)->date(), QDate(2024, 3, 5));
+    EXPECT_EQ(FindControl<QTimeEdit>(add, 1341)->time().toString("HH:mm"), "07:08");
+    auto* action = FindControl<QComboBox>(add, CEventSchDlg::kAction);
+    action->setCurrentIndex(action->findText("Fire Snapshot Alert"));
+    Press(add, 1);
+    QApplication::processEvents();
+    Press(dlg, CSetDlgCamEdit::kOk);
+    ASSERT_TRUE(WaitFor([&] { return hub->findChild<CSetDlgCamEdit*>() == nullptr; }));
+    const auto& events = hub->m_store.m_sysData.m_cameras[0].m_schedulerEvents;
+    ASSERT_EQ(events, std::vector<std::string>{"2024-03-05|07:08|Fire Snapshot Alert|Ready"});
+    ASSERT_EQ(hub->m_store.m_sysData.m_cameras[0].m_bSchedulerOn, 1);
+
+    ASSERT_EQ(hub->SendMessage(UWM_START_ALERT, 0, 0), kHubDone);
+    OneSecond();
+    EXPECT_FALSE(hub->LastSnapshotFile(0).empty());
+    EXPECT_EQ(events, std::vector<std::string>{"2024-03-05|07:08|Fire Snapshot Alert|End"});
 }
 
 }  // namespace
