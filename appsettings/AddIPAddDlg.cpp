@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "appsettings/AppSettingsText.h"
+#include "platform/app/MessageBox.h"
 #include "ui/toolkit/ControlId.h"
 
 CAddIPAddDlg::CAddIPAddDlg(QWidget* parent) : QDialog(parent) {
@@ -32,12 +34,18 @@ CAddIPAddDlg::CAddIPAddDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void CAddIPAddDlg::accept() {
-    m_address.clear();
+    std::string address;
     for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        const int n = m_fields[i]->text().toInt(&ok);
-        if (i) m_address += ".";
-        m_address += std::to_string(ok && n >= 0 && n <= 255 ? n : 0);
+        const QString text = m_fields[i]->text().trimmed();
+        bool ok = text.isEmpty();  // a blank field counts as 0
+        const int n = ok ? 0 : text.toInt(&ok);
+        if (!ok || n < 0 || n > 255) {
+            MessageBox(kSettingsBoxTitle, "Each part of the IP address must be a number from 0 to 255.");
+            return;
+        }
+        if (i) address += ".";
+        address += std::to_string(n);
     }
+    m_address = address;
     QDialog::accept();
 }

@@ -5,7 +5,7 @@
 class QLineEdit;
 
 // "Add IP Address" (template 1079): four number fields of 0 to 255 that make one dotted address;
-// a blank field counts as 0. UI thread.
+// a blank field counts as 0, any other value outside 0..255 is refused. UI thread.
 class CAddIPAddDlg : public QDialog {
     Q_OBJECT
 public:

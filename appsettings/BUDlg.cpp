@@ -30,14 +30,6 @@ QStringList Numbers(int last) {
     return items;
 }
 
-void Paint(QWidget* w, const QColor& colour) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colour);
-    p.setColor(QPalette::WindowText, Qt::black);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 // Selects the item at `value`, or none when the list has no such item.
 void SelectIndex(QComboBox* combo, int value) {
     combo->setCurrentIndex(value >= 0 && value < combo->count() ? value : -1);
@@ -46,9 +38,9 @@ void SelectIndex(QComboBox* combo, int value) {
 
 CBUDlg::CBUDlg(CSysDataStore& store, QWidget* parent) : QDialog(parent), m_store(store) {
     setWindowTitle("Backup Setting");
-    Paint(this, kBrush);
+    PaintPlate(this, kBrush);
     m_enable = AddCheck(kEnable, "Enable Backup", {30, 40, 200, 22});
-    Paint(m_enable, kEnableBrush);
+    PaintPlate(m_enable, kEnableBrush);
     auto* destLabel = new QLabel("Destination Folder", this);
     destLabel->setGeometry(30, 80, 200, 20);
     m_dest = new QLineEdit(this);

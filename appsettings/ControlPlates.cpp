@@ -12,14 +12,19 @@ void ForEachTextControl(QWidget* dialog, F f) {
 }
 }  // namespace
 
+void PaintPlate(QWidget* control, const QColor& colour) {
+    QPalette p = control->palette();
+    p.setColor(QPalette::Window, colour);
+    p.setColor(control->backgroundRole(), colour);
+    p.setColor(QPalette::WindowText, Qt::black);
+    p.setColor(QPalette::ButtonText, Qt::black);
+    control->setPalette(p);
+    control->setAutoFillBackground(true);
+}
+
 void UseControlPlates(QWidget* dialog, const QColor& brush) {
     ForEachTextControl(dialog, [&](QWidget* w) {
-        if (w->autoFillBackground()) return;
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, brush);
-        p.setColor(QPalette::WindowText, Qt::black);
-        w->setPalette(p);
-        w->setAutoFillBackground(true);
+        if (!w->autoFillBackground()) PaintPlate(w, brush);
     });
 }
 

@@ -68,12 +68,13 @@ QLineEdit* CGenFilePage::AddFolder(int id, int browseId, int y) {
 }
 
 QButtonGroup* CGenFilePage::AddFormats(int firstId, int y, bool notify) {
+    (new QLabel("Name Format", this))->setGeometry(20, y, 92, 22);
     auto* group = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
         auto* radio = new QRadioButton(kFormats[i], this);
         SetControlId(radio, firstId + i);
         radio->setAttribute(Qt::WA_TranslucentBackground);
-        radio->setGeometry(90 + 180 * i, y, 175, 22);
+        radio->setGeometry(116 + 160 * i, y, 158, 22);
         radio->setVisible(i == 0);
         group->addButton(radio, i);
         if (notify) connect(radio, &QRadioButton::clicked, this, [this] { m_changed(); });
@@ -87,15 +88,20 @@ void CGenFilePage::AddLimit(int checkId, const char* text, int comboId, const ch
     auto* check = new QCheckBox(text, this);
     SetControlId(check, checkId);
     check->setAttribute(Qt::WA_TranslucentBackground);
-    check->setGeometry(20, y, 330, 22);
+    check->setGeometry(16, y, 334, 22);
     auto* combo = new QComboBox(this);
     SetControlId(combo, comboId);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     for (int n : list) combo->addItem(QString::number(n));
-    combo->setGeometry(354, y, 60, 22);
+    combo->setGeometry(352, y, 52, 22);
     auto* label = new QLabel(unit, this);
-    label->setGeometry(420, y, 200, 22);
+    label->setGeometry(406, y, 194, 22);
+    // The longest captions fit the page only a size smaller.
+    QFont small = check->font();
+    small.setPointSize(8);
+    check->setFont(small);
+    label->setFont(small);
     connect(check, &QCheckBox::clicked, this, [this, check, combo] {
         combo->setEnabled(check->isChecked());
         m_changed();

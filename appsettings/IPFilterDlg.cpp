@@ -27,7 +27,10 @@ CIPFilterDlg::CIPFilterDlg(const CSysDataStore& store, int filterOn, int mode, s
     for (int i = 0; i < 2; ++i) {
         auto* radio = new QRadioButton(texts[i], this);
         SetControlId(radio, i == 0 ? kDeny : kAcceptOnly);
-        radio->setGeometry(30, 80 + 24 * i, 360, 22);
+        QFont small = radio->font();
+        small.setPointSize(8);
+        radio->setFont(small);
+        radio->setGeometry(20, 80 + 24 * i, 370, 22);
         m_mode->addButton(radio, i == 0 ? kDeny : kAcceptOnly);
     }
     m_rows = new QTreeWidget(this);
@@ -56,10 +59,7 @@ CIPFilterDlg::CIPFilterDlg(const CSysDataStore& store, int filterOn, int mode, s
     EnableEditing(store.m_sysData.m_remoteMonitor.m_bIpFilterOn == 1);
     connect(m_enable, &QCheckBox::clicked, this, [this](bool on) { EnableEditing(on); });
 
-    QPalette p = m_enable->palette();
-    p.setColor(QPalette::Window, QColor(136, 199, 248));
-    m_enable->setPalette(p);
-    m_enable->setAutoFillBackground(true);
+    PaintPlate(m_enable, QColor(136, 199, 248));
     UseControlPlates(this, QColor(245, 243, 243));
     m_skin.LoadFromResource(kSkinId);
     resize(m_skin.IsEmpty() ? QSize(398, 435) : m_skin.GetSizeInPixels());
@@ -76,10 +76,9 @@ void CIPFilterDlg::Fill() {
     m_rows->clear();
     m_rowEntry.clear();
     for (size_t i = 0; i < m_list.size(); ++i) {
-        const std::string& entry = m_list[i];
-        const size_t bar = entry.find('|');
-        if (bar == std::string::npos || bar == 0 || entry.substr(0, bar) != "1") continue;
-        new QTreeWidgetItem(m_rows, {QString::fromStdString(entry.substr(bar + 1))});
+        const std::optional<std::string> address = CRemoteMonitorData::ActiveFilterAddress(m_list[i]);
+        if (!address) continue;
+        new QTreeWidgetItem(m_rows, {QString::fromStdString(*address)});
         m_rowEntry.push_back(i);
     }
 }

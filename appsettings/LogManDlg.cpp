@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <ctime>
 #include <deque>
 #include <fstream>
@@ -22,6 +23,17 @@ CLogManDlg::CLogManDlg(const CSysData& data, QWidget* parent) : QDialog(parent) 
 
     const std::string& folder = data.m_general.m_strLogFolder;
     std::vector<std::string> lines = TodaysFileLines(folder);
+    // The lines this run wrote today close the file; they are shown as queued, so a "|" in a
+    // message stays a "|" (the file holds it as a blank).
+    std::vector<std::string> writtenToday;
+    struct tm now {};
+    if (CHelperFunc::LocalTime(NowSeconds(), now)) {
+        const std::string today = CHelperFunc::FormatDate(now) + " ";
+        for (std::string& line : data.m_logLines.WrittenLines())
+            if (line.compare(0, today.size(), today) == 0) writtenToday.push_back(std::move(line));
+    }
+    lines.resize(lines.size() - std::min(lines.size(), writtenToday.size()));
+    for (std::string& line : writtenToday) lines.push_back(std::move(line));
     for (std::string& line : data.m_logLines.Lines()) lines.push_back(std::move(line));
     m_page = new CLogListDlg(lines, folder, this);
     m_page->CreateAsChild(this);

@@ -26,14 +26,12 @@
 namespace {
 const QColor kBrush(245, 243, 243);
 const QColor kEnableBrush(136, 199, 248);
-
-void Paint(QWidget* w, const QColor& colour) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colour);
-    p.setColor(QPalette::WindowText, Qt::black);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
+const QColor kSkinText(225, 230, 236);
+const QColor kSkinFrame(92, 104, 118);
+const QColor kSkinPanel(0x17, 0x1B, 0x21);
+const QRect kBasicGroup(16, 47, 648, 213);
+const QRect kAutomaticGroup(16, 263, 648, 272);
+const char* const kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 const char* const kWayTexts[6] = {
     "Way1: Request twice per second (recommended)",
@@ -56,7 +54,7 @@ int CRM1125Dlg::CameraBoxId(int i) {
 
 CRM1125Dlg::CRM1125Dlg(CSysDataStore& store, QWidget* parent) : QDialog(parent), m_store(store) {
     setWindowTitle("Remote Video Monitoring Setting");
-    Paint(this, kBrush);
+    PaintPlate(this, kBrush);
     auto label = [this](const char* text, QRect rect) { (new QLabel(text, this))->setGeometry(rect); };
     auto check = [this](int id, const char* text, QRect rect) {
         auto* box = new QCheckBox(text, this);
@@ -70,38 +68,41 @@ CRM1125Dlg::CRM1125Dlg(CSysDataStore& store, QWidget* parent) : QDialog(parent),
         e->setGeometry(rect);
         return e;
     };
-    Paint(check(kEnable, "Enable Remote Video Monitoring", {30, 45, 300, 22}), kEnableBrush);
+    PaintPlate(check(kEnable, "Enable Remote Video Monitoring", {30, 54, 300, 22}), kEnableBrush);
     label("Home Dir:", {30, 80, 80, 24});
     edit(kHomeDir, {110, 80, 340, 24})->setReadOnly(true);
-    label("Port:", {30, 110, 80, 22});
-    edit(kPort, {110, 110, 80, 22});
-    label("Frame Per Second", {220, 110, 120, 22});
+    label("Port:", {30, 108, 80, 22});
+    edit(kPort, {110, 108, 70, 22});
+    label("Frame Per Second", {190, 108, 130, 22});
     auto* fps = new QComboBox(this);
     SetControlId(fps, kFps);
     fps->addItems({"1", "2", "3", "4", "5"});
-    fps->setGeometry(340, 110, 60, 22);
+    fps->setGeometry(325, 108, 60, 22);
     label("IP Filter", {240, 133, 80, 24});
-    check(kAuthorization, "Enable authorization", {30, 165, 200, 22});
-    label("User name", {230, 165, 80, 22});
-    edit(kUser, {310, 165, 120, 22});
-    label("Password", {440, 165, 80, 22});
-    edit(kPassword, {520, 165, 120, 22})->setEchoMode(QLineEdit::Password);
+    check(kAuthorization, "Enable authorization", {30, 159, 190, 22});
+    label("User name", {225, 159, 75, 22});
+    edit(kUser, {300, 159, 130, 22});
+    label("Password", {440, 159, 75, 22});
+    edit(kPassword, {515, 159, 140, 22})->setEchoMode(QLineEdit::Password);
 
+    QFont small = font();
+    small.setPointSizeF(7.5);
     label("Please select one of FPS ways for internet browser monitoring (internet browser side):",
-          {30, 192, 620, 20});
+          {30, 183, 625, 19});
     m_ways = new QButtonGroup(this);
     for (int n = 1; n <= 6; ++n) {
         auto* way = new QRadioButton(kWayTexts[n - 1], this);
         SetControlId(way, 1102 + n);
-        way->setGeometry(n <= 3 ? 30 : 340, 212 + 20 * ((n - 1) % 3), 300, 20);
+        way->setGeometry(n <= 3 ? 28 : 314, 203 + 19 * ((n - 1) % 3), n <= 3 ? 284 : 348, 19);
+        way->setFont(small);
         m_ways->addButton(way, n);
     }
     connect(m_ways, &QButtonGroup::idClicked, this, [this](int way) { SetWay(way); });
 
     check(kAutomatic,
           "Enable to automatically start when the checked hours begin and stop when the hours finish",
-          {30, 280, 620, 22});
-    Paint(FindControl(this, kAutomatic), Qt::white);
+          {30, 272, 625, 20});
+    PaintPlate(FindControl(this, kAutomatic), Qt::white);
     for (int k = 0; k < 7 * 24; ++k) {
         const int day = k / 24, hour = k % 24;
         auto* button = new CSkinToggleButton(HourButtonId(day, hour), this);
@@ -115,17 +116,17 @@ CRM1125Dlg::CRM1125Dlg(CSysDataStore& store, QWidget* parent) : QDialog(parent),
     m_scope = new QButtonGroup(this);
     auto* all = new QRadioButton("For all available cameras", this);
     SetControlId(all, kAllCameras);
-    all->setGeometry(30, 420, 250, 20);
+    all->setGeometry(30, 416, 250, 20);
     auto* only = new QRadioButton("Only for the checked cameras ", this);
     SetControlId(only, kCheckedCameras);
-    only->setGeometry(300, 420, 250, 20);
+    only->setGeometry(300, 416, 250, 20);
     m_scope->addButton(all, kAllCameras);
     m_scope->addButton(only, kCheckedCameras);
     connect(m_scope, &QButtonGroup::idClicked, this,
             [this](int id) { FillCameraChecks(id == kCheckedCameras); });
     for (int i = 0; i < kCameraBoxes; ++i) {
         auto* box = check(CameraBoxId(i), std::to_string(i + 1).c_str(),
-                          {30 + 78 * (i % 8), 448 + 24 * (i / 8), 76, 22});
+                          {30 + 156 * (i % 4), 440 + 22 * (i / 4), 152, 20});
         box->setEnabled(false);
     }
 
@@ -170,6 +171,7 @@ CRM1125Dlg::CRM1125Dlg(CSysDataStore& store, QWidget* parent) : QDialog(parent),
             [this] { OnAutomatic(); });
 
     UseControlPlates(this, kBrush);
+    AddSkinTexts();
     m_toolTip = new CViewToolTip(this);
     LoadSettings();
     m_skin.LoadFromResource(kSkinId);
@@ -373,7 +375,38 @@ void CRM1125Dlg::OnIpFilter() {
     dlg->open();
 }
 
+void CRM1125Dlg::AddSkinTexts() {
+    auto text = [this](const QString& words, QRect rect, int points, Qt::Alignment align) {
+        // On the skin's own colour, so a frame line runs behind a heading, not through it.
+        auto* label = new QLabel(words, this);
+        label->setGeometry(rect);
+        label->setAlignment(align);
+        label->setWordWrap(rect.height() > 20);
+        QFont font = label->font();
+        font.setPointSize(points);
+        label->setFont(font);
+        QPalette p = label->palette();
+        p.setColor(QPalette::Window, kSkinPanel);
+        p.setColor(QPalette::WindowText, kSkinText);
+        label->setPalette(p);
+        label->setAutoFillBackground(true);
+    };
+    text("Basic", QRect(26, 38, 40, 16), 9, Qt::AlignCenter);
+    text("Automatically start and stop the remote video monitoring service", QRect(26, 255, 420, 16), 9,
+         Qt::AlignCenter);
+    text("(Notes:Must be larger than or equal to the browser/client side FPS)", QRect(400, 104, 262, 28), 8,
+         Qt::AlignLeft | Qt::AlignVCenter);
+    for (int day = 0; day < 7; ++day)
+        text(kDayNames[day], QRect(36, 306 + 15 * day, 34, 14), 8, Qt::AlignLeft | Qt::AlignVCenter);
+    for (int hour = 0; hour < 24; ++hour)
+        text(QString::number(hour), QRect(74 + 20 * hour, 293, 19, 12), 7, Qt::AlignCenter);
+}
+
 void CRM1125Dlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     m_skin.Render(painter, rect(), CJpegPicture::kFitted);
+    // The group frames the skin carries around the two halves of the dialog.
+    painter.setPen(kSkinFrame);
+    painter.setBrush(Qt::NoBrush);
+    for (const QRect& frame : {kBasicGroup, kAutomaticGroup}) painter.drawRoundedRect(frame, 4, 4);
 }

@@ -67,6 +67,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The headings, the note and the grid's day and hour labels that the skin carries.
+    void AddSkinTexts();
     void LoadSettings();
     void SaveSettings(CRemoteMonitorData& rm) const;
     void EnableAll();

@@ -43,9 +43,11 @@ CRenameDlg::CRenameDlg(const std::string& oldName, const std::string& directory,
     cancel->setGeometry(216, y + 6, 80, 26);
     connect(cancel, &QPushButton::clicked, this, &CRenameDlg::reject);
     resize(430, y + 44);
-    // The name is offered for editing without its last character selected.
+    // The name is offered for editing without its extension, so typing keeps ".avi" or ".jpg"; a
+    // name without one (or only a leading dot) is offered whole.
     m_edit->setFocus();
-    m_edit->setSelection(0, std::max(0, static_cast<int>(m_edit->text().size()) - 1));
+    const qsizetype dot = m_edit->text().lastIndexOf('.');
+    m_edit->setSelection(0, static_cast<int>(dot > 0 ? dot : m_edit->text().size()));
 }
 
 bool CRenameDlg::IsPlainFileName(const std::string& name) {

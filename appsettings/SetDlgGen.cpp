@@ -143,9 +143,10 @@ void CSetDlgGen::UpdateAutorun() {
 
 bool CSetDlgGen::Commit() {
     SaveControls();
-    UpdateAutorun();
-    // Not written: Cancel still returns to what was last written.
+    // Not written: Cancel still returns to what was last written, and the autostart entry stays
+    // with it.
     if (!SaveSettingsFile(m_store)) return false;
+    UpdateAutorun();
     m_kept = m_store.m_sysData.m_general;
     return true;
 }

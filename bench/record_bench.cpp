@@ -1,12 +1,14 @@
 // Manual recording of 16 test-pattern cameras (320 x 240) for 20 s with Microsoft Video 1 and with
 // Motion JPEG, through the recorder the hub uses: the display timer keeps every device's frame
-// current, the record timer writes them. Reports the CPU share of one core (the whole process and
-// the record thread alone) and the frames dropped: frames the recorded time asks for minus frames
-// found in the files. Pictures repeated to make up for late record steps are counted apart.
+// current, the record timer takes them and the encode workers write them. Reports the CPU share of
+// one core (the whole process and the record step alone) and the frames dropped: frames the
+// recorded time asks for minus frames found in the files. Pictures repeated to make up for late
+// record steps are counted apart (goal 0).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -141,9 +143,9 @@ void BM_Record16TestCameras(benchmark::State& state) {
         threadShare = recordCpu / wall;
         counters = recorder.Counters();
         for (int s = 0; s < kCameras; ++s) {
-            // Frame k is due from k / 10 s on: a recording of d seconds holds floor(10 d) + 1.
+            // A recording of d seconds holds its length in frames, rounded to the nearest period.
             const double due =
-                std::floor(10 * std::chrono::duration<double>(ending[s] - begun[s]).count()) + 1;
+                std::max(1.0, std::round(10 * std::chrono::duration<double>(ending[s] - begun[s]).count()));
             AviReader reader;
             const double found =
                 reader.Open((dir / (std::to_string(s + 1) + ".avi")).string()) ? reader.Index().size() : 0;
@@ -161,8 +163,8 @@ void BM_Record16TestCameras(benchmark::State& state) {
     state.counters["frames_dropped"] = dropped;
     state.counters["frames_repeated"] = static_cast<double>(counters.repeated);
     std::printf(
-        "%s: 16 cameras, %.0f s: %.1f %% of a core (record thread %.1f %%), frames expected %.0f, in files "
-        "%.0f, dropped %.0f (goal 0), repeated for late steps %lld\n",
+        "%s: 16 cameras, %.0f s: %.1f %% of a core (record step %.1f %%), frames expected %.0f, in files "
+        "%.0f, dropped %.0f (goal 0), repeated for late steps %lld (goal 0)\n",
         mjpg ? "MJPG" : "MSVC", std::chrono::duration<double>(kRun).count(), 100 * processShare,
         100 * threadShare, expected, inFiles, dropped, static_cast<long long>(counters.repeated));
 }

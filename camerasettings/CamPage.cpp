@@ -52,6 +52,7 @@ QImage CCamPage::TurnedPicture(const Frame& frame, int viewType) {
 }
 
 void CCamPage::paintEvent(QPaintEvent*) {
+    // A page without a skin shows the dialog's own behind it.
     QPainter painter(this);
-    if (!m_skin.Render(painter, rect(), CJpegPicture::kFitted)) painter.fillRect(rect(), kPlate);
+    m_skin.Render(painter, rect(), CJpegPicture::kFitted);
 }

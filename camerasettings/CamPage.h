@@ -17,7 +17,7 @@ public:
     // The brush behind the pages' static texts.
     static const QColor kPlate;
 
-    // `skinId` 0 or less: no skin, the plate colour instead.
+    // `skinId` 0 or less: no skin of its own.
     CCamPage(int templateId, int skinId, const CamPageContext& context, QWidget* parent);
 
     virtual void Load(const CCameraData&) {}

@@ -60,6 +60,8 @@ size_t CLogQueue::FlushLocked() {
     if (batch.empty()) return 0;
     const size_t written = m_file.WriteLines(batch);
     std::lock_guard lock(m_mutex);
+    m_written.insert(m_written.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(written));
+    while (m_written.size() > kMaxLines) m_written.pop_front();
     m_appendsBeforeRetry = 0;
     if (written < batch.size()) {
         // The unwritten lines are older than any added meanwhile: they go back in front.
@@ -80,6 +82,11 @@ std::vector<std::string> CLogQueue::Lines() const {
     return {m_lines.begin(), m_lines.end()};
 }
 
+std::vector<std::string> CLogQueue::WrittenLines() const {
+    std::lock_guard lock(m_mutex);
+    return {m_written.begin(), m_written.end()};
+}
+
 size_t CLogQueue::Size() const {
     std::lock_guard lock(m_mutex);
     return m_lines.size();
@@ -90,6 +97,8 @@ void CLogQueue::Clear() {
     std::lock_guard lock(m_mutex);
     m_lines.clear();
     m_lines.shrink_to_fit();
+    m_written.clear();
+    m_written.shrink_to_fit();
 }
 
 void CLogQueue::TrimLocked() {

@@ -41,8 +41,11 @@ public:
 
     // A copy of the queue, for the log browser.
     std::vector<std::string> Lines() const;
+    // The lines this queue wrote to the daily files, as they were queued (the files hold every "|"
+    // as a blank), oldest first, at most kMaxLines: the log browser shows them from here.
+    std::vector<std::string> WrittenLines() const;
     size_t Size() const;
-    // Drops every queued line without writing it.
+    // Drops every queued line without writing it, and forgets the written ones.
     void Clear();
 
 private:
@@ -54,5 +57,6 @@ private:
     std::mutex m_writeMutex;     // one write at a time; guards m_file. Taken before m_mutex.
     mutable std::mutex m_mutex;  // guards m_lines
     std::deque<std::string> m_lines;
+    std::deque<std::string> m_written;  // what the files received, as queued
     size_t m_appendsBeforeRetry = 0;  // after a failed write, appends wait this long to try again
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ public:
 
     // Defaults; the home folder is program folder + "webserver".
     CRemoteMonitorData();
+
+    // The address of an IP filter entry "N|address" whose N reads as the number 1 ("1", "01"); none
+    // for any other entry. The server and the filter dialog both read entries this way.
+    static std::optional<std::string> ActiveFilterAddress(const std::string& entry);
 
     // Key bytes are in use only when the flag is exactly 1; any other value means no key.
     bool HasKey() const { return m_bHasKey == 1; }

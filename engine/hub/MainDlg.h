@@ -244,6 +244,10 @@ private:
     int64_t OnBackupSetting(uint64_t, int64_t);
     int64_t OnRemoteMonitorSetting(uint64_t, int64_t);
     void OnRemoteMonitorClosed(int result);
+    // Remote security, report and control: no menu sends these (MainDlgRemoteAccess.cpp).
+    int64_t OnRemoteSecuritySetting(uint64_t, int64_t);
+    int64_t OnRemoteReportSetting(uint64_t, int64_t);
+    int64_t OnRemoteControlSetting(uint64_t, int64_t);
 
     // The camera manager, opened like the settings dialogs (MainDlgCameraManager.cpp).
     int64_t OnCameraManager(uint64_t, int64_t);
@@ -412,6 +416,7 @@ private:
         int device;
         int viewType;
         CCameraData camera;  // for the caption
+        QSize shownSize;     // the size its pane paints it at
     };
     struct DisplaySnapshot {
         std::vector<int> runningDevices;

@@ -49,9 +49,10 @@ void CMainDlg::RebuildDisplaySnapshot() {
             const CCameraData& cam = cams[static_cast<size_t>(c)];
             const int d = cam.m_nDeviceIndex;
             if (!cam.IsEnabledAndAvailable() || d < 0 || d >= kMaxCaptureDevices) continue;
-            if (std::find(snap->runningDevices.begin(), snap->runningDevices.end(), d) == snap->runningDevices.end())
+            if (std::find(snap->runningDevices.begin(), snap->runningDevices.end(), d) ==
+                snap->runningDevices.end())
                 continue;
-            snap->shown.push_back({slot, d, cam.m_nViewType, cam});
+            snap->shown.push_back({slot, d, cam.m_nViewType, cam, m_pView->PictureSize(slot)});
         }
     }
     std::atomic_store(&m_displaySnapshot, std::shared_ptr<const DisplaySnapshot>(std::move(snap)));
@@ -69,14 +70,22 @@ void CMainDlg::ViewTick() {
     for (const DisplaySlot& shown : snap->shown) {
         QImage picture = DevicePicture(shown.device, shown.viewType);
         if (picture.isNull()) continue;
-        if (ViewShowsCaption(shown.viewType)) DrawCaption(picture, shown.camera, now);
+        if (ViewShowsCaption(shown.viewType)) {
+            // A pane larger than the picture gets it enlarged first, so the caption is drawn at the
+            // size it is seen at, not enlarged with the picture; a smaller pane gets a larger font
+            // that shrinks with the picture to its set size.
+            const QSize& pane = shown.shownSize;
+            if (pane.width() > picture.width() && pane.height() > picture.height())
+                picture = picture.scaled(pane, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const double scale = pane.width() > 0 ? static_cast<double>(pane.width()) / picture.width() : 1.0;
+            DrawCaption(picture, shown.camera, now, scale);
+        }
         pictures[shown.slot] = std::move(picture);
     }
     // One batch at a time: a busy UI thread skips pictures instead of queueing them up.
     if (m_picturesInFlight.exchange(true)) return;
-    QMetaObject::invokeMethod(this, [this, pictures = std::move(pictures)]() mutable {
-        OnPicturesReady(std::move(pictures));
-    });
+    QMetaObject::invokeMethod(
+        this, [this, pictures = std::move(pictures)]() mutable { OnPicturesReady(std::move(pictures)); });
 }
 
 QImage CMainDlg::DevicePicture(int device, int viewType) {
@@ -85,7 +94,8 @@ QImage CMainDlg::DevicePicture(int device, int viewType) {
     m_deviceFrames[static_cast<size_t>(device)].WithFrames([&](const Frame& latest, const Frame&) {
         if (latest.Empty()) return;
         picture = QImage(latest.width, latest.height, QImage::Format_BGR888);
-        BgrView target{picture.bits(), picture.width(), picture.height(), static_cast<int>(picture.bytesPerLine())};
+        BgrView target{picture.bits(), picture.width(), picture.height(),
+                       static_cast<int>(picture.bytesPerLine())};
         if (m_motion[static_cast<size_t>(device)].CopyFrameForView(viewType, ViewOf(latest), target) < 0)
             picture = QImage();
     });
@@ -140,15 +150,27 @@ void CMainDlg::CycleCameras() {
     } else if (row.viewClass == ViewClass::Split) {
         if (g.m_bTourOn[6] != 1) return;
         forward = false;
-        period = row.skinId == 636 ? g.m_nCycle3H : row.skinId == 637 ? g.m_nCycle3V
-                 : row.skinId == 638 ? g.m_nCycle4H : g.m_nCycle4V;
+        period = row.skinId == 636   ? g.m_nCycle3H
+                 : row.skinId == 637 ? g.m_nCycle3V
+                 : row.skinId == 638 ? g.m_nCycle4H
+                                     : g.m_nCycle4V;
     } else {
         const bool wide = row.skinId == kSkinMulti1024;
         switch (row.paneCount) {
-            case 1: period = wide ? g.m_nCycle1At1024 : g.m_nCycle1At800; break;
-            case 4: period = wide ? g.m_nCycle4At1024 : g.m_nCycle4At800; forward = false; break;
-            case 9: period = wide ? g.m_nCycle9At1024 : g.m_nCycle9At800; forward = false; break;
-            default: m_bCycleArmed = 1; return;  // 16 panes: every camera is shown already
+            case 1:
+                period = wide ? g.m_nCycle1At1024 : g.m_nCycle1At800;
+                break;
+            case 4:
+                period = wide ? g.m_nCycle4At1024 : g.m_nCycle4At800;
+                forward = false;
+                break;
+            case 9:
+                period = wide ? g.m_nCycle9At1024 : g.m_nCycle9At800;
+                forward = false;
+                break;
+            default:
+                m_bCycleArmed = 1;
+                return;  // 16 panes: every camera is shown already
         }
     }
     if (period <= 0) return;  // a period of 0 means no tour

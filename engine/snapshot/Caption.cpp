@@ -2,16 +2,19 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
 #include <algorithm>
+#include <vector>
 
 #include "core/CameraData.h"
 #include "engine/snapshot/FramePicture.h"
 
 namespace {
 constexpr int kDefaultFontSize = 14;
+constexpr int kMinFontSize = 6;    // below this no text reads
 constexpr int kMaxFontSize = 480;  // the tallest picture a camera makes
 constexpr int kTranslucentAlpha = 0x7F;
 
@@ -63,15 +66,30 @@ QString DateTimeText(const CCameraData& camera, int64_t now) {
     return text;
 }
 
-QFont CaptionFont(const CCameraData& camera) {
+QFont CaptionFont(const CCameraData& camera, double displayScale) {
     QFont font(QString::fromStdString(camera.m_strFontName));
     const int size = camera.m_nFontSize > 0 ? std::min(camera.m_nFontSize, kMaxFontSize) : kDefaultFontSize;
-    font.setPixelSize(size);
+    const double scaled = displayScale > 0 ? size / displayScale : size;
+    font.setPixelSize(std::clamp(static_cast<int>(scaled + 0.5), kMinFontSize, kMaxFontSize));
     font.setBold(camera.m_bFontBold != 0);
     font.setItalic(camera.m_bFontItalic != 0);
     font.setUnderline(camera.m_bFontUnderline != 0);
     font.setStrikeOut(camera.m_bFontStrikeOut != 0);
     return font;
+}
+
+// Shrinks the font until every text fits `width` on one line: a long name and date in a small
+// picture are still read whole.
+void FitFont(QFont& font, const std::vector<QString>& texts, double width) {
+    for (;;) {
+        const QFontMetricsF fm(font);
+        double widest = 0;
+        for (const QString& t : texts) widest = std::max(widest, fm.horizontalAdvance(t));
+        const int size = font.pixelSize();
+        if (widest <= width - 2 || size <= kMinFontSize) return;
+        font.setPixelSize(
+            std::max(kMinFontSize, std::min(size - 1, static_cast<int>(size * (width - 2) / widest))));
+    }
 }
 
 // One piece of text laid out in the area: aligned by its column, then moved down by its row.
@@ -115,7 +133,7 @@ void DrawMark(QPainter& painter, QSizeF area) {
 }
 }  // namespace
 
-void DrawCaption(QImage& picture, const CCameraData& camera, int64_t now) {
+void DrawCaption(QImage& picture, const CCameraData& camera, int64_t now, double displayScale) {
     // Text needs the fonts of a GUI application; a program without one draws no caption.
     if (picture.isNull() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     QString text;
@@ -139,7 +157,12 @@ void DrawCaption(QImage& picture, const CCameraData& camera, int64_t now) {
 
     const QSizeF area = picture.size();
     QPainter painter(&picture);
-    painter.setFont(CaptionFont(camera));
+    QFont font = CaptionFont(camera, displayScale);
+    std::vector<QString> texts;
+    if (!text.isEmpty()) texts.push_back(text);
+    if (messageAlone) texts.push_back(message);
+    FitFont(font, texts, area.width());
+    painter.setFont(font);
     painter.setPen(FromColorRef(camera.m_crTextColor));
     // Both boxes first, then both texts, so a box never covers the other's text.
     TextBox textBox{}, messageBox{};

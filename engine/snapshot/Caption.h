@@ -12,7 +12,9 @@ struct Frame;
 // and camera copy.
 
 // Draws the caption laid out in the whole picture; `now` (seconds since 1970) is shown in local
-// time. A null picture is left alone.
-void DrawCaption(QImage& picture, const CCameraData& camera, int64_t now);
+// time. A null picture is left alone. A picture that will be shown `displayScale` times its size
+// gets its font scaled by the inverse, so the caption keeps its size on screen; either way the
+// font shrinks until each text fits the picture's width on one line.
+void DrawCaption(QImage& picture, const CCameraData& camera, int64_t now, double displayScale = 1.0);
 // The same on a frame (bottom row first), such as a frame about to be recorded.
 void DrawCaption(Frame& frame, const CCameraData& camera, int64_t now);

@@ -206,7 +206,22 @@ TEST_F(FileManDlg, RenameDialogShowsTheRowAndOffersTheNameForEditing) {
         EXPECT_EQ(edit->text(), row.text) << row.id;
         EXPECT_EQ(edit->isReadOnly(), row.readOnly) << row.id;
     }
-    EXPECT_EQ(FindControl<QLineEdit>(&r, 1781)->selectedText(), "clip.av");
+    EXPECT_EQ(FindControl<QLineEdit>(&r, 1781)->selectedText(), "clip");
+}
+
+// Typing a new name replaces the name and keeps the extension, never a cut-off name.
+TEST_F(FileManDlg, TypingANewNameKeepsTheExtension) {
+    struct Row {
+        const char* name;
+        const char* typed;
+    };
+    for (const Row& row : {Row{"front-door.avi", "back-door.avi"}, Row{"a.b.jpg", "back-door.jpg"},
+                           Row{"noext", "back-door"}, Row{".hidden", "back-door"}}) {
+        CRenameDlg r(row.name, "/v", "3KB", "Monday", nullptr);
+        auto* edit = FindControl<QLineEdit>(&r, 1781);
+        QTest::keyClicks(edit, "back-door");
+        EXPECT_EQ(edit->text(), row.typed) << row.name;
+    }
 }
 
 TEST_F(FileManDlg, ViewOpensListedFilesAndTheMenuActsOnItsList) {

@@ -66,6 +66,30 @@ TEST_F(LogManDlg, TodaysFileComesBeforeTheQueueAndOtherDaysAreLeftOut) {
                                         {"2026-05-06 07:08:09", "written earlier"}}));
 }
 
+// A message with "|" reads the same before and after its line reached the daily file, and lines of
+// an earlier run today are still shown once each.
+TEST_F(LogManDlg, ABarInAMessageSurvivesTheDailyFile) {
+    struct tm now {};
+    ASSERT_TRUE(CHelperFunc::LocalTime(NowSeconds(), now));
+    const std::string today = CHelperFunc::FormatDate(now);
+    CLogFile file;
+    file.SetFolder(Path(""));
+    ASSERT_TRUE(file.Open(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday));
+    ASSERT_TRUE(file.WriteLine(today + " 00:00:01 an earlier run"));
+    file.Close();
+    Data().m_logLines.AddLine(today + " 00:00:02|Run program a|b failed.");
+    Data().m_logLines.AddLine(today + " 00:00:03|second");
+    ASSERT_EQ(Data().m_logLines.Flush(), 2u);
+    Data().m_logLines.AddLine(today + " 00:00:04|queued|still");
+
+    dlg = std::make_unique<CLogManDlg>(Data());
+    using Row = std::pair<std::string, std::string>;
+    EXPECT_EQ(Rows(), (std::vector<Row>{{today + " 00:00:04", "queued|still"},
+                                        {today + " 00:00:03", "second"},
+                                        {today + " 00:00:02", "Run program a|b failed."},
+                                        {today + " 00:00:01", "an earlier run"}}));
+}
+
 TEST_F(LogManDlg, AnEmptyLogGivesAnEmptyListAndBrowseOpensTheFolderMaximised) {
     Data().m_general.m_strLogFolder = Path("no such folder");
     dlg = std::make_unique<CLogManDlg>(Data());

@@ -1,6 +1,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <array>
+#include <cmath>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -81,6 +84,80 @@ TEST_F(RM1125Dlg, LoadsTheRecordAndOkStoresTheControlsAndWritesTheFile) {
     EXPECT_EQ(saved.m_strUser, "bob");
     EXPECT_EQ(saved.m_strPassword, "secret");
     EXPECT_EQ(saved.m_strHomeDir, "/srv/web");
+}
+
+// A user must tell each cell's day and hour: Sun..Sat beside the rows, 0..23 above the columns, and
+// the group headings and the rate note the skin carries.
+TEST_F(RM1125Dlg, TheGridIsLabelledAndTheSkinTextsAreShown) {
+    Rm().m_bAutoSchedule = 1;
+    Open();
+    auto labelAt = [&](const QString& text) -> QLabel* {
+        for (QLabel* l : dlg->findChildren<QLabel*>())
+            if (l->text() == text && l->isVisibleTo(dlg.get())) return l;
+        return nullptr;
+    };
+    const char* days[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    for (int d = 0; d < 7; ++d) {
+        QLabel* l = labelAt(days[d]);
+        ASSERT_NE(l, nullptr) << days[d];
+        const QRect cell = Hour(d, 0)->geometry();
+        EXPECT_EQ(l->geometry().center().y(), cell.center().y()) << days[d];
+        EXPECT_LT(l->geometry().right(), cell.left()) << days[d];
+    }
+    for (int h = 0; h < 24; ++h) {
+        QLabel* l = labelAt(QString::number(h));
+        ASSERT_NE(l, nullptr) << h;
+        const QRect cell = Hour(0, h)->geometry();
+        EXPECT_EQ(l->geometry().center().x(), cell.center().x()) << h;
+        EXPECT_LT(l->geometry().bottom(), cell.top()) << h;
+    }
+    for (const char* text : {"Basic", "Automatically start and stop the remote video monitoring service",
+                             "(Notes:Must be larger than or equal to the browser/client side FPS)"})
+        EXPECT_NE(labelAt(text), nullptr) << text;
+}
+
+// The plates the dialog gives its switches are what a user sees behind their texts.
+TEST_F(RM1125Dlg, TheSwitchesShowTheirPlateColours) {
+    Open();
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    const struct {
+        int id;
+        QColor plate;
+    } rows[] = {{CRM1125Dlg::kEnable, QColor(136, 199, 248)},
+                {CRM1125Dlg::kAutomatic, QColor(255, 255, 255)},
+                {CRM1125Dlg::kAuthorization, QColor(245, 243, 243)}};
+    for (const auto& row : rows) {
+        const QImage look = Control(row.id)->grab().toImage();
+        EXPECT_EQ(look.pixelColor(look.width() - 3, look.height() / 2), row.plate) << row.id;
+    }
+}
+
+// Odd and even hours may differ in shade, but an "off" cell never looks like an "on" one.
+TEST_F(RM1125Dlg, AnOffHourNeverLooksOn) {
+    Rm().m_bAutoSchedule = 1;
+    Rm().m_hourGrid[3][4] = 1;
+    Rm().m_hourGrid[3][5] = 1;
+    Open();
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    auto mean = [](const QImage& img) {
+        double r = 0, g = 0, b = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                r += c.red(), g += c.green(), b += c.blue();
+            }
+        const double n = img.width() * img.height();
+        return std::array<double, 3>{r / n, g / n, b / n};
+    };
+    auto distance = [](std::array<double, 3> a, std::array<double, 3> b) {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    };
+    const auto evenOff = mean(Hour(3, 6)->grab().toImage()), oddOff = mean(Hour(3, 7)->grab().toImage());
+    const auto evenOn = mean(Hour(3, 4)->grab().toImage()), oddOn = mean(Hour(3, 5)->grab().toImage());
+    for (const auto& on : {evenOn, oddOn})
+        for (const auto& off : {evenOff, oddOff}) EXPECT_GT(distance(on, off), 3 * distance(evenOff, oddOff));
 }
 
 TEST_F(RM1125Dlg, BadValuesAreRefusedAndLeaveTheRecordAsItWas) {
@@ -260,6 +337,47 @@ TEST_F(IPFilterDlg, RowsShowActiveEntriesAndDeleteRemovesTheEntryOfTheRow) {
     EXPECT_TRUE(dlg->List()->topLevelItem(1)->isSelected());
     dlg->OnDelete();
     EXPECT_TRUE(dlg->List()->topLevelItem(0)->isSelected());  // the last was removed
+}
+
+// The dialog shows every entry the server enforces, so each can be seen and deleted.
+TEST_F(IPFilterDlg, EntriesTheServerEnforcesHaveRows) {
+    Open(1, 1, {"01|1.2.3.4", "2|5.5.5.5", "1x|6.6.6.6", "1|7.7.7.7"});
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1.2.3.4", "7.7.7.7"}));
+    for (const std::string& entry : dlg->m_list)
+        EXPECT_EQ(CRemoteMonitorData::ActiveFilterAddress(entry).has_value(),
+                  entry == "01|1.2.3.4" || entry == "1|7.7.7.7")
+            << entry;
+    dlg->List()->topLevelItem(0)->setSelected(true);
+    dlg->OnDelete();
+    EXPECT_EQ(dlg->m_list, (std::vector<std::string>{"2|5.5.5.5", "1x|6.6.6.6", "1|7.7.7.7"}));
+}
+
+// A typed 300 is refused, not turned into 0; blank fields still count as 0.
+TEST_F(IPFilterDlg, AnOctetOutsideTheByteRangeIsRefused) {
+    struct Row {
+        const char* fields[4];
+        const char* address;  // nullptr: refused
+    };
+    const Row rows[] = {{{"10", "300", "0", "1"}, nullptr},
+                        {{"10", "-1", "0", "1"}, nullptr},
+                        {{"10", "", "255", "1"}, "10.0.255.1"}};
+    Open(1, 1, {});
+    for (const Row& row : rows) {
+        boxes.clear();
+        CAddIPAddDlg add;
+        add.open();
+        for (int i = 0; i < 4; ++i) add.Field(i)->setText(row.fields[i]);
+        add.accept();
+        if (row.address) {
+            EXPECT_EQ(add.result(), QDialog::Accepted);
+            EXPECT_EQ(add.Address(), row.address);
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            EXPECT_TRUE(add.isVisible()) << row.fields[1];
+            EXPECT_EQ(boxes, std::vector<std::string>{"Quarvel Webcam Message: Each part of the IP address must "
+                                                      "be a number from 0 to 255."});
+        }
+    }
 }
 
 TEST_F(IPFilterDlg, TheStoredSwitchDecidesWhatCanBeEditedAndEscapeKeepsOnlyTheList) {

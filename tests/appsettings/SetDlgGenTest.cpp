@@ -1,7 +1,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -223,6 +225,41 @@ TEST_F(SetDlgGen, AFailedWriteIsReportedAndKeepsTheDialogOpen) {
     // What could not be written is not kept by Cancel.
     Click(CSetDlgGen::kCancel);
     EXPECT_EQ(General().m_nCycle4H, 10);
+}
+
+// The autostart entry follows what is stored: a write that fails leaves it as it was, and the
+// Cancel that follows returns the switch to that state too.
+TEST_F(SetDlgGen, AFailedWriteLeavesTheAutostartEntryAsItWas) {
+    store->m_strFilePath = Path("missing/SysData.dat");
+    Open();
+    Basic<QCheckBox>(1324)->click();
+    Click(CSetDlgGen::kOk);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(AutoRunExists());
+    Click(CSetDlgGen::kCancel);
+    EXPECT_EQ(General().m_bStartWithWindows, 0);
+    EXPECT_FALSE(AutoRunExists());
+
+    store->m_strFilePath = Path("SysData.dat");
+    Open();
+    Basic<QCheckBox>(1324)->click();
+    Click(CSetDlgGen::kApply);
+    EXPECT_TRUE(AutoRunExists());
+}
+
+TEST_F(SetDlgGen, TheFilePageNamesItsNameFormats) {
+    Open();
+    dlg->SelectTab("file");
+    std::vector<int> rows;
+    for (QLabel* label : dlg->FilePage()->findChildren<QLabel*>())
+        if (label->text() == "Name Format" && label->isVisibleTo(dlg.get())) rows.push_back(label->y());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<int>{File<QRadioButton>(1463)->y(), File<QRadioButton>(1467)->y()}));
+    for (int id : {1463, 1467}) {
+        for (QLabel* label : dlg->FilePage()->findChildren<QLabel*>())
+            if (label->text() == "Name Format" && label->y() == File<QRadioButton>(id)->y())
+                EXPECT_LE(label->geometry().right(), File<QRadioButton>(id)->x());
+    }
 }
 
 TEST_F(SetDlgGen, BrowseReplacesTheFolderOnlyWhenOneWasPicked) {

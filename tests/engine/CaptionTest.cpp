@@ -208,6 +208,38 @@ TEST_F(CaptionTest, NameDateAndTimeMakeTheTextAtTheirPosition) {
     EXPECT_GT(boxWidth(drawn), boxWidth(nameDrawn) + 40);
 }
 
+// A caption fits its picture on one line, whatever its length, and keeps its size on screen: a
+// picture shown three times its size gets a third of the font.
+TEST_F(CaptionTest, TheCaptionFitsOnOneLineAndKeepsItsSizeOnScreen) {
+    CCameraData cam;
+    cam.m_strName = "Test Pattern 1";
+    // The caption's rows and columns from the top left corner: what differs from the plain picture
+    // in the upper half (the maker's mark sits in the lower right).
+    auto boxHeight = [](const QImage& picture) {
+        return Changed(picture.copy(0, 0, picture.width(), picture.height() / 2),
+                       Plain(picture.width(), picture.height() / 2))
+                   .bottom() +
+               1;
+    };
+    auto boxWidth = [](const QImage& picture) {
+        return Changed(picture.copy(0, 0, picture.width(), picture.height() / 2),
+                       Plain(picture.width(), picture.height() / 2))
+                   .right() +
+               1;
+    };
+    const QImage wide = Drawn(cam, 640, 480);
+    const int oneLine = boxHeight(wide);
+    ASSERT_GT(oneLine, 8);
+    for (int w : {320, 160}) {
+        const QImage small = Drawn(cam, w, w * 3 / 4);
+        EXPECT_LE(boxHeight(small), oneLine) << w << ": wrapped onto a second line";
+        EXPECT_LE(boxWidth(small), w) << w;
+    }
+    QImage enlarged = Plain(640, 480);
+    DrawCaption(enlarged, cam, kNow, 3.0);
+    EXPECT_LT(boxHeight(enlarged), oneLine * 2 / 3) << "shown three times larger, drawn smaller";
+}
+
 TEST_F(CaptionTest, ACaptionOnAFrameIsDrawnUpright) {
     Frame frame(kW, kH);
     for (auto& b : frame.data) b = 128;

@@ -1,9 +1,31 @@
 #include "ui/toolkit/DialogButton.h"
 
+#include <QEvent>
+#include <QKeyEvent>
+
 #include "ui/toolkit/SkinImageHandButton.h"
 
 namespace {
 constexpr int kNormal = 606, kPressed = 607, kHover = 605, kDisabled = 604;
+constexpr int kIdOk = 1;
+
+// Enter that no control of the window took clicks the window's OK button, as a dialog's default
+// button does.
+class DefaultButtonFilter : public QObject {
+public:
+    explicit DefaultButtonFilter(CSkinImageHandButton* button) : QObject(button), m_button(button) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        if (!m_button->isEnabled() || !m_button->isVisible()) return false;
+        m_button->click();
+        return true;
+    }
+
+private:
+    CSkinImageHandButton* m_button;
+};
 }  // namespace
 
 CSkinImageHandButton* MakeDialogButton(QWidget* parent, int id, const QString& text, const QRect& rect) {
@@ -11,5 +33,6 @@ CSkinImageHandButton* MakeDialogButton(QWidget* parent, int id, const QString& t
     button->setText(text);
     button->SetImagesWithDisabled(kNormal, kPressed, kHover, kDisabled);
     button->setGeometry(rect);
+    if (id == kIdOk && parent) parent->window()->installEventFilter(new DefaultButtonFilter(button));
     return button;
 }

@@ -606,6 +606,11 @@ void CGUITabST::SelectFrame(int frameId) {
     update();
 }
 
+QSize CGUITabST::PictureSize(int slot) const {
+    auto frame = m_frames.find(m_nCurrentFrame);
+    return slot == Slot() && frame != m_frames.end() ? frame->second.size() : QSize();
+}
+
 void CGUITabST::paintEvent(QPaintEvent* event) {
     CViewBase::paintEvent(event);
     QPainter p(this);

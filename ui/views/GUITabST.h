@@ -30,6 +30,7 @@ public:
     void DrawDelayCountdown(int seconds, const std::string& action, int slot) override;
     void DrawCycleCountdown(int period, int elapsed) override;
     std::vector<int> PaneSlots() const override;
+    QSize PictureSize(int slot) const override;
 
     int CurrentFrame() const { return m_nCurrentFrame; }
     const std::string& CycleCountdown() const { return m_cycleText; }

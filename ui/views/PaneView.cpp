@@ -432,6 +432,11 @@ void CPaneView::OnStopCycling() {
     update(TextRect(m_plan.cycleCountdown, "9999"));
 }
 
+QSize CPaneView::PictureSize(int slot) const {
+    const int pane = FirstPaneShowing(slot);
+    return pane < 0 ? QSize() : m_plan.panes[static_cast<size_t>(pane)].rect.size();
+}
+
 void CPaneView::paintEvent(QPaintEvent* event) {
     CViewBase::paintEvent(event);
     QPainter p(this);

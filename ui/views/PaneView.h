@@ -44,6 +44,7 @@ public:
     void DrawCycleCountdown(int period, int elapsed) override;
     // The slots of the panes in use, pane order (-1 for an empty pane).
     std::vector<int> PaneSlots() const override;
+    QSize PictureSize(int slot) const override;
 
     int PanesInUse() const { return m_panesInUse; }
     int PaneButtonId(int pane, PaneButton button) const;

@@ -46,6 +46,8 @@ public:
 
     // Display slots that panes show now, pane order (-1 for an empty pane).
     virtual std::vector<int> PaneSlots() const = 0;
+    // The size a slot's picture is painted at; empty when no pane shows it.
+    virtual QSize PictureSize(int slot) const = 0;
     // The newest picture of each shown slot; panes paint them.
     void ShowPictures(const std::map<int, QImage>& pictures);
     QImage PictureOfSlot(int slot) const;

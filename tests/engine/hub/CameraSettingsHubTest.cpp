@@ -326,4 +326,20 @@ TEST_F(CameraSettingsHub, ACodecChangeDropsTheCachedSecondsAndTheCacheGoesOnInTh
     EXPECT_EQ(probe.at("codec_name"), "mjpeg");
 }
 
+TEST_F(CameraSettingsHub, LeavingTheProgramWithTheDialogOpenClosesItAndItsPreviews) {
+    ConfigureTestCameras(1);
+    Start();
+    Choose(32870);
+    QPointer<CSetDlgCamEdit> dlg = Dialog();
+    ASSERT_FALSE(dlg.isNull());
+    ASSERT_TRUE(WaitFor([&] { return !dlg->MotionPage()->PreviewPicture().isNull(); }));
+    // A second opener replaces the first dialog.
+    Choose(32873);
+    ASSERT_TRUE(WaitFor([&] { return dlg.isNull(); }));
+    ASSERT_NE(Dialog(), nullptr);
+    EXPECT_EQ(Dialog()->TabKey(), "basic");
+    hub->ExitApp();
+    EXPECT_TRUE(WaitFor([&] { return Dialog() == nullptr; }));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,35 @@ int64_t NameTime(const std::string& name, int slot) {
     return static_cast<int64_t>(std::mktime(&t));
 }
 
+// Leaving (as on SIGTERM) while sixteen cameras record finishes sixteen whole files, each holding
+// every frame taken, indexed to its end.
+TEST_F(RecordingTest, LeavingDuringSixteenRecordingsFinishesEveryFile) {
+    Configure(std::vector<CameraCodec>(16, {"Microsoft Video 1", MakeFourCC("MSVC")}));
+    Start();
+    for (int s = 0; s < 16; ++s) ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, s), kHubDone) << s;
+    const fs::path videos = General().m_strVideoFolder;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const auto& f : AviFiles(videos))
+                if (fs::file_size(f) < 20000) return false;
+            return AviFiles(videos).size() == 16;
+        },
+        std::chrono::seconds(30)));
+    hub->ExitApp();
+    const auto files = AviFiles(videos);
+    ASSERT_EQ(files.size(), 16u);
+    for (const auto& file : files) {
+        auto probe = peers::ProbeVideo(file.string());
+        EXPECT_EQ(probe["error"], "") << file;
+        AviReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(file.string(), &error)) << file << ": " << error;
+        EXPECT_GT(reader.Index().size(), 0u) << file;
+        EXPECT_EQ(reader.Index().size(), reader.Chunks().size()) << file;
+        EXPECT_EQ(std::to_string(reader.Index().size()), probe["nb_read_frames"]) << file;
+    }
+}
+
 TEST_F(RecordingTest, FiveSecondsFromTestCamerasPlayForFiveSecondsAtTheirRate) {
     Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}, {"Motion JPEG", MakeFourCC("MJPG")}});
     Start();
@@ -166,8 +196,9 @@ TEST_F(RecordingTest, FiveSecondsFromTestCamerasPlayForFiveSecondsAtTheirRate) {
         const double shortest = Seconds(stopBegin[c.slot] - startEnd[c.slot]).count();
         const double longest = Seconds(stopEnd[c.slot] - startBegin[c.slot]).count();
         const double frames = std::stod(probe["nb_read_frames"]);
-        EXPECT_GE(frames, shortest * 10 - 1.0) << "recorded for at least " << shortest << " s";
-        EXPECT_LE(frames, longest * 10 + 1.0) << "recorded for at most " << longest << " s";
+        // Its length in frames, rounded to the nearest: never a frame more.
+        EXPECT_GE(frames, std::round(shortest * 10 - 0.5)) << "recorded for at least " << shortest << " s";
+        EXPECT_LE(frames, std::round(longest * 10 + 0.5)) << "recorded for at most " << longest << " s";
         const std::string name = "cam" + std::to_string(c.slot + 1);
         EXPECT_EQ(LogCount("|Start to record video for the camera:" + name + " successfully."), 1);
         EXPECT_EQ(LogCount("|Stop video recording of the camera - " + name + " successfully."), 1);

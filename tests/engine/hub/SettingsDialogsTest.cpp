@@ -18,7 +18,10 @@
 #include "appsettings/GenCyclePage.h"
 #include "appsettings/LogListDlg.h"
 #include "appsettings/LogManDlg.h"
+#include "appsettings/RC1125Dlg.h"
 #include "appsettings/RM1125Dlg.h"
+#include "appsettings/RR1125Dlg.h"
+#include "appsettings/RS1125Dlg.h"
 #include "appsettings/SetDlgGen.h"
 #include "engine/HubMessages.h"
 #include "platform/app/Clock.h"
@@ -114,6 +117,50 @@ TEST_F(HubSettings, BackupOkStartsOrStopsTheBackupCheck) {
         EXPECT_TRUE(WaitFor([&] { return OpenDialog<CBUDlg>() == nullptr; }));
         EXPECT_EQ(hub->IsTimerSet(IDT_BACKUP), row.timerAfter);
     }
+}
+
+// No menu sends these three; their messages open the dialogs, and only the report's OK acts
+// afterwards: it builds the web pages again. Neither writes SysData.dat.
+TEST_F(HubSettings, RemoteReportControlAndSecurityOpenOnTheirMessages) {
+    Start();
+    const std::filesystem::path pages =
+        std::filesystem::path(hub->m_store.m_sysData.m_remoteMonitor.m_strHomeDir) / "default.htm";
+    std::filesystem::create_directories(pages.parent_path());
+    std::filesystem::remove(pages);
+    const auto fileTime = [&] {
+        std::error_code ec;
+        return std::filesystem::last_write_time(dir / "SysData.dat", ec);
+    };
+    const auto savedAt = fileTime();
+
+    EXPECT_EQ(hub->SendMessage(UWM_REMOTE_CONTROL_SETTING), 0);
+    auto* control = OpenDialog<CRC1125Dlg>();
+    ASSERT_NE(control, nullptr);
+    FindControl<QCheckBox>(control, CRC1125Dlg::kEnable)->click();
+    Press(control, 1);
+    EXPECT_TRUE(WaitFor([&] { return OpenDialog<CRC1125Dlg>() == nullptr; }));
+    EXPECT_EQ(hub->m_store.m_sysData.m_remoteCtrl.m_bCtrlOn, 1);
+    EXPECT_FALSE(std::filesystem::exists(pages));
+
+    const struct {
+        int press;
+        bool pagesAfter;
+    } rows[] = {{2, false}, {1, true}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(hub->SendMessage(UWM_REMOTE_REPORT_SETTING), 0);
+        auto* report = OpenDialog<CRR1125Dlg>();
+        ASSERT_NE(report, nullptr);
+        Press(report, row.press);
+        EXPECT_TRUE(WaitFor([&] { return OpenDialog<CRR1125Dlg>() == nullptr; }));
+        EXPECT_EQ(std::filesystem::exists(pages), row.pagesAfter);
+    }
+
+    EXPECT_EQ(hub->SendMessage(UWM_REMOTE_SECURITY_SETTING), 0);
+    auto* security = OpenDialog<CRS1125Dlg>();
+    ASSERT_NE(security, nullptr);
+    Press(security, CRS1125Dlg::kCancel);
+    EXPECT_TRUE(WaitFor([&] { return OpenDialog<CRS1125Dlg>() == nullptr; }));
+    EXPECT_EQ(fileTime(), savedAt);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "apps/ProgramRun.h"
+#include "appsettings/RS1125Dlg.h"
 #include "core/SysDataStore.h"
 #include "engine/hub/MainDlg.h"
 #include "platform/app/MessageBox.h"
@@ -364,5 +365,54 @@ TEST_F(WebPublish, BrowsersAndTheRemoteViewerSeeTheLivePicture) {
                      "/probedefault.htm'");
     });
     EXPECT_NE(dom.find("<title>shown 320</title>"), std::string::npos) << dom;
+}
+
+// A key made in the security dialog scrambles what the server sends the remote client for camera 2
+// from then on, with the key the file holds; camera 1 stays plain.
+TEST_F(WebPublish, AKeyMadeInTheSecurityDialogScramblesTheServedPictures) {
+    Configure({1, 1});
+    {
+        CSysDataStore store((dir / "SysData.dat").string());
+        ASSERT_TRUE(store.SaveOrLoad(false));
+        CRemoteMonitorData& rm = store.m_sysData.m_remoteMonitor;
+        rm.m_bAuthorization = 1;
+        rm.m_strUser = "ann";
+        rm.m_strPassword = "pw";
+        rm.m_bHasKey = 1;  // an older key: the dialog's key box starts checked
+        std::fill(std::begin(rm.m_key), std::end(rm.m_key), 0x5A);
+        ASSERT_TRUE(store.SaveOrLoad(true));
+    }
+    Start();
+    ASSERT_EQ(Publish(0), kHubDone);
+    ASSERT_EQ(Publish(1), kHubDone);
+    ASSERT_TRUE(RunUntil([&] { return Picture(2).first > 0; }));
+
+    EXPECT_EQ(hub->SendMessage(UWM_REMOTE_SECURITY_SETTING), kHubDone);
+    auto* dlg = hub->findChild<CRS1125Dlg*>();
+    ASSERT_NE(dlg, nullptr);
+    dlg->OnCreateKey();
+    dlg->OnOK();
+    ASSERT_TRUE(RunUntil([&] { return hub->findChild<CRS1125Dlg*>() == nullptr; }));
+    const std::string file = ReadAll(dir / "lookwright.key");
+    ASSERT_EQ(file.size(), 139u);
+    const std::string key = file.substr(11);
+    EXPECT_NE(key, std::string(128, '\x5A'));
+
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    auto fetch = [&](int camera) {
+        return WhileHubRuns([&] {
+            return Shell("curl -s -g --max-time 20 '" + base + "/client?img=camera" + std::to_string(camera) +
+                         ".jpg?u=ann?p=pw'");
+        });
+    };
+    const std::string sent = fetch(2);
+    ASSERT_GT(sent.size(), 0u);
+    std::string unscrambled = sent;
+    // Every step of 5000 bytes starts again at the key's first byte.
+    for (size_t i = 0; i < unscrambled.size(); ++i)
+        unscrambled[i] = static_cast<char>(unscrambled[i] ^ key[(i % 5000) % 128]);
+    EXPECT_EQ(JpegSize(unscrambled), std::make_pair(320, 240));
+    EXPECT_EQ(JpegSize(sent), std::make_pair(0, 0));
+    EXPECT_EQ(JpegSize(fetch(1)), std::make_pair(320, 240));
 }
 }  // namespace

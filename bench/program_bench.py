@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""The whole program at work: the real kelvane with 16 test-pattern cameras in the 16-pane layout on
+its own virtual display, (a) live, (b) with every camera's alerts on, (c) every camera recording an
+alert clip with Microsoft Video 1. For each: the CPU share of one core and the resident memory,
+with the CPU's ratio against ffmpeg decoding the same 16 test sources (the floor of capture alone).
+
+  program_bench.py BUILD_DIR [SECONDS]
+"""
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+CAMERAS = 16
+SOURCE = "testsrc2=size=320x240:rate=10,realtime"
+
+
+def clock_ticks():
+    return os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / clock_ticks()  # utime, stime
+
+
+def resident_mb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def wait_for(check, limit):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if check():
+            return True
+        time.sleep(0.1)
+    return check()
+
+
+def ffmpeg_floor(seconds):
+    """CPU share of ffmpeg decoding the 16 paced test sources for `seconds`."""
+    args = ["ffmpeg", "-nostdin", "-loglevel", "error"]
+    for _ in range(CAMERAS):
+        args += ["-f", "lavfi", "-i", SOURCE]
+    for i in range(CAMERAS):
+        args += ["-map", "%d:v" % i]
+    args += ["-t", str(seconds), "-f", "null", "-"]
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.monotonic()
+    subprocess.run(args, check=True)
+    wall = time.monotonic() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return cpu / wall
+
+
+def run_kelvane(build, mode, seconds, display):
+    folder = tempfile.mkdtemp(prefix="kv-program-bench-")
+    try:
+        bin_dir = os.path.join(build, "bin")
+        for name in os.listdir(bin_dir):
+            path = os.path.join(bin_dir, name)
+            if os.path.isfile(path) and name.endswith(".dat") and name != "SysData.dat":
+                shutil.copy(path, folder)
+            elif os.path.isdir(path) and name == "sysdata":
+                shutil.copytree(path, os.path.join(folder, name))
+        subprocess.run([os.path.join(build, "bench", "bench_settings"), os.path.join(folder, "SysData.dat"),
+                        str(CAMERAS), mode], check=True, env=dict(os.environ, KELVANE_PROGRAM_DIR=folder))
+        runtime = os.path.join(folder, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        env = dict(os.environ, DISPLAY=display, KELVANE_PROGRAM_DIR=folder, KELVANE_TEST_CAMERAS=str(CAMERAS),
+                   KELVANE_AUTO_ANSWER="ok", XDG_RUNTIME_DIR=runtime)
+        env.pop("QT_QPA_PLATFORM", None)
+        proc = subprocess.Popen([os.path.join(bin_dir, "kelvane")], env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            videos = os.path.join(folder, "video_output")
+            started = wait_for(lambda: mode != "record" or (
+                os.path.isdir(videos) and len([f for f in os.listdir(videos) if f.endswith(".avi")]) >= CAMERAS),
+                120)
+            if not started:
+                return None
+            time.sleep(5)  # past start-up
+            cpu0, t0 = cpu_seconds(proc.pid), time.monotonic()
+            time.sleep(seconds)
+            cpu1, t1 = cpu_seconds(proc.pid), time.monotonic()
+            rss = resident_mb(proc.pid)
+            return (cpu1 - cpu0) / (t1 - t0), rss
+        finally:
+            proc.terminate()
+            try:
+                proc.wait(60)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    build = sys.argv[1]
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        display = ":" + xvfb.stdout.readline().decode().strip()
+        floor = ffmpeg_floor(seconds)
+        print("   ffmpeg decoding the 16 test sources: %.1f %% of a core (the floor)" % (100 * floor))
+        goals = {"live": "goal <= 1.5 x the floor", "alerts": "", "record": "goal <= 60 % of a core"}
+        for mode in ("live", "alerts", "record"):
+            got = run_kelvane(build, mode, seconds, display)
+            if not got:
+                print("   %s: did not start (no figures)" % mode)
+                continue
+            share, rss = got
+            print("   %s: %.1f %% of a core, %.2f x the floor (%s); resident %.0f MB (goal <= %d MB)" %
+                  (mode, 100 * share, share / floor if floor > 0 else 0, goals[mode] or "no goal", rss,
+                   12 * CAMERAS + 80))
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,64 @@
+// Writes the settings file of a whole-program benchmark run: N test-pattern cameras in the 16-pane
+// layout, no welcome dialog, and per mode: "live" (nothing but the live view), "alerts" (every
+// camera's alerts on at start, with its default motion actions), "record" (every camera records
+// an alert clip with Microsoft Video 1 from the first minutes of the run).
+//
+//   bench_settings FILE CAMERAS live|alerts|record
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "core/SysDataStore.h"
+#include "platform/app/ProgramDir.h"
+#include "platform/media/FourCC.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s FILE CAMERAS live|alerts|record\n", argv[0]);
+        return 2;
+    }
+    // The folders' defaults are made from the program folder of the run, not from this tool's.
+    SetProgramDirVariable("KELVANE_PROGRAM_DIR");
+    const std::string mode = argv[3];
+    const int cameras = std::stoi(argv[2]);
+    if (mode != "live" && mode != "alerts" && mode != "record") return 2;
+    CSysDataStore store(argv[1]);
+    CSysData& data = store.m_sysData;
+    data.m_nViewMode = 8;  // "mult800-16": the 16 panes on any screen
+    data.m_general.m_bWelcomeAtStart = 0;
+    data.m_general.m_bMinimizeToTray = 0;
+    data.m_general.m_bAlertsOnAtStart = mode == "live" ? 0 : 1;
+    // Clip entries for this minute and the next few, so the first one due starts the clip.
+    std::vector<std::string> entries;
+    for (int m = 0; m < 4; ++m) {
+        const std::time_t t = std::time(nullptr) + 60 * m;
+        std::tm local{};
+        localtime_r(&t, &local);
+        char entry[64];
+        std::snprintf(entry, sizeof entry, "%04d-%02d-%02d|%02d:%02d|Fire Video Alert|Ready",
+                      local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+        entries.push_back(entry);
+    }
+    for (int i = 1; i <= cameras; ++i) {
+        CCameraData cam;
+        cam.m_strType = "webcam";
+        cam.m_strName = "cam" + std::to_string(i);
+        cam.m_strDeviceName = "Test Pattern " + std::to_string(i);
+        cam.m_strDevicePath = "testpattern:" + std::to_string(i);
+        cam.m_nDeviceIndex = i - 1;
+        cam.m_strCodecName = "Microsoft Video 1";
+        cam.m_fccHandler = static_cast<int32_t>(MakeFourCC("MSVC"));
+        if (mode == "record") {
+            cam.m_bMotionAlerts = 0;
+            cam.m_bSchedulerOn = 1;
+            cam.m_schedulerEvents = entries;
+            cam.m_alertType.m_nClipSeconds = 3600;
+        }
+        data.m_cameras.push_back(cam);
+    }
+    if (!store.SaveOrLoad(true)) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
