@@ -76,21 +76,16 @@ CAlertFirePage::CAlertFirePage(const CamPageContext& context, QWidget* parent)
     m_periodOn =
         check(kPeriodOn, "Enable to fire the following checked alerts according to the selected period.",
               {8, 48, 534, 20});
-    int x = 12;
+    // Each action in a column of its own width, so the boxes keep their places.
+    const int columns[kActions][2] = {{12, 68},  {86, 68},  {160, 88}, {256, 70},
+                                      {334, 78}, {420, 56}, {0, 0},    {484, 56}};
     for (int i = 0; i < kActions; ++i) {
-        if (i == kClient) {
-            m_motion[i] = check(kMotionActionIds[i], kActionTexts[i], {0, 0, 10, 10});
-            m_period[i] = check(kPeriodActionIds[i], kActionTexts[i], {0, 0, 10, 10});
-            m_motion[i]->hide();
-            m_period[i]->hide();
-            continue;
-        }
-        m_motion[i] = check(kMotionActionIds[i], kActionTexts[i], {x, 25, 74, 20});
-        m_period[i] = check(kPeriodActionIds[i], kActionTexts[i], {x, 69, 74, 20});
-        const int w = m_motion[i]->sizeHint().width() + 4;
-        m_motion[i]->resize(w, 20);
-        m_period[i]->resize(w, 20);
-        x += w + 16;
+        const QRect motion(columns[i][0], 25, columns[i][1], 20);
+        m_motion[i] = check(kMotionActionIds[i], kActionTexts[i], motion);
+        m_period[i] = check(kPeriodActionIds[i], kActionTexts[i], motion.translated(0, 44));
+        if (i != kClient) continue;
+        m_motion[i]->hide();
+        m_period[i]->hide();
     }
     label(0, "Period", {28, 94, 44, 20});
     m_kind = combo(kKind, {74, 92, 168, 22});
