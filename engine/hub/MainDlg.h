@@ -113,6 +113,8 @@ public:
     int MergesRunning() const { return static_cast<int>(m_mergeThreads.size()); }
     // Test seam: where merged files are written.
     void SetMergeFileOpener(FileOpener opener) { m_mergeOpener = std::move(opener); }
+    // Test seam: how long mail and upload deliveries wait for a connection and for each reply.
+    void SetDeliveryTimeouts(int connectMs, int replyMs) { m_delivery.SetTimeouts(connectMs, replyMs); }
 
     // The camera pages' tests of edited alert settings for a slot (UI thread). The result (1/0)
     // and the text to show reach `done` on the UI thread once known; the mail and upload run on

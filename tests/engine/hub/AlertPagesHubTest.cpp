@@ -164,6 +164,24 @@ TEST_F(EmailPageHub, AWrongPasswordShowsTheServersRefusal) {
     EXPECT_FALSE(Arrived(1));
 }
 
+TEST_F(EmailPageHub, AServerThatStopsAnsweringEndsTheTestWithinTheTimeOut) {
+    StartServer({"--stall-data"});
+    hub->SetDeliveryTimeouts(2000, 2000);
+    auto* page = static_cast<CEmailAlertPage*>(OpenPage("email"));
+    ASSERT_NE(page, nullptr);
+    Fill(page, kPassword);
+    Press(page, CEmailAlertPage::kTest);
+    QTest::qWait(500);
+    EXPECT_TRUE(page->Testing());
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_TRUE(WaitLong([&] { return !boxes.empty(); }));
+    EXPECT_EQ(
+        Box(0),
+        "Quarvel Webcam Message: Successfully connect to the SMTP Email Server, but the server do not accept "
+        "your email setting.Please ensure your input is correct.");
+    EXPECT_FALSE(page->Testing()) << "the Test button is back";
+}
+
 TEST_F(EmailPageHub, ANonServerIsReportedAsNotReachable) {
     auto* page = OpenPage("email");
     ASSERT_NE(page, nullptr);
