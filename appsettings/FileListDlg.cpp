@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -16,8 +17,8 @@
 #include "appsettings/RenameDlg.h"
 #include "appsettings/ShellOpen.h"
 #include "platform/app/MessageBox.h"
-#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "ui/toolkit/SkinMenu.h"
 
@@ -84,7 +85,9 @@ QTreeWidget* CFileListDlg::MakeList(int id, int x) {
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setHeaderLabels({"Name", "Size", "Path", "Date"});
-    const int widths[] = {144, 50, 300, 150};
+    // The name column takes a whole recording's name in the program's font.
+    const int nameWidth = std::max(144, list->fontMetrics().horizontalAdvance("16-20261212-101500.avi") + 16);
+    const int widths[] = {nameWidth, 50, 300, 150};
     for (int c = 0; c < 4; ++c) list->setColumnWidth(c, widths[c]);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     const bool video = id == kVideoList;

@@ -12,7 +12,6 @@ CFileManDlg::CFileManDlg(const std::string& videoFolder, const std::string& snap
                          QWidget* parent)
     : QDialog(parent) {
     setWindowTitle("File Manager");
-    setPalette(QPalette(Qt::black, Qt::white));
     auto* close = MakeDialogButton(this, kClose, "Close", QRect(341, 481, 75, 25));
     connect(close, &CSkinButtonBase::Command, this, &QDialog::accept);
     m_page = new CFileListDlg(videoFolder, snapshotFolder, this);

@@ -1,11 +1,12 @@
 #include "appsettings/LogListDlg.h"
 
 #include <QTreeWidget>
+#include <algorithm>
 #include <regex>
 
 #include "appsettings/ShellOpen.h"
-#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
 namespace {
@@ -15,7 +16,8 @@ QTreeWidget* MakeList(QWidget* parent, int id, int messageWidth) {
     list->setRootIsDecorated(false);
     list->setAllColumnsShowFocus(true);
     list->setHeaderLabels({"Date-Time", "Message"});
-    list->setColumnWidth(0, 105);
+    // Wide enough for a whole stamp in the program's font.
+    list->setColumnWidth(0, std::max(105, list->fontMetrics().horizontalAdvance("0000-00-00 00:00:00") + 16));
     list->setColumnWidth(1, messageWidth);
     return list;
 }

@@ -17,7 +17,6 @@
 
 CLogManDlg::CLogManDlg(const CSysData& data, QWidget* parent) : QDialog(parent) {
     setWindowTitle("Log Browser");
-    setPalette(QPalette(Qt::black, Qt::white));
     auto* close = MakeDialogButton(this, kClose, "Close", QRect(320, 480, 75, 25));
     connect(close, &CSkinButtonBase::Command, this, &QDialog::accept);
 

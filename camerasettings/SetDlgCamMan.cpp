@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTreeWidget>
+#include <algorithm>
 #include <numeric>
 
 #include "core/SysDataStore.h"
@@ -72,7 +73,10 @@ void CSetDlgCamMan::InitColumns() {
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setAllColumnsShowFocus(true);
-    m_list->setStyleSheet("QTreeView::item { border: 1px solid #d0d0d0; }");
+    // The selected row stays readable, focused or not: white on a dark blue.
+    m_list->setStyleSheet(
+        "QTreeView::item { border: 1px solid #d0d0d0; }"
+        "QTreeView::item:selected { background: #1F4E8C; color: white; }");
 }
 
 // Rows follow the working order, so a refill after Add or Edit keeps the moves made before.
@@ -140,10 +144,12 @@ void CSetDlgCamMan::OnAdd() {
     SyncOrder();
 }
 
+// The wizard appended the new camera: its row is selected, wherever pending moves put it.
 void CSetDlgCamMan::RefreshAndSelect() {
     SyncOrder();
     FillCameraList();
-    SelectRow(m_rememberedRow);
+    const auto added = std::find(m_order.begin(), m_order.end(), CameraCount() - 1);
+    SelectRow(added != m_order.end() ? static_cast<int>(added - m_order.begin()) : m_rememberedRow);
 }
 
 void CSetDlgCamMan::OnEdit() {

@@ -32,7 +32,7 @@ public:
     // `slotTable` reads the hub's display-slot -> camera-index table as it stands now.
     CSetDlgCamMan(HubSender send, CSysDataStore& store, SlotTable slotTable, QWidget* parent = nullptr);
 
-    // After the add-camera wizard ended with OK: refill and reselect the remembered row.
+    // After the add-camera wizard ended with OK: refill and select the new camera's row.
     void RefreshAndSelect();
 
     QTreeWidget* List() const { return m_list; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/media/CompressorTable.h"
@@ -32,6 +33,7 @@ int CAviFileWriter::Open() {
     m_status = "Ok";
     const CompressorInfo& compressor = ResolveCompressor(m_codecName, m_handler, false, &m_notice);
     auto file = std::make_unique<AviVideoFile>();
+    if (m_sizeLimit) file->SetSizeLimit(m_sizeLimit);
     std::string error;
     const int fps = std::clamp(m_rate, 1, 5);
     if (file->Open(m_fileName, compressor, m_width, m_height, fps, &error) != AviVideoFile::OpenStatus::Ok) {
@@ -48,7 +50,33 @@ int CAviFileWriter::AddFrame(const Frame& frame) {
     const bool fits = frame.width == m_width && frame.height == m_height && frame.stride == m_width * 3;
     const Frame scaled = fits ? Frame() : ScaleFrame(frame, m_width, m_height);
     const Frame& f = fits ? frame : scaled;
-    return m_file->WriteFrame(f.data.data()) == AviWriter::Result::Ok ? 0 : -1;
+    switch (m_file->WriteFrame(f.data.data())) {
+        case AviWriter::Result::Ok:
+            return 0;
+        case AviWriter::Result::Full:
+            return Rollover(f);
+        default:
+            return -1;
+    }
+}
+
+int CAviFileWriter::Rollover(const Frame& frame) {
+    const std::string full = m_fileName;
+    Release();
+    std::fprintf(stderr, "kelview: The video file %s reached the size limit and was closed.\n", full.c_str());
+    const std::string next = m_namer ? m_namer() : full;
+    // The same name again would truncate the file just finished.
+    if (next == full) return -1;
+    m_fileName = next;
+    EnsureExtension();
+    if (Open() != 0 || m_file->WriteFrame(frame.data.data()) != AviWriter::Result::Ok) {
+        std::fprintf(stderr, "kelview: Failed to continue the recording in the video file %s.\n",
+                     m_fileName.c_str());
+        Release();
+        return -1;
+    }
+    std::fprintf(stderr, "kelview: The recording continues in the video file %s.\n", m_fileName.c_str());
+    return 0;
 }
 
 void CAviFileWriter::Release() {

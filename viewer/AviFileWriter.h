@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,12 +22,19 @@ public:
     void SetFileName(const std::string& name) { m_fileName = name; }
     // Appends ".avi" unless the name already ends in it, in any letter case.
     void EnsureExtension();
+    // Names the file a recording continues in when the current one reaches the AVI size limit
+    // (just under 2 GB); without it the recording ends there.
+    using RolloverNamer = std::function<std::string()>;
+    void SetRolloverNamer(RolloverNamer namer) { m_namer = std::move(namer); }
+    // Test seam: a smaller size limit for the files opened from now on.
+    void SetSizeLimitForTest(uint64_t bytes) { m_sizeLimit = bytes; }
 
     // Creates the file: 0 on success, -1 on failure with StatusText() telling why. A code with no
     // compressor here records with the default one and tells so in Notice().
     int Open();
     // Appends one frame of the initialised size (a frame of another size is scaled to it). 1 when
-    // not open (nothing written), else 0 when written, -1 when the write failed.
+    // not open (nothing written), else 0 when written, -1 when the write failed. A frame that does
+    // not fit the file closes it and goes into a new file from the namer (FileName() tells which).
     int AddFrame(const Frame& frame);
     // Finishes and closes the file; nothing when not open.
     void Release();
@@ -48,6 +56,10 @@ private:
     std::string m_status;
     std::string m_notice;
     std::unique_ptr<AviVideoFile> m_file;
+    RolloverNamer m_namer;
+    uint64_t m_sizeLimit = 0;  // 0: the writer's own
+
+    int Rollover(const Frame& frame);
 };
 
 // A copy of `frame` scaled to width x height (nearest pixel); an empty frame stays empty.

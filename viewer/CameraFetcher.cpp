@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <system_error>
+
 #include "platform/media/Jpeg.h"
 
 namespace kelview {
@@ -15,15 +17,20 @@ CameraFetcher::~CameraFetcher() {
     Stop();
 }
 
-bool CameraFetcher::Start(const std::string& entry, FetchResult job) {
+CameraFetcher::StartResult CameraFetcher::Start(const std::string& entry, FetchResult job) {
     const int camera = job.camera;
-    if (camera < 0 || camera >= kCameras || m_stop.load()) return false;
+    if (camera < 0 || camera >= kCameras || m_stop.load()) return {Started::Refused};
     Slot& slot = m_slots[camera];
-    if (slot.running.load()) return false;
+    if (slot.running.load()) return {Started::Refused};
     if (slot.thread.joinable()) slot.thread.join();  // finished: only its end remains
     slot.running.store(true);
-    slot.thread = std::thread(&CameraFetcher::Run, this, camera, entry, std::move(job));
-    return true;
+    try {
+        slot.thread = std::thread(&CameraFetcher::Run, this, camera, entry, std::move(job));
+    } catch (const std::system_error&) {
+        slot.running.store(false);  // no thread will clear it
+        return {Started::Failed};
+    }
+    return {Started::Yes};
 }
 
 bool CameraFetcher::InFlight(int camera) const {

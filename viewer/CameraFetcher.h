@@ -35,9 +35,16 @@ public:
     CameraFetcher(const CameraFetcher&) = delete;
     CameraFetcher& operator=(const CameraFetcher&) = delete;
 
-    // Starts the fetch of `entry` for camera `job.camera`. False, and nothing started, when that
-    // camera's previous fetch is still running, the camera is out of 0..15 or the fetcher stopped.
-    bool Start(const std::string& entry, FetchResult job);
+    enum class Started { Yes, Refused, Failed };
+    struct StartResult {
+        Started how;
+        explicit operator bool() const { return how == Started::Yes; }
+        bool operator==(Started s) const { return how == s; }
+    };
+    // Starts the fetch of `entry` for camera `job.camera`. Refused, and nothing started, when that
+    // camera's previous fetch is still running, the camera is out of 0..15 or the fetcher stopped;
+    // Failed when the system could not start the thread (the camera stays free for the next try).
+    StartResult Start(const std::string& entry, FetchResult job);
     bool InFlight(int camera) const;
     // Ends every fetch (a waiting fetch gives up within a fraction of a second) and joins them.
     // No delivery happens after it returns; Start refuses from then on.

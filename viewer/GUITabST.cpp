@@ -15,7 +15,7 @@ struct Place {
     int id;
     QRect st, longl;
     int normal, pressed, hover, disabled;
-    const char* text;  // shown when the pictures are missing
+    const char* text;  // drawn over the picture
     const char* tip;
     bool hoverKind;
 };
@@ -29,7 +29,7 @@ const Place kPlaces[] = {
      1006,
      1005,
      0,
-     "Connect",
+     "",
      "Connect with the remote lookwright",
      false},
     {1094,
@@ -39,7 +39,7 @@ const Place kPlaces[] = {
      1007,
      1004,
      0,
-     "Disconnect",
+     "",
      "Disconnect from the remote lookwright",
      false},
     {1076, {537, 407, 21, 21}, {713, 530, 21, 21}, 196, 197, 195, 0, "", "Snap Shot", false},

@@ -7,38 +7,56 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <filesystem>
 
+#include "appsettings/FileManDlg.h"
 #include "core/AppPath.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
 #include "ui/toolkit/JpegPicture.h"
+#include "ui/toolkit/ResourceRegistry.h"
+#include "viewer/GUITab34VH.h"
+#include "viewer/GUITabMult.h"
 #include "viewer/GUITabST.h"
 #include "viewer/OldFiles.h"
+#include "viewer/SelectViewDlg.h"
+#include "viewer/SetDlgGen.h"
 #include "viewer/SkinRegion.h"
+#include "viewer/ViewerSkins.h"
+#include "viewer/ViewerTitle.h"
 
 namespace kelview {
 namespace {
 constexpr const char* kBoxTitle = "Quarvel Lookwright Remote Client Message";
-constexpr const char* kWindowTitle = "Lookwright Remote Client";
+constexpr const char* kWindowTitle = kViewerTitle;
+constexpr int kFileManagerSkin = 999;
+constexpr const char* kHelpFile = "kelview.htm";
+constexpr int kTrayIconId = 166;
+constexpr int64_t kTrayLeftPress = 0x201, kTrayRightPress = 0x204;
+
+QSize& ScreenSizeForTest() {
+    static QSize size;
+    return size;
+}
 
 bool ScreenAtLeast1024x768() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return false;
-    const QSize size = screen->size();
+    if (!screen && ScreenSizeForTest().isEmpty()) return false;
+    const QSize size = ScreenSizeForTest().isEmpty() ? screen->size() : ScreenSizeForTest();
     return size.width() >= 1024 && size.height() >= 768;
-}
-
-// Views of split and multi-camera layouts are not part of this viewer yet; their view numbers
-// show the single view.
-int BuiltViewNumber(int viewNumber) {
-    return ViewerLayoutFor(viewNumber).kind == ViewerViewKind::Single ? viewNumber : 1;
 }
 }  // namespace
 
+void CMainDlg::SetScreenSizeForTest(QSize size) {
+    ScreenSizeForTest() = size;
+}
+
 CMainDlg::CMainDlg() {
+    UseViewerSkins();
     m_anSlotCamera.fill(-1);
+    m_anCellActive.fill(1);
     m_Store.SaveOrLoad(0);
     m_queue = new MessageQueue([this](uint32_t m, uint64_t w, int64_t l) { return Dispatch(m, w, l); }, this);
     m_fetchTimer.setTimerType(Qt::PreciseTimer);
@@ -68,11 +86,13 @@ int64_t CMainDlg::Dispatch(uint32_t message, uint64_t wParam, int64_t lParam) {
         case UWM_EXIT_APP:
             return OnExitApp(lParam);
         case UWM_MINIMIZE:
-            showMinimized();  // no tray: the window comes back from the task bar
+            // Never hidden: the window comes back from the task bar (or the tray icon's click).
+            showMinimized();
             return 0;
+        case UWM_TRAY_NOTIFY:
+            return OnTrayNotify(lParam);
         case UWM_SHOW_HELP:
-            QDesktopServices::openUrl(
-                QUrl::fromLocalFile(QString::fromStdString(GetAppPath(0) + "kelview.chm")));
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(GetAppPath(0) + kHelpFile)));
             return 0;
         case UWM_START_RECORD:
             return OnStartRecord(lParam);
@@ -90,6 +110,12 @@ int64_t CMainDlg::Dispatch(uint32_t message, uint64_t wParam, int64_t lParam) {
             return OnConnect();
         case UWM_DISCONNECT:
             return OnDisconnect();
+        case UWM_VIEWER_SETTINGS:
+            return OnGeneralSetting();
+        case UWM_VIEWER_FILE_MANAGER:
+            return OnFileManager();
+        case UWM_VIEWER_SELECT_VIEW:
+            return OnSelectView();
         default:
             return 0;
     }
@@ -97,13 +123,17 @@ int64_t CMainDlg::Dispatch(uint32_t message, uint64_t wParam, int64_t lParam) {
 
 void CMainDlg::SetLayoutFromViewNumber(int viewNumber) {
     const int n = viewNumber >= 2 && viewNumber <= 14 ? viewNumber : 1;
-    m_layout = &ViewerLayoutFor(BuiltViewNumber(n));
+    m_layout = &ViewerLayoutFor(n);
     m_nSkinId = m_layout->layoutId;
 }
 
 bool CMainDlg::LoadLayoutShape() {
     const std::string path = GetAppPath(0) + m_layout->shapeFile;
-    if (std::filesystem::is_regular_file(path) && ReadShapeValues(path, m_awShape)) return true;
+    std::vector<uint16_t> values;
+    if (std::filesystem::is_regular_file(path) && ReadShapeValues(path, values)) {
+        m_awShape = std::move(values);
+        return true;
+    }
     m_strError = "Cannot find the system file:" + path + ".Please check it or run the setup program again.";
     return false;
 }
@@ -119,6 +149,8 @@ void CMainDlg::ApplySkinRegion() {
 
 int CMainDlg::Run() {
     if (!OnInitDialog()) return 1;
+    // Only the exit sequence ends the run, not the closing of the last dialog left on screen.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     exec();
     return 0;
 }
@@ -139,10 +171,13 @@ bool CMainDlg::OnInitDialog() {
     PlaceWindow();
     ApplySkinRegion();
     setWindowTitle(kWindowTitle);
+    setWindowIcon(CResourceRegistry::Instance().Icon(kTrayIconId));
+    if (g.m_bMinimizeToTray == 1) ShowTrayIcon();
     if (OnSetViewMode(1, m_Store.m_sysData.m_nViewNumber) == -1) {
         MessageBox(kBoxTitle, m_strError);
         return false;
     }
+    m_started = true;
     return true;
 }
 
@@ -156,19 +191,68 @@ void CMainDlg::PlaceWindow() {
 
 void CMainDlg::CreateViewWindow() {
     DestroyViewWindow();
-    m_pSingleView =
-        new CGUITabST([this](uint32_t m, uint64_t w, int64_t l) { return SendMessage(m, w, l); }, &m_state,
-                      m_layout->layoutId, m_layout->viewRect.width(), m_layout->viewRect.height(), this);
-    m_pSingleView->setGeometry(m_layout->viewRect);
-    m_pSingleView->show();
+    auto send = [this](uint32_t m, uint64_t w, int64_t l) { return SendFromView(m, w, l); };
+    const QSize size = m_layout->viewRect.size();
+    QWidget* view = nullptr;
+    switch (m_layout->kind) {
+        case ViewerViewKind::Single:
+            view = m_pSingleView =
+                new CGUITabST(send, &m_state, m_layout->layoutId, size.width(), size.height(), this);
+            break;
+        case ViewerViewKind::Split:
+            m_state.connected = m_bTimerRunning;
+            view = m_pSplitView =
+                new CGUITab34VH(send, &m_state, &m_anSlotCamera, m_layout->layoutId, size, this);
+            break;
+        case ViewerViewKind::Multi:
+            m_state.connected = m_bTimerRunning;
+            view = m_pMultiView = new CGUITabMult(send, &m_state, &m_anSlotCamera, m_layout->layoutId, size,
+                                                  m_layout->cameras, this);
+            break;
+    }
+    view->setGeometry(m_layout->viewRect);
+    view->show();
+    AssignViewCameras();
+}
+
+CPaneViewBase* CMainDlg::PaneView() const {
+    if (m_pSplitView) return m_pSplitView;
+    return m_pMultiView;
+}
+
+void CMainDlg::AssignViewCameras() {
+    if (CPaneViewBase* view = PaneView()) view->AssignCameras(m_state.currentCamera, GetCameraCount());
 }
 
 void CMainDlg::DestroyViewWindow() {
-    if (!m_pSingleView) return;
-    // A view may be inside one of its own handlers when the hub replaces it.
-    m_pSingleView->hide();
-    m_pSingleView->deleteLater();
+    // The view that asked for the switch (or the chooser it opened) may still be on the stack: it is
+    // hidden now and freed once no view is inside a call to the hub.
+    for (QWidget* view : std::initializer_list<QWidget*>{m_pSingleView, m_pSplitView, m_pMultiView}) {
+        if (!view) continue;
+        view->hide();
+        m_retiredViews.push_back(view);
+    }
     m_pSingleView = nullptr;
+    m_pSplitView = nullptr;
+    m_pMultiView = nullptr;
+    FreeRetiredViewsLater();
+}
+
+int64_t CMainDlg::SendFromView(uint32_t message, uint64_t wParam, int64_t lParam) {
+    ++m_viewCalls;
+    const int64_t result = SendMessage(message, wParam, lParam);
+    if (--m_viewCalls == 0) FreeRetiredViewsLater();
+    return result;
+}
+
+void CMainDlg::FreeRetiredViewsLater() {
+    if (m_viewCalls > 0 || m_retiredViews.empty()) return;
+    // From the event loop, once the view's own handler has returned.
+    QTimer::singleShot(0, this, [this] {
+        if (m_viewCalls > 0) return;
+        for (QWidget* view : m_retiredViews) delete view;
+        m_retiredViews.clear();
+    });
 }
 
 int64_t CMainDlg::OnSetViewMode(uint64_t silent, int64_t viewNumber) {
@@ -186,22 +270,32 @@ int64_t CMainDlg::OnSetViewMode(uint64_t silent, int64_t viewNumber) {
         if (n == 9 || n == 10 || n == 11) n -= 3;
         if (n == 13) n = 12;
     }
+    // A layout whose shape file is missing is refused; the current one stays.
+    const ViewerLayout* previous = m_layout;
     SetLayoutFromViewNumber(n);
     if (!LoadLayoutShape()) {
-        reject();
+        m_layout = previous;
+        m_nSkinId = m_layout->layoutId;
+        if (m_started) MessageBox(kBoxTitle, m_strError);
+        if (wasConnected) Connect(true);
         return -1;
     }
+    // The view changes inside the running window: hiding the window would end its modal loop.
     CreateViewWindow();
     PlaceWindow();
     ApplySkinRegion();
-    show();
+    if (!isVisible()) show();
     if (wasConnected) Connect(true);
+    AssignViewCameras();
+    if (CPaneViewBase* view = PaneView()) view->RefreshCameras(m_state.currentCamera, GetCameraCount());
     RefreshView();
+    update();
     return 0;
 }
 
 void CMainDlg::RefreshView() {
     if (m_pSingleView) m_pSingleView->RefreshButtons();
+    if (CPaneViewBase* view = PaneView()) view->RefreshButtons();
 }
 
 bool CMainDlg::ConfirmExit() {
@@ -225,6 +319,7 @@ int64_t CMainDlg::OnExitApp(int64_t viewNumber) {
     StopFetchTimer();
     m_state.connected = false;
     StopFetches();
+    if (m_pTray) m_pTray->hide();
     m_Store.m_sysData.m_nViewNumber = static_cast<int32_t>(viewNumber);
     if (!m_Store.SaveOrLoad(1))
         MessageBox(kBoxTitle, "Failed to save the settings file:" + m_Store.m_strFilePath);
@@ -232,6 +327,55 @@ int64_t CMainDlg::OnExitApp(int64_t viewNumber) {
     m_queue->Close();
     accept();
     return 0;
+}
+
+bool CMainDlg::TrayIconShown() const {
+    return m_pTray && m_pTray->isVisible();
+}
+
+void CMainDlg::ShowTrayIcon() {
+    if (m_pTray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    m_pTray = new QSystemTrayIcon(CResourceRegistry::Instance().Icon(kTrayIconId), this);
+    m_pTray->setToolTip(kViewerTitle);
+    connect(m_pTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) SendMessage(UWM_TRAY_NOTIFY, 0, kTrayLeftPress);
+        if (reason == QSystemTrayIcon::Context) SendMessage(UWM_TRAY_NOTIFY, 0, kTrayRightPress);
+    });
+    m_pTray->show();
+}
+
+int64_t CMainDlg::OnTrayNotify(int64_t mouseMessage) {
+    if (mouseMessage != kTrayLeftPress && mouseMessage != kTrayRightPress) return 0;
+    showNormal();
+    raise();
+    activateWindow();
+    return 0;
+}
+
+int64_t CMainDlg::OnGeneralSetting() {
+    // The fetching goes on; a new server counts from the next Connect, a new rate from the next start.
+    CSetDlgGen dialog(m_Store);
+    RunDialog(dialog);
+    return 0;
+}
+
+int64_t CMainDlg::OnFileManager() {
+    const CGeneralData& g = m_Store.m_sysData.m_General;
+    CFileManDlg dialog(g.m_strVideoFolder, g.m_strSnapshotFolder, kFileManagerSkin);
+    RunDialog(dialog);
+    return 0;
+}
+
+int64_t CMainDlg::OnSelectView() {
+    CSelectViewDlg dialog([this](uint32_t m, uint64_t w, int64_t l) { return SendMessage(m, w, l); });
+    RunDialog(dialog);
+    return 0;
+}
+
+void CMainDlg::RunDialog(QDialog& dialog) {
+    m_openDialog = &dialog;
+    dialog.exec();
+    m_openDialog = nullptr;
 }
 
 void CMainDlg::ExitApp() {

@@ -14,10 +14,14 @@
 #include "viewer/ViewerState.h"
 
 class MessageQueue;
+class QSystemTrayIcon;
 
 namespace kelview {
 
+class CGUITab34VH;
+class CGUITabMult;
 class CGUITabST;
+class CPaneViewBase;
 
 // The viewer's main window and hub: owns the settings, the layout and its view, the 16 camera
 // slots with their recordings, the connection and the fetch timer. Every command arrives as one of
@@ -46,10 +50,20 @@ public:
     const ViewerState& State() const { return m_state; }
     const ViewerLayout& Layout() const { return *m_layout; }
     CGUITabST* SingleView() const { return m_pSingleView; }
+    // The split or multi-camera view, whichever the layout shows; nullptr in the single layouts.
+    CPaneViewBase* PaneView() const;
+    int FetchFailures(int pane) const { return m_anFetchFailures[pane]; }
+    bool CellActive(int pane) const { return m_anCellActive[pane] == 1; }
+    // Makes every fetch thread start fail, as when the system has no threads left (tests).
+    void FailFetchStartsForTest(bool fail) { m_failFetchStarts = fail; }
     bool TimerRunning() const { return m_bTimerRunning; }
     int SlotCamera(int slot) const { return slot >= 0 && slot < kSlots ? m_anSlotCamera[slot] : -1; }
     const std::string& VideoFile(int slot) const { return m_astrVideoFile[slot]; }
     const std::string& LastError() const { return m_strError; }
+    QDialog* OpenDialog() const { return m_openDialog; }
+    bool TrayIconShown() const;
+    // Stands in for the screen's size in the layouts' screen test; empty: the real screen (tests).
+    static void SetScreenSizeForTest(QSize size);
     // Shortens the fetch and list time-outs (tests).
     void SetNetTimeoutMs(int ms) { m_nNetTimeoutMs = ms; }
 
@@ -69,12 +83,24 @@ private:
     bool LoadLayoutShape();
     void ApplySkinRegion();
     void CreateViewWindow();
+    // What a view sends to the hub; counts the views' calls in progress.
+    int64_t SendFromView(uint32_t message, uint64_t wParam, int64_t lParam);
+    void FreeRetiredViewsLater();
+    void AssignViewCameras();
     void DestroyViewWindow();
     void PlaceWindow();
     int64_t OnSetViewMode(uint64_t silent, int64_t viewNumber);
     int64_t OnExitApp(int64_t viewNumber);
     bool ConfirmExit();
     void RefreshView();
+    // The tray icon, shown when the settings ask for it; the window itself is never hidden.
+    void ShowTrayIcon();
+    int64_t OnTrayNotify(int64_t mouseMessage);
+    int64_t OnGeneralSetting();
+    int64_t OnFileManager();
+    int64_t OnSelectView();
+    // Runs one of the hub's modal dialogs; OpenDialog() names it meanwhile (tests).
+    void RunDialog(QDialog& dialog);
 
     // Connection, fetch tick and cycling (MainDlgFetch.cpp).
     int Connect(bool keepList);
@@ -87,8 +113,11 @@ private:
     void CycleCameras();
     int64_t OnNextCamera();
     int64_t OnPrevCamera();
+    void StepBack();
     int GetCameraCount() const;
     void AssignSlots();
+    // Starts one fetch; a thread that cannot start counts against `pane` (-1: not counted).
+    void StartFetch(int slot, FetchResult job, int pane);
 
     // Recording and snapshots (MainDlgRecording.cpp).
     int64_t OnStartRecord(int64_t slot);
@@ -106,6 +135,14 @@ private:
     int m_nSkinId = 702;
     std::vector<uint16_t> m_awShape;  // the current layout's shape table
     CGUITabST* m_pSingleView = nullptr;
+    CGUITab34VH* m_pSplitView = nullptr;
+    CGUITabMult* m_pMultiView = nullptr;
+    std::array<int, kSlots> m_anCellActive;
+    std::array<int, kSlots> m_anFetchFailures{};
+    bool m_failFetchStarts = false;
+    std::vector<QWidget*> m_retiredViews;  // replaced views, hidden, children of the window until freed
+    int m_viewCalls = 0;
+    bool m_started = false;
     std::array<int, kSlots> m_anSlotCamera;
     std::array<CAviFileWriter, kSlots> m_aWriters;
     std::array<std::string, kSlots> m_astrVideoFile;
@@ -116,6 +153,8 @@ private:
     int m_nNetTimeoutMs = 5000;
     std::string m_strError;
     bool m_exiting = false;
+    QDialog* m_openDialog = nullptr;
+    QSystemTrayIcon* m_pTray = nullptr;
     QPoint m_dragOffset;
 };
 

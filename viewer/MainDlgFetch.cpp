@@ -7,6 +7,7 @@
 #include "viewer/CameraList.h"
 #include "viewer/GUITabST.h"
 #include "viewer/MainDlg.h"
+#include "viewer/PaneViewBase.h"
 
 namespace kelview {
 namespace {
@@ -69,6 +70,7 @@ int CMainDlg::Connect(bool keepList) {
 
 int64_t CMainDlg::OnConnect() {
     m_state.connected = Connect(false) == 1 && m_bTimerRunning;
+    AssignViewCameras();
     RefreshView();
     return 0;
 }
@@ -78,6 +80,10 @@ int64_t CMainDlg::OnDisconnect() {
     StopFetches();
     m_state.connected = false;
     if (m_pSingleView) m_pSingleView->ClearPicture();
+    if (CPaneViewBase* view = PaneView()) {
+        view->ClearPictures();
+        view->AssignCameras(m_state.currentCamera, 0);
+    }
     update();
     RefreshView();
     return 0;
@@ -95,65 +101,123 @@ void CMainDlg::StopFetches() {
 int64_t CMainDlg::OnFetchTick() {
     if (!m_bTimerRunning || !m_fetcher) return 0;
     CycleCameras();
-    if (!m_pSingleView) return 0;
     const auto& entries = m_Store.m_sysData.m_vecCameraUrls;
+    CPaneViewBase* paneView = PaneView();
+    if (!m_pSingleView && !paneView) return 0;
     for (int i = 0; i < kSlots; ++i) {
         const int camera = m_anSlotCamera[i];
         if (camera < 0 || static_cast<size_t>(camera) >= entries.size()) continue;
         FetchResult job;
         job.camera = camera;
-        job.draw = i == m_state.currentCamera;
-        job.control = job.draw ? m_pSingleView->CurrentCell() : 0;
         job.record = m_state.recording[i] == 1;
-        // A camera whose previous fetch still runs skips this tick.
-        m_fetcher->Start(entries[camera], std::move(job));
+        if (m_pSingleView) {
+            // Every camera is fetched, for its recording; only the current one is drawn.
+            job.draw = i == m_state.currentCamera;
+            job.control = job.draw ? m_pSingleView->CurrentCell() : 0;
+            StartFetch(i, std::move(job), 0);
+            continue;
+        }
+        const int pane = paneView->PaneOfSlot(i);
+        if (pane >= 0) {
+            if (m_anCellActive[pane] == 0) continue;
+            job.draw = true;
+            job.control = paneView->PaneCell(pane);
+            StartFetch(i, std::move(job), pane);
+        } else if (job.record) {
+            StartFetch(i, std::move(job), -1);  // recorded, not shown
+        }
     }
     return 0;
 }
 
-void CMainDlg::OnPictureArrived(const FetchResult& r) {
-    if (!r.ok || r.camera < 0 || r.camera >= kSlots) return;
-    if (r.draw && m_pSingleView && m_state.connected)
-        m_pSingleView->ShowPicture(r.control, ToImage(r.picture));
-    // Only into a recording that is still running; its writer was fully opened before it started.
-    if (r.record && m_state.recording[r.camera] == 1) m_aWriters[r.camera].AddFrame(r.picture);
+void CMainDlg::StartFetch(int slot, FetchResult job, int pane) {
+    const auto& entries = m_Store.m_sysData.m_vecCameraUrls;
+    const bool failed = m_failFetchStarts ||
+                        m_fetcher->Start(entries[slot], std::move(job)) == CameraFetcher::Started::Failed;
+    if (!failed || pane < 0) return;
+    // Three failed starts leave the pane dark for the rest of the run.
+    if (++m_anFetchFailures[pane] >= 3) m_anCellActive[pane] = 0;
 }
 
+void CMainDlg::OnPictureArrived(const FetchResult& r) {
+    if (!r.ok || r.camera < 0 || r.camera >= kSlots) return;
+    if (r.draw && m_state.connected) {
+        if (m_pSingleView) m_pSingleView->ShowPicture(r.control, ToImage(r.picture));
+        if (CPaneViewBase* view = PaneView()) view->ShowPicture(r.control, ToImage(r.picture));
+    }
+    // Only into a recording that is still running; its writer was fully opened before it started.
+    if (r.record && m_state.recording[r.camera] == 1) {
+        CAviFileWriter& writer = m_aWriters[r.camera];
+        writer.AddFrame(r.picture);
+        m_astrVideoFile[r.camera] = writer.FileName();  // a new file after a rollover
+        if (!writer.IsOpen()) {
+            // The file could not go on (a failed write or rollover): the recording has ended.
+            m_state.recording[r.camera] = 0;
+            RefreshView();
+        }
+    }
+}
+
+namespace {
+// The cycling of a layout: its period in seconds (0: none) and its direction.
+struct CycleRule {
+    int period;
+    bool forward;
+};
+
+CycleRule CycleRuleOf(const std::string& key, const CGeneralData& g) {
+    const bool split = g.m_bCycleSplit == 1;
+    if (key == "st" || key == "longl") return {g.m_bCycleSingle == 1 ? g.m_nCycleSecStandard : 0, true};
+    if (key == "3h") return {split ? g.m_nCycleSec3H : 0, false};
+    if (key == "3v") return {split ? g.m_nCycleSec3V : 0, false};
+    if (key == "4h") return {split ? g.m_nCycleSec4H : 0, false};
+    if (key == "4v") return {split ? g.m_nCycleSec4V : 0, false};
+    if (key == "mult800-1") return {g.m_nCycleSec1At800, true};
+    if (key == "mult1024-1") return {g.m_nCycleSec1At1024, true};
+    if (key == "mult800-4") return {g.m_nCycleSec4At800, false};
+    if (key == "mult1024-4") return {g.m_nCycleSec4At1024, false};
+    if (key == "mult800-9") return {g.m_nCycleSec9At800, false};
+    if (key == "mult1024-9") return {g.m_nCycleSec9At1024, false};
+    return {0, true};  // the 16-camera layouts never cycle
+}
+}  // namespace
+
 void CMainDlg::CycleCameras() {
-    const CGeneralData& g = m_Store.m_sysData.m_General;
-    if (!m_state.cycling || g.m_bCycleSingle != 1) return;
-    const int period = g.m_nCycleSecStandard;
-    if (period <= 0) return;
-    const int64_t r = (NowSeconds() - m_state.cycleStart) % period;
-    if (m_pSingleView) m_pSingleView->DrawCycleCountdown(period, static_cast<int>(r));
+    if (!m_state.cycling) return;
+    const std::string key = m_layout->key;
+    const CycleRule rule = CycleRuleOf(key, m_Store.m_sysData.m_General);
+    if (key == "mult800-16" || key == "mult1024-16") {
+        m_bCycleLatch = true;
+        return;
+    }
+    if (rule.period <= 0) return;  // off, or a period that could not divide
+    const int64_t r = (NowSeconds() - m_state.cycleStart) % rule.period;
+    if (m_pSingleView) m_pSingleView->DrawCycleCountdown(rule.period, static_cast<int>(r));
+    if (CPaneViewBase* view = PaneView()) view->DrawCycleCountdown(rule.period, static_cast<int>(r));
     if (r != 0) {
         m_bCycleLatch = true;
         return;
     }
     if (!m_bCycleLatch) return;
     m_bCycleLatch = false;
-    const int count = static_cast<int>(m_Store.m_sysData.m_vecCameraUrls.size());
-    for (int step = 1; step <= kSlots; ++step) {
-        int next = m_state.currentCamera + step;
-        if (next >= kSlots || next >= count) next = (next % std::max(1, std::min(count, kSlots)));
-        if (next >= 0 && next < kSlots && m_anSlotCamera[next] != -1) {
-            m_state.currentCamera = next;
-            break;
+    if (rule.forward) {
+        const int count = static_cast<int>(m_Store.m_sysData.m_vecCameraUrls.size());
+        for (int step = 1; step <= kSlots; ++step) {
+            int next = m_state.currentCamera + step;
+            if (next >= kSlots || next >= count) next = (next % std::max(1, std::min(count, kSlots)));
+            if (next >= 0 && next < kSlots && m_anSlotCamera[next] != -1) {
+                m_state.currentCamera = next;
+                break;
+            }
         }
+    } else {
+        StepBack();
     }
+    AssignViewCameras();
     RefreshView();
 }
 
-int64_t CMainDlg::OnNextCamera() {
-    int next = m_state.currentCamera + 1;
-    if (next >= kSlots || next >= GetCameraCount()) next = 0;
-    if (m_anSlotCamera[next] == -1) next = 0;
-    m_state.currentCamera = next;
-    RefreshView();
-    return 0;
-}
-
-int64_t CMainDlg::OnPrevCamera() {
+void CMainDlg::StepBack() {
     int prev = m_state.currentCamera - 1;
     if (prev < 0) {
         prev = m_state.currentCamera;
@@ -164,6 +228,21 @@ int64_t CMainDlg::OnPrevCamera() {
             }
     }
     m_state.currentCamera = prev;
+}
+
+int64_t CMainDlg::OnNextCamera() {
+    int next = m_state.currentCamera + 1;
+    if (next >= kSlots || next >= GetCameraCount()) next = 0;
+    if (m_anSlotCamera[next] == -1) next = 0;
+    m_state.currentCamera = next;
+    AssignViewCameras();
+    RefreshView();
+    return 0;
+}
+
+int64_t CMainDlg::OnPrevCamera() {
+    StepBack();
+    AssignViewCameras();
     RefreshView();
     return 0;
 }

@@ -1,5 +1,9 @@
 // Recording and snapshots of a slot's camera.
+#include <pthread.h>
+
+#include <QEventLoop>
 #include <cstdio>
+#include <thread>
 
 #include "platform/app/DiskSpace.h"
 #include "viewer/FileNames.h"
@@ -45,6 +49,10 @@ int CMainDlg::StartRecording(int slot) {
     w.InitFrameFormat(kFrameWidth, kFrameHeight);
     w.SetFileName(m_astrVideoFile[slot]);
     w.EnsureExtension();
+    // Near 2 GB the recording goes on in a file named for that moment.
+    w.SetRolloverNamer([slot, folder = g.m_strVideoFolder, format = g.m_strVideoNameFormat] {
+        return MakeVideoFileName(slot, folder, format, LocalNow());
+    });
     if (w.Open() < 0) {
         w.Release();
         return 0;
@@ -86,7 +94,17 @@ int CMainDlg::FetchImageOverSocket(int camera, std::string& body) {
     if (camera < 0 || static_cast<size_t>(camera) >= entries.size()) return 0;
     FetchOptions options;
     options.timeoutMs = m_nNetTimeoutMs;
-    std::optional<std::string> got = FetchPicture(entries[camera], options);
+    // The request runs on a thread of its own while the window keeps painting and its timers run;
+    // clicks wait, so nothing re-enters the hub meanwhile.
+    std::optional<std::string> got;
+    QEventLoop wait;
+    std::thread request([&, entry = entries[camera]] {
+        pthread_setname_np(pthread_self(), "http: snapshot");
+        got = FetchPicture(entry, options);
+        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    request.join();
     if (!got) return 0;
     body = std::move(*got);
     return 1;

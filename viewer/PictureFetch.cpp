@@ -1,5 +1,6 @@
 #include "viewer/PictureFetch.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/net/Socket.h"
@@ -62,30 +63,34 @@ std::optional<std::string> FetchPicture(const std::string& entry, const FetchOpt
     const int port = PortNumber(portText);
     if (host.empty() || port == 0) return std::nullopt;
 
+    // One deadline for the whole request: a server that trickles bytes cannot hold it longer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
+    auto msLeft = [&] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<int64_t>(0, left.count()));
+    };
     SocketFd socket = ConnectTcp(host, port, options.timeoutMs);
     if (!socket.IsOpen()) return std::nullopt;
     const std::string request =
         "GET /" + path + " HTTP/1.1\r\n" + "Pragma: no-cache\r\n" + "Cache-Control: no-cache\r\n" + "\r\n";
-    if (!SendAll(socket.Get(), request, options.timeoutMs)) return std::nullopt;
+    if (!SendAll(socket.Get(), request, std::max(1, msLeft()))) return std::nullopt;
 
-    // Short waits, so a stop request is noticed; the time-out counts from the last bytes received.
+    // Short waits, so a stop request is noticed.
     constexpr int kSliceMs = 100;
     std::string reply;
     char buffer[16384];
-    auto lastData = std::chrono::steady_clock::now();
-    while (reply.size() < options.maxReplyBytes) {
+    for (;;) {
         if (options.stop && options.stop->load()) return std::nullopt;
-        const size_t room = std::min(sizeof buffer, options.maxReplyBytes - reply.size());
-        const ssize_t n = ReceiveSome(socket.Get(), buffer, room, kSliceMs);
+        if (msLeft() == 0) return std::nullopt;
+        // One byte past the limit tells a reply that is too long from one that just fits.
+        const size_t room = std::min(sizeof buffer, options.maxReplyBytes + 1 - reply.size());
+        const ssize_t n = ReceiveSome(socket.Get(), buffer, room, std::min(kSliceMs, std::max(1, msLeft())));
         if (n == 0) break;  // the server closed: the reply is complete
-        if (n == kReceiveTimeout) {
-            if (std::chrono::steady_clock::now() - lastData >= std::chrono::milliseconds(options.timeoutMs))
-                return std::nullopt;
-            continue;
-        }
+        if (n == kReceiveTimeout) continue;
         if (n < 0) return std::nullopt;
         reply.append(buffer, static_cast<size_t>(n));
-        lastData = std::chrono::steady_clock::now();
+        if (reply.size() > options.maxReplyBytes) return std::nullopt;  // refused, never cut
     }
     return ReplyBody(reply);
 }

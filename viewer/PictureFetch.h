@@ -17,14 +17,15 @@ int SplitUrl(std::string url, std::string& host, std::string& path, std::string&
 std::string ReplyBody(const std::string& reply);
 
 struct FetchOptions {
-    int timeoutMs = 5000;                     // connecting, and each wait for more of the reply
-    size_t maxReplyBytes = 4 * 1024 * 1024;   // the reading stops there
+    int timeoutMs = 5000;                     // the whole request, from connecting to the last byte
+    size_t maxReplyBytes = 4 * 1024 * 1024;   // a longer reply is refused
     const std::atomic<bool>* stop = nullptr;  // when set, ends the wait early
 };
 
 // Asks the server of a camera entry ("|" + picture URL) for its picture: "GET /" + path +
 // " HTTP/1.1" with the no-cache lines and no Host, then reads until the server closes. The body,
-// or nothing when the entry, the port, the connection or the reading fails. Any thread.
+// or nothing when the entry, the port, the connection or the reading fails, the reply outgrows
+// `maxReplyBytes` or the request outlasts `timeoutMs`. Any thread.
 std::optional<std::string> FetchPicture(const std::string& entry, const FetchOptions& options = {});
 
 }  // namespace kelview

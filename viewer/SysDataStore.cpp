@@ -6,7 +6,8 @@ namespace kelview {
 
 CSysDataStore::CSysDataStore() : CSysDataStore(GetAppPath(2)) {}
 
-CSysDataStore::CSysDataStore(std::string filePath) : m_strFilePath(std::move(filePath)), m_file(m_strFilePath) {}
+CSysDataStore::CSysDataStore(std::string filePath)
+    : m_strFilePath(std::move(filePath)), m_file(m_strFilePath) {}
 
 int CSysDataStore::SaveOrLoad(int save) {
     m_file.SetPath(m_strFilePath);

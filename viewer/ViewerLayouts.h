@@ -16,6 +16,7 @@ struct ViewerLayout {
     QRect viewRect;  // the view's place in the window
     const char* shapeFile;
     bool needsLargeScreen;
+    const char* cameras;  // the multi-camera view's pane count, "" for the others
 };
 
 // The layout of a view number; numbers outside 1..14 give "st".

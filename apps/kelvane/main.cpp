@@ -5,11 +5,13 @@
 #include "platform/app/ExitSignals.h"
 #include "platform/app/MessageBoxWidget.h"
 #include "platform/app/ProgramDir.h"
+#include "ui/toolkit/Theme.h"
 
 int main(int argc, char** argv) {
     SetProgramDirVariable("KELVANE_PROGRAM_DIR");
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("kelvane");
+    ApplyProductTheme(qapp);
     InstallWidgetMessageBoxes();
     // Installed first, so a signal at any moment ends the run through the main window's exit.
     CMainDlg* mainDlg = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/app/ExitSignals.h"
 #include "platform/app/MessageBoxWidget.h"
 #include "platform/app/ProgramDir.h"
+#include "ui/toolkit/Theme.h"
 #include "viewer/MainDlg.h"
 #include "viewer/ViewerApp.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     SetProgramDirVariable("KELVIEW_PROGRAM_DIR");
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("kelview");
+    ApplyProductTheme(qapp);
     InstallWidgetMessageBoxes();
     // A signal ends the run through the main window's exit, which saves the settings.
     kelview::CMainDlg* mainDlg = nullptr;

@@ -80,7 +80,7 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_VIEW_REFRESH_TICK, &CMainDlg::OnPlainCommand},
         {UWM_RESTART_VIEW_TIMER, &CMainDlg::OnRestartViewTimer},
         {UWM_REFRESH_DEVICES, &CMainDlg::OnRefreshDevices},
-        {UWM_ADD_CAMERA, &CMainDlg::OnPlainCommand},
+        {UWM_ADD_CAMERA, &CMainDlg::OnAddCamera},
         {UWM_CAMERA_REMOVED, &CMainDlg::OnCameraRemoved},
         {UWM_CAMERAS_CHANGED, &CMainDlg::OnCamerasChanged},
         {UWM_BACKUP_SETTING, &CMainDlg::OnBackupSetting},
@@ -116,7 +116,7 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_WELCOME_WIZARD, &CMainDlg::OnWelcomeWizard},
         {UWM_SELECT_CAMERA, &CMainDlg::OnSelectCamera},
         {UWM_BROWSE_CAMERAS, &CMainDlg::OnPlainCommand},
-        {UWM_WIZ_PREVIEW, &CMainDlg::OnPlainCommand},
+        {UWM_WIZ_PREVIEW, &CMainDlg::OnWizPreview},
         {UWM_CLEAR_CAMERA_CACHE, &CMainDlg::OnClearCameraCache},
         {UWM_WIZ_CAMERA_ADDED, &CMainDlg::OnWizCameraAdded},
     };

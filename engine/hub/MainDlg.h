@@ -30,6 +30,7 @@
 #include "platform/app/PeriodicThread.h"
 #include "platform/app/Sound.h"
 
+class CAddCamWizard;
 class CCaptureGraph;
 class FileRetention;
 class IpCameraFetcher;
@@ -89,6 +90,8 @@ public:
     bool IsViewTimerRunning() const { return m_viewTimer.IsRunning(); }
     bool IsRecordTimerRunning() const { return m_recordTimer.IsRunning(); }
     int DeviceCount() const { return m_nDeviceCount; }
+    // Whether the capture object of a device index runs.
+    bool IsCaptureRunning(int device) const;
     // The newest picture of IP camera `cameraIndex` into `frame` (scaled to its size; an empty frame
     // takes the picture's): 1 when a picture fetched since the last call was there, else 0. Never
     // waits on the network: each call starts the next fetch on the fetch thread. UI thread.
@@ -261,6 +264,13 @@ private:
     int64_t OpenSettingsDialog(QDialog* dialog, std::function<void(int)> closed = {});
     void CloseSettingsDialog();
 
+    // The add-camera wizard, modal without a nested loop, and its live previews (MainDlgWizard.cpp).
+    int64_t OnAddCamera(uint64_t, int64_t);
+    int64_t OnWizPreview(uint64_t wParam, int64_t lParam);
+    void OnWizardClosed(CAddCamWizard* wizard, int result);
+    void DiscardWizard();
+    void DrawWizardPreviews(int device);  // view timer thread
+
     // Recording (MainDlgRecording.cpp).
     int64_t OnStartRecord(uint64_t, int64_t lParam);
     int64_t OnStopRecord(uint64_t, int64_t lParam);
@@ -423,6 +433,7 @@ private:
     struct DisplaySnapshot {
         std::vector<int> runningDevices;
         std::vector<DisplaySlot> shown;
+        int wizardDevice = -1;  // the device whose picture the wizard's previews show
     };
     std::shared_ptr<const DisplaySnapshot> m_displaySnapshot;
     CRecorder m_recorder;  // declared before the record timer: the timer's thread ends first
@@ -437,6 +448,9 @@ private:
     QPointer<CWelcomeDlg> m_pWelcome;
     QPointer<QDialog> m_pCameraSettings;
     QPointer<QDialog> m_pSettingsDlg;
+    QPointer<CAddCamWizard> m_pWizard;
+    int m_bWizardPreview = 0;
+    std::atomic<bool> m_wizardPreviewInFlight{false};
     QPointer<QSystemTrayIcon> m_pTray;
     // Web server: the export timer's flag (set while the server runs), the port messages shown,
     // and the serving threads' log lines waiting for the UI thread. The server is declared after

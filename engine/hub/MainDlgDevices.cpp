@@ -68,6 +68,12 @@ void CMainDlg::DeleteCaptureObjects() {
     }
 }
 
+bool CMainDlg::IsCaptureRunning(int device) const {
+    if (device < 0 || device >= kMaxCaptureDevices) return false;
+    const CCaptureGraph* capture = m_deviceCapture[static_cast<size_t>(device)].get();
+    return capture && capture->IsRunning();
+}
+
 int64_t CMainDlg::OnRefreshDevices(uint64_t, int64_t) {
     EnumerateDevices(false);
     return kHubDone;

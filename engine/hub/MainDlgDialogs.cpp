@@ -71,6 +71,7 @@ void CMainDlg::CloseDialogs() {
     Discard(m_pWelcome, this);
     m_pSelectView = nullptr;
     m_pWelcome = nullptr;
+    DiscardWizard();
     CloseSettingsDialog();
 }
 

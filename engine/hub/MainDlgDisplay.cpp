@@ -2,6 +2,7 @@
 // hands them to the view and runs the camera tour.
 #include <algorithm>
 
+#include "camerasettings/AddCamWizard.h"
 #include "engine/capture/CaptureGraph.h"
 #include "engine/hub/MainDlg.h"
 #include "engine/snapshot/Caption.h"
@@ -40,6 +41,7 @@ void CMainDlg::RebuildDisplaySnapshot() {
         if (capture && capture->IsRunning() && m_deviceFrames[static_cast<size_t>(d)].Width() > 0)
             snap->runningDevices.push_back(d);
     }
+    if (m_bWizardPreview == 1 && m_pWizard) snap->wizardDevice = m_pWizard->DeviceIndex();
     if (m_pView) {
         const auto& cams = m_store.m_sysData.m_cameras;
         for (int slot : m_pView->PaneSlots()) {
@@ -65,6 +67,7 @@ void CMainDlg::ViewTick() {
         CCaptureGraph* capture = m_deviceCapture[static_cast<size_t>(d)].get();
         if (capture) m_deviceFrames[static_cast<size_t>(d)].Grab(*capture, 0);
     }
+    if (snap->wizardDevice >= 0) DrawWizardPreviews(snap->wizardDevice);
     std::map<int, QImage> pictures;
     const int64_t now = NowSeconds();
     for (const DisplaySlot& shown : snap->shown) {

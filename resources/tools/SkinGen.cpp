@@ -23,8 +23,8 @@ bool Save(const QImage& image, const SkinEntry& e, const QString& path, std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: skingen <table> <output folder>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: skingen <table> <output folder> [<resource prefix>]\n");
         return 2;
     }
     QGuiApplication app(argc, argv);  // fonts for the labels
@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QDir out(QString::fromLocal8Bit(argv[2]));
-    QString qrc = "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
+    // An optional third argument puts the pictures under a prefix of their own (a program's overlay).
+    const QString prefix = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("/");
+    QString qrc = "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"" + prefix + "\">\n";
     for (const SkinEntry& e : table) {
         QImage image = PaintSkin(e, error);
         const QString path = QString::fromStdString(SkinResourcePath(e.kind, e.id));

@@ -397,8 +397,10 @@ void PaintBackground(QPainter& p, const SkinEntry& e) {
     p.setPen(QColor("#2A313A"));
     p.setBrush(Qt::NoBrush);
     p.drawRect(0, 0, w - 1, h - 1);
-    if (e.Option("title") == "1") {
-        QString title = QString::fromStdString(LoadStringResource(IDS_PRODUCT_TITLE));
+    // title=1 writes the product title; any other text is written as it stands.
+    if (const std::string option = e.Option("title"); !option.empty() && option != "0") {
+        QString title =
+            QString::fromStdString(option == "1" ? LoadStringResource(IDS_PRODUCT_TITLE) : option);
         QFont f = Font(11);
         p.setFont(f);
         double cy = 2 + (top - 2) / 2.0;

@@ -2,6 +2,8 @@
 // $KV_SCREENS_DIR, else the screens folder beside the build's bin folder.
 #include <QDir>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "SettingsTestKit.h"
@@ -9,12 +11,15 @@
 #include "appsettings/AddRMSelCamDlg.h"
 #include "appsettings/BUDlg.h"
 #include "appsettings/EditPeriodDlg.h"
+#include "appsettings/FileManDlg.h"
 #include "appsettings/IPFilterDlg.h"
+#include "appsettings/LogManDlg.h"
 #include "appsettings/RC1125Dlg.h"
 #include "appsettings/RM1125Dlg.h"
 #include "appsettings/RR1125Dlg.h"
 #include "appsettings/RS1125Dlg.h"
 #include "appsettings/SetDlgGen.h"
+#include "ui/Readability.h"
 #include "ui/toolkit/ControlId.h"
 
 namespace {
@@ -63,6 +68,17 @@ TEST_F(DialogScreenshots, ProgramAndRemoteAccessSettings) {
     Shoot(&general, "dialog-general-basic.png");
     general.SelectTab("file");
     Shoot(&general, "dialog-general-file.png");
+    const std::string videos = Path("video"), snaps = Path("snap");
+    std::filesystem::create_directories(videos);
+    std::filesystem::create_directories(snaps);
+    for (int i = 1; i <= 30; ++i)
+        std::ofstream(videos + "/" + std::to_string(i) + "-20261212-101500.avi") << "x";
+    CFileManDlg files(videos, snaps);
+    Shoot(&files, "dialog-file-manager.png");
+    for (int i = 0; i < 40; ++i)
+        store->m_sysData.m_logLines.Add("Start the alert services for the camera - front-door successfully.");
+    CLogManDlg log(store->m_sysData);
+    Shoot(&log, "dialog-log-browser.png");
 }
 
 }  // namespace
@@ -98,6 +114,32 @@ TEST_F(DialogTexts, NoCaptionIsCutOff) {
         dialog->show();
         EXPECT_EQ(ClippedTexts(dialog.get()), std::vector<std::string>{})
             << dialog->windowTitle().toStdString();
+    }
+}
+}  // namespace
+
+namespace {
+// The lists' headers, rows and selected rows read on the program's look.
+TEST_F(DialogTexts, ListsAreReadable) {
+    const std::string videos = Path("video"), snaps = Path("snap");
+    std::filesystem::create_directories(videos);
+    std::filesystem::create_directories(snaps);
+    for (const char* name : {"1-20261212-101500.avi", "2-20261212-101501.avi"})
+        std::ofstream(videos + "/" + name) << "x";
+    for (const char* name : {"1-20261212-101500.jpg", "2-20261212-101501.jpg"})
+        std::ofstream(snaps + "/" + name) << "x";
+    for (int i = 0; i < 3; ++i)
+        store->m_sysData.m_logLines.Add("Start the alert services for the camera - a successfully.");
+    std::vector<std::unique_ptr<QWidget>> dialogs;
+    dialogs.emplace_back(new CFileManDlg(videos, snaps));
+    dialogs.emplace_back(new CLogManDlg(store->m_sysData));
+    for (auto& dialog : dialogs) {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        EXPECT_EQ(UnreadableLists(dialog.get()), std::vector<std::string>{})
+            << dialog->metaObject()->className();
+        EXPECT_EQ(ClippedTexts(dialog.get()), std::vector<std::string>{})
+            << dialog->metaObject()->className();
     }
 }
 }  // namespace

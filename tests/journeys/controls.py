@@ -109,6 +109,14 @@ CHOOSER_CLOSE_2251 = centre((100, 570, 76, 24))
 # "Welcome": the first action button, "Add all attached cameras automatically" without cameras.
 WELCOME_ADD_ALL_1091 = centre((40, 80, 239, 33))
 WELCOME_CLOSE_2 = centre((120, 280, 76, 24))
+WELCOME_ADD_CAMERA_2199 = centre((40, 113, 239, 33))  # below "Add all", while no camera exists
+
+# The add-camera wizard "Add the camera": its buttons, and the controls of its step pages at (20, 56).
+WIZARD_PAGE = (20, 56)
+WIZARD_NEXT_2194 = centre((300, 450, 76, 24))
+WIZARD_DEVICE_COMBO_2198 = centre((30, 60, 300, 26), WIZARD_PAGE)  # its text, away from the arrow
+WIZARD_PREVIEW_2192 = inside((60, 56, 176, 128), WIZARD_PAGE)
+WIZARD_NAME_2191 = centre((30, 98, 380, 26), WIZARD_PAGE)
 
 # "Remote Video Monitoring Setting".
 REMOTE_ENABLE_1887 = (38, 56)  # the check box's square

@@ -3,14 +3,19 @@
 #include <QCoreApplication>
 #include <chrono>
 
-// The one QApplication of a widget test program, made on first use (offscreen unless a platform is set).
+#include "ui/toolkit/Theme.h"
+
+// The one QApplication of a widget test program, made on first use (offscreen unless a platform is
+// set), with the programs' look.
 inline QApplication* UiApp() {
     static int argc = 1;
     static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
+        auto* made = new QApplication(argc, argv);
+        ApplyProductTheme(*made);  // the look the programs have
+        return made;
     }();
     return app;
 }

@@ -38,7 +38,8 @@ TEST_F(OldFilesTest, AgeInWholeDaysDecides) {
 TEST_F(OldFilesTest, AnAgeOfZeroOrLessDeletesNothing) {
     Make("today.avi", kNow);
     Make("old.avi", kNow - 9 * kDay);
-    for (int days : {0, -3}) EXPECT_EQ(kelview::DeleteOldFiles(Dir().string(), ".avi", days, kNow), 0) << days;
+    for (int days : {0, -3})
+        EXPECT_EQ(kelview::DeleteOldFiles(Dir().string(), ".avi", days, kNow), 0) << days;
     EXPECT_TRUE(Has("today.avi"));
     EXPECT_TRUE(Has("old.avi"));
 }

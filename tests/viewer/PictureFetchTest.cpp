@@ -6,6 +6,7 @@
 #include "platform/media/Jpeg.h"
 #include "tests/apps/ProgramRun.h"
 #include "tests/netserver/HttpTestServer.h"
+#include "tests/viewer/ScriptedServer.h"
 #include "viewer/CameraFetcher.h"
 #include "viewer/PictureFetch.h"
 
@@ -181,3 +182,47 @@ TEST(FetchStalled, StopEndsWaitingFetches) {
     EXPECT_FALSE(fetcher.Start(entry, job));
 }
 }  // namespace
+
+namespace {
+std::string PictureReply(size_t bodyBytes) {
+    std::string body(bodyBytes, '\x11');
+    body[0] = '\xFF';
+    body[1] = '\xD8';
+    return "HTTP/1.0 200 OK\r\n\r\n" + body;
+}
+}  // namespace
+
+// A server that trickles a byte now and then cannot hold a fetch past its one deadline.
+TEST(FetchDeadline, TricklingServerIsGivenUpAtTheDeadline) {
+    ScriptedServer::Script script;
+    script.reply = PictureReply(100000);
+    script.chunk = 1;
+    script.pauseMs = 100;
+    ScriptedServer server(script);
+    kelview::FetchOptions options;
+    options.timeoutMs = 800;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(kelview::FetchPicture(
+        "|http://127.0.0.1:" + std::to_string(server.Port()) + "/client?img=camera1.jpg", options));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+}
+
+// A reply longer than the limit is refused, never cut to a picture; one that fits is whole.
+TEST(FetchDeadline, ReplyOverTheLimitIsRefused) {
+    struct Case {
+        size_t body;
+        bool kept;
+    };
+    const size_t limit = 4 * 1024 * 1024;
+    const size_t header = PictureReply(0).size();
+    for (const Case& c :
+         {Case{limit - header, true}, Case{limit - header + 1, false}, Case{5 << 20, false}}) {
+        ScriptedServer::Script script;
+        script.reply = PictureReply(c.body);
+        ScriptedServer server(script);
+        const auto body = kelview::FetchPicture("|http://127.0.0.1:" + std::to_string(server.Port()) +
+                                                "/client?img=camera1.jpg");
+        EXPECT_EQ(body.has_value(), c.kept) << c.body;
+        if (body) EXPECT_EQ(body->size(), c.body);
+    }
+}

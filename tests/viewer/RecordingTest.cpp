@@ -151,3 +151,28 @@ TEST(ViewerFileNames, ByStyle) {
     EXPECT_EQ(kelview::MakeSnapshotFileName(0, "", "", t), "1-20260304-050607.jpg");
 }
 }  // namespace
+
+// A recording that reaches the size limit closes its file and goes on in the next one; both play.
+TEST_F(ViewerRecordingTest, FullFileContinuesInANewOne) {
+    CAviFileWriter writer = OpenWriter("1-first", "Full Frames (Uncompressed)", Code("DIB "));
+    writer.SetSizeLimitForTest(1'000'000);  // four raw frames of 230 400 bytes fit
+    int named = 0;
+    writer.SetRolloverNamer([&] { return (Dir() / ("1-next" + std::to_string(++named))).string(); });
+    ASSERT_EQ(writer.Open(), 0);
+    const std::string first = writer.FileName();
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(writer.AddFrame(Frame(320, 240)), 0) << i;
+    const std::string second = writer.FileName();
+    EXPECT_EQ(second, (Dir() / "1-next1.avi").string());
+    writer.Release();
+    EXPECT_NE(Probe(first).find("nb_read_frames=4"), std::string::npos) << Probe(first);
+    EXPECT_NE(Probe(second).find("nb_read_frames=2"), std::string::npos) << Probe(second);
+
+    // Without a new name the recording ends rather than overwrite the full file.
+    CAviFileWriter alone = OpenWriter("2-only", "Full Frames (Uncompressed)", Code("DIB "));
+    alone.SetSizeLimitForTest(1'000'000);
+    ASSERT_EQ(alone.Open(), 0);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(alone.AddFrame(Frame(320, 240)), 0);
+    EXPECT_EQ(alone.AddFrame(Frame(320, 240)), -1);
+    EXPECT_FALSE(alone.IsOpen());
+    EXPECT_NE(Probe(alone.FileName()).find("nb_read_frames=4"), std::string::npos);
+}

@@ -4,11 +4,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "platform/app/Clock.h"
 #include "platform/media/Jpeg.h"
 #include "tests/apps/ProgramRun.h"
 #include "tests/netserver/HttpTestServer.h"
+#include "tests/viewer/ScriptedServer.h"
+#include "tests/viewer/ViewerHubFixture.h"
 #include "tests/viewer/ViewerTestDir.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinMenu.h"
@@ -18,69 +21,8 @@
 
 namespace {
 using namespace kelview;
-
-std::string TestJpeg(int width, int height) {
-    Frame f(width, height);
-    for (size_t i = 0; i < f.data.size(); ++i) f.data[i] = static_cast<uint8_t>(i % 251);
-    std::vector<uint8_t> bytes;
-    JpegEncoder().Encode(f, 80, bytes);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-class ViewerHubTest : public ViewerTestDir {
-protected:
-    static void SetUpTestSuite() {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "viewer_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
-    void SetUp() override {
-        ViewerTestDir::SetUp();
-        ::setenv("KELVANE_AUTO_ANSWER", "ok", 1);
-        StageProgramFolder(Dir());
-        m_server.WriteHome("camera1.jpg", TestJpeg(640, 360));
-        m_server.WriteHome("camera2.jpg", m_camera2);
-        WebServerSettings s;
-        s.availableCameras = s.monitoredCameras = 2;
-        ASSERT_TRUE(m_server.Start(s));
-    }
-    void TearDown() override {
-        ::unsetenv("KELVANE_AUTO_ANSWER");
-        ViewerTestDir::TearDown();
-    }
-    // A hub set to watch `port` of the loopback address.
-    std::unique_ptr<CMainDlg> Hub(const std::string& address, int port) {
-        auto hub = std::make_unique<CMainDlg>();
-        hub->SetNetTimeoutMs(1000);
-        CGeneralData& g = hub->Store().m_sysData.m_General;
-        g.m_strServerAddress = address;
-        g.m_nServerPort = port;
-        g.m_nFramesPerSecond = 5;
-        g.m_bVideoFreeSpaceCheck = g.m_bSnapshotFreeSpaceCheck = 0;
-        EXPECT_TRUE(hub->Start());
-        return hub;
-    }
-    template <class F>
-    static bool Pump(F done) {
-        return WaitUntil(
-            [&] {
-                QApplication::processEvents();
-                return done();
-            },
-            std::chrono::seconds(20));
-    }
-    std::string Probe(const std::string& file) {
-        return RunCapture(
-            "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-            "stream=width,height,nb_read_frames -of default=nw=1 '" +
-            file + "' 2>&1");
-    }
-
-    HttpTestServer m_server;
-    std::string m_camera2 = TestJpeg(32, 24);
-};
+using namespace kelview_test;
+class ViewerHubTest : public ViewerHubFixture {};
 
 TEST_F(ViewerHubTest, ConnectShowsRecordsAndSnapsTheServersCameras) {
     auto hub = Hub("127.0.0.1", m_server.Port());
@@ -237,5 +179,45 @@ TEST_F(ViewerHubTest, MenuConnectsAndDisconnects) {
     EXPECT_FALSE(hub->State().connected);
     EXPECT_FALSE(hub->TimerRunning());
     EXPECT_TRUE(FindControl<QWidget>(view, 1095)->isVisibleTo(view));
+}
+}  // namespace
+
+namespace {
+using namespace kelview;
+using namespace kelview_test;
+
+// A snapshot from a server that trickles gives up at the deadline and the window keeps running its
+// timers meanwhile; one from a server that sends too much is refused and saves nothing.
+TEST_F(ViewerHubTest, SlowOrOversizedSnapshotsAreRefused) {
+    struct Case {
+        const char* name;
+        size_t chunk;
+        int pauseMs;
+        size_t body;
+    };
+    for (const Case& c : {Case{"trickle", 1, 200, 1000}, Case{"oversize", 1 << 20, 0, 5 << 20}}) {
+        ScriptedServer::Script script;
+        std::string body(c.body, '\x11');
+        body[0] = '\xFF';
+        body[1] = '\xD8';
+        script.reply = "HTTP/1.0 200 OK\r\n\r\n" + body;
+        script.chunk = c.chunk;
+        script.pauseMs = c.pauseMs;
+        ScriptedServer server(script);
+        auto hub = Hub("127.0.0.1", server.Port());
+        hub->SendMessage(UWM_CONNECT);
+        ASSERT_TRUE(hub->State().connected) << c.name;
+        hub->SendMessage(UWM_DISCONNECT);  // only the snapshot asks the server
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(50);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 0), -1) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000)) << c.name;
+        if (c.pauseMs) EXPECT_GE(ticks, 5) << "the window froze";
+        EXPECT_TRUE(fs::is_empty(Dir() / "snapshot_output")) << c.name;
+        hub->SendMessage(UWM_EXIT_APP, 0, 1);
+    }
 }
 }  // namespace

@@ -24,8 +24,10 @@ QImage CResourceRegistry::Load(const std::string& kind, int id) {
     std::lock_guard lock(m_mutex);
     auto key = std::make_pair(kind, id);
     if (auto it = m_images.find(key); it != m_images.end()) return it->second;
-    const QString path = QStringLiteral(":/") + QString::fromStdString(SkinResourcePath(kind, id));
-    QImage image(path);
+    const QString path = QString::fromStdString(SkinResourcePath(kind, id));
+    QImage image;
+    if (!m_overlay.isEmpty()) image = QImage(m_overlay + path);
+    if (image.isNull()) image = QImage(QStringLiteral(":/") + path);
     if (kind == "jpeg") ++m_decodes[id];
     if (image.isNull())
         std::fprintf(stderr, "resources: no %s resource %d\n", kind == "jpeg" ? "JPEG" : kind.c_str(), id);
@@ -33,6 +35,15 @@ QImage CResourceRegistry::Load(const std::string& kind, int id) {
         image = image.convertToFormat(QImage::Format_RGB32);
     m_images[key] = image;
     return image;
+}
+
+void CResourceRegistry::SetOverlayPrefix(const std::string& prefix) {
+    std::lock_guard lock(m_mutex);
+    m_overlay = QString::fromStdString(prefix);
+    m_images.clear();
+    m_scaled.clear();
+    m_cursors.clear();
+    m_icons.clear();
 }
 
 QImage CResourceRegistry::Picture(int id) {

@@ -26,6 +26,11 @@ public:
     QIcon Icon(int id);
     std::string String(int id);  // "" when unknown
 
+    // Pictures, bitmaps, cursors and icons are looked up under `prefix` (e.g. ":/kelview/") first,
+    // then in the shared table: a program's own pictures stand before the shared ones. Forgets
+    // what was loaded before.
+    void SetOverlayPrefix(const std::string& prefix);
+
     // How often picture `id` was decoded, and scaled to `size`: what the caches are for.
     int DecodeCount(int id) const;
     int ScaleCount(int id, QSize size) const;
@@ -45,4 +50,5 @@ private:
     std::map<SizeKey, int> m_scales;
     std::map<int, QCursor> m_cursors;
     std::map<int, QIcon> m_icons;
+    QString m_overlay;
 };

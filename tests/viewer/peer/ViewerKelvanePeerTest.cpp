@@ -1,0 +1,142 @@
+// The viewer pointed at a running kelvane in its settings dialog: Connect brings kelvane's test
+// cameras into a 4-camera layout, a pane records an AVI that ffprobe reads, and a snapshot is the
+// camera's JPEG.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "apps/ProgramRun.h"
+#include "core/SysDataStore.h"
+#include "engine/HubMessages.h"
+#include "engine/hub/MainDlg.h"
+#include "peers/FfProbe.h"
+#include "platform/app/ProgramDir.h"
+#include "platform/net/Socket.h"
+#include "ui/toolkit/ControlId.h"
+#include "viewer/GenBasicPage.h"
+#include "viewer/MainDlg.h"
+#include "viewer/PaneViewBase.h"
+#include "viewer/SetDlgGen.h"
+#include "viewer/SysDataStore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+int FreePort() {
+    SocketFd probe = ListenTcp("127.0.0.1", 0, 1);
+    return LocalPort(probe.Get());
+}
+
+class ViewerKelvanePeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("kv-peer-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        StageProgramFolder(root / "kelvane");
+        StageProgramFolder(root / "kelview");
+        setenv("KELVANE_PROGRAM_DIR", (root / "kelvane").c_str(), 1);
+        setenv("KELVIEW_PROGRAM_DIR", (root / "kelview").c_str(), 1);
+        setenv("KELVANE_AUTO_ANSWER", "ok", 1);
+        setenv("KELVANE_TEST_CAMERAS", "4", 1);
+        port = FreePort();
+    }
+    void TearDown() override {
+        if (viewer) viewer->SendMessage(kelview::UWM_EXIT_APP, 0, 1);
+        viewer.reset();
+        SetProgramDirVariable("KELVANE_PROGRAM_DIR");
+        if (kelvane) kelvane->ExitApp();
+        kelvane.reset();
+        QApplication::processEvents();
+        unsetenv("KELVANE_TEST_CAMERAS");
+        unsetenv("KELVANE_AUTO_ANSWER");
+        fs::remove_all(root);
+    }
+    // kelvane with four test-pattern cameras, every one published on `port`.
+    void StartKelvane() {
+        SetProgramDirVariable("KELVANE_PROGRAM_DIR");
+        ::CSysDataStore store((root / "kelvane" / "SysData.dat").string());
+        for (int i = 0; i < 4; ++i) {
+            CCameraData cam;
+            cam.m_strType = "webcam";
+            cam.m_strName = "cam" + std::to_string(i + 1);
+            cam.m_strDeviceName = "Test Pattern " + std::to_string(i + 1);
+            cam.m_strDevicePath = "testpattern:" + std::to_string(i + 1);
+            cam.m_nDeviceIndex = i;
+            store.m_sysData.m_cameras.push_back(cam);
+        }
+        store.m_sysData.m_general.m_bWelcomeAtStart = 0;
+        store.m_sysData.m_remoteMonitor.m_nPort = port;
+        store.m_sysData.m_remoteMonitor.m_nFps = 5;
+        store.m_sysData.m_remoteMonitor.m_strHomeDir = (root / "kelvane" / "webserver").string();
+        ASSERT_TRUE(store.SaveOrLoad(true));
+        kelvane = std::make_unique<::CMainDlg>();
+        ASSERT_TRUE(kelvane->OnInitDialog());
+        ASSERT_EQ(kelvane->SendMessage(::UWM_SET_VIEW_MODE, 0, 6), kHubDone);  // four cameras shown
+        for (int slot = 0; slot < 4; ++slot)
+            ASSERT_EQ(kelvane->SendMessage(::UWM_START_MONITOR, 0, slot), kHubDone);
+        // From here on the program folder is the viewer's.
+        SetProgramDirVariable("KELVIEW_PROGRAM_DIR");
+    }
+    static bool RunUntil(const std::function<bool()>& done, int seconds = 30) {
+        for (int i = 0; i < seconds * 50 && !done(); ++i) QTest::qWait(20);
+        return done();
+    }
+
+    fs::path root;
+    int port = 0;
+    std::unique_ptr<::CMainDlg> kelvane;
+    std::unique_ptr<kelview::CMainDlg> viewer;
+};
+
+TEST_F(ViewerKelvanePeer, SetInTheDialogConnectRecordAndSnap) {
+    StartKelvane();
+    viewer = std::make_unique<kelview::CMainDlg>();
+    ASSERT_TRUE(viewer->Start());
+
+    // The server, set as a user does in the settings dialog.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<kelview::CSetDlgGen*>(viewer->OpenDialog());
+        ASSERT_NE(dialog, nullptr);
+        kelview::CGenBasicPage* page = dialog->BasicPage();
+        const char* octets[4] = {"127", "0", "0", "1"};
+        for (int i = 0; i < 4; ++i) page->AddressField(i)->setText(octets[i]);
+        FindControl<QLineEdit>(page, kelview::CGenBasicPage::kPort)->setText(QString::number(port));
+        FindControl<QComboBox>(page, kelview::CGenBasicPage::kRate)->setCurrentIndex(4);
+        FindControl<QAbstractButton>(dialog, kelview::CSetDlgGen::kOk)->click();
+    });
+    viewer->SendMessage(kelview::UWM_VIEWER_SETTINGS, 0, 702);
+    ASSERT_EQ(viewer->Store().m_sysData.m_General.m_nServerPort, port);
+
+    viewer->SendMessage(kelview::UWM_CONNECT, 0, 702);
+    ASSERT_TRUE(viewer->State().connected);
+    ASSERT_EQ(viewer->Store().m_sysData.m_vecCameraUrls.size(), 4u);
+    ASSERT_EQ(viewer->SendMessage(kelview::UWM_SET_VIEW_MODE, 0, 6), 0);
+    kelview::CPaneViewBase* view = viewer->PaneView();
+    ASSERT_NE(view, nullptr);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(RunUntil([&] { return view->HasPicture(view->PaneCell(k)); })) << "pane " << k;
+
+    FindControl<QAbstractButton>(view, 51476 + 1)->click();
+    ASSERT_EQ(viewer->State().recording[1], 1);
+    const std::string video = viewer->VideoFile(1);
+    QTest::qWait(2500);
+    FindControl<QAbstractButton>(view, 1927 + 1)->click();
+    FindControl<QAbstractButton>(view, 51492 + 1)->click();
+    ASSERT_EQ(viewer->State().recording[1], 0);
+
+    const auto probe = peers::ProbeVideo(video);
+    EXPECT_EQ(probe.at("width"), "320");
+    EXPECT_EQ(probe.at("height"), "240");
+    EXPECT_GE(std::stoi(probe.at("nb_read_frames")), 3) << video;
+    int snaps = 0;
+    for (const auto& e : fs::directory_iterator(root / "kelview" / "snapshot_output"))
+        snaps += e.path().filename().string().rfind("2-", 0) == 0 && fs::file_size(e.path()) > 1000;
+    EXPECT_EQ(snaps, 1);
+}
+}  // namespace

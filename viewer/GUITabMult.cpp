@@ -1,0 +1,122 @@
+#include "viewer/GUITabMult.h"
+
+namespace kelview {
+namespace {
+struct Grid {
+    std::vector<int> columns, rows;
+    QSize cell;
+};
+// Cells by pane count and family (838, 839).
+Grid CellGrid(int n, bool large) {
+    switch (n) {
+        case 1:
+            return large ? Grid{{48}, {28}, {877, 686}} : Grid{{28}, {32}, {677, 513}};
+        case 9:
+            return large ? Grid{{41, 364, 687}, {39, 262, 485}, {291, 218}}
+                         : Grid{{18, 263, 511}, {39, 206, 373}, {216, 162}};
+        case 16:
+            return large ? Grid{{26, 270, 515, 759}, {39, 206, 373, 540}, {212, 163}}
+                         : Grid{{6, 193, 381, 568}, {39, 164, 289, 414}, {161, 121}};
+        default:
+            return large ? Grid{{42, 529}, {31, 375}, {419, 335}} : Grid{{20, 392}, {39, 295}, {322, 246}};
+    }
+}
+
+// Record button places, pane by pane.
+std::vector<QPoint> RecordPlaces(int n, bool large) {
+    auto grid = [](std::vector<int> cols, std::vector<int> rows) {
+        std::vector<QPoint> places;
+        for (int y : rows)
+            for (int x : cols) places.push_back({x, y});
+        return places;
+    };
+    switch (n) {
+        case 1:
+            return {large ? QPoint(929, 40) : QPoint(707, 41)};
+        case 9:
+            if (large) return grid({335, 658, 981}, {45, 268, 491});
+            return {{233, 45},  {481, 45},  {729, 45},  {234, 212}, {481, 212},
+                    {729, 212}, {234, 379}, {481, 379}, {729, 379}};
+        case 16:
+            return large ? grid({240, 484, 729, 973}, {45, 212, 379, 546})
+                         : grid({167, 354, 542, 729}, {45, 170, 295, 420});
+        default:
+            return large ? std::vector<QPoint>{{467, 48}, {952, 48}, {467, 393}, {952, 393}}
+                         : std::vector<QPoint>{{344, 48}, {716, 48}, {344, 304}, {716, 304}};
+    }
+}
+
+int ViewNumber(int n, bool large) {
+    switch (n) {
+        case 1:
+            return large ? 13 : 12;
+        case 9:
+            return large ? 10 : 7;
+        case 16:
+            return large ? 11 : 8;
+        default:
+            return large ? 9 : 6;
+    }
+}
+}  // namespace
+
+CGUITabMult::CGUITabMult(Send send, ViewerState* state, const SlotMap* slotMap, int layoutId, QSize size,
+                         const std::string& cameras, QWidget* parent)
+    : CPaneViewBase(std::move(send), state, slotMap, true, layoutId, size, parent) {
+    const bool large = layoutId == 839;
+    const int n = cameras == "1" ? 1 : cameras == "9" ? 9 : cameras == "16" ? 16 : 4;
+    const Grid grid = CellGrid(n, large);
+    const std::vector<QPoint> records = RecordPlaces(n, large);
+    const QSize button = n <= 4 ? QSize(33, 27) : QSize(22, 18);
+    const int below = n <= 4 ? 84 : 56;
+    const int cols = static_cast<int>(grid.columns.size());
+    std::vector<PanePlace> panes;
+    for (int k = 0; k < n; ++k) {
+        QPoint cell(grid.columns[k % cols], grid.rows[k / cols]);
+        if (n == 16 && k == 4) cell.ry() -= 1;  // the skin's fifth cell sits a pixel higher
+        panes.push_back({kFirstCell + k, 51476 + k, 51492 + k, 1927 + k, QRect(cell, grid.cell),
+                         QRect(records[k], button), QRect(records[k] + QPoint(0, below), button)});
+    }
+    AddPanes(panes, "Snap the shot of the camera");
+
+    auto place = [&](QPoint p838, QPoint p839, QSize size) { return QRect(large ? p839 : p838, size); };
+    // In the one-camera layouts the forward and back buttons change places.
+    const QPoint arrow40 = large ? QPoint(200, 720) : QPoint(150, 548);
+    const QPoint arrow35 = large ? QPoint(275, 720) : QPoint(225, 548);
+    const bool one = n == 1;
+    std::vector<BarButton> bar = {
+        {1951, place({45, 553}, {65, 721}, {48, 16}), 339, 339, 338, 0, "System Menu", 0, 0},
+        {2023, place({300, 552}, {400, 724}, {50, 17}), 1005, 1006, 1005, 0,
+         "Connect with the remote lookwright", UWM_CONNECT, 636},
+        {2024, place({300, 552}, {400, 724}, {50, 17}), 1004, 1007, 1004, 0,
+         "Disconnect from the remote lookwright", UWM_DISCONNECT, 636},
+        {1946, place({250, 8}, {390, 0}, {73, 19}), 332, 432, 333, 0, "Help", UWM_SHOW_HELP, 0},
+        {1944, place({324, 8}, {464, 0}, {73, 19}), 334, 433, 335, 0, "Minimize", UWM_MINIMIZE, 0},
+        {1945, place({398, 8}, {538, 0}, {74, 19}), 330, 434, 331, 0, "View Mode", UWM_VIEWER_SELECT_VIEW, 0},
+        {1943, place({473, 8}, {613, 0}, {78, 19}), 336, 431, 337, 0, "Exit", UWM_EXIT_APP,
+         ViewNumber(n, large)},
+    };
+    if (n != 16) {
+        const QRect wide(one ? arrow35 : arrow40, one ? QSize(35, 25) : QSize(40, 25));
+        const QRect narrow(one ? arrow40 : arrow35, one ? QSize(40, 25) : QSize(35, 25));
+        const QPoint cycle = large ? QPoint(240, 720) : QPoint(190, 548);
+        bar.push_back({1947, wide, one ? 856 : 854, one ? 857 : 855, one ? 857 : 855, one ? 861 : 860,
+                       one ? "View the next camera" : "View the previous camera", UWM_NEXT_CAMERA, 0});
+        bar.push_back({1950, narrow, one ? 854 : 856, one ? 855 : 857, one ? 855 : 857, one ? 860 : 861,
+                       one ? "View the previous camera" : "View the next camera", UWM_PREV_CAMERA, 0});
+        bar.push_back({1948, QRect(cycle, QSize(35, 25)), 858, 858, 858, 0, "Start cycling", 0, 0});
+        bar.push_back({1949, QRect(cycle, QSize(35, 25)), 859, 859, 859, 0, "Stop cycling", 0, 0});
+        SetCycleButtons(1948, 1949, 1947, 1950);
+    }
+    AddBar(bar);
+    SetConnectButtons(2023, 2024);
+    BuildMenus(838);
+    SetCountdownPos(large ? QPoint(24, 35) : n == 9 ? QPoint(1, 35) : QPoint(2, 35));
+    SetBackgroundOrigin(large ? QPoint(0, 0) : QPoint(26, 0));
+    // A 16-camera layout switches cycling off; the others keep it without restarting its period.
+    if (n == 16) state->cycling = false;
+    ShowCycling(state->cycling);
+    RefreshButtons();
+}
+
+}  // namespace kelview

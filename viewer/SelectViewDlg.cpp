@@ -1,0 +1,93 @@
+#include "viewer/SelectViewDlg.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "appsettings/ControlPlates.h"
+#include "ui/toolkit/DialogButton.h"
+#include "ui/toolkit/SkinImageHandButton.h"
+#include "viewer/ViewerMessages.h"
+#include "viewer/ViewerSkins.h"
+
+namespace kelview {
+namespace {
+struct LayoutButton {
+    int id;
+    const char* text;
+    int viewNumber;
+};
+// Top to bottom; 2211 "1 Camera [Thin]" (view 15) stays hidden and is not built.
+const LayoutButton kButtons[] = {
+    {2200, "1 Camera [Standard]", 1},  {2201, "1 Camera [Large]", 14},     {2202, "1 Camera [800*600]", 12},
+    {2203, "1 Camera [1024*768]", 13}, {2204, "3 Camera [Vertical]", 2},   {2205, "3 Camera [Horizontal]", 3},
+    {2206, "4 Camera [Vertical]", 4},  {2207, "4 Camera [Horizontal]", 5}, {2208, "4 Camera [800*600]", 6},
+    {2209, "4 Camera [1024*768]", 9},  {2210, "9 Camera [800*600]", 7},    {2212, "9 Camera [1024*768]", 10},
+    {2213, "16 Camera [800*600]", 8},  {2214, "16 Camera [1024*768]", 11},
+};
+}  // namespace
+
+int CSelectViewDlg::ViewNumberOf(int buttonId) {
+    for (const LayoutButton& b : kButtons)
+        if (b.id == buttonId) return b.viewNumber;
+    return 0;
+}
+
+CSelectViewDlg::CSelectViewDlg(Send send, QWidget* parent) : QDialog(parent), m_send(std::move(send)) {
+    UseViewerSkins();
+    setWindowTitle("Select the view mode");
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    setPalette(QPalette(QColor(245, 244, 244)));
+    m_skin.LoadFromResource(kSkinId);
+    resize(m_skin.IsEmpty() ? QSize(280, 610) : m_skin.GetSizeInPixels());
+    // Beside the main window's centre, so both stay in sight.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desk = screen->availableGeometry();
+        const int offset = screen->size().width() < 1024 || screen->size().height() < 768 ? 250 : 350;
+        move(desk.center() - QPoint(width() / 2, height() / 2) + QPoint(offset, 0));
+    }
+    int y = 83;
+    for (const LayoutButton& b : kButtons) {
+        auto* button = new CSkinImageHandButton(b.id, this);
+        button->SetImages(1001, 1002, 1001);
+        button->setText(b.text);
+        button->setGeometry(20, y, 239, 33);
+        const int view = b.viewNumber;
+        connect(button, &CSkinButtonBase::Command, this, [this, view] { OnLayout(view); });
+        y += 33;
+    }
+    auto* hint = new QLabel("Drag the title to move this dialog", this);
+    hint->setGeometry(20, 50, 239, 22);
+    UseControlPlates(this, QColor(245, 244, 244));
+    connect(MakeDialogButton(this, kClose, "Close", QRect(100, 570, 76, 24)), &CSkinButtonBase::Command, this,
+            &QDialog::reject);
+}
+
+void CSelectViewDlg::OnLayout(int viewNumber) {
+    // A refused layout is told by the main window; the chooser stays as it is.
+    m_send(UWM_SET_VIEW_MODE, 0, viewNumber);
+    raise();
+    show();
+}
+
+void CSelectViewDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(245, 244, 244));
+    m_skin.Render(painter, rect(), CJpegPicture::kFitted);
+}
+
+// Dragged by any point that no control covers.
+void CSelectViewDlg::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    QDialog::mousePressEvent(event);
+}
+
+void CSelectViewDlg::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) move(event->globalPosition().toPoint() - m_dragOffset);
+    QDialog::mouseMoveEvent(event);
+}
+
+}  // namespace kelview
