@@ -117,6 +117,8 @@ public:
     int MergesRunning() const { return static_cast<int>(m_mergeThreads.size()); }
     // Test seam: where merged files are written.
     void SetMergeFileOpener(FileOpener opener) { m_mergeOpener = std::move(opener); }
+    // Test seam: how long mail and upload deliveries wait for a connection and for each reply.
+    void SetDeliveryTimeouts(int connectMs, int replyMs) { m_delivery.SetTimeouts(connectMs, replyMs); }
 
     // The camera pages' tests of edited alert settings for a slot (UI thread). The result (1/0)
     // and the text to show reach `done` on the UI thread once known; the mail and upload run on
@@ -337,7 +339,8 @@ private:
     // FTP go to the delivery thread and their results come back to OnDeliveryDone.
     int PlayAlertSound(int index, const std::string& file);
     int TakeAlertSnapshot(int slot, const std::string& folder);
-    int OpenAlertUrl(int slot);
+    // Slot -1 with a `url`: the page's test opens that address, whatever the camera holds.
+    int OpenAlertUrl(int slot, const std::string& url = std::string());
     int RunAlertProgram(int index, const std::string& program, const std::string& parameters);
     int SendAlertEmail(int slot, const std::string& purpose);
     int UploadAlertFtp(int slot, const std::string& purpose);

@@ -54,9 +54,9 @@ int CMainDlg::TakeAlertSnapshot(int slot, const std::string& folder) {
     return saved == 1 ? 1 : 0;
 }
 
-int CMainDlg::OpenAlertUrl(int slot) {
-    const CCameraData* camera = CameraOfSlot(slot);
-    const std::string url = camera ? camera->m_alertType.m_strAlertUrl : std::string();
+int CMainDlg::OpenAlertUrl(int slot, const std::string& testUrl) {
+    const CCameraData* camera = slot == -1 ? nullptr : CameraOfSlot(slot);
+    const std::string url = slot == -1 ? testUrl : camera ? camera->m_alertType.m_strAlertUrl : std::string();
     const std::string text = "Alert service - Open the url link:" + url;
     if (url.empty() || !OpenWithShell(url)) {
         AddLog(text + " failed");
@@ -209,9 +209,10 @@ void CMainDlg::TestEmailService(const CAlertType& settings, int slot, const std:
     if (settings.m_nAttachType == 1) {
         // No mail: a recording the user stops, whose file the next mail would carry.
         const int started = StartManualRecording(slot);
-        AddLog("Test service - Send the email with the video file " +
-               m_slotVideoFileName[static_cast<size_t>(slot)]);
-        return done(started, std::string());
+        const std::string text = "Test service - Send the email with the video file " +
+                                 m_slotVideoFileName[static_cast<size_t>(slot)];
+        AddLog(text);
+        return done(started, text);
     }
     if (settings.m_nAttachType != 0) return done(1, std::string());
     TakeSnapshot(slot, folder);

@@ -79,6 +79,25 @@ CamHubAccess CMainDlg::CameraSettingsAccess() {
     access.send = [this](uint32_t m, uint64_t w, int64_t l) { return SendMessage(m, w, l); };
     access.deviceFrame = [this](int device) { return DeviceFrame(device); };
     access.alarm = [this] { PlayAlertSound(-1, std::string()); };
+    access.slotOfCamera = [this](int camera) {
+        for (int s = 0; s < kSlotCount; ++s)
+            if (m_state.slotCamera[s] == camera) return s;
+        return -1;
+    };
+    access.playSound = [this](const std::string& file) { return PlayAlertSound(-1, file); };
+    access.takeSnapshot = [this](int slot, const std::string& folder) {
+        return TakeAlertSnapshot(slot, folder);
+    };
+    access.openUrl = [this](const std::string& url) { return OpenAlertUrl(-1, url); };
+    access.runProgram = [this](const std::string& program, const std::string& parameters) {
+        return RunAlertProgram(-1, program, parameters);
+    };
+    access.testEmail = [this](const CAlertType& a, int slot, const std::string& folder, TestDone done) {
+        TestEmailService(a, slot, folder, std::move(done));
+    };
+    access.testFtp = [this](const CAlertType& a, int slot, const std::string& folder, TestDone done) {
+        TestFtpService(a, slot, folder, std::move(done));
+    };
     return access;
 }
 

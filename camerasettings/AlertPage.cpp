@@ -1,0 +1,79 @@
+#include "camerasettings/AlertPage.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "appsettings/AppSettingsText.h"
+#include "core/SysDataStore.h"
+#include "platform/app/MessageBox.h"
+#include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/DialogButton.h"
+#include "ui/toolkit/SkinImageHandButton.h"
+
+CAlertPage::CAlertPage(int templateId, const CamPageContext& context, QWidget* parent)
+    : CCamPage(templateId, kSkinId, context, parent) {}
+
+QLabel* CAlertPage::Label(const QString& text, const QRect& rect) {
+    auto* label = new QLabel(text, this);
+    label->setGeometry(rect);
+    return label;
+}
+
+QLineEdit* CAlertPage::Edit(int id, const QRect& rect) {
+    auto* edit = new QLineEdit(this);
+    SetControlId(edit, id);
+    edit->setGeometry(rect);
+    return edit;
+}
+
+QComboBox* CAlertPage::Combo(int id, const QRect& rect, const QStringList& items) {
+    auto* box = new QComboBox(this);
+    SetControlId(box, id);
+    box->setGeometry(rect);
+    box->addItems(items);
+    return box;
+}
+
+CSkinImageHandButton* CAlertPage::Button(int id, const QString& text, int x, int y) {
+    return MakeDialogButton(this, id, text, {x, y, 76, 24});
+}
+
+void CAlertPage::ReportEdits(QLineEdit* edit) {
+    connect(edit, &QLineEdit::textEdited, this, [this] { PageChanged(); });
+}
+
+void CAlertPage::ReportEdits(QComboBox* box) {
+    connect(box, &QComboBox::activated, this, [this] { PageChanged(); });
+}
+
+int CAlertPage::TestSlot() {
+    const int slot = m_ctx.hub.slotOfCamera ? m_ctx.hub.slotOfCamera(m_ctx.cameraIndex) : -1;
+    if (slot < 0) ShowResult(kNotShown);
+    return slot;
+}
+
+std::string CAlertPage::SnapshotFolder() const {
+    return m_ctx.store ? m_ctx.store->m_sysData.m_general.m_strSnapshotFolder : std::string();
+}
+
+void CAlertPage::ShowResult(const std::string& text) {
+    if (!text.empty()) MessageBox(kSettingsBoxTitle, text);
+}
+
+void CAlertPage::SelectNumber(QComboBox* box, int value) {
+    box->setCurrentIndex(box->findText(QString::number(value)));
+}
+
+void CAlertPage::SaveNumber(const QComboBox* box, int32_t& field) {
+    if (box->currentIndex() < 0) return;
+    if (const auto n = ReadInt32(box->currentText())) field = *n;
+}
+
+void CAlertPage::SelectPosition(QComboBox* box, int value) {
+    box->setCurrentIndex(value >= 0 && value < box->count() ? value : -1);
+}
+
+void CAlertPage::SavePosition(const QComboBox* box, int32_t& field) {
+    if (box->currentIndex() >= 0) field = box->currentIndex();
+}

@@ -1,0 +1,115 @@
+#include "camerasettings/EmailAlertPage.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+#include "appsettings/AppSettingsText.h"
+#include "appsettings/ControlPlates.h"
+#include "core/CameraData.h"
+#include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/SkinImageHandButton.h"
+
+CEmailAlertPage::CEmailAlertPage(const CamPageContext& context, QWidget* parent)
+    : CAlertPage(kTemplateId, context, parent) {
+    constexpr int kLabelX = 14, kLabelW = 120, kEditX = 138, kEditW = 250;
+    int y = 8;
+    const auto row = [&](const char* text) {
+        Label(text, {kLabelX, y, kLabelW, 22});
+        const int top = y;
+        y += 29;
+        return top;
+    };
+    m_server = Edit(kServer, {kEditX, row("SMTP Server"), kEditW, 24});
+    m_port = Edit(kPort, {kEditX, row("Port"), 80, 24});
+    m_sender = Edit(kSender, {kEditX, row("Sender Email"), kEditW, 24});
+    m_password = Edit(kPassword, {kEditX, row("Password"), kEditW, 24});
+    m_password->setEchoMode(QLineEdit::Password);
+    m_auth = Combo(kAuth, {kEditX, row("Authentication"), 120, 24}, {"NoLogin", "MD5", "Auth", "Plain"});
+    m_recipient = Edit(kRecipient, {kEditX, row("Recipient Email"), kEditW, 24});
+    m_message = Edit(kMessage, {kEditX, row("Message"), kEditW, 24});
+    const int attachY = row("Attachment");
+    m_attach = Combo(kAttach, {kEditX, attachY, 80, 24}, {"Image", "Video"});
+    m_duration = Label("Duration", {226, attachY, 60, 22});
+    SetControlId(m_duration, kDurationLabel);
+    m_length = Combo(kLength, {288, attachY, 54, 24}, {"10", "20", "30", "40", "50", "60"});
+    m_second = Label("Second", {346, attachY, 50, 22});
+    SetControlId(m_second, kSecondLabel);
+    m_test = Button(kTest, "Test", 275, 247);
+    connect(m_test, &CSkinButtonBase::Command, this, [this] { OnTest(); });
+
+    for (QLineEdit* e : {m_server, m_port, m_sender, m_password, m_recipient, m_message}) ReportEdits(e);
+    ReportEdits(m_auth);
+    ReportEdits(m_length);
+    connect(m_attach, &QComboBox::activated, this, [this](int index) {
+        ShowLength(index == 1);
+        if (index == 1) SelectNumber(m_length, 10);
+        PageChanged();
+    });
+    UseControlPlates(this, kPlate);
+    ShowLength(false);
+}
+
+void CEmailAlertPage::ShowLength(bool video) {
+    for (QWidget* w : {static_cast<QWidget*>(m_length), static_cast<QWidget*>(m_duration),
+                       static_cast<QWidget*>(m_second)})
+        w->setVisible(video);
+}
+
+void CEmailAlertPage::Load(const CCameraData& camera) {
+    const CAlertType& a = camera.m_alertType;
+    m_server->setText(QString::fromStdString(a.m_strSmtpServer));
+    m_port->setText(QString::asprintf("%d", a.m_nSmtpPort));
+    m_sender->setText(QString::fromStdString(a.m_strSenderEmail));
+    m_password->setText(QString::fromStdString(a.m_strSmtpPassword));
+    SelectPosition(m_auth, a.m_nAuthType);
+    SelectPosition(m_attach, a.m_nAttachType);
+    m_recipient->setText(QString::fromStdString(a.m_strRecipient));
+    m_message->setText(QString::fromStdString(a.m_strMailMessage));
+    SelectNumber(m_length, a.m_nMailVideoSeconds);
+    ShowLength(a.m_nAttachType == 1);
+}
+
+void CEmailAlertPage::Save(CCameraData& camera) const {
+    CAlertType& a = camera.m_alertType;
+    a.m_strSmtpServer = m_server->text().toStdString();
+    if (const auto port = ReadInt32(m_port->text())) a.m_nSmtpPort = *port;
+    a.m_strSenderEmail = m_sender->text().toStdString();
+    a.m_strSmtpPassword = m_password->text().toStdString();
+    SavePosition(m_auth, a.m_nAuthType);
+    SavePosition(m_attach, a.m_nAttachType);
+    a.m_strRecipient = m_recipient->text().toStdString();
+    a.m_strMailMessage = m_message->text().toStdString();
+    if (a.m_nAttachType == 1) SaveNumber(m_length, a.m_nMailVideoSeconds);
+}
+
+bool CEmailAlertPage::Testing() const {
+    return !m_test->isEnabled();
+}
+
+void CEmailAlertPage::OnTest() {
+    CAlertType a;
+    a.m_strSmtpServer = m_server->text().toStdString();
+    if (a.m_strSmtpServer.empty()) return ShowResult("Please fill the Mail Server Address.");
+    if (m_server->text().left(7).toLower() == "http://")
+        return ShowResult("Please delete http:// from the Mail Server Address.");
+    if (const auto port = ReadInt32(m_port->text())) a.m_nSmtpPort = *port;
+    a.m_strSenderEmail = m_sender->text().toStdString();
+    a.m_strSmtpPassword = m_password->text().toStdString();
+    a.m_strRecipient = m_recipient->text().toStdString();
+    if (a.m_strRecipient.empty()) return ShowResult("Please fill the Recipient Email Address.");
+    SavePosition(m_attach, a.m_nAttachType);
+    SavePosition(m_auth, a.m_nAuthType);
+    a.m_strMailMessage = m_message->text().toStdString();
+    const int slot = TestSlot();
+    if (slot < 0 || !m_ctx.hub.testEmail) return;
+    // One test at a time; the button comes back with the result.
+    m_test->setEnabled(false);
+    QPointer<CEmailAlertPage> self(this);
+    m_ctx.hub.testEmail(a, slot, SnapshotFolder(), [self](int, const std::string& text) {
+        if (!self) return;
+        self->m_test->setEnabled(true);
+        ShowResult(text);
+    });
+}
