@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <QtMath>
 #include <algorithm>
 #include <functional>
@@ -422,7 +423,27 @@ void PaintPanel(QPainter& p, const SkinEntry& e) {
     QColor accent = kAccent;
     accent.setAlphaF(0.6);
     p.fillRect(0, header - 1, w, 1, accent);
+    // The dialog's heading in its band, so the band is not an empty bar.
+    const QString label = QString::fromStdString(e.Option("label"));
+    if (!label.isEmpty() && header >= 24) {
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(std::min(18, header * 9 / 20));
+        p.setFont(f);
+        p.setPen(QColor("#E6EAF0"));
+        p.drawText(QRectF(16, 0, w - 32, header - 1), Qt::AlignLeft | Qt::AlignVCenter, label);
+    }
+    // A plate of the colour a control of the dialog is painted in, so the control sits on it instead
+    // of standing out as a bar of its own.
+    const QStringList plate = QString::fromStdString(e.Option("plate")).split(',');
+    if (plate.size() == 5) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(plate[4].trimmed()));
+        p.drawRoundedRect(
+            QRectF(plate[0].toDouble(), plate[1].toDouble(), plate[2].toDouble(), plate[3].toDouble()), 4, 4);
+    }
     p.setPen(QColor("#2A313A"));
+    p.setBrush(Qt::NoBrush);
     p.drawRect(0, 0, w - 1, h - 1);
 }
 

@@ -101,4 +101,17 @@ TEST_F(SingleView, TourCountdownRepaintsItsWholeText) {
     view->removeEventFilter(&watch);
 }
 
+// The camera tab is the tab shown: it takes no click yet shows its picture, leaving no gap in the row.
+TEST_F(SingleView, TheCameraTabShowsItsPictureAndTakesNoClick) {
+    hub.Cameras(1);
+    for (const char* layout : {"st", "longl", "stmini"}) {
+        Open(layout);
+        auto* tab = FindControl<CSkinButtonBase>(view.get(), 1140);
+        ASSERT_NE(tab, nullptr) << layout;
+        EXPECT_TRUE(tab->isVisibleTo(view.get())) << layout;
+        EXPECT_FALSE(tab->isEnabled()) << layout;
+        EXPECT_EQ(tab->ShownPictureId(), 227) << layout;
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "UiTestApp.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ResourceRegistry.h"
 #include "ui/toolkit/SkinButton.h"
 #include "ui/toolkit/SkinHandButton.h"
@@ -474,5 +475,20 @@ TEST_F(SkinButtons, PaintDrawsTheShownPicture) {
     Enter(b);
     EXPECT_EQ(b->grab().toImage().pixel(at), CResourceRegistry::Instance().Picture(H).pixel(at));
     delete b;
+}
+}  // namespace
+
+namespace {
+// A dialog's push button that cannot be pressed shows its disabled picture, and its own again
+// once it can.
+TEST(DialogButtons, ADisabledPushButtonLooksDisabled) {
+    UiApp();
+    QWidget dialog;
+    CSkinImageHandButton* button = MakeDialogButton(&dialog, 1235, "Apply", QRect(0, 0, 76, 24));
+    EXPECT_EQ(button->ShownPictureId(), 606);
+    button->setEnabled(false);
+    EXPECT_EQ(button->ShownPictureId(), 604);
+    button->setEnabled(true);
+    EXPECT_EQ(button->ShownPictureId(), 606);
 }
 }  // namespace

@@ -26,6 +26,21 @@ public:
 private:
     CSkinImageHandButton* m_button;
 };
+
+// A push button that cannot be pressed looks so: its disabled picture and grey text follow its
+// enabled state.
+class EnabledLook : public QObject {
+public:
+    explicit EnabledLook(CSkinImageHandButton* button) : QObject(button), m_button(button) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange) Follow();
+        return false;
+    }
+    void Follow() { m_button->isEnabled() ? m_button->ShowEnabled() : m_button->ShowDisabled(); }
+
+private:
+    CSkinImageHandButton* m_button;
+};
 }  // namespace
 
 CSkinImageHandButton* MakeDialogButton(QWidget* parent, int id, const QString& text, const QRect& rect) {
@@ -33,6 +48,8 @@ CSkinImageHandButton* MakeDialogButton(QWidget* parent, int id, const QString& t
     button->setText(text);
     button->SetImagesWithDisabled(kNormal, kPressed, kHover, kDisabled);
     button->setGeometry(rect);
+    auto* look = new EnabledLook(button);
+    button->installEventFilter(look);
     if (id == kIdOk && parent) parent->window()->installEventFilter(new DefaultButtonFilter(button));
     return button;
 }

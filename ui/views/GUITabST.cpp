@@ -237,13 +237,11 @@ void CGUITabST::CreateButtons() {
         m_buttons[row.id] = button;
         connect(button, &CSkinButtonBase::Command, this, [this](int id) { OnButton(id); });
     }
-    // Countdown indicators start hidden; the camera tab button is always disabled.
+    // Countdown indicators start hidden. The camera tab is the tab shown: it takes no click but
+    // keeps its picture (it has no disabled one).
     for (int id : {kRecordCountdown, kAlertCountdown, kMonitorCountdown, kSnapCountdown})
         m_buttons[id]->hide();
-    if (auto* tab = Image(1140)) {
-        tab->ShowDisabled();
-        tab->setEnabled(false);
-    }
+    if (auto* tab = Image(1140)) tab->setEnabled(false);
 }
 
 void CGUITabST::BuildSystemMenu() {
