@@ -22,6 +22,7 @@
 #include "engine/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
+#include "ui/UiTestApp.h"
 
 namespace {
 using Sent = std::tuple<uint32_t, uint64_t, int64_t>;
@@ -29,13 +30,7 @@ using Sent = std::tuple<uint32_t, uint64_t, int64_t>;
 // The wizard against a scripted hub: three devices, captures that start unless told to fail.
 class AddCamWizardAlone : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "camerasettings_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { UiApp(); }
     void SetUp() override {
         ::setenv("KELVANE_AUTO_ANSWER", "yes", 1);
         for (int d = 0; d < 3; ++d) {

@@ -27,6 +27,7 @@
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/JpegPicture.h"
 #include "ui/toolkit/SkinButtonBase.h"
+#include "ui/UiTestApp.h"
 
 namespace {
 
@@ -81,13 +82,7 @@ void ExpectNoClippedText(QWidget* window, const char* what) {
 
 class CameraDialogLook : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "camerasettings_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { UiApp(); }
     void Shoot(QWidget* window, const QString& name) {
         QApplication::processEvents();
         EXPECT_TRUE(window->grab().toImage().save(ScreensDir() + "/" + name)) << name.toStdString();

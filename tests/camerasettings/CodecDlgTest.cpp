@@ -9,18 +9,13 @@
 #include "core/CameraData.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
+#include "ui/UiTestApp.h"
 
 namespace {
 
 class CodecDlg : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "camerasettings_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { UiApp(); }
     void Open(const CCameraData& camera) {
         dlg.SetCurrent(camera);
         dlg.open();

@@ -13,6 +13,7 @@
 #include "engine/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
+#include "ui/UiTestApp.h"
 
 namespace {
 using Sent = std::tuple<uint32_t, uint64_t, int64_t>;
@@ -20,13 +21,7 @@ using Sent = std::tuple<uint32_t, uint64_t, int64_t>;
 // The manager against a scripted hub: `answer` decides what each message returns.
 class CamManAlone : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "camerasettings_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { UiApp(); }
     void Open(int cameras) {
         for (int i = 1; i <= cameras; ++i) {
             CCameraData cam;

@@ -10,6 +10,7 @@
 #include "ui/toolkit/ControlId.h"
 #include "viewer/CodecDlg.h"
 #include "viewer/GeneralData.h"
+#include "tests/ui/UiTestApp.h"
 
 namespace kelview {
 namespace {
@@ -17,13 +18,7 @@ namespace {
 // A temporary program folder takes the data folders the settings record creates.
 class ViewerCodecDlg : public ViewerTestDir {
 protected:
-    static void SetUpTestSuite() {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "viewer_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { UiApp(); }
     void Open(const std::string& current) {
         dlg.SetCurrent(current);
         dlg.open();

@@ -10,6 +10,7 @@
 #include "tests/netserver/HttpTestServer.h"
 #include "tests/viewer/ViewerTestDir.h"
 #include "viewer/MainDlg.h"
+#include "tests/ui/UiTestApp.h"
 
 namespace kelview_test {
 using namespace kelview;
@@ -26,13 +27,7 @@ class ViewerHubFixture : public ViewerTestDir {
 protected:
     // How many cameras the server publishes.
     virtual int Cameras() const { return 2; }
-    static void SetUpTestSuite() {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "viewer_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { UiApp(); }
     void SetUp() override {
         ViewerTestDir::SetUp();
         ::setenv("KELVANE_AUTO_ANSWER", "ok", 1);

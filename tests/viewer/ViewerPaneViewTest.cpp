@@ -8,19 +8,14 @@
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "viewer/GUITab34VH.h"
 #include "viewer/GUITabMult.h"
+#include "tests/ui/UiTestApp.h"
 
 namespace {
 using namespace kelview;
 
 class ViewerPaneViewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "viewer_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { UiApp(); }
     std::vector<int> Slots(const CPaneViewBase& view) {
         std::vector<int> assigned;
         for (int k = 0; k < view.PaneCount(); ++k) assigned.push_back(view.PaneSlot(k));
