@@ -12,6 +12,7 @@
 #include "netserver/mail/SMTPConnection.h"
 #include "netserver/mail/SMTPMail.h"
 #include "peers/PythonPeer.h"
+#include "peers/SmtpPeer.h"
 
 namespace fs = std::filesystem;
 
@@ -50,10 +51,7 @@ protected:
     }
 
     void StartServer(const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> args = {"--spool", (m_dir / "spool").string(), "--user", kUser, "--password",
-                                         kPassword};
-        args.insert(args.end(), extra.begin(), extra.end());
-        m_peer = std::make_unique<peers::PythonPeer>("smtp_peer.py", args);
+        m_peer = peers::StartSmtpPeer(m_dir / "spool", kUser, kPassword, extra);
         ASSERT_GT(m_peer->Port(), 0) << "aiosmtpd did not start";
     }
     int Port() const { return m_peer->Port(); }

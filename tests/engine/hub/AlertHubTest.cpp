@@ -12,6 +12,7 @@
 #include "HubFixture.h"
 #include "peers/FfProbe.h"
 #include "peers/PythonPeer.h"
+#include "peers/SmtpPeer.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
 
@@ -275,11 +276,7 @@ TEST_F(AlertHubTest, AProgramThatCannotStartIsLoggedAsFailed) {
 class AlertMailTest : public AlertHubTest {
 protected:
     void StartServer(const std::vector<std::string>& extra = {}) {
-        fs::create_directories(dir / "spool");
-        std::vector<std::string> args = {"--spool", (dir / "spool").string(), "--user", kUser, "--password",
-                                         kPassword};
-        args.insert(args.end(), extra.begin(), extra.end());
-        peer = std::make_unique<peers::PythonPeer>("smtp_peer.py", args);
+        peer = peers::StartSmtpPeer(dir / "spool", kUser, kPassword, extra);
         ASSERT_GT(peer->Port(), 0) << "aiosmtpd did not start";
     }
     void TearDown() override {
