@@ -28,6 +28,7 @@ CAddCamDevicePage::CAddCamDevicePage(const std::vector<CCameraData>& cameras,
     m_used->setGeometry(30, 166, 500, 150);
     m_used->setColumnCount(1);
     m_used->setHeaderLabels({QString()});
+    m_used->setHeaderHidden(true);  // one column without a heading: an empty bar says nothing
     m_used->setColumnWidth(0, 400);
     m_used->setRootIsDecorated(false);
     m_wait = AddText(kPleaseWait, "Please wait...", QRect(30, 326, 200, 22));

@@ -58,7 +58,7 @@ CCamBasicPage::CCamBasicPage(const CamPageContext& context, QWidget* parent)
     m_device->setGeometry(110, 75, 175, 24);
     m_localOnly[1] = Label(this, 1333, "Device Info:", {15, 105, 90, 22});
     m_localOnly[2] = Label(this, 1268, "", {110, 105, 175, 22});
-    m_localOnly[3] = Label(this, 1671, "Video Devices already used by other cameras", {15, 138, 275, 22});
+    m_localOnly[3] = Label(this, 1671, "Video Devices already used by other cameras", {15, 138, 280, 22});
     m_used = new QTreeWidget(this);
     SetControlId(m_used, kUsedList);
     m_used->setGeometry(15, 162, 275, 120);

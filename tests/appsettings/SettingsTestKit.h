@@ -12,36 +12,8 @@
 #include "appsettings/ShellOpen.h"
 #include "core/SysDataStore.h"
 #include "platform/app/MessageBox.h"
+#include "ui/Readability.h"
 #include "ui/UiTestApp.h"
-
-// The texts of `window`'s shown labels, check boxes, radio buttons and push buttons that do not fit
-// their control, each with the size it needs and the size it has.
-inline std::vector<std::string> ClippedTexts(QWidget* window) {
-    std::vector<std::string> clipped;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window)) continue;
-        QSize need;
-        QString text;
-        if (auto* label = qobject_cast<QLabel*>(w)) {
-            text = label->text();
-            need = label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->sizeHint();
-        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            text = button->text();
-            if (button->inherits("CSkinButtonBase") || button->inherits("QPushButton"))
-                need = button->fontMetrics().size(Qt::TextSingleLine, text.trimmed()) + QSize(4, 0);
-            else
-                need = button->sizeHint();
-        } else {
-            continue;
-        }
-        if (text.isEmpty()) continue;
-        if (need.width() > w->width() || need.height() > w->height())
-            clipped.push_back(text.toStdString() + " needs " + std::to_string(need.width()) + "x" +
-                              std::to_string(need.height()) + ", has " + std::to_string(w->width()) + "x" +
-                              std::to_string(w->height()));
-    }
-    return clipped;
-}
 
 // A settings store over a file in a fresh folder, the message boxes, folder picker and shell open
 // captured, and the autostart entries kept inside the folder.

@@ -1,8 +1,11 @@
-// Screenshots of the viewer's windows for a person to look at; written only when KV_SCREENS_DIR
-// names a folder (scripts/screens).
+// Screenshots of the viewer's windows for a person to look at, written only when KV_SCREENS_DIR
+// names a folder (scripts/screens); and the same windows checked for cut texts and unreadable lists.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "appsettings/FileManDlg.h"
+#include "tests/ui/Readability.h"
 #include "tests/viewer/ViewerHubFixture.h"
 #include "viewer/PaneViewBase.h"
 #include "viewer/SelectViewDlg.h"
@@ -51,6 +54,39 @@ TEST_F(ViewerScreens, Windows) {
     const kelview::CGeneralData& g = hub->Store().m_sysData.m_General;
     CFileManDlg files(g.m_strVideoFolder, g.m_strSnapshotFolder, 999);
     Save(&files, "file-manager");
+    hub->SendMessage(UWM_EXIT_APP, 0, 1);
+}
+}  // namespace
+
+namespace {
+using namespace kelview;
+using namespace kelview_test;
+
+class ViewerWindowsRead : public ViewerHubFixture {};
+
+// Every kelview window on the programs' look: no text cut by its control, every list readable.
+TEST_F(ViewerWindowsRead, NoTextIsCutAndEveryListReads) {
+    auto hub = Hub("127.0.0.1", m_server.Port());
+    for (int n : {1, 14, 2, 3, 4, 5, 12, 6, 8, 9, 13}) {
+        ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, n), 0) << n;
+        EXPECT_EQ(ClippedTexts(hub.get()), std::vector<std::string>{}) << hub->Layout().key;
+    }
+    CSetDlgGen settings(hub->Store());
+    settings.show();
+    for (const char* tab : {"basic", "file", "cycle"}) {
+        settings.SelectTab(tab);
+        EXPECT_EQ(ClippedTexts(&settings), std::vector<std::string>{}) << tab;
+    }
+    CSelectViewDlg chooser([](uint32_t, uint64_t, int64_t) { return 0; });
+    chooser.show();
+    EXPECT_EQ(ClippedTexts(&chooser), std::vector<std::string>{});
+    const kelview::CGeneralData& g = hub->Store().m_sysData.m_General;
+    for (const char* name : {"1-20261212-101500.avi", "2-20261212-101501.avi"})
+        std::ofstream(g.m_strVideoFolder + "/" + name) << "x";
+    CFileManDlg files(g.m_strVideoFolder, g.m_strSnapshotFolder, 999);
+    files.show();
+    EXPECT_EQ(ClippedTexts(&files), std::vector<std::string>{});
+    EXPECT_EQ(UnreadableLists(&files), std::vector<std::string>{});
     hub->SendMessage(UWM_EXIT_APP, 0, 1);
 }
 }  // namespace
