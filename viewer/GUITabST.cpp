@@ -8,6 +8,7 @@
 #include "ui/toolkit/SkinHoverHandButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "ui/toolkit/SkinMenu.h"
+#include "viewer/ConnectionMenus.h"
 
 namespace kelview {
 namespace {
@@ -106,20 +107,9 @@ CGUITabST::CGUITabST(Send send, ViewerState* state, int layoutId, int width, int
                 &CGUITabST::OnCommand);
     }
     // The two popup menus; once built, their band carries the product title.
-    m_disconnectedMenu = new CSkinMenu(this);
-    for (auto [id, text] : {std::pair{33199, " Connect"},
-                            {33196, " Setting"},
-                            {33215, " File Manager"},
-                            {33190, " Help"},
-                            {33192, " Exit"}})
-        m_disconnectedMenu->AppendItem(id, text);
-    m_connectedMenu = new CSkinMenu(this);
-    for (auto [id, text] : {std::pair{33210, " Disconnect"},
-                            {33211, " Setting"},
-                            {33217, " File Manager"},
-                            {33212, " Help"},
-                            {33213, " Exit"}})
-        m_connectedMenu->AppendItem(id, text);
+    const ConnectionMenus menus = BuildConnectionMenus(this);
+    m_disconnectedMenu = menus.disconnected;
+    m_connectedMenu = menus.connected;
     for (CSkinMenu* menu : {m_disconnectedMenu, m_connectedMenu}) {
         menu->SetBandTextMode(0);
         connect(menu, &CSkinMenu::Command, this, &CGUITabST::OnMenuCommand);

@@ -6,6 +6,7 @@
 #include "ui/toolkit/JpegPicture.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "ui/toolkit/SkinMenu.h"
+#include "viewer/ConnectionMenus.h"
 
 namespace kelview {
 
@@ -92,20 +93,9 @@ void CPaneViewBase::SetConnectButtons(int connectId, int disconnectId) {
 
 void CPaneViewBase::BuildMenus(int64_t menuLParam) {
     m_menuLParam = menuLParam;
-    m_disconnectedMenu = new CSkinMenu(this);
-    for (auto [id, text] : {std::pair{33199, " Connect"},
-                            {33196, " Setting"},
-                            {33215, " File Manager"},
-                            {33190, " Help"},
-                            {33192, " Exit"}})
-        m_disconnectedMenu->AppendItem(id, text);
-    m_connectedMenu = new CSkinMenu(this);
-    for (auto [id, text] : {std::pair{33210, " Disconnect"},
-                            {33211, " Setting"},
-                            {33217, " File Manager"},
-                            {33212, " Help"},
-                            {33213, " Exit"}})
-        m_connectedMenu->AppendItem(id, text);
+    const ConnectionMenus menus = BuildConnectionMenus(this);
+    m_disconnectedMenu = menus.disconnected;
+    m_connectedMenu = menus.connected;
     m_disconnectedMenu->SetBandTextMode(2);
     m_connectedMenu->SetBandTextMode(0);
     for (CSkinMenu* menu : {m_disconnectedMenu, m_connectedMenu})
