@@ -381,6 +381,19 @@ void PaintButton(QPainter& p, const SkinEntry& e, const Plate& plate) {
 
 // --- the other looks ----------------------------------------------------------------------------------
 
+// plate=x,y,w,h,#rgb: a plate of the colour something drawn on the window is painted in (a control,
+// the blanked countdown), so it sits on the plate instead of standing out as a box of its own.
+void DrawPlateOption(QPainter& p, const SkinEntry& e) {
+    const QStringList plate = QString::fromStdString(e.Option("plate")).split(',');
+    if (plate.size() != 5) return;
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(plate[4].trimmed()));
+    p.drawRoundedRect(QRectF(plate[0].toDouble(), plate[1].toDouble(), plate[2].toDouble(), plate[3].toDouble()), 4,
+                      4);
+    p.restore();
+}
+
 void PaintBackground(QPainter& p, const SkinEntry& e) {
     const int w = e.width, h = e.height;
     const int top = e.IntOption("top", 32), bottom = e.IntOption("bottom", 32);
@@ -411,6 +424,7 @@ void PaintBackground(QPainter& p, const SkinEntry& e) {
         p.setPen(QColor("#8A96A3"));
         p.drawText(QRectF(26, cy - 10, w / 3.0, 20), Qt::AlignVCenter, title);
     }
+    DrawPlateOption(p, e);
 }
 
 void PaintPanel(QPainter& p, const SkinEntry& e) {
@@ -433,15 +447,7 @@ void PaintPanel(QPainter& p, const SkinEntry& e) {
         p.setPen(QColor("#E6EAF0"));
         p.drawText(QRectF(16, 0, w - 32, header - 1), Qt::AlignLeft | Qt::AlignVCenter, label);
     }
-    // A plate of the colour a control of the dialog is painted in, so the control sits on it instead
-    // of standing out as a bar of its own.
-    const QStringList plate = QString::fromStdString(e.Option("plate")).split(',');
-    if (plate.size() == 5) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(plate[4].trimmed()));
-        p.drawRoundedRect(
-            QRectF(plate[0].toDouble(), plate[1].toDouble(), plate[2].toDouble(), plate[3].toDouble()), 4, 4);
-    }
+    DrawPlateOption(p, e);
     p.setPen(QColor("#2A313A"));
     p.setBrush(Qt::NoBrush);
     p.drawRect(0, 0, w - 1, h - 1);
