@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/toolkit/SkinButtonBase.h"
+
 // The contrast ratio of two colours (1 to 21; text wants 4.5 or more).
 inline double ContrastRatio(QRgb a, QRgb b) {
     auto luminance = [](QRgb c) {
@@ -93,4 +95,14 @@ inline std::vector<std::string> ClippedTexts(QWidget* window) {
                               std::to_string(w->height()));
     }
     return clipped;
+}
+
+// The ids of `window`'s shown skinned buttons that were given pictures yet show none now: a
+// picture missing from the skin table, or a state whose picture was never given.
+inline std::vector<std::string> MissingPictures(QWidget* window) {
+    std::vector<std::string> missing;
+    for (CSkinButtonBase* b : window->findChildren<CSkinButtonBase*>())
+        if (b->isVisibleTo(window) && b->PicturesGiven() && b->ShownPictureId() == 0)
+            missing.push_back(b->objectName().toStdString());
+    return missing;
 }

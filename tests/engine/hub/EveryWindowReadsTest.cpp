@@ -1,5 +1,6 @@
 // Every window of the program as a person meets it, opened through the hub: no text cut by its
-// control, and every list's header, row and selected row readable on the program's look.
+// control, every list's header, row and selected row readable on the program's look, and no
+// skinned button without its picture.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -28,6 +29,7 @@ protected:
     void Check(QWidget* window, const std::string& what) {
         EXPECT_EQ(ClippedTexts(window), std::vector<std::string>{}) << what;
         EXPECT_EQ(UnreadableLists(window), std::vector<std::string>{}) << what;
+        EXPECT_EQ(MissingPictures(window), std::vector<std::string>{}) << what;
     }
 };
 
