@@ -115,12 +115,13 @@ def port_open(port):
 
 
 def free_port():
-    """A port nobody listens on, below the kernel's range of ports for outgoing connections, so that
-    no client of another test takes it before the program binds it."""
+    """A port nobody listens on, from the servers' span just below the kernel's range of ports for
+    outgoing connections (as tests/peers/FreePort.h picks them), so that no client of another test
+    takes it before the program binds it."""
     with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
-        ephemeral = int(f.read().split()[0])
+        ephemeral = max(int(f.read().split()[0]), 1024 + 2 * 6000)
     for _ in range(100):
-        port = random.randrange(max(1024, ephemeral - 10000), ephemeral)
+        port = random.randrange(ephemeral - 6000, ephemeral)
         with socket.socket() as s:
             try:
                 s.bind(("0.0.0.0", port))

@@ -2,9 +2,9 @@
 // every hostile connection ends at its deadline or makes room for new ones, and a stop lets the
 // answers being written finish.
 #include <atomic>
-#include <fstream>
 
 #include "HttpTestServer.h"
+#include "peers/FreePort.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -22,19 +22,16 @@ double SecondsUntilClosed(int fd, Clock::time_point start, int limitMs) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A connection from `source` on a local port below the kernel's ephemeral range: a flood of
+// A connection from `source` on a local port of the flooding clients' own range: a flood of
 // ordinary client sockets would take the free ports that tests running beside this one pick.
 SocketFd ConnectBelowEphemeralPorts(int port, const std::string& source) {
-    static int next = [] {
-        int low = 32768, high = 60999;
-        std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low >> high;
-        return std::max(1024, low - 12000) + static_cast<int>(::getpid() % 4000);
-    }();
+    static int next = static_cast<int>(::getpid() % peers::kPortSpan);
     for (int attempt = 0; attempt < 4000; ++attempt) {
         SocketFd s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         sockaddr_in from{};
         from.sin_family = AF_INET;
-        from.sin_port = htons(static_cast<uint16_t>(next++));
+        from.sin_port =
+            htons(static_cast<uint16_t>(peers::FloodClientPortBase() + next++ % peers::kPortSpan));
         ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
         if (::bind(s.Get(), reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) continue;  // taken
         sockaddr_in to{};
@@ -196,7 +193,8 @@ TEST_F(HttpFlood, StoppingLetsAnAnswerBeingWrittenFinishAndDropsTheRest) {
     std::thread stopper([&] { m.Server().Stop(); });
     std::string received;
     char buf[65536];
-    for (ssize_t n; (n = ReceiveSome(reader.Get(), buf, sizeof buf, 5000)) > 0;) received.append(buf, size_t(n));
+    for (ssize_t n; (n = ReceiveSome(reader.Get(), buf, sizeof buf, 5000)) > 0;)
+        received.append(buf, size_t(n));
     stopper.join();
     double stopSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_EQ(received.size(), big.size());
@@ -234,8 +232,9 @@ TEST_F(HttpFlood, RepeatedWrongPasswordsAreSlowedAndLoggedOnceWithTheSameRefusal
     // The right password is answered and clears the address.
     EXPECT_EQ(Get(m.Port(), "/clientlist?camera?u=bob?p=pw"), kList);
     auto texts = m.LogTexts();
-    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
-                            [](const std::string& t) { return t.rfind("Failed logins from IP:127.0.0.1", 0) == 0; }),
+    EXPECT_EQ(std::count_if(
+                  texts.begin(), texts.end(),
+                  [](const std::string& t) { return t.rfind("Failed logins from IP:127.0.0.1", 0) == 0; }),
               1);
 }
 }  // namespace

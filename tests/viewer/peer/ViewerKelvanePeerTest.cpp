@@ -17,7 +17,7 @@
 #include "engine/hub/MainDlg.h"
 #include "peers/FfProbe.h"
 #include "platform/app/ProgramDir.h"
-#include "platform/net/Socket.h"
+#include "tests/peers/FreePort.h"
 #include "ui/toolkit/ControlId.h"
 #include "viewer/GenBasicPage.h"
 #include "viewer/MainDlg.h"
@@ -28,11 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-int FreePort() {
-    SocketFd probe = ListenTcp("127.0.0.1", 0, 1);
-    return LocalPort(probe.Get());
-}
-
 class ViewerKelvanePeer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,7 +39,7 @@ protected:
         setenv("KELVIEW_PROGRAM_DIR", (root / "kelview").c_str(), 1);
         setenv("KELVANE_AUTO_ANSWER", "ok", 1);
         setenv("KELVANE_TEST_CAMERAS", "4", 1);
-        port = FreePort();
+        port = peers::FreePort();
     }
     void TearDown() override {
         if (viewer) viewer->SendMessage(kelview::UWM_EXIT_APP, 0, 1);
