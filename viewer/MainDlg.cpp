@@ -17,6 +17,7 @@
 #include "platform/app/MessageQueue.h"
 #include "ui/toolkit/JpegPicture.h"
 #include "ui/toolkit/ResourceRegistry.h"
+#include "ui/toolkit/TrayIcon.h"
 #include "viewer/GUITab34VH.h"
 #include "viewer/GUITabMult.h"
 #include "viewer/GUITabST.h"
@@ -33,8 +34,6 @@ constexpr const char* kBoxTitle = "Quarvel Lookwright Remote Client Message";
 constexpr const char* kWindowTitle = kViewerTitle;
 constexpr int kFileManagerSkin = 999;
 constexpr const char* kHelpFile = "kelview.htm";
-constexpr int kTrayIconId = 166;
-constexpr int64_t kTrayLeftPress = 0x201, kTrayRightPress = 0x204;
 
 QSize& ScreenSizeForTest() {
     static QSize size;
@@ -334,18 +333,14 @@ bool CMainDlg::TrayIconShown() const {
 }
 
 void CMainDlg::ShowTrayIcon() {
-    if (m_pTray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
-    m_pTray = new QSystemTrayIcon(CResourceRegistry::Instance().Icon(kTrayIconId), this);
-    m_pTray->setToolTip(kViewerTitle);
-    connect(m_pTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) SendMessage(UWM_TRAY_NOTIFY, 0, kTrayLeftPress);
-        if (reason == QSystemTrayIcon::Context) SendMessage(UWM_TRAY_NOTIFY, 0, kTrayRightPress);
-    });
-    m_pTray->show();
+    if (m_pTray) return;
+    m_pTray =
+        MakeTrayIcon(this, kViewerTitle, [this](int64_t mouse) { SendMessage(UWM_TRAY_NOTIFY, 0, mouse); });
+    if (m_pTray) m_pTray->show();
 }
 
 int64_t CMainDlg::OnTrayNotify(int64_t mouseMessage) {
-    if (mouseMessage != kTrayLeftPress && mouseMessage != kTrayRightPress) return 0;
+    if (!TrayPressRestores(mouseMessage)) return 0;
     showNormal();
     raise();
     activateWindow();

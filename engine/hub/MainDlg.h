@@ -97,13 +97,8 @@ public:
     // takes the picture's): 1 when a picture fetched since the last call was there, else 0. Never
     // waits on the network: each call starts the next fetch on the fetch thread. UI thread.
     int FetchIpCameraImage(int cameraIndex, Frame& frame);
-    // The tray icon's picture and tip, and the mouse messages its presses arrive as.
-    static constexpr int kTrayIconId = 166;
+    // The tray icon's tip.
     static constexpr const char* kTrayTip = "Quarvel Pendravel";
-    static constexpr int64_t kTrayLeftPress = 0x201, kTrayLeftDoubleClick = 0x203, kTrayRightPress = 0x204,
-                             kTrayMiddlePress = 0x207;
-    // The tray icon; null until it was first needed.
-    const QSystemTrayIcon* TrayIcon() const { return m_pTray; }
     // The help page in the program folder.
     static constexpr const char* kHelpFileName = "tessaly.htm";
     // A copy of the newest frame of a device (empty when none).
@@ -160,7 +155,6 @@ private:
     // Puts the tray icon up (made on first use); whether it is visible, which it never is on a
     // desktop without a tray.
     bool ShowTrayIcon();
-    static int64_t TrayMouseMessage(QSystemTrayIcon::ActivationReason reason);
     void SaveLog();
 
     // Layouts and views (MainDlgLayout.cpp).

@@ -14,6 +14,7 @@
 #include "ui/dialogs/CoverWnd.h"
 #include "ui/dialogs/WelcomeDlg.h"
 #include "ui/toolkit/ResourceRegistry.h"
+#include "ui/toolkit/TrayIcon.h"
 #include "ui/views/ViewBase.h"
 
 int CMainDlg::Run() {
@@ -243,29 +244,12 @@ void CMainDlg::reject() {
 }
 
 bool CMainDlg::ShowTrayIcon() {
-    if (!m_pTray) {
-        if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
-        m_pTray = new QSystemTrayIcon(CResourceRegistry::Instance().Icon(kTrayIconId), this);
-        m_pTray->setToolTip(kTrayTip);
-        connect(m_pTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            SendMessage(UWM_TRAY_NOTIFY, 0, TrayMouseMessage(reason));
-        });
-    }
+    if (!m_pTray)
+        m_pTray =
+            MakeTrayIcon(this, kTrayTip, [this](int64_t mouse) { SendMessage(UWM_TRAY_NOTIFY, 0, mouse); });
+    if (!m_pTray) return false;
     m_pTray->show();
     return m_pTray->isVisible();
-}
-
-int64_t CMainDlg::TrayMouseMessage(QSystemTrayIcon::ActivationReason reason) {
-    switch (reason) {
-        case QSystemTrayIcon::Trigger:
-            return kTrayLeftPress;
-        case QSystemTrayIcon::Context:
-            return kTrayRightPress;
-        case QSystemTrayIcon::DoubleClick:
-            return kTrayLeftDoubleClick;
-        default:
-            return kTrayMiddlePress;
-    }
 }
 
 int64_t CMainDlg::OnMinimize(uint64_t, int64_t) {
@@ -278,7 +262,7 @@ int64_t CMainDlg::OnMinimize(uint64_t, int64_t) {
 }
 
 int64_t CMainDlg::OnTrayNotify(uint64_t, int64_t lParam) {
-    if (lParam != kTrayLeftPress && lParam != kTrayRightPress) return kHubDone;
+    if (!TrayPressRestores(lParam)) return kHubDone;
     showNormal();
     raise();
     activateWindow();

@@ -17,6 +17,7 @@
 #include "ui/toolkit/ResourceRegistry.h"
 #include "ui/toolkit/SkinHoverButton.h"
 #include "ui/toolkit/SkinImageButton.h"
+#include "ui/toolkit/TrayIcon.h"
 #include "ui/views/GUITabST.h"
 
 namespace fs = std::filesystem;
@@ -222,7 +223,7 @@ TEST_F(HubTest, AddingAllCamerasKeepsTheRunningCamerasPictures) {
 
 // The tray icon carries the program's picture; only a left or right press brings the window back.
 TEST_F(HubTest, TheTrayRestoresOnALeftOrRightPressOnly) {
-    EXPECT_FALSE(CResourceRegistry::Instance().Icon(CMainDlg::kTrayIconId).isNull());
+    EXPECT_FALSE(CResourceRegistry::Instance().Icon(kTrayIconId).isNull());
     Start();
     hub->show();
     const struct {
@@ -230,10 +231,10 @@ TEST_F(HubTest, TheTrayRestoresOnALeftOrRightPressOnly) {
         bool restores;
     } cases[] = {
         {0x200, false},  // a move
-        {CMainDlg::kTrayLeftDoubleClick, false},
-        {CMainDlg::kTrayMiddlePress, false},
-        {CMainDlg::kTrayLeftPress, true},
-        {CMainDlg::kTrayRightPress, true},
+        {kTrayLeftDoubleClick, false},
+        {kTrayMiddlePress, false},
+        {kTrayLeftPress, true},
+        {kTrayRightPress, true},
     };
     for (const auto& c : cases) {
         hub->hide();
