@@ -14,6 +14,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "journeys"))
+from harness import stage_program_folder  # noqa: E402  the program folder as the journeys stage it
+
 CAMERAS = 16
 SOURCE = "testsrc2=size=320x240:rate=10,realtime"
 
@@ -63,15 +66,10 @@ def ffmpeg_floor(seconds):
 
 
 def run_kelvane(build, mode, seconds, display):
-    folder = tempfile.mkdtemp(prefix="kv-program-bench-")
+    folder = os.path.join(tempfile.mkdtemp(prefix="kv-program-bench-"), "prog")
     try:
         bin_dir = os.path.join(build, "bin")
-        for name in os.listdir(bin_dir):
-            path = os.path.join(bin_dir, name)
-            if os.path.isfile(path) and name.endswith(".dat") and name != "SysData.dat":
-                shutil.copy(path, folder)
-            elif os.path.isdir(path) and name == "sysdata":
-                shutil.copytree(path, os.path.join(folder, name))
+        stage_program_folder(bin_dir, folder)
         subprocess.run([os.path.join(build, "bench", "bench_settings"), os.path.join(folder, "SysData.dat"),
                         str(CAMERAS), mode], check=True, env=dict(os.environ, KELVANE_PROGRAM_DIR=folder))
         runtime = os.path.join(folder, "runtime")
@@ -102,7 +100,7 @@ def run_kelvane(build, mode, seconds, display):
                 proc.kill()
                 proc.wait()
     finally:
-        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(os.path.dirname(folder), ignore_errors=True)
 
 
 def main():
