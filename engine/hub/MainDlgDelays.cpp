@@ -40,8 +40,8 @@ int64_t CMainDlg::StartDelay(int action, int seconds, int64_t lParam) {
     if (!IsSlot(lParam)) return Refuse("the delayed start's slot", lParam);
     const int s = static_cast<int>(lParam);
     m_state.delayPending[action][s] = 1;
-    m_delaySeconds[static_cast<size_t>(action)][static_cast<size_t>(s)] =
-        seconds;  // a second request restarts it
+    // A second request restarts the count.
+    m_delaySeconds[static_cast<size_t>(action)][static_cast<size_t>(s)] = seconds;
     SetHubTimer(IDT_COUNTDOWN, 1000, UWM_COUNTDOWN_TICK);
     TellView(m_pView, static_cast<HubSlotState::DelayAction>(action), s, true);
     return kHubDone;
