@@ -1,6 +1,7 @@
 #include "appsettings/ControlPlates.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -26,6 +27,12 @@ void UseControlPlates(QWidget* dialog, const QColor& brush) {
     ForEachTextControl(dialog, [&](QWidget* w) {
         if (!w->autoFillBackground()) PaintPlate(w, brush);
     });
+    // Group titles stand on the same colour, without a plate of their own.
+    for (QGroupBox* g : dialog->findChildren<QGroupBox*>()) {
+        QPalette p = g->palette();
+        p.setColor(QPalette::WindowText, Qt::black);
+        g->setPalette(p);
+    }
 }
 
 void UseLightText(QWidget* page) {

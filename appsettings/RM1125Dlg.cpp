@@ -26,9 +26,7 @@
 namespace {
 const QColor kBrush(245, 243, 243);
 const QColor kEnableBrush(136, 199, 248);
-const QColor kSkinText(225, 230, 236);
 const QColor kSkinFrame(92, 104, 118);
-const QColor kSkinPanel(0x17, 0x1B, 0x21);
 const QRect kBasicGroup(16, 47, 648, 213);
 const QRect kAutomaticGroup(16, 263, 648, 272);
 const char* const kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -377,7 +375,7 @@ void CRM1125Dlg::OnIpFilter() {
 
 void CRM1125Dlg::AddSkinTexts() {
     auto text = [this](const QString& words, QRect rect, int points, Qt::Alignment align) {
-        // On the skin's own colour, so a frame line runs behind a heading, not through it.
+        // On the skin's body colour, so a frame line runs behind a heading, not through it.
         auto* label = new QLabel(words, this);
         label->setGeometry(rect);
         label->setAlignment(align);
@@ -386,8 +384,8 @@ void CRM1125Dlg::AddSkinTexts() {
         font.setPointSize(points);
         label->setFont(font);
         QPalette p = label->palette();
-        p.setColor(QPalette::Window, kSkinPanel);
-        p.setColor(QPalette::WindowText, kSkinText);
+        p.setColor(QPalette::Window, kBrush);
+        p.setColor(QPalette::WindowText, Qt::black);
         label->setPalette(p);
         label->setAutoFillBackground(true);
     };

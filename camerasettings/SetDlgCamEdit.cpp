@@ -181,8 +181,9 @@ void CSetDlgCamEdit::InitCameraList() {
 void CSetDlgCamEdit::FillCameraList() {
     const QSignalBlocker quiet(m_list);
     m_list->clear();
+    const QIcon icon = CResourceRegistry::Instance().Icon(kListIconId);
     for (const CCameraData& cam : Cameras())
-        new QTreeWidgetItem(m_list, {QString::fromStdString(cam.m_strName)});
+        (new QTreeWidgetItem(m_list, {QString::fromStdString(cam.m_strName)}))->setIcon(0, icon);
 }
 
 int CSetDlgCamEdit::SelectedRow() const {

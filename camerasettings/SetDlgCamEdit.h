@@ -34,6 +34,7 @@ public:
     static constexpr int kSkinId = 569;
     static constexpr int kTitleSkinId = 614;
     static constexpr int kIconId = 166;
+    static constexpr int kListIconId = 540;
     enum ControlIdNumber {
         kTabBasic = 1238,
         kTabMotion = 1239,

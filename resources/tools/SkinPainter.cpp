@@ -437,6 +437,9 @@ void PaintPanel(QPainter& p, const SkinEntry& e) {
     QColor accent = kAccent;
     accent.setAlphaF(0.6);
     p.fillRect(0, header - 1, w, 1, accent);
+    // A body in the colour the dialog gives its labels, so they share one background.
+    const QColor body(QString::fromStdString(e.Option("body")));
+    if (body.isValid()) p.fillRect(0, header, w, h - header, body);
     // The dialog's heading in its band, so the band is not an empty bar.
     const QString label = QString::fromStdString(e.Option("label"));
     if (!label.isEmpty() && header >= 24) {
@@ -516,6 +519,12 @@ void PaintAppIcon(QPainter& p, const SkinEntry& e) {
     p.setBrush(QColor("#E5484D"));
     p.drawEllipse(QPointF(47, 16), 5, 5);
 }
+
+// A list's item icon: the glyph in the light ink of the buttons, readable on the dark list and on
+// its selected row alike.
+void PaintGlyphIcon(QPainter& p, const SkinEntry& e) {
+    DrawGlyph(p, e.glyph, QRectF(0, 0, e.width, e.height), GlyphPen{kNeutralInk, kBand});
+}
 }  // namespace
 
 QImage PaintSkin(const SkinEntry& e, std::string& error) {
@@ -536,6 +545,8 @@ QImage PaintSkin(const SkinEntry& e, std::string& error) {
         PaintHandCursor(p, e);
     } else if (e.kind == "icon" && e.glyph == "app") {
         PaintAppIcon(p, e);
+    } else if (e.kind == "icon" && UnitGlyphs().count(e.glyph)) {
+        PaintGlyphIcon(p, e);
     } else if (e.kind == "bitmap" && e.look == "selection") {
         PaintSelection(p, e);
     } else if (e.kind == "bitmap" && e.look == "band") {

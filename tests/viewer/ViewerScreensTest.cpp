@@ -7,6 +7,7 @@
 #include "appsettings/FileManDlg.h"
 #include "tests/ui/Readability.h"
 #include "tests/viewer/ViewerHubFixture.h"
+#include "ui/toolkit/ResourceRegistry.h"
 #include "viewer/PaneViewBase.h"
 #include "viewer/SelectViewDlg.h"
 #include "viewer/SetDlgGen.h"
@@ -87,6 +88,8 @@ TEST_F(ViewerWindowsRead, NoTextIsCutAndEveryListReads) {
     files.show();
     EXPECT_EQ(ClippedTexts(&files), std::vector<std::string>{});
     EXPECT_EQ(UnreadableLists(&files), std::vector<std::string>{});
+    // Every picture, cursor and icon these windows asked for is in kelview's or the shared table.
+    EXPECT_EQ(CResourceRegistry::Instance().MissingResources(), std::vector<std::string>{});
     hub->SendMessage(UWM_EXIT_APP, 0, 1);
 }
 }  // namespace

@@ -103,3 +103,11 @@ int CResourceRegistry::ScaleCount(int id, QSize size) const {
     auto it = m_scales.find({id, size.width(), size.height()});
     return it == m_scales.end() ? 0 : it->second;
 }
+
+std::vector<std::string> CResourceRegistry::MissingResources() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> missing;
+    for (const auto& [key, image] : m_images)
+        if (image.isNull()) missing.push_back(key.first + " " + std::to_string(key.second));
+    return missing;
+}

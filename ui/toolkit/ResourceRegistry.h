@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <vector>
 
 // The programs' resources by number, in place of a resource section: "JPEG" pictures (the skins),
 // bitmaps, cursors and icons from the Qt resources of the resources library, strings from the string
@@ -34,6 +35,8 @@ public:
     // How often picture `id` was decoded, and scaled to `size`: what the caches are for.
     int DecodeCount(int id) const;
     int ScaleCount(int id, QSize size) const;
+    // Every resource asked for so far that the tables lack, as "kind id" (e.g. "jpeg 540").
+    std::vector<std::string> MissingResources() const;
 
     CResourceRegistry(const CResourceRegistry&) = delete;
     CResourceRegistry& operator=(const CResourceRegistry&) = delete;

@@ -7,7 +7,7 @@
 namespace {
 // The skin's colours (the skin generator paints the window bands and plates from the same).
 const QColor kWindow("#1F242B");
-const QColor kBase("#15191E");
+const QColor kBase("#303944");  // fields and check marks, a step above the panels so their boxes show
 const QColor kAlternate("#1B2026");
 const QColor kButton("#2E3640");
 const QColor kInk("#E6EAF0");

@@ -14,6 +14,7 @@
 #include "engine/HubMessages.h"
 #include "engine/layout/LayoutTable.h"
 #include "ui/Readability.h"
+#include "ui/toolkit/ResourceRegistry.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ protected:
         EXPECT_EQ(ClippedTexts(window), std::vector<std::string>{}) << what;
         EXPECT_EQ(UnreadableLists(window), std::vector<std::string>{}) << what;
         EXPECT_EQ(MissingPictures(window), std::vector<std::string>{}) << what;
+        // Every picture, cursor and icon a window asked for so far, whether a button or not.
+        EXPECT_EQ(CResourceRegistry::Instance().MissingResources(), std::vector<std::string>{}) << what;
     }
 };
 
