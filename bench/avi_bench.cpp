@@ -1,6 +1,7 @@
 // CPU time of recording 300 frames of 320 x 240 into an AVI file with Motion JPEG and with
 // Microsoft Video 1: through our writer against the ffmpeg program compressing the same raw frames
-// with the same encoder settings (its process start included, as a user would run it).
+// into the same codec, every frame a key frame (its process start included, as a user would run
+// it). Microsoft Video 1 is our own encoder against libavcodec's there.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>

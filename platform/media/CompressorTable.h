@@ -9,7 +9,8 @@ struct CompressorInfo {
     const char* name;      // display name, stored in the settings as the codec name
     uint32_t handler;      // stream handler code (the settings' handler code)
     uint32_t compression;  // the frames' format code in the stream format; 0 = uncompressed DIB
-    const char* encoder;   // libavcodec encoder name; nullptr = frames stored as they are
+    const char* encoder;   // encoder name: "msvideo1" is our own (MsVideo1Encoder.h), the others are
+                           // libavcodec's; nullptr = frames stored as they are
 };
 
 // The row every fallback uses: "Microsoft Video 1", 'MSVC'.

@@ -10,13 +10,19 @@ extern "C" {
 
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
+#include "platform/media/MsVideo1Encoder.h"
 #include "platform/media/RiffBytes.h"
 
 namespace {
 
 // Fixed quantiser of the quantiser-driven codecs: good pictures at a modest size.
 constexpr int kQScale = 3;
+
+// The compressor name served by our own encoder (MsVideo1Encoder.h) instead of libavcodec's, whose
+// search for each block's colours costs far more than a recording of many cameras can spend.
+constexpr std::string_view kMsVideo1 = "msvideo1";
 
 struct CodecContextFree {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -72,6 +78,8 @@ struct VideoEncoder::Impl {
     // Uncompressed: rows padded to 4 bytes as bitmaps store them.
     size_t dibRowBytes = 0;
     std::vector<uint8_t> dib;
+    bool msVideo1 = false;
+    std::vector<uint8_t> msVideo1Frame;  // the compressed frame, reused
     std::unique_ptr<AVCodecContext, CodecContextFree> ctx;
     std::unique_ptr<AVFrame, FrameFree> frame;
     std::unique_ptr<AVPacket, PacketFree> packet;
@@ -122,6 +130,17 @@ VideoEncoder::Status VideoEncoder::Open(const CompressorInfo& compressor, int wi
         m = std::move(impl);
         return Status::Ok;
     }
+    if (compressor.encoder == kMsVideo1) {
+        if (!MsVideo1SizeSupported(width, height)) {
+            Fail(error, "Microsoft Video 1 needs a picture of at least 4 x 4 pixels, not " +
+                            std::to_string(width) + "x" + std::to_string(height));
+            return Status::Unsupported;
+        }
+        impl->msVideo1 = true;
+        impl->info = &compressor;
+        m = std::move(impl);
+        return Status::Ok;
+    }
 
     QuietLibraryLog();
     const AVCodec* codec = avcodec_find_encoder_by_name(compressor.encoder);
@@ -144,8 +163,7 @@ VideoEncoder::Status VideoEncoder::Open(const CompressorInfo& compressor, int wi
     c->time_base = AVRational{1, fps};
     c->framerate = AVRational{fps, 1};
     c->gop_size = 1;  // a key frame every frame
-    // Microsoft Video 1 counts frames since its last key frame against keyint_min instead.
-    c->keyint_min = codec->id == AV_CODEC_ID_MSVIDEO1 ? 0 : 1;
+    c->keyint_min = 1;
     c->max_b_frames = 0;
     c->thread_count = 1;
     c->codec_tag = compressor.compression;
@@ -185,6 +203,11 @@ VideoEncoder::Status VideoEncoder::Open(const CompressorInfo& compressor, int wi
 bool VideoEncoder::Encode(const uint8_t* frame, const PacketSink& sink, std::string* error) {
     if (!m->info || !frame) return Fail(error, "the video encoder is not open");
     const int h = m->height;
+    if (m->msVideo1) {
+        EncodeMsVideo1(frame, m->width, h, m->rowBytes, m->msVideo1Frame);
+        sink(m->msVideo1Frame.data(), m->msVideo1Frame.size(), true);
+        return true;
+    }
     if (!m->ctx) {
         // Uncompressed frames are stored bottom row first, like our frames: copy only for padding.
         if (m->dibRowBytes == m->rowBytes) {
@@ -231,11 +254,12 @@ std::vector<uint8_t> VideoEncoder::FormatBlock() const {
     const size_t extra = c && c->extradata ? static_cast<size_t>(c->extradata_size) : 0;
     std::vector<uint8_t> block(40 + extra + (extra & 1), 0);
     uint32_t bits = 24;
-    if (c && c->codec_id == AV_CODEC_ID_MSVIDEO1)
+    if (m->msVideo1)
         bits = 16;
     else if (c && c->bits_per_coded_sample > 0)
         bits = static_cast<uint32_t>(c->bits_per_coded_sample);
-    const size_t imageBytes = (c ? m->rowBytes : m->dibRowBytes) * static_cast<size_t>(m->height);
+    const size_t imageBytes =
+        (Uncompressed() ? m->dibRowBytes : m->rowBytes) * static_cast<size_t>(m->height);
     PutLE32(&block[0], static_cast<uint32_t>(40 + extra));
     PutLE32(&block[4], static_cast<uint32_t>(m->width));
     PutLE32(&block[8], static_cast<uint32_t>(m->height));  // positive: bottom row first

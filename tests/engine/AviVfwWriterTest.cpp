@@ -70,15 +70,16 @@ std::map<std::string, std::string> Probe(const fs::path& file) {
 }
 
 // Decodes every frame with ffmpeg into 24-bit rows, top row first.
-std::vector<std::vector<uint8_t>> DecodeAll(const fs::path& file, const fs::path& raw) {
+std::vector<std::vector<uint8_t>> DecodeAll(const fs::path& file, const fs::path& raw,
+                                            size_t frameBytes = kFrameBytes) {
     const std::string out = RunCommand("ffmpeg -v error -y -i '" + file.string() +
                                        "' -f rawvideo -pix_fmt bgr24 '" + raw.string() + "'");
     EXPECT_EQ(out, "");
     std::ifstream in(raw, std::ios::binary);
     std::vector<uint8_t> all{std::istreambuf_iterator<char>(in), {}};
     std::vector<std::vector<uint8_t>> frames;
-    for (size_t at = 0; at + kFrameBytes <= all.size(); at += kFrameBytes)
-        frames.emplace_back(all.begin() + long(at), all.begin() + long(at + kFrameBytes));
+    for (size_t at = 0; at + frameBytes <= all.size(); at += frameBytes)
+        frames.emplace_back(all.begin() + long(at), all.begin() + long(at + frameBytes));
     return frames;
 }
 
@@ -286,6 +287,43 @@ TEST_F(AviVfwWriterTest, CodecsWithoutAnEncoderRecordWithMicrosoftVideo1AndSaySo
     }
 }
 
+// Microsoft Video 1 codes whole 4x4 blocks from the picture's top left corner: a size that is not a
+// multiple of 4 records, and players show everything but the last columns and rows.
+TEST_F(AviVfwWriterTest, AMicrosoftVideo1RecordingOfAnOddSizePlaysBack) {
+    constexpr int w = 322, h = 242;
+    const fs::path file = dir / "odd.avi";
+    CAviVfwWriter writer;
+    Configure(writer, file, "Microsoft Video 1", MakeFourCC("MSVC"));
+    writer.SetFrameSize(w, h);
+    ASSERT_EQ(writer.Open(), 0) << writer.GetStatus();
+    std::vector<std::vector<uint8_t>> sent;
+    for (int i = 0; i < 5; ++i) {
+        sent.push_back(PatternFrame(i, w, h));
+        ASSERT_EQ(writer.WriteFrame(sent.back().data()), 0) << i;
+    }
+    ASSERT_EQ(writer.Close(), 0);
+
+    auto probe = Probe(file);
+    EXPECT_EQ(probe["error"], "");
+    EXPECT_EQ(probe["codec_name"], "msvideo1");
+    EXPECT_EQ(probe["codec_tag_string"], "CRAM");
+    EXPECT_EQ(probe["width"], "322");
+    EXPECT_EQ(probe["height"], "242");
+    EXPECT_EQ(probe["nb_read_frames"], "5");
+    const auto decoded = DecodeAll(file, dir / "decoded.raw", size_t(w) * h * 3);
+    ASSERT_EQ(decoded.size(), 5u);
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        // Mean difference over the coded 320 x 240, rows compared top down.
+        double sum = 0;
+        for (int y = 0; y < 240; ++y) {
+            const uint8_t* a = sent[i].data() + size_t(h - 1 - y) * w * 3;
+            const uint8_t* b = decoded[i].data() + size_t(y) * w * 3;
+            for (int x = 0; x < 320 * 3; ++x) sum += std::abs(int(a[x]) - int(b[x]));
+        }
+        EXPECT_LE(sum / (320.0 * 240 * 3), 6.0) << "frame " << i;
+    }
+}
+
 TEST_F(AviVfwWriterTest, FailedOpensLeaveTheWriterClosed) {
     const struct {
         const char* name;
@@ -300,7 +338,7 @@ TEST_F(AviVfwWriterTest, FailedOpensLeaveTheWriterClosed) {
          CAviVfwWriter::kErrFileOpen, "Failed to initialize.A disk error,failed to open the file."},
         {"empty file name", fs::path(), "Microsoft Video 1", MakeFourCC("MSVC"), kW, kH,
          CAviVfwWriter::kErrFileOpen, "Failed to initialize.A disk error,failed to open the file."},
-        {"size the compressor refuses", dir / "b.avi", "Microsoft Video 1", MakeFourCC("MSVC"), 322, 242,
+        {"size the compressor refuses", dir / "b.avi", "Microsoft Video 1", MakeFourCC("MSVC"), 3, 3,
          CAviVfwWriter::kErrUnsupported,
          "Failed to create AVI Compressed Stream.Failed to make the compression stream. The compression type "
          "is not "
