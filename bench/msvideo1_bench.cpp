@@ -16,6 +16,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "platform/media/AvOwners.h"
 #include "platform/media/CaptureStream.h"
 #include "platform/media/MsVideo1Encoder.h"
 #include "tests/platform/media/LibavMsVideo1Decoder.h"
@@ -103,22 +104,10 @@ public:
     }
 
 private:
-    struct ContextFree {
-        void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-    };
-    struct FrameFree {
-        void operator()(AVFrame* f) const { av_frame_free(&f); }
-    };
-    struct PacketFree {
-        void operator()(AVPacket* p) const { av_packet_free(&p); }
-    };
-    struct ScalerFree {
-        void operator()(SwsContext* s) const { sws_freeContext(s); }
-    };
-    std::unique_ptr<AVCodecContext, ContextFree> m_ctx;
-    std::unique_ptr<AVFrame, FrameFree> m_frame;
-    std::unique_ptr<AVPacket, PacketFree> m_packet;
-    std::unique_ptr<SwsContext, ScalerFree> m_scaler;
+    AvCodecContextPtr m_ctx;
+    AvFramePtr m_frame;
+    AvPacketPtr m_packet;
+    SwsContextPtr m_scaler;
     int64_t m_pts = 0;
     bool m_ok = false;
 };

@@ -12,6 +12,7 @@ extern "C" {
 #include <mutex>
 #include <string_view>
 
+#include "platform/media/AvOwners.h"
 #include "platform/media/MsVideo1Encoder.h"
 #include "platform/media/RiffBytes.h"
 
@@ -23,19 +24,6 @@ constexpr int kQScale = 3;
 // The compressor name served by our own encoder (MsVideo1Encoder.h) instead of libavcodec's, whose
 // search for each block's colours costs far more than a recording of many cameras can spend.
 constexpr std::string_view kMsVideo1 = "msvideo1";
-
-struct CodecContextFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ScalerFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -80,10 +68,10 @@ struct VideoEncoder::Impl {
     std::vector<uint8_t> dib;
     bool msVideo1 = false;
     std::vector<uint8_t> msVideo1Frame;  // the compressed frame, reused
-    std::unique_ptr<AVCodecContext, CodecContextFree> ctx;
-    std::unique_ptr<AVFrame, FrameFree> frame;
-    std::unique_ptr<AVPacket, PacketFree> packet;
-    std::unique_ptr<SwsContext, ScalerFree> scaler;
+    AvCodecContextPtr ctx;
+    AvFramePtr frame;
+    AvPacketPtr packet;
+    SwsContextPtr scaler;
     int64_t pts = 0;
 
     bool Drain(const PacketSink& sink, std::string* error) {

@@ -2,11 +2,6 @@
 // libavcodec's Microsoft Video 1 decoder, the one players built on FFmpeg use, as the judge of our
 // encoder's frames; and the picture comparison the judgement needs. Shared by the tests and the
 // encoder's benchmark.
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-}
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -14,6 +9,8 @@ extern "C" {
 #include <limits>
 #include <memory>
 #include <vector>
+
+#include "platform/media/AvOwners.h"
 
 class LibavMsVideo1Decoder {
 public:
@@ -60,21 +57,12 @@ public:
     static uint8_t Widen(unsigned level) { return static_cast<uint8_t>(level << 3 | level >> 2); }
 
 private:
-    struct ContextFree {
-        void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-    };
-    struct FrameFree {
-        void operator()(AVFrame* f) const { av_frame_free(&f); }
-    };
-    struct PacketFree {
-        void operator()(AVPacket* p) const { av_packet_free(&p); }
-    };
     int m_width;
     int m_height;
     bool m_open = false;
-    std::unique_ptr<AVCodecContext, ContextFree> m_ctx;
-    std::unique_ptr<AVFrame, FrameFree> m_frame;
-    std::unique_ptr<AVPacket, PacketFree> m_packet;
+    AvCodecContextPtr m_ctx;
+    AvFramePtr m_frame;
+    AvPacketPtr m_packet;
 };
 
 // Peak signal-to-noise ratio (dB) of a decoded picture (top row first, rows packed) against its
