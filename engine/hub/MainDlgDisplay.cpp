@@ -81,7 +81,7 @@ void CMainDlg::ViewTick() {
             if (pane.width() > picture.width() && pane.height() > picture.height())
                 picture = picture.scaled(pane, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             const double scale = pane.width() > 0 ? static_cast<double>(pane.width()) / picture.width() : 1.0;
-            DrawCaption(picture, shown.camera, now, scale);
+            m_slotCaptions[static_cast<size_t>(shown.slot)].Draw(picture, shown.camera, now, scale);
         }
         pictures[shown.slot] = std::move(picture);
     }
