@@ -184,7 +184,7 @@ private:
     void StartViewTimer();
     void StopViewTimer();
     void ViewTick();  // periodic thread
-    void OnPicturesReady(std::map<int, QImage> pictures);
+    void OnPicturesReady(const std::map<int, QImage>& pictures, const std::map<int, QImage>& fitted);
     QImage DevicePicture(int device, int viewType);  // any thread
     void RebuildDisplaySnapshot();
     void CycleCameras();
