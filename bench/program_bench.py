@@ -4,7 +4,9 @@ its own virtual display, (a) live, (b) with every camera's alerts on, (c) every 
 alert clip with Microsoft Video 1. For each: the CPU share of one core and the resident memory,
 with the CPU's ratio against ffmpeg decoding the same 16 test sources (the floor of capture alone).
 
-  program_bench.py BUILD_DIR [SECONDS]
+  program_bench.py BUILD_DIR [SECONDS] [MODE ...]
+
+MODE is live, alerts or record (default: all three, in that order).
 """
 import os
 import resource
@@ -106,14 +108,18 @@ def run_kelvane(build, mode, seconds, display):
 def main():
     build = sys.argv[1]
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20
+    goals = {"live": "goal <= 1.5 x the floor", "alerts": "", "record": "goal <= 60 % of a core"}
+    modes = sys.argv[3:] or list(goals)
+    unknown = [m for m in modes if m not in goals]
+    if unknown:
+        sys.exit("unknown mode %s (live, alerts or record)" % ", ".join(unknown))
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     try:
         display = ":" + xvfb.stdout.readline().decode().strip()
         floor = ffmpeg_floor(seconds)
         print("   ffmpeg decoding the 16 test sources: %.1f %% of a core (the floor)" % (100 * floor))
-        goals = {"live": "goal <= 1.5 x the floor", "alerts": "", "record": "goal <= 60 % of a core"}
-        for mode in ("live", "alerts", "record"):
+        for mode in modes:
             got = run_kelvane(build, mode, seconds, display)
             if not got:
                 print("   %s: did not start (no figures)" % mode)

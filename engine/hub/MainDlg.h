@@ -26,6 +26,7 @@
 #include "engine/layout/ShapeTable.h"
 #include "engine/motion/MotionDevice.h"
 #include "engine/recording/Recorder.h"
+#include "engine/snapshot/Caption.h"
 #include "netserver/http/WebServer.h"
 #include "platform/app/PeriodicThread.h"
 #include "platform/app/Sound.h"
@@ -183,7 +184,7 @@ private:
     void StartViewTimer();
     void StopViewTimer();
     void ViewTick();  // periodic thread
-    void OnPicturesReady(std::map<int, QImage> pictures);
+    void OnPicturesReady(const std::map<int, QImage>& pictures, const std::map<int, QImage>& fitted);
     QImage DevicePicture(int device, int viewType);  // any thread
     void RebuildDisplaySnapshot();
     void CycleCameras();
@@ -436,6 +437,7 @@ private:
         int wizardDevice = -1;  // the device whose picture the wizard's previews show
     };
     std::shared_ptr<const DisplaySnapshot> m_displaySnapshot;
+    std::array<CaptionPainter, kSlotCount> m_slotCaptions;  // the view timer's, one per slot
     CRecorder m_recorder;  // declared before the record timer: the timer's thread ends first
     PeriodicThread m_viewTimer;
     PeriodicThread m_recordTimer;

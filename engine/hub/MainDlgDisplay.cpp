@@ -7,6 +7,7 @@
 #include "engine/hub/MainDlg.h"
 #include "engine/snapshot/Caption.h"
 #include "platform/app/Clock.h"
+#include "ui/views/PanePicture.h"
 #include "ui/views/ViewBase.h"
 
 namespace {
@@ -68,7 +69,7 @@ void CMainDlg::ViewTick() {
         if (capture) m_deviceFrames[static_cast<size_t>(d)].Grab(*capture, 0);
     }
     if (snap->wizardDevice >= 0) DrawWizardPreviews(snap->wizardDevice);
-    std::map<int, QImage> pictures;
+    std::map<int, QImage> pictures, fitted;
     const int64_t now = NowSeconds();
     for (const DisplaySlot& shown : snap->shown) {
         QImage picture = DevicePicture(shown.device, shown.viewType);
@@ -81,14 +82,17 @@ void CMainDlg::ViewTick() {
             if (pane.width() > picture.width() && pane.height() > picture.height())
                 picture = picture.scaled(pane, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             const double scale = pane.width() > 0 ? static_cast<double>(pane.width()) / picture.width() : 1.0;
-            DrawCaption(picture, shown.camera, now, scale);
+            m_slotCaptions[static_cast<size_t>(shown.slot)].Draw(picture, shown.camera, now, scale);
         }
+        // Fitted here, where the picture was just drawn, the UI thread only copies it to the screen.
+        fitted[shown.slot] = CPanePicture::Fit(picture, shown.shownSize);
         pictures[shown.slot] = std::move(picture);
     }
     // One batch at a time: a busy UI thread skips pictures instead of queueing them up.
     if (m_picturesInFlight.exchange(true)) return;
-    QMetaObject::invokeMethod(
-        this, [this, pictures = std::move(pictures)]() mutable { OnPicturesReady(std::move(pictures)); });
+    QMetaObject::invokeMethod(this, [this, pictures = std::move(pictures), fitted = std::move(fitted)] {
+        OnPicturesReady(pictures, fitted);
+    });
 }
 
 QImage CMainDlg::DevicePicture(int device, int viewType) {
@@ -105,11 +109,11 @@ QImage CMainDlg::DevicePicture(int device, int viewType) {
     return picture;
 }
 
-void CMainDlg::OnPicturesReady(std::map<int, QImage> pictures) {
+void CMainDlg::OnPicturesReady(const std::map<int, QImage>& pictures, const std::map<int, QImage>& fitted) {
     m_picturesInFlight = false;
     if (m_bExiting) return;
     CycleCameras();
-    if (m_pView) m_pView->ShowPictures(pictures);
+    if (m_pView) m_pView->ShowPictures(pictures, fitted);
     RebuildDisplaySnapshot();
 }
 

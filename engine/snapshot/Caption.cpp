@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/CameraData.h"
@@ -54,7 +55,7 @@ QString ClockFormat(const QLocale& locale) {
     return out.simplified();
 }
 
-QString DateTimeText(const CCameraData& camera, int64_t now) {
+QString ClockText(const CCameraData& camera, int64_t now) {
     const QDateTime local = QDateTime::fromSecsSinceEpoch(now);
     const QLocale locale = QLocale::system();
     QString text;
@@ -92,14 +93,9 @@ void FitFont(QFont& font, const std::vector<QString>& texts, double width) {
     }
 }
 
-// One piece of text laid out in the area: aligned by its column, then moved down by its row.
-struct TextBox {
-    QRectF box;     // what the text covers, filled as its background
-    QRectF layout;  // the area moved by the row, where the text is drawn
-    int flags;
-};
+using Placed = CaptionPainter::Placed;
 
-TextBox Place(QPainter& painter, const QString& text, Qt::Alignment column, int row, QSizeF area) {
+Placed Place(QPainter& painter, const QString& text, Qt::Alignment column, int row, QSizeF area) {
     const int flags = static_cast<int>(column) | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip;
     const QRectF whole(QPointF(0, 0), area);
     QRectF box = painter.boundingRect(whole, flags, text);
@@ -122,61 +118,75 @@ void FillBackground(QPainter& painter, const QRectF& box, const CCameraData& cam
     }
 }
 
-void DrawMark(QPainter& painter, QSizeF area) {
+QFont MarkFont() {
     QFont font(QStringLiteral("Times New Roman"));
     font.setPixelSize(24);
-    painter.setFont(font);
-    painter.setPen(QColor(0xFF, 0x00, 0x9B));
-    const QString mark = QStringLiteral("Quarvel");
-    const TextBox placed = Place(painter, mark, Qt::AlignRight, 2, area);
-    painter.drawText(placed.layout, placed.flags, mark);
+    return font;
 }
-}  // namespace
+const QColor kMarkColor(0xFF, 0x00, 0x9B);
+const QString kMark = QStringLiteral("Quarvel");
 
-void DrawCaption(QImage& picture, const CCameraData& camera, int64_t now, double displayScale) {
-    // Text needs the fonts of a GUI application; a program without one draws no caption.
-    if (picture.isNull() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+// The texts the camera shows at `clock`; nothing when it shows neither text nor message.
+std::optional<CaptionPainter::Texts> Compose(const CCameraData& camera, const QString& clock) {
     QString text;
     if (camera.m_bShowName == 1 && !camera.m_strName.empty()) text = QString::fromStdString(camera.m_strName);
     const bool dateOrTime = camera.m_bShowDate != 0 || camera.m_bShowTime != 0;
     if (dateOrTime) {
         if (!text.isEmpty()) text += u' ';
-        text += DateTimeText(camera, now);
+        text += clock;
     }
     const QString message = QString::fromStdString(camera.m_strCaptionMessage);
     // A stored but hidden message still brings the maker's mark.
-    if (text.isEmpty() && message.isEmpty()) return;
+    if (text.isEmpty() && message.isEmpty()) return std::nullopt;
 
-    const int textPos = BoundedPosition(camera.m_nDateTimePos);
-    const int messagePos = BoundedPosition(camera.m_nMessagePos);
-    bool messageAlone = camera.m_bShowMessage == 1 && !message.isEmpty();
-    if (dateOrTime && messageAlone && messagePos == textPos) {
+    CaptionPainter::Texts texts;
+    texts.textPos = BoundedPosition(camera.m_nDateTimePos);
+    texts.messagePos = BoundedPosition(camera.m_nMessagePos);
+    const bool messageAlone = camera.m_bShowMessage == 1 && !message.isEmpty();
+    if (dateOrTime && messageAlone && texts.messagePos == texts.textPos)
         text += u' ' + message;  // one box holds both
-        messageAlone = false;
-    }
+    else if (messageAlone)
+        texts.message = message;
+    texts.text = text;
+    return texts;
+}
 
-    const QSizeF area = picture.size();
-    QPainter painter(&picture);
-    QFont font = CaptionFont(camera, displayScale);
-    std::vector<QString> texts;
-    if (!text.isEmpty()) texts.push_back(text);
-    if (messageAlone) texts.push_back(message);
-    FitFont(font, texts, area.width());
-    painter.setFont(font);
+CaptionPainter::Layout LayOut(QPainter& painter, const CaptionPainter::Texts& texts, const QFont& asked,
+                              QSizeF area) {
+    CaptionPainter::Layout layout{texts, asked, area, asked, {}, {}, {}};
+    std::vector<QString> lines;
+    if (!texts.text.isEmpty()) lines.push_back(texts.text);
+    if (!texts.message.isEmpty()) lines.push_back(texts.message);
+    FitFont(layout.font, lines, area.width());
+    painter.setFont(layout.font);
+    if (!texts.text.isEmpty())
+        layout.text = Place(painter, texts.text, ColumnAlignment(texts.textPos), texts.textPos / 3, area);
+    if (!texts.message.isEmpty())
+        layout.message =
+            Place(painter, texts.message, ColumnAlignment(texts.messagePos), texts.messagePos / 3, area);
+    painter.setFont(MarkFont());
+    layout.mark = Place(painter, kMark, Qt::AlignRight, 2, area);
+    return layout;
+}
+
+void Paint(QPainter& painter, const CaptionPainter::Layout& layout, const CCameraData& camera) {
+    const CaptionPainter::Texts& texts = layout.texts;
+    painter.setFont(layout.font);
     painter.setPen(FromColorRef(camera.m_crTextColor));
     // Both boxes first, then both texts, so a box never covers the other's text.
-    TextBox textBox{}, messageBox{};
-    if (!text.isEmpty()) {
-        textBox = Place(painter, text, ColumnAlignment(textPos), textPos / 3, area);
-        FillBackground(painter, textBox.box, camera);
-    }
-    if (messageAlone) {
-        messageBox = Place(painter, message, ColumnAlignment(messagePos), messagePos / 3, area);
-        FillBackground(painter, messageBox.box, camera);
-    }
-    if (!text.isEmpty()) painter.drawText(textBox.layout, textBox.flags, text);
-    if (messageAlone) painter.drawText(messageBox.layout, messageBox.flags, message);
-    DrawMark(painter, area);
+    if (!texts.text.isEmpty()) FillBackground(painter, layout.text.box, camera);
+    if (!texts.message.isEmpty()) FillBackground(painter, layout.message.box, camera);
+    if (!texts.text.isEmpty()) painter.drawText(layout.text.layout, layout.text.flags, texts.text);
+    if (!texts.message.isEmpty())
+        painter.drawText(layout.message.layout, layout.message.flags, texts.message);
+    painter.setFont(MarkFont());
+    painter.setPen(kMarkColor);
+    painter.drawText(layout.mark.layout, layout.mark.flags, kMark);
+}
+}  // namespace
+
+void DrawCaption(QImage& picture, const CCameraData& camera, int64_t now, double displayScale) {
+    CaptionPainter().Draw(picture, camera, now, displayScale);
 }
 
 void DrawCaption(Frame& frame, const CCameraData& camera, int64_t now) {
@@ -184,4 +194,30 @@ void DrawCaption(Frame& frame, const CCameraData& camera, int64_t now) {
     if (picture.isNull()) return;
     DrawCaption(picture, camera, now);
     frame = FrameOfPicture(picture);
+}
+
+void CaptionPainter::Draw(QImage& picture, const CCameraData& camera, int64_t now, double displayScale) {
+    // Text needs the fonts of a GUI application; a program without one draws no caption.
+    if (picture.isNull() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    const std::optional<Texts> texts = Compose(camera, DateTimeText(camera, now));
+    if (!texts) return;
+    const QSizeF area = picture.size();
+    const QFont asked = CaptionFont(camera, displayScale);
+    QPainter painter(&picture);
+    if (!m_laidOut || !(m_layout.texts == *texts && m_layout.asked == asked && m_layout.area == area)) {
+        m_layout = LayOut(painter, *texts, asked, area);
+        m_laidOut = true;
+    }
+    Paint(painter, m_layout, camera);
+}
+
+QString CaptionPainter::DateTimeText(const CCameraData& camera, int64_t now) {
+    const int fields = (camera.m_bShowDate != 0 ? 1 : 0) | (camera.m_bShowTime != 0 ? 2 : 0);
+    if (fields == 0) return {};
+    if (now != m_clockSecond || fields != m_clockFields) {
+        m_clockText = ClockText(camera, now);
+        m_clockSecond = now;
+        m_clockFields = fields;
+    }
+    return m_clockText;
 }

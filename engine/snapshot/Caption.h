@@ -1,8 +1,13 @@
 #pragma once
+#include <QFont>
 #include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
 #include <cstdint>
 
 class CCameraData;
+class QPainter;
 struct Frame;
 
 // The caption a camera prints on its pictures: its name, the date and time and a message, each at
@@ -18,3 +23,42 @@ struct Frame;
 void DrawCaption(QImage& picture, const CCameraData& camera, int64_t now, double displayScale = 1.0);
 // The same on a frame (bottom row first), such as a frame about to be recorded.
 void DrawCaption(Frame& frame, const CCameraData& camera, int64_t now);
+
+// DrawCaption for one camera's stream of pictures: it keeps the text it laid out and the clock it
+// read, so the next picture of the same size, settings and second is captioned without laying out
+// text again. The pictures are the same DrawCaption draws. One per camera, used by one thread at a
+// time.
+class CaptionPainter {
+public:
+    void Draw(QImage& picture, const CCameraData& camera, int64_t now, double displayScale = 1.0);
+
+    // What a caption shows: composed from the camera's settings at one second.
+    struct Texts {
+        QString text;     // name, date and time; with the message when they share a position
+        QString message;  // the message in a box of its own; empty when none
+        int textPos = 0, messagePos = 0;
+        bool operator==(const Texts&) const = default;
+    };
+    // One piece of text laid out in the picture: aligned by its column, then moved down by its row.
+    struct Placed {
+        QRectF box;     // what the text covers, filled as its background
+        QRectF layout;  // the area moved by the row, where the text is drawn
+        int flags = 0;
+    };
+    struct Layout {
+        Texts texts;  // what it was laid out for
+        QFont asked;
+        QSizeF area;
+        QFont font;  // `asked`, shrunk to fit the area's width
+        Placed text, message, mark;
+    };
+
+private:
+    QString DateTimeText(const CCameraData& camera, int64_t now);
+
+    int64_t m_clockSecond = -1;
+    int m_clockFields = -1;  // the date and time flags it was read for
+    QString m_clockText;
+    Layout m_layout;
+    bool m_laidOut = false;
+};

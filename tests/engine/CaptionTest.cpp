@@ -252,6 +252,65 @@ TEST_F(CaptionTest, ACaptionOnAFrameIsDrawnUpright) {
     EXPECT_EQ(QColor(top[2], top[1], top[0]), kBox) << "the box is at the top of the picture";
 }
 
+TEST_F(CaptionTest, APainterKeptFromPictureToPictureDrawsWhatAFreshOneDraws) {
+    // One painter captions a camera's pictures in turn; whatever changed between two pictures, the
+    // caption is the one DrawCaption draws afresh, never the last layout left over.
+    struct Step {
+        const char* what;
+        void (*change)(CCameraData&, int64_t& now, QSize& size, double& scale);
+    };
+    const Step steps[] = {
+        {"first picture", [](CCameraData&, int64_t&, QSize&, double&) {}},
+        {"the same again", [](CCameraData&, int64_t&, QSize&, double&) {}},
+        {"the next second", [](CCameraData&, int64_t& now, QSize&, double&) { ++now; }},
+        {"ten hours on, a longer clock", [](CCameraData&, int64_t& now, QSize&, double&) { now += 36000; }},
+        {"renamed", [](CCameraData& c, int64_t&, QSize&, double&) { c.m_strName = "A much longer name"; }},
+        {"message shown apart", [](CCameraData& c, int64_t&, QSize&, double&) { c.m_bShowMessage = 1; }},
+        {"message moved to the time", [](CCameraData& c, int64_t&, QSize&, double&) { c.m_nMessagePos = 0; }},
+        {"larger font", [](CCameraData& c, int64_t&, QSize&, double&) { c.m_nFontSize = 30; }},
+        {"bold", [](CCameraData& c, int64_t&, QSize&, double&) { c.m_bFontBold = 1; }},
+        {"new colours",
+         [](CCameraData& c, int64_t&, QSize&, double&) {
+             c.m_crTextColor = 0x00FF00;
+             c.m_crTextBkColor = 0x0000FF;
+         }},
+        {"translucent box", [](CCameraData& c, int64_t&, QSize&, double&) { c.m_nBkStyle = 1; }},
+        {"smaller picture",
+         [](CCameraData&, int64_t&, QSize& size, double&) {
+             size = {160, 120};
+         }},
+        {"shown enlarged", [](CCameraData&, int64_t&, QSize&, double& scale) { scale = 2.0; }},
+        {"date hidden", [](CCameraData& c, int64_t&, QSize&, double&) { c.m_bShowDate = 0; }},
+        {"nothing left to show",
+         [](CCameraData& c, int64_t&, QSize&, double&) {
+             c.m_bShowName = c.m_bShowTime = 0;
+             c.m_strCaptionMessage.clear();
+         }},
+        {"a message again",
+         [](CCameraData& c, int64_t&, QSize&, double&) { c.m_strCaptionMessage = "Back"; }},
+    };
+    CCameraData cam;
+    cam.m_strName = "cam1";
+    cam.m_bShowName = cam.m_bShowDate = cam.m_bShowTime = 1;
+    cam.m_nDateTimePos = 0;
+    cam.m_strCaptionMessage = "Gate";
+    cam.m_bShowMessage = 0;
+    cam.m_nMessagePos = 8;
+    int64_t now = kNow;
+    QSize size(kW, kH);
+    double scale = 1.0;
+    CaptionPainter kept;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(cam, now, size, scale);
+        QImage fresh = Plain(size.width(), size.height());
+        DrawCaption(fresh, cam, now, scale);
+        QImage drawn = Plain(size.width(), size.height());
+        kept.Draw(drawn, cam, now, scale);
+        EXPECT_EQ(drawn, fresh);
+    }
+}
+
 TEST_F(CaptionTest, OutOfRangeSettingsDrawWithoutHarm) {
     const struct {
         const char* what;

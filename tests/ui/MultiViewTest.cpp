@@ -268,6 +268,30 @@ TEST_F(MultiView, CameraPicturesFillTheirPanesInEveryGrid) {
     }
 }
 
+TEST_F(MultiView, PanesShowTheirNewSlotsPicturesWhenTheCamerasMove) {
+    hub.Cameras(3);
+    Open(k800x4);
+    QImage red(32, 24, QImage::Format_BGR888), blue(32, 24, QImage::Format_BGR888);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    view->ShowPictures({{0, red}, {1, blue}});
+    auto shownAt = [&](int pane) { return view->grab().toImage().pixelColor(view->PaneRect(pane).center()); };
+    EXPECT_EQ(shownAt(0), QColor(Qt::red));
+    EXPECT_EQ(shownAt(1), QColor(Qt::blue));
+    EXPECT_EQ(shownAt(2), QColor(Qt::black)) << "no picture yet";
+    // The tour moves on one camera: each pane shows the picture its new slot last had.
+    view->AssignCameras(1, 3);
+    ASSERT_EQ(view->PaneSlots(), (std::vector<int>{1, 2, 0, -1}));
+    EXPECT_EQ(shownAt(0), QColor(Qt::blue));
+    EXPECT_EQ(shownAt(1), QColor(Qt::black));
+    EXPECT_EQ(shownAt(2), QColor(Qt::red));
+    EXPECT_EQ(shownAt(3), QColor(Qt::black)) << "an empty pane";
+    // A new picture reaches only the pane that shows its slot.
+    view->ShowPictures({{2, red}});
+    EXPECT_EQ(shownAt(1), QColor(Qt::red));
+    EXPECT_EQ(shownAt(0), QColor(Qt::blue));
+}
+
 TEST_F(MultiView, MenusCarryTheBackgroundAndLeaveOutTheOwnGrid) {
     struct Case {
         int viewNumber, background;

@@ -12,6 +12,7 @@
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "ui/toolkit/SkinMenu.h"
 #include "ui/toolkit/ViewToolTip.h"
+#include "ui/views/PanePicture.h"
 #include "ui/views/ViewMenus.h"
 
 namespace {
@@ -92,12 +93,12 @@ void CPaneView::CreatePanes() {
     for (int k = 0; k < static_cast<int>(m_plan.panes.size()); ++k) {
         const PanePlan& pane = m_plan.panes[static_cast<size_t>(k)];
         const bool used = k < m_panesInUse && !pane.rect.isEmpty();
-        // The pane control marks the place; the view paints the camera's frames there.
-        auto* frame = new QWidget(this);
-        SetControlId(frame, pane.paneId);
-        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
-        frame->setGeometry(pane.rect);
-        frame->setVisible(used);
+        // The pane control paints the camera's pictures, beneath every button of the view.
+        auto* picture = new CPanePicture(pane.paneId, this);
+        picture->setGeometry(pane.rect);
+        picture->setVisible(used);
+        picture->lower();
+        m_panePictures.push_back(picture);
         for (int b = 0; b < kPaneButtonCount; ++b) {
             const auto which = static_cast<PaneButton>(b);
             auto* button = new CSkinImageHandButton(pane.buttonIds[b], this);
@@ -203,9 +204,17 @@ void CPaneView::AssignCameras(int first, int count) {
             slot = -1;
         }
     }
+    for (size_t k = 0; k < m_paneSlots.size(); ++k)
+        m_panePictures[k]->SetPicture(PictureOfSlot(m_paneSlots[k]));
     // Countdowns belong to the slots the panes showed; the hub's next tick draws the new ones.
     m_delayTexts.clear();
     update();
+}
+
+void CPaneView::PictureChanged(int slot, const QImage& fitted) {
+    for (int k = 0; k < m_panesInUse; ++k)
+        if (m_paneSlots[static_cast<size_t>(k)] == slot)
+            m_panePictures[static_cast<size_t>(k)]->SetPicture(PictureOfSlot(slot), fitted);
 }
 
 bool CPaneView::IsEmptyPane(int pane) const {
@@ -440,15 +449,6 @@ QSize CPaneView::PictureSize(int slot) const {
 void CPaneView::paintEvent(QPaintEvent* event) {
     CViewBase::paintEvent(event);
     QPainter p(this);
-    for (int k = 0; k < m_panesInUse; ++k) {
-        const QRect r = m_plan.panes[static_cast<size_t>(k)].rect;
-        const int slot = m_paneSlots[static_cast<size_t>(k)];
-        const QImage picture = IsSlot(slot) ? PictureOfSlot(slot) : QImage();
-        if (picture.isNull())
-            p.fillRect(r, Qt::black);
-        else
-            p.drawImage(r, picture);
-    }
     // Countdowns: white digits on black, as the place they stand on is empty while they count.
     QFont f = p.font();
     f.setPixelSize(kCountdownPixels);

@@ -10,6 +10,7 @@
 
 #include "ui/views/ViewBase.h"
 
+class CPanePicture;
 class CSkinImageButton;
 class CSkinMenu;
 class CViewToolTip;
@@ -103,6 +104,7 @@ protected:
     // the end of their constructor.
     void Build(ViewPlan plan);
     int ExitViewNumber() const override { return m_layout.viewNumber; }
+    void PictureChanged(int slot, const QImage& fitted) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -131,6 +133,7 @@ private:
     ViewPlan m_plan;
     int m_panesInUse = 0;
     std::vector<int> m_paneSlots;
+    std::vector<CPanePicture*> m_panePictures;                 // pane order, every pane of the template
     std::map<int, CSkinImageButton*> m_buttons;                // every skinned button by control id
     std::map<int, std::pair<int, PaneButton>> m_paneButtonOf;  // control id -> pane, button
     std::map<std::pair<int, int>, std::string> m_delayTexts;   // (pane, service) -> seconds shown

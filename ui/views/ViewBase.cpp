@@ -16,8 +16,15 @@ int64_t CViewBase::Send(uint32_t message, uint64_t wParam, int64_t lParam) const
     return m_hub.send ? m_hub.send(message, wParam, lParam) : kHubRefused;
 }
 
-void CViewBase::ShowPictures(const std::map<int, QImage>& pictures) {
-    for (const auto& [slot, picture] : pictures) m_pictures[slot] = picture;
+void CViewBase::ShowPictures(const std::map<int, QImage>& pictures, const std::map<int, QImage>& fitted) {
+    for (const auto& [slot, picture] : pictures) {
+        m_pictures[slot] = picture;
+        const auto f = fitted.find(slot);
+        PictureChanged(slot, f == fitted.end() ? QImage() : f->second);
+    }
+}
+
+void CViewBase::PictureChanged(int, const QImage&) {
     update();
 }
 

@@ -48,8 +48,10 @@ public:
     virtual std::vector<int> PaneSlots() const = 0;
     // The size a slot's picture is painted at; empty when no pane shows it.
     virtual QSize PictureSize(int slot) const = 0;
-    // The newest picture of each shown slot; panes paint them.
-    void ShowPictures(const std::map<int, QImage>& pictures);
+    // The newest picture of each shown slot; panes paint them. `fitted` may hold a slot's picture
+    // fitted to its panes already (CPanePicture::Fit), prepared off the UI thread.
+    void ShowPictures(const std::map<int, QImage>& pictures, const std::map<int, QImage>& fitted = {});
+    // The newest picture of `slot`, null before the first.
     QImage PictureOfSlot(int slot) const;
 
     const LayoutRow& Layout() const { return m_layout; }
@@ -69,6 +71,9 @@ protected:
     // Enter and Escape end the program through the hub, like the exit button.
     void keyPressEvent(QKeyEvent* event) override;
     virtual int ExitViewNumber() const { return 0; }
+    // Repaints what shows `slot` after its picture changed (`fitted`: the picture fitted to its
+    // panes, or null); by default the whole view.
+    virtual void PictureChanged(int slot, const QImage& fitted);
 
     HubLink m_hub;
     LayoutRow m_layout;

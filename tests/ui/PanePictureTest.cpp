@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <random>
+
+#include "UiTestApp.h"
+#include "ui/views/PanePicture.h"
+
+namespace {
+QImage Noise(QSize size, QImage::Format format) {
+    QImage picture(size, format);
+    std::mt19937 random(static_cast<unsigned>(size.width() * 1000 + size.height()));
+    for (int y = 0; y < picture.height(); ++y) {
+        uchar* row = picture.scanLine(y);
+        for (qsizetype i = 0; i < picture.bytesPerLine(); ++i) row[i] = static_cast<uchar>(random());
+        if (format == QImage::Format_RGB32)  // its pixels are opaque
+            for (int x = 0; x < picture.width(); ++x) reinterpret_cast<QRgb*>(row)[x] |= 0xFF000000u;
+    }
+    return picture;
+}
+
+// What a view painted before the panes fitted their pictures: the picture stretched by the painter.
+QImage PaintedByQt(const QImage& picture, QSize size) {
+    QImage painted(size, QImage::Format_RGB32);
+    painted.fill(Qt::black);
+    QPainter p(&painted);
+    p.drawImage(QRect(QPoint(0, 0), size), picture);
+    return painted;
+}
+
+TEST(PanePicture, FitsEveryPaneSizeWithThePixelsThePainterDraws) {
+    struct Case {
+        QSize picture, pane;
+    };
+    // Every pane size of the split and grid views, and a few odd ones.
+    const Case cases[] = {
+        {{320, 240}, {161, 121}}, {{320, 240}, {212, 163}},
+        {{320, 240}, {216, 162}}, {{320, 240}, {291, 218}},
+        {{320, 240}, {180, 122}}, {{320, 240}, {160, 106}},
+        {{320, 240}, {232, 218}}, {{320, 240}, {160, 113}},
+        {{320, 240}, {320, 240}},  // a picture of the pane's size
+        {{320, 240}, {322, 246}}, {{320, 240}, {419, 335}},
+        {{320, 240}, {677, 513}}, {{320, 240}, {877, 686}},
+        {{176, 144}, {419, 335}}, {{640, 480}, {161, 121}},
+        {{344, 300}, {172, 440}}, {{7, 5}, {3, 2}},
+        {{1, 1}, {5, 4}},         {{5, 4}, {1, 1}},
+    };
+    for (QImage::Format format : {QImage::Format_BGR888, QImage::Format_RGB32}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << format << ": " << c.picture.width() << "x" << c.picture.height() << " in "
+                         << c.pane.width() << "x" << c.pane.height());
+            const QImage picture = Noise(c.picture, format);
+            const QImage fitted = CPanePicture::Fit(picture, c.pane);
+            ASSERT_EQ(fitted.size(), c.pane);
+            EXPECT_TRUE(fitted == PaintedByQt(picture, c.pane));
+        }
+    }
+    EXPECT_TRUE(CPanePicture::Fit(QImage(), {10, 10}).isNull());
+    EXPECT_TRUE(CPanePicture::Fit(Noise({4, 4}, QImage::Format_BGR888), {0, 10}).isNull());
+}
+
+TEST(PanePicture, FitsIntoAFreeBufferButNeverIntoOneSomeoneHolds) {
+    const QImage picture = Noise({320, 240}, QImage::Format_BGR888);
+    QImage free(161, 121, QImage::Format_RGB32);
+    const uchar* freeBits = free.constBits();
+    EXPECT_EQ(CPanePicture::Fit(picture, {161, 121}, std::move(free)).constBits(), freeBits);
+
+    QImage held(161, 121, QImage::Format_RGB32);
+    held.fill(Qt::red);
+    const QImage holder = held;  // say, the picture still on its way to the screen
+    const QImage fitted = CPanePicture::Fit(picture, {161, 121}, held);
+    EXPECT_NE(fitted.constBits(), holder.constBits());
+    EXPECT_EQ(holder.pixelColor(80, 60), QColor(Qt::red));
+    EXPECT_TRUE(fitted == PaintedByQt(picture, {161, 121}));
+}
+
+TEST(PanePicture, ShowsBlackUntilAPictureAndBlackAgainWithout) {
+    UiApp();
+    QWidget view;
+    view.resize(100, 80);
+    auto* pane = new CPanePicture(1952, &view);
+    pane->setGeometry(10, 10, 40, 30);
+    view.show();
+    auto colourAt = [&](QPoint p) { return view.grab().toImage().pixelColor(p); };
+    EXPECT_EQ(colourAt({30, 25}), QColor(Qt::black));
+    QImage green(8, 6, QImage::Format_BGR888);
+    green.fill(Qt::green);
+    pane->SetPicture(green);
+    EXPECT_EQ(colourAt({10, 10}), QColor(Qt::green));
+    EXPECT_EQ(colourAt({49, 39}), QColor(Qt::green));
+    pane->resize(60, 50);  // fitted anew to the new size
+    EXPECT_EQ(colourAt({69, 59}), QColor(Qt::green));
+    pane->SetPicture(QImage());
+    EXPECT_EQ(colourAt({30, 25}), QColor(Qt::black));
+}
+}  // namespace
