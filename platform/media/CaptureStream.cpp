@@ -144,8 +144,8 @@ private:
 };
 
 // Decoded pictures to 24-bit BGR at a fixed size. libswscale writes a few bytes past the end of
-// a row for widths it does not process in whole blocks, so it writes into rows of its own with
-// room behind them, and the rows are then copied into the frame, bottom row first.
+// a row for widths it does not process in whole blocks, so at such widths it writes into rows of
+// its own with room behind them, and the rows are then copied into the frame, bottom row first.
 class Converter {
 public:
     Converter() = default;
@@ -163,13 +163,20 @@ public:
 
     bool Convert(const AVFrame* in, Frame& out) {
         if (!Prepare(in)) return false;
-        uint8_t* dst[4] = {m_rows, nullptr, nullptr, nullptr};
-        int dstStride[4] = {m_rowStride, 0, 0, 0};
-        if (sws_scale(m_sws, in->data, in->linesize, 0, in->height, dst, dstStride) != m_height) return false;
         if (out.width != m_width || out.height != m_height || out.stride != m_width * 3 ||
             out.data.size() < static_cast<size_t>(out.stride) * static_cast<size_t>(m_height)) {
             out.Reset(m_width, m_height);
         }
+        if (m_width % kWholeBlocks == 0) {
+            // Rows of whole blocks end where they should: straight into the frame, top row last
+            // in memory, so no row is copied twice.
+            uint8_t* dst[4] = {out.TopRow(0), nullptr, nullptr, nullptr};
+            int dstStride[4] = {-out.stride, 0, 0, 0};
+            return sws_scale(m_sws, in->data, in->linesize, 0, in->height, dst, dstStride) == m_height;
+        }
+        uint8_t* dst[4] = {m_rows, nullptr, nullptr, nullptr};
+        int dstStride[4] = {m_rowStride, 0, 0, 0};
+        if (sws_scale(m_sws, in->data, in->linesize, 0, in->height, dst, dstStride) != m_height) return false;
         for (int y = 0; y < m_height; ++y) {
             std::memcpy(out.TopRow(y), m_rows + static_cast<size_t>(y) * m_rowStride,
                         static_cast<size_t>(m_width) * 3);
@@ -179,6 +186,7 @@ public:
 
 private:
     static constexpr int kRowSlack = 64;
+    static constexpr int kWholeBlocks = 16;  // pixels libswscale's widest row step takes at once
 
     // (Re)makes the scaling context when the decoded pictures change format, size or range.
     bool Prepare(const AVFrame* in) {
