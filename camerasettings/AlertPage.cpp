@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 #include "appsettings/AppSettingsText.h"
 #include "core/SysDataStore.h"
@@ -76,4 +77,41 @@ void CAlertPage::SelectPosition(QComboBox* box, int value) {
 
 void CAlertPage::SavePosition(const QComboBox* box, int32_t& field) {
     if (box->currentIndex() >= 0) field = box->currentIndex();
+}
+
+void CAlertPage::RunTest(CSkinImageHandButton* button, const HubTest& test, const CAlertType& alert) {
+    const int slot = TestSlot();
+    if (slot < 0 || !test) return;
+    button->setEnabled(false);
+    QPointer<CSkinImageHandButton> back(button);
+    test(alert, slot, SnapshotFolder(), [back](int, const std::string& text) {
+        if (!back) return;  // the page is gone
+        back->setEnabled(true);
+        ShowResult(text);
+    });
+}
+
+void CAlertPage::MediaChoice::ShowLength(bool video) const {
+    for (QWidget* w :
+         {static_cast<QWidget*>(length), static_cast<QWidget*>(duration), static_cast<QWidget*>(second)})
+        w->setVisible(video);
+}
+
+CAlertPage::MediaChoice CAlertPage::MakeMediaChoice(int kindId, int lengthId, int durationId, int secondId,
+                                                    int x, int y) {
+    MediaChoice c;
+    c.kind = Combo(kindId, {x, y, 80, 24}, {"Image", "Video"});
+    c.duration = Label("Duration", {x + 88, y, 60, 22});
+    SetControlId(c.duration, durationId);
+    c.length = Combo(lengthId, {x + 150, y, 54, 24}, {"10", "20", "30", "40", "50", "60"});
+    c.second = Label("Second", {x + 208, y, 50, 22});
+    SetControlId(c.second, secondId);
+    ReportEdits(c.length);
+    connect(c.kind, &QComboBox::activated, this, [this, c](int index) {
+        c.ShowLength(index == 1);
+        if (index == 1) SelectNumber(c.length, 10);
+        PageChanged();
+    });
+    c.ShowLength(false);
+    return c;
 }

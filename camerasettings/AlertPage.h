@@ -1,6 +1,7 @@
 #pragma once
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "camerasettings/CamPage.h"
@@ -35,6 +36,23 @@ protected:
     std::string SnapshotFolder() const;
     // The text of a test's result, in the settings' message box; nothing for an empty text.
     static void ShowResult(const std::string& text);
+
+    // A hub test of `alert` (mail, upload) for the edited camera, off the UI thread: `button` stays
+    // disabled until the result comes back and is shown. One test at a time.
+    using HubTest = std::function<void(const CAlertType&, int, const std::string&, CamHubAccess::TestDone)>;
+    void RunTest(CSkinImageHandButton* button, const HubTest& test, const CAlertType& alert);
+
+    // An "Image"/"Video" choice whose clip length ("Duration" N "Second") shows for video only;
+    // choosing video offers 10 seconds. The length reports its edits, the choice reports itself.
+    struct MediaChoice {
+        QComboBox* kind = nullptr;
+        QComboBox* length = nullptr;
+        QLabel* duration = nullptr;
+        QLabel* second = nullptr;
+        void ShowLength(bool video) const;
+    };
+    // The choice at (x, y), its length trio 88, 150 and 208 pixels to the right.
+    MediaChoice MakeMediaChoice(int kindId, int lengthId, int durationId, int secondId, int x, int y);
 
     // Clip lengths are picked by their number; a value not listed selects nothing and is kept.
     static void SelectNumber(QComboBox* box, int value);

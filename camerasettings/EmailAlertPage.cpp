@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 
 #include "appsettings/AppSettingsText.h"
 #include "appsettings/ControlPlates.h"
@@ -29,32 +28,13 @@ CEmailAlertPage::CEmailAlertPage(const CamPageContext& context, QWidget* parent)
     m_auth = Combo(kAuth, {kEditX, row("Authentication"), 120, 24}, {"NoLogin", "MD5", "Auth", "Plain"});
     m_recipient = Edit(kRecipient, {kEditX, row("Recipient Email"), kEditW, 24});
     m_message = Edit(kMessage, {kEditX, row("Message"), kEditW, 24});
-    const int attachY = row("Attachment");
-    m_attach = Combo(kAttach, {kEditX, attachY, 80, 24}, {"Image", "Video"});
-    m_duration = Label("Duration", {226, attachY, 60, 22});
-    SetControlId(m_duration, kDurationLabel);
-    m_length = Combo(kLength, {288, attachY, 54, 24}, {"10", "20", "30", "40", "50", "60"});
-    m_second = Label("Second", {346, attachY, 50, 22});
-    SetControlId(m_second, kSecondLabel);
+    m_attach = MakeMediaChoice(kAttach, kLength, kDurationLabel, kSecondLabel, kEditX, row("Attachment"));
     m_test = Button(kTest, "Test", 275, 247);
     connect(m_test, &CSkinButtonBase::Command, this, [this] { OnTest(); });
 
     for (QLineEdit* e : {m_server, m_port, m_sender, m_password, m_recipient, m_message}) ReportEdits(e);
     ReportEdits(m_auth);
-    ReportEdits(m_length);
-    connect(m_attach, &QComboBox::activated, this, [this](int index) {
-        ShowLength(index == 1);
-        if (index == 1) SelectNumber(m_length, 10);
-        PageChanged();
-    });
     UseControlPlates(this, kPlate);
-    ShowLength(false);
-}
-
-void CEmailAlertPage::ShowLength(bool video) {
-    for (QWidget* w : {static_cast<QWidget*>(m_length), static_cast<QWidget*>(m_duration),
-                       static_cast<QWidget*>(m_second)})
-        w->setVisible(video);
 }
 
 void CEmailAlertPage::Load(const CCameraData& camera) {
@@ -64,11 +44,11 @@ void CEmailAlertPage::Load(const CCameraData& camera) {
     m_sender->setText(QString::fromStdString(a.m_strSenderEmail));
     m_password->setText(QString::fromStdString(a.m_strSmtpPassword));
     SelectPosition(m_auth, a.m_nAuthType);
-    SelectPosition(m_attach, a.m_nAttachType);
+    SelectPosition(m_attach.kind, a.m_nAttachType);
     m_recipient->setText(QString::fromStdString(a.m_strRecipient));
     m_message->setText(QString::fromStdString(a.m_strMailMessage));
-    SelectNumber(m_length, a.m_nMailVideoSeconds);
-    ShowLength(a.m_nAttachType == 1);
+    SelectNumber(m_attach.length, a.m_nMailVideoSeconds);
+    m_attach.ShowLength(a.m_nAttachType == 1);
 }
 
 void CEmailAlertPage::Save(CCameraData& camera) const {
@@ -78,10 +58,10 @@ void CEmailAlertPage::Save(CCameraData& camera) const {
     a.m_strSenderEmail = m_sender->text().toStdString();
     a.m_strSmtpPassword = m_password->text().toStdString();
     SavePosition(m_auth, a.m_nAuthType);
-    SavePosition(m_attach, a.m_nAttachType);
+    SavePosition(m_attach.kind, a.m_nAttachType);
     a.m_strRecipient = m_recipient->text().toStdString();
     a.m_strMailMessage = m_message->text().toStdString();
-    if (a.m_nAttachType == 1) SaveNumber(m_length, a.m_nMailVideoSeconds);
+    if (a.m_nAttachType == 1) SaveNumber(m_attach.length, a.m_nMailVideoSeconds);
 }
 
 bool CEmailAlertPage::Testing() const {
@@ -99,17 +79,8 @@ void CEmailAlertPage::OnTest() {
     a.m_strSmtpPassword = m_password->text().toStdString();
     a.m_strRecipient = m_recipient->text().toStdString();
     if (a.m_strRecipient.empty()) return ShowResult("Please fill the Recipient Email Address.");
-    SavePosition(m_attach, a.m_nAttachType);
+    SavePosition(m_attach.kind, a.m_nAttachType);
     SavePosition(m_auth, a.m_nAuthType);
     a.m_strMailMessage = m_message->text().toStdString();
-    const int slot = TestSlot();
-    if (slot < 0 || !m_ctx.hub.testEmail) return;
-    // One test at a time; the button comes back with the result.
-    m_test->setEnabled(false);
-    QPointer<CEmailAlertPage> self(this);
-    m_ctx.hub.testEmail(a, slot, SnapshotFolder(), [self](int, const std::string& text) {
-        if (!self) return;
-        self->m_test->setEnabled(true);
-        ShowResult(text);
-    });
+    RunTest(m_test, m_ctx.hub.testEmail, a);
 }

@@ -36,18 +36,13 @@ public:
     bool Testing() const;
 
 private:
-    void ShowLength(bool video);
-
     QLineEdit* m_server = nullptr;
     QLineEdit* m_port = nullptr;
     QLineEdit* m_sender = nullptr;
     QLineEdit* m_password = nullptr;
     QComboBox* m_auth = nullptr;
-    QComboBox* m_attach = nullptr;
+    MediaChoice m_attach;
     QLineEdit* m_recipient = nullptr;
     QLineEdit* m_message = nullptr;
-    QComboBox* m_length = nullptr;
-    QLabel* m_duration = nullptr;
-    QLabel* m_second = nullptr;
     CSkinImageHandButton* m_test = nullptr;
 };

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 
 #include "appsettings/AppSettingsText.h"
 #include "appsettings/ControlPlates.h"
@@ -28,13 +27,7 @@ CFtpAlertPage::CFtpAlertPage(const CamPageContext& context, QWidget* parent)
     m_password->setEchoMode(QLineEdit::Password);
     m_port = Edit(kPort, {kEditX, row("Port"), 80, 24});
     m_dir = Edit(kDirectory, {kEditX, row("Server Directory"), kEditW, 24});
-    const int kindY = row("Upload File");
-    m_kind = Combo(kFileKind, {kEditX, kindY, 80, 24}, {"Image", "Video"});
-    m_duration = Label("Duration", {216, kindY, 60, 22});
-    SetControlId(m_duration, kDurationLabel);
-    m_length = Combo(kLength, {278, kindY, 54, 24}, {"10", "20", "30", "40", "50", "60"});
-    m_second = Label("Second", {336, kindY, 50, 22});
-    SetControlId(m_second, kSecondLabel);
+    m_kind = MakeMediaChoice(kFileKind, kLength, kDurationLabel, kSecondLabel, kEditX, row("Upload File"));
     m_usePrefix = new QCheckBox("Using the following prefix when uploading the snapshot file", this);
     SetControlId(m_usePrefix, kUsePrefix);
     m_usePrefix->setGeometry(6, y + 2, 392, 22);
@@ -49,24 +42,11 @@ CFtpAlertPage::CFtpAlertPage(const CamPageContext& context, QWidget* parent)
     note->setWordWrap(true);
 
     for (QLineEdit* e : {m_server, m_user, m_password, m_port, m_dir, m_prefix}) ReportEdits(e);
-    ReportEdits(m_length);
-    connect(m_kind, &QComboBox::activated, this, [this](int index) {
-        ShowLength(index == 1);
-        if (index == 1) SelectNumber(m_length, 10);
-        PageChanged();
-    });
     connect(m_usePrefix, &QCheckBox::clicked, this, [this](bool on) {
         m_prefix->setEnabled(on);
         PageChanged();
     });
     UseControlPlates(this, kPlate);
-    ShowLength(false);
-}
-
-void CFtpAlertPage::ShowLength(bool video) {
-    for (QWidget* w : {static_cast<QWidget*>(m_length), static_cast<QWidget*>(m_duration),
-                       static_cast<QWidget*>(m_second)})
-        w->setVisible(video);
 }
 
 void CFtpAlertPage::Load(const CCameraData& camera) {
@@ -75,13 +55,13 @@ void CFtpAlertPage::Load(const CCameraData& camera) {
     m_user->setText(QString::fromStdString(a.m_strFtpUser));
     m_password->setText(QString::fromStdString(a.m_strFtpPassword));
     m_port->setText(QString::asprintf("%d", a.m_nFtpPort));
-    SelectPosition(m_kind, a.m_nFtpFileType);
+    SelectPosition(m_kind.kind, a.m_nFtpFileType);
     m_dir->setText(QString::fromStdString(a.m_strFtpDir));
     m_usePrefix->setChecked(a.m_bUseFtpPrefix == 1);
     m_prefix->setText(QString::fromStdString(a.m_strFtpPrefix));
     m_prefix->setEnabled(a.m_bUseFtpPrefix == 1);
-    SelectNumber(m_length, a.m_nFtpVideoSeconds);
-    ShowLength(a.m_nFtpFileType == 1);
+    SelectNumber(m_kind.length, a.m_nFtpVideoSeconds);
+    m_kind.ShowLength(a.m_nFtpFileType == 1);
 }
 
 void CFtpAlertPage::Save(CCameraData& camera) const {
@@ -90,11 +70,11 @@ void CFtpAlertPage::Save(CCameraData& camera) const {
     a.m_strFtpUser = m_user->text().toStdString();
     a.m_strFtpPassword = m_password->text().toStdString();
     if (const auto port = ReadInt32(m_port->text())) a.m_nFtpPort = *port;
-    SavePosition(m_kind, a.m_nFtpFileType);
+    SavePosition(m_kind.kind, a.m_nFtpFileType);
     a.m_strFtpDir = m_dir->text().toStdString();
     a.m_bUseFtpPrefix = m_usePrefix->isChecked() ? 1 : 0;
     a.m_strFtpPrefix = m_prefix->text().toStdString();
-    if (a.m_nFtpFileType == 1) SaveNumber(m_length, a.m_nFtpVideoSeconds);
+    if (a.m_nFtpFileType == 1) SaveNumber(m_kind.length, a.m_nFtpVideoSeconds);
 }
 
 bool CFtpAlertPage::Testing() const {
@@ -110,14 +90,6 @@ void CFtpAlertPage::OnTest() {
     a.m_strFtpDir = m_dir->text().toStdString();
     a.m_strFtpPrefix = m_prefix->text().toStdString();
     a.m_bUseFtpPrefix = m_usePrefix->isChecked() ? 1 : 0;
-    SavePosition(m_kind, a.m_nFtpFileType);
-    const int slot = TestSlot();
-    if (slot < 0 || !m_ctx.hub.testFtp) return;
-    m_test->setEnabled(false);
-    QPointer<CFtpAlertPage> self(this);
-    m_ctx.hub.testFtp(a, slot, SnapshotFolder(), [self](int, const std::string& text) {
-        if (!self) return;
-        self->m_test->setEnabled(true);
-        ShowResult(text);
-    });
+    SavePosition(m_kind.kind, a.m_nFtpFileType);
+    RunTest(m_test, m_ctx.hub.testFtp, a);
 }

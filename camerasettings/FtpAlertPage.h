@@ -32,18 +32,13 @@ public:
     bool Testing() const;
 
 private:
-    void ShowLength(bool video);
-
     QLineEdit* m_server = nullptr;
     QLineEdit* m_user = nullptr;
     QLineEdit* m_password = nullptr;
     QLineEdit* m_port = nullptr;
-    QComboBox* m_kind = nullptr;
+    MediaChoice m_kind;
     QLineEdit* m_dir = nullptr;
     QCheckBox* m_usePrefix = nullptr;
     QLineEdit* m_prefix = nullptr;
-    QComboBox* m_length = nullptr;
-    QLabel* m_duration = nullptr;
-    QLabel* m_second = nullptr;
     CSkinImageHandButton* m_test = nullptr;
 };
