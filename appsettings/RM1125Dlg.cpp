@@ -383,11 +383,7 @@ void CRM1125Dlg::AddSkinTexts() {
         QFont font = label->font();
         font.setPointSize(points);
         label->setFont(font);
-        QPalette p = label->palette();
-        p.setColor(QPalette::Window, kBrush);
-        p.setColor(QPalette::WindowText, Qt::black);
-        label->setPalette(p);
-        label->setAutoFillBackground(true);
+        PaintPlate(label, kBrush);
     };
     text("Basic", QRect(26, 38, 40, 16), 9, Qt::AlignCenter);
     text("Automatically start and stop the remote video monitoring service", QRect(26, 255, 420, 16), 9,
