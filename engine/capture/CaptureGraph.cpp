@@ -1,5 +1,6 @@
 #include "engine/capture/CaptureGraph.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -81,17 +82,25 @@ void CCaptureGraph::Stop() {
 }
 
 int CCaptureGraph::GrabFrame(Frame& dest, int /*viewType*/) {
-    if (!m_bRunning || m_device.State() != CaptureState::Running) return 0;
     // A buffer sized for another picture gets nothing.
     const int w = m_device.Width(), h = m_device.Height();
     if (dest.width != w || dest.height != h || dest.stride != w * 3 ||
         dest.data.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 3) {
         return 0;
     }
-    if (m_device.LatestFrameInPlace(dest) != 0) return 1;
+    std::shared_ptr<const Frame> latest;
+    if (LatestPicture(latest) != 1 || latest->data.size() != dest.data.size() || latest->stride != dest.stride)
+        return 0;
+    std::copy(latest->data.begin(), latest->data.end(), dest.data.begin());
+    return 1;
+}
+
+int CCaptureGraph::LatestPicture(std::shared_ptr<const Frame>& dest) {
+    if (!m_bRunning || m_device.State() != CaptureState::Running) return 0;
+    if (m_device.Latest(dest) != 0) return 1;
     // Nothing captured yet, just after the start: one more try a little later.
     if (m_device.WaitForFrameAfter(0, std::chrono::milliseconds(100)) == 0) return 0;
-    return m_device.LatestFrameInPlace(dest) != 0 ? 1 : 0;
+    return m_device.Latest(dest) != 0 ? 1 : 0;
 }
 
 std::vector<std::string> CCaptureGraph::CrossbarInputs() const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ struct CaptureGraphError {
 
 // One local capture device: started on its path, it keeps capturing on a thread of its own and
 // hands out its newest picture on request. The hub keeps one per enumerated device, indexed by
-// device index. Start and Stop run on the UI thread; GrabFrame on any thread.
+// device index. Start and Stop run on the UI thread; GrabFrame and LatestPicture on any thread.
 class CCaptureGraph {
 public:
     // String resources of the set-up failures.
@@ -47,6 +48,10 @@ public:
     // picture it waits 100 ms once. 1 copied, 0 not (stopped, failed, wrong size, no picture).
     // `viewType` is not used.
     int GrabFrame(Frame& dest, int viewType);
+    // The device's newest picture, shared and not copied (it is never written again): 1 with
+    // `dest` set, 0 with `dest` untouched (stopped, failed, no picture). Before the first picture
+    // it waits 100 ms once.
+    int LatestPicture(std::shared_ptr<const Frame>& dest);
 
     // There is no video window here; the id is kept for whoever asks.
     void SetVideoOwner(int controlId) { m_nOwnerControlId = controlId; }

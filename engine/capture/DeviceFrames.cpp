@@ -2,55 +2,61 @@
 
 #include "engine/capture/CaptureGraph.h"
 
-bool DeviceFrames::Grab(CCaptureGraph& capture, int viewType) {
-    std::lock_guard grab(m_grabMutex);
+bool DeviceFrames::Grab(CCaptureGraph& capture, int /*viewType*/) {
+    int width = 0, height = 0;
     {
         std::lock_guard lock(m_mutex);
-        if (m_latest.Empty()) return false;  // not allocated yet
-        if (m_work.width != m_latest.width || m_work.height != m_latest.height)
-            m_work.Reset(m_latest.width, m_latest.height);
+        if (!m_latest || m_latest->Empty()) return false;  // not allocated yet
+        width = m_latest->width;
+        height = m_latest->height;
     }
-    if (capture.GrabFrame(m_work, viewType) != 1) return false;
+    std::shared_ptr<const Frame> fresh;
+    if (capture.LatestPicture(fresh) != 1) return false;
+    // Readers count on the allocated size with packed rows.
+    if (fresh->width != width || fresh->height != height || fresh->stride != width * 3 ||
+        fresh->data.size() != static_cast<size_t>(fresh->stride) * static_cast<size_t>(height))
+        return false;
     std::lock_guard lock(m_mutex);
-    if (m_work.width != m_latest.width || m_work.height != m_latest.height) return false;  // resized meanwhile
-    std::swap(m_previous, m_latest);
-    std::swap(m_latest, m_work);
-    if (m_work.width != m_latest.width || m_work.height != m_latest.height) m_work.Reset(m_latest.width, m_latest.height);
+    if (!m_latest || m_latest->width != width || m_latest->height != height) return false;  // resized meanwhile
+    m_previous = std::move(m_latest);
+    m_latest = std::move(fresh);
     return true;
 }
 
 void DeviceFrames::Allocate(int width, int height) {
-    std::lock_guard grab(m_grabMutex);
+    auto black = std::make_shared<const Frame>(width, height);
     std::lock_guard lock(m_mutex);
-    m_latest.Reset(width, height);
-    m_previous.Reset(width, height);
-    m_work.Reset(width, height);
+    m_latest = black;
+    m_previous = std::move(black);
 }
 
 void DeviceFrames::Free() {
-    std::lock_guard grab(m_grabMutex);
     std::lock_guard lock(m_mutex);
-    m_latest = Frame();
-    m_previous = Frame();
-    m_work = Frame();
+    m_latest.reset();
+    m_previous.reset();
 }
 
 Frame DeviceFrames::Latest() const {
     std::lock_guard lock(m_mutex);
-    return m_latest;
+    return Or(m_latest);
 }
 
 Frame DeviceFrames::Previous() const {
     std::lock_guard lock(m_mutex);
-    return m_previous;
+    return Or(m_previous);
+}
+
+std::shared_ptr<const Frame> DeviceFrames::LatestShared() const {
+    std::lock_guard lock(m_mutex);
+    return m_latest;
 }
 
 int DeviceFrames::Width() const {
     std::lock_guard lock(m_mutex);
-    return m_latest.width;
+    return m_latest ? m_latest->width : 0;
 }
 
 int DeviceFrames::Height() const {
     std::lock_guard lock(m_mutex);
-    return m_latest.height;
+    return m_latest ? m_latest->height : 0;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <mutex>
 
 #include "platform/media/Frame.h"
@@ -6,11 +7,12 @@
 class CCaptureGraph;
 
 // One device's latest and previous frame, shared by display, motion, snapshots and recording.
-// A grab fills a private frame and publishes it by swap under the lock, so a reader never sees a
-// half-written or cleared frame; a failed grab keeps the last one. Any thread.
+// Both are the capture's own pictures, shared and never written again, so a grab copies nothing
+// and a reader never sees a half-written frame; a failed grab keeps the last one. Any thread.
 class DeviceFrames {
 public:
-    // Grabs the capture's newest frame in `viewType` orientation; true when a new frame arrived.
+    // Takes the capture's newest frame as the latest, the latest as the previous; true when the
+    // capture had one of the allocated size. `viewType` is not used.
     bool Grab(CCaptureGraph& capture, int viewType);
     // Sizes both frames to the capture's size (black). Drops what they held.
     void Allocate(int width, int height);
@@ -19,19 +21,24 @@ public:
     // Copies of the frames; empty frames before the first grab.
     Frame Latest() const;
     Frame Previous() const;
+    // The latest frame itself, held as long as the caller keeps it; null before Allocate.
+    std::shared_ptr<const Frame> LatestShared() const;
     // Runs `fn(latest, previous)` under the lock; keep it short.
     template <class F>
     auto WithFrames(F fn) const {
         std::lock_guard lock(m_mutex);
-        return fn(m_latest, m_previous);
+        return fn(Or(m_latest), Or(m_previous));
     }
     int Width() const;
     int Height() const;
 
 private:
+    static const Frame& Or(const std::shared_ptr<const Frame>& frame) {
+        static const Frame kEmpty;
+        return frame ? *frame : kEmpty;
+    }
+
     mutable std::mutex m_mutex;
-    Frame m_latest;
-    Frame m_previous;
-    Frame m_work;  // the grab's private frame, only touched by the grabbing thread
-    std::mutex m_grabMutex;
+    std::shared_ptr<const Frame> m_latest;
+    std::shared_ptr<const Frame> m_previous;
 };

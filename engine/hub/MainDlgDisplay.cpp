@@ -1,6 +1,8 @@
 // The live display: the view timer grabs and prepares pictures on its own thread, the UI thread
 // hands them to the view and runs the camera tour.
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "camerasettings/AddCamWizard.h"
 #include "engine/capture/CaptureGraph.h"
@@ -14,6 +16,17 @@ namespace {
 // The highlight views show the frame without its caption.
 bool ViewShowsCaption(int viewType) {
     return viewType != kViewGreenHighlight && viewType != kViewRedHighlight && viewType != kViewRegion;
+}
+
+// A frame (bottom row first) as a view that only turns or mirrors it shows it; nothing for the
+// views drawn from motion.
+std::optional<CPanePicture::Rows> RowsForView(const Frame& frame, int viewType) {
+    if (!ViewShowsCaption(viewType) || frame.Empty()) return std::nullopt;
+    const bool upright = viewType != kViewTopDown && viewType != kViewTopDownMirror;
+    const bool mirror = viewType == kViewMirror || viewType == kViewTopDownMirror;
+    if (upright) return CPanePicture::Rows{frame.TopRow(0), -static_cast<qsizetype>(frame.stride), frame.width,
+                                          frame.height, mirror};
+    return CPanePicture::Rows{frame.StoredRow(0), frame.stride, frame.width, frame.height, mirror};
 }
 }  // namespace
 
@@ -72,17 +85,31 @@ void CMainDlg::ViewTick() {
     std::map<int, QImage> pictures, fitted;
     const int64_t now = NowSeconds();
     for (const DisplaySlot& shown : snap->shown) {
+        const QSize& pane = shown.shownSize;
+        CaptionPainter& caption = m_slotCaptions[static_cast<size_t>(shown.slot)];
+        // Most panes show the frame turned or mirrored at its size or smaller: fitted straight
+        // from the shared frame with the caption laid over, with no copy of the frame between.
+        const std::shared_ptr<const Frame> frame = m_deviceFrames[static_cast<size_t>(shown.device)].LatestShared();
+        const std::optional<CPanePicture::Rows> rows = frame ? RowsForView(*frame, shown.viewType) : std::nullopt;
+        if (rows && !pane.isEmpty() && !(pane.width() > rows->width && pane.height() > rows->height)) {
+            const double scale = static_cast<double>(pane.width()) / rows->width;
+            const PictureOverlay* overlay =
+                caption.Overlay(QSize(rows->width, rows->height), shown.camera, now, scale);
+            QImage picture = CPanePicture::Fit(*rows, overlay, pane);
+            fitted[shown.slot] = picture;
+            pictures[shown.slot] = std::move(picture);
+            continue;
+        }
         QImage picture = DevicePicture(shown.device, shown.viewType);
         if (picture.isNull()) continue;
         if (ViewShowsCaption(shown.viewType)) {
             // A pane larger than the picture gets it enlarged first, so the caption is drawn at the
             // size it is seen at, not enlarged with the picture; a smaller pane gets a larger font
             // that shrinks with the picture to its set size.
-            const QSize& pane = shown.shownSize;
             if (pane.width() > picture.width() && pane.height() > picture.height())
                 picture = picture.scaled(pane, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             const double scale = pane.width() > 0 ? static_cast<double>(pane.width()) / picture.width() : 1.0;
-            m_slotCaptions[static_cast<size_t>(shown.slot)].Draw(picture, shown.camera, now, scale);
+            caption.Draw(picture, shown.camera, now, scale);
         }
         // Fitted here, where the picture was just drawn, the UI thread only copies it to the screen.
         fitted[shown.slot] = CPanePicture::Fit(picture, shown.shownSize);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/CameraData.h"
-#include "engine/snapshot/FramePicture.h"
+#include "platform/media/Frame.h"
 
 namespace {
 constexpr int kDefaultFontSize = 14;
@@ -190,25 +190,66 @@ void DrawCaption(QImage& picture, const CCameraData& camera, int64_t now, double
 }
 
 void DrawCaption(Frame& frame, const CCameraData& camera, int64_t now) {
-    QImage picture = PictureOfFrame(frame);
-    if (picture.isNull()) return;
-    DrawCaption(picture, camera, now);
-    frame = FrameOfPicture(picture);
+    CaptionPainter().Draw(frame, camera, now);
 }
 
 void CaptionPainter::Draw(QImage& picture, const CCameraData& camera, int64_t now, double displayScale) {
-    // Text needs the fonts of a GUI application; a program without one draws no caption.
-    if (picture.isNull() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    const std::optional<Texts> texts = Compose(camera, DateTimeText(camera, now));
-    if (!texts) return;
-    const QSizeF area = picture.size();
-    const QFont asked = CaptionFont(camera, displayScale);
-    QPainter painter(&picture);
-    if (!m_laidOut || !(m_layout.texts == *texts && m_layout.asked == asked && m_layout.area == area)) {
-        m_layout = LayOut(painter, *texts, asked, area);
-        m_laidOut = true;
+    if (picture.isNull()) return;
+    const PictureOverlay* overlay = Overlay(picture.size(), camera, now, displayScale);
+    if (!overlay) return;
+    if (picture.format() != QImage::Format_BGR888) {
+        const QImage over(reinterpret_cast<const uchar*>(overlay->pixels.data()), overlay->width, overlay->height,
+                          static_cast<qsizetype>(overlay->width) * 4, QImage::Format_ARGB32_Premultiplied);
+        QPainter(&picture).drawImage(0, 0, over);
+        return;
     }
-    Paint(painter, m_layout, camera);
+    for (int y = 0; y < overlay->height; ++y) {
+        const auto [first, end] = overlay->spans[static_cast<size_t>(y)];
+        const uint32_t* over = overlay->Row(y);
+        uchar* row = picture.scanLine(y);
+        for (int x = first; x < end; ++x) BlendOver(row + 3 * x, over[x]);
+    }
+}
+
+void CaptionPainter::Draw(Frame& frame, const CCameraData& camera, int64_t now) {
+    if (frame.Empty()) return;
+    const PictureOverlay* overlay = Overlay(QSize(frame.width, frame.height), camera, now);
+    if (!overlay) return;
+    for (int y = 0; y < overlay->height; ++y) {
+        const auto [first, end] = overlay->spans[static_cast<size_t>(y)];
+        const uint32_t* over = overlay->Row(y);
+        uint8_t* row = frame.TopRow(y);
+        for (int x = first; x < end; ++x) BlendOver(row + 3 * x, over[x]);
+    }
+}
+
+const PictureOverlay* CaptionPainter::Overlay(QSize size, const CCameraData& camera, int64_t now,
+                                              double displayScale) {
+    // Text needs the fonts of a GUI application; a program without one draws no caption.
+    if (size.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+    const std::optional<Texts> texts = Compose(camera, DateTimeText(camera, now));
+    if (!texts) return nullptr;
+    const QSizeF area = size;
+    const QFont asked = CaptionFont(camera, displayScale);
+    const Colours colours{camera.m_crTextColor, camera.m_crTextBkColor, camera.m_nBkStyle};
+    const bool sameLayout = m_laidOut && m_layout.texts == *texts && m_layout.asked == asked && m_layout.area == area;
+    if (sameLayout && m_overlayDrawn && m_colours == colours) return &m_overlay;
+
+    m_overlay.Reset(size.width(), size.height());
+    QImage canvas(reinterpret_cast<uchar*>(m_overlay.pixels.data()), size.width(), size.height(),
+                  static_cast<qsizetype>(size.width()) * 4, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&canvas);
+        if (!sameLayout) {
+            m_layout = LayOut(painter, *texts, asked, area);
+            m_laidOut = true;
+        }
+        Paint(painter, m_layout, camera);
+    }
+    m_overlay.FindSpans();
+    m_colours = colours;
+    m_overlayDrawn = true;
+    return &m_overlay;
 }
 
 QString CaptionPainter::DateTimeText(const CCameraData& camera, int64_t now) {

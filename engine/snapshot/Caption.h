@@ -2,9 +2,12 @@
 #include <QFont>
 #include <QImage>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <cstdint>
+
+#include "platform/media/PictureOverlay.h"
 
 class CCameraData;
 class QPainter;
@@ -24,13 +27,17 @@ void DrawCaption(QImage& picture, const CCameraData& camera, int64_t now, double
 // The same on a frame (bottom row first), such as a frame about to be recorded.
 void DrawCaption(Frame& frame, const CCameraData& camera, int64_t now);
 
-// DrawCaption for one camera's stream of pictures: it keeps the text it laid out and the clock it
-// read, so the next picture of the same size, settings and second is captioned without laying out
-// text again. The pictures are the same DrawCaption draws. One per camera, used by one thread at a
-// time.
+// DrawCaption for one camera's stream of pictures: it keeps the caption it drew as an overlay, so
+// the next picture of the same size, settings and second is captioned by laying that over it,
+// without drawing text again. The pictures are the same DrawCaption draws. One per camera, used
+// by one thread at a time.
 class CaptionPainter {
 public:
     void Draw(QImage& picture, const CCameraData& camera, int64_t now, double displayScale = 1.0);
+    void Draw(Frame& frame, const CCameraData& camera, int64_t now);
+    // The caption of a picture of `size`, to lay over it; null when the camera shows none (or
+    // there are no fonts). Valid until the next call.
+    const PictureOverlay* Overlay(QSize size, const CCameraData& camera, int64_t now, double displayScale = 1.0);
 
     // What a caption shows: composed from the camera's settings at one second.
     struct Texts {
@@ -53,6 +60,13 @@ public:
         Placed text, message, mark;
     };
 
+    // The colours the overlay was drawn in.
+    struct Colours {
+        int32_t text = 0, box = 0;
+        int boxStyle = 0;
+        bool operator==(const Colours&) const = default;
+    };
+
 private:
     QString DateTimeText(const CCameraData& camera, int64_t now);
 
@@ -61,4 +75,7 @@ private:
     QString m_clockText;
     Layout m_layout;
     bool m_laidOut = false;
+    Colours m_colours;
+    PictureOverlay m_overlay;
+    bool m_overlayDrawn = false;  // m_overlay shows m_layout in m_colours
 };

@@ -16,6 +16,9 @@ constexpr auto kStallTimeout = std::chrono::seconds(5);
 constexpr auto kReopenInterval = std::chrono::seconds(1);
 // How often a non-blocking device is asked again when it had nothing.
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
+// Frames a device keeps for reuse: the one published, the ones its readers hold (latest and
+// previous of the display), the one being read, and some slack.
+constexpr size_t kPoolSize = 6;
 
 void NameThisThread(const std::string& name) {
     // The kernel keeps 15 bytes of a thread's name.
@@ -84,25 +87,24 @@ void CaptureDevice::Close() {
     m_state = CaptureState::Stopped;
     m_width = 0;
     m_height = 0;
+    m_pool.clear();
+    m_next.reset();
     std::lock_guard lock(m_frameMutex);
-    m_published = Frame();
+    m_published.reset();
     m_frameNumber = 0;
 }
 
 uint64_t CaptureDevice::LatestFrame(Frame& out) const {
     std::lock_guard lock(m_frameMutex);
     if (m_frameNumber == 0) return 0;
-    out = m_published;
+    out = *m_published;
     return m_frameNumber;
 }
 
-uint64_t CaptureDevice::LatestFrameInPlace(Frame& out) const {
+uint64_t CaptureDevice::Latest(std::shared_ptr<const Frame>& out) const {
     std::lock_guard lock(m_frameMutex);
-    if (m_frameNumber == 0 || out.width != m_published.width || out.height != m_published.height ||
-        out.stride != m_published.stride || out.data.size() != m_published.data.size()) {
-        return 0;
-    }
-    std::copy(m_published.data.begin(), m_published.data.end(), out.data.begin());
+    if (m_frameNumber == 0) return 0;
+    out = m_published;
     return m_frameNumber;
 }
 
@@ -128,7 +130,8 @@ void CaptureDevice::Run() {
             continue;
         }
         double seconds = -1;
-        switch (m_stream->ReadFrame(m_next, &seconds)) {
+        if (!m_next) m_next = FreeFrame();
+        switch (m_stream->ReadFrame(*m_next, &seconds)) {
             case CaptureStream::Read::Picture:
                 if (m_source.paced && WaitUntilStopped(pacer.Due(seconds))) return;
                 Publish();
@@ -161,10 +164,25 @@ void CaptureDevice::Lose() {
     SetState(CaptureState::Failed);
 }
 
+std::shared_ptr<Frame> CaptureDevice::FreeFrame() {
+    for (const std::shared_ptr<Frame>& f : m_pool) {
+        // Only the pool holds it, and only this thread hands it out: no reader can take it now.
+        if (f.use_count() == 1) {
+            // Pairs with the release of the reader's last reference: its reads are done.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            return f;
+        }
+    }
+    auto frame = std::make_shared<Frame>();
+    // Readers holding many pictures get fresh ones, freed when they let go.
+    if (m_pool.size() < kPoolSize) m_pool.push_back(frame);
+    return frame;
+}
+
 void CaptureDevice::Publish() {
     {
         std::lock_guard lock(m_frameMutex);
-        std::swap(m_published, m_next);
+        m_published = std::move(m_next);
         ++m_frameNumber;
     }
     m_frameArrived.notify_all();

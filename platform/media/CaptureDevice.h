@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/media/CaptureSource.h"
 #include "platform/media/Frame.h"
@@ -21,8 +22,8 @@ enum class CaptureState {
 };
 
 // One open capture device. A thread of its own ("capture: <name>") reads, decodes and converts
-// every picture into a private frame and publishes it by swap, so readers copy the newest
-// picture without waiting for decoding. A device that ends, errs or sends nothing for a few
+// every picture into a frame nobody else holds and publishes it, so readers take the newest
+// picture, shared and never written again, without waiting for decoding or copying it. A device that ends, errs or sends nothing for a few
 // seconds turns Failed (its last picture stays), is reopened every second, and turns Running
 // again with its next picture.
 class CaptureDevice {
@@ -54,9 +55,9 @@ public:
     // Copies the newest picture into `out` (reusing its storage when the size matches) and
     // returns its number (1, 2, ...); 0, `out` untouched, when none has come since Open. Any thread.
     uint64_t LatestFrame(Frame& out) const;
-    // The same, but only into a frame that already has the picture's size with packed rows;
-    // 0, `out` untouched, otherwise. Any thread.
-    uint64_t LatestFrameInPlace(Frame& out) const;
+    // The newest picture itself, shared: it stays as it is for as long as `out` holds it. Its
+    // number, or 0 with `out` untouched when none has come since Open. Any thread.
+    uint64_t Latest(std::shared_ptr<const Frame>& out) const;
     // Waits up to `timeout` for a picture numbered above `after`; returns the newest number
     // (0: none). Any thread.
     uint64_t WaitForFrameAfter(uint64_t after, std::chrono::milliseconds timeout) const;
@@ -69,6 +70,8 @@ private:
     void Run();
     bool Reopen();
     void Lose();
+    // A frame for the next picture that no reader holds.
+    std::shared_ptr<Frame> FreeFrame();
     void Publish();
     void SetState(CaptureState state);
     // Waits until `deadline` or Close; true when closing.
@@ -78,7 +81,8 @@ private:
     CaptureSource m_source;
     StateCallback m_callback;
     std::unique_ptr<CaptureStream> m_stream;  // the thread's while it runs
-    Frame m_next;                             // the thread's private picture
+    std::vector<std::shared_ptr<Frame>> m_pool;  // the thread's frames, reused once readers let go
+    std::shared_ptr<Frame> m_next;               // the picture being read
     std::thread m_thread;
 
     std::atomic<CaptureState> m_state{CaptureState::Stopped};
@@ -90,6 +94,6 @@ private:
 
     mutable std::mutex m_frameMutex;
     mutable std::condition_variable m_frameArrived;
-    Frame m_published;
+    std::shared_ptr<const Frame> m_published;
     uint64_t m_frameNumber = 0;  // 0 while nothing is published
 };

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/capture/CaptureGraph.h"
+#include "engine/capture/DeviceFrames.h"
 #include "platform/media/CaptureSource.h"
 
 namespace {
@@ -87,6 +88,39 @@ TEST_F(CaptureGraphTest, GrabCopiesOnlyIntoABufferOfTheCaptureSize) {
         EXPECT_EQ(f.stride, before.stride) << c.what;
         EXPECT_EQ(f.data, before.data) << c.what;
     }
+}
+
+TEST_F(CaptureGraphTest, DeviceFramesTakeTheCapturePictureOfTheAllocatedSizeOnly) {
+    CCaptureGraph graph;
+    ASSERT_EQ(graph.Start(TestPatternPath(1)), 1);
+    DeviceFrames frames;
+    EXPECT_FALSE(frames.Grab(graph, 0)) << "nothing allocated";
+
+    frames.Allocate(graph.Width(), graph.Height());
+    const std::vector<uint8_t> black(static_cast<size_t>(graph.Width()) * graph.Height() * 3, 0);
+    ASSERT_TRUE(frames.Grab(graph, 0));
+    const Frame first = frames.Latest();
+    EXPECT_EQ(frames.Previous().data, black) << "the allocated frame before the first grab";
+    EXPECT_NE(first.data, black);
+
+    // The next grab moves the latest to the previous, whether or not the camera moved since.
+    ASSERT_TRUE(frames.Grab(graph, 0));
+    EXPECT_EQ(frames.Previous().data, first.data);
+    frames.WithFrames([&](const Frame& latest, const Frame& previous) {
+        EXPECT_EQ(latest.width, graph.Width());
+        EXPECT_EQ(previous.height, graph.Height());
+    });
+
+    // Frames allocated for another size keep what they hold.
+    frames.Allocate(160, 120);
+    EXPECT_FALSE(frames.Grab(graph, 0));
+    EXPECT_EQ(frames.Width(), 160);
+    EXPECT_EQ(frames.Latest().data, std::vector<uint8_t>(160 * 120 * 3, 0));
+
+    frames.Free();
+    EXPECT_FALSE(frames.Grab(graph, 0));
+    EXPECT_TRUE(frames.Latest().Empty());
+    EXPECT_EQ(frames.LatestShared(), nullptr);
 }
 
 TEST_F(CaptureGraphTest, AbsentDeviceIsNotStartedAndNotAnnounced) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <algorithm>
+#include <cstring>
 #include <random>
+#include <vector>
 
 #include "UiTestApp.h"
 #include "ui/views/PanePicture.h"
@@ -73,6 +76,83 @@ TEST(PanePicture, FitsIntoAFreeBufferButNeverIntoOneSomeoneHolds) {
     EXPECT_NE(fitted.constBits(), holder.constBits());
     EXPECT_EQ(holder.pixelColor(80, 60), QColor(Qt::red));
     EXPECT_TRUE(fitted == PaintedByQt(picture, {161, 121}));
+}
+
+// A caption-like overlay: transparent rows, and rows with a span of solid, translucent and clear
+// pixels.
+PictureOverlay NoiseOverlay(QSize size) {
+    PictureOverlay overlay;
+    overlay.Reset(size.width(), size.height());
+    std::mt19937 random(7);
+    for (int y = 0; y < size.height(); ++y) {
+        if (y % 3 == 0) continue;
+        for (int x = size.width() / 4; x < size.width() * 3 / 4; ++x) {
+            const uint32_t pick = random() % 3;
+            const uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : random() % 256;
+            auto channel = [&] { return alpha ? static_cast<uint32_t>(random() % (alpha + 1)) : 0u; };
+            overlay.pixels[static_cast<size_t>(y) * size.width() + x] =
+                alpha << 24 | channel() << 16 | channel() << 8 | channel();
+        }
+    }
+    overlay.FindSpans();
+    return overlay;
+}
+
+TEST(PanePicture, FitsAStoredFrameTurnedOrMirroredWithItsOverlayAsThePictureItMakes) {
+    // `shown` is the picture as the pane is to show it; each orientation stores it its own way.
+    const QSize size(320, 240);
+    const QImage shown = Noise(size, QImage::Format_BGR888);
+    const PictureOverlay overlay = NoiseOverlay(size);
+    QImage laidOver = shown;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            BlendOver(laidOver.scanLine(y) + 3 * x, overlay.Row(y)[x]);
+
+    const int stride = size.width() * 3;
+    std::vector<uchar> stored(static_cast<size_t>(stride) * size.height());
+    struct Orientation {
+        const char* what;
+        bool upright, mirror;
+    } orientations[] = {{"upright", true, false}, {"top down", false, false},
+                        {"mirrored", true, true}, {"half turn", false, true}};
+    for (const Orientation& o : orientations) {
+        for (int y = 0; y < size.height(); ++y) {
+            const uchar* from = shown.constScanLine(y);
+            uchar* to = stored.data() + static_cast<size_t>(o.upright ? size.height() - 1 - y : y) * stride;
+            for (int x = 0; x < size.width(); ++x)
+                std::memcpy(to + 3 * (o.mirror ? size.width() - 1 - x : x), from + 3 * x, 3);
+        }
+        const CPanePicture::Rows rows{o.upright ? stored.data() + static_cast<size_t>(size.height() - 1) * stride
+                                                : stored.data(),
+                                      o.upright ? -stride : stride, size.width(), size.height(), o.mirror};
+        for (QSize pane : {QSize(161, 121), QSize(320, 240), QSize(97, 300), QSize(677, 513)}) {
+            SCOPED_TRACE(testing::Message() << o.what << " in " << pane.width() << "x" << pane.height());
+            EXPECT_TRUE(CPanePicture::Fit(rows, nullptr, pane) == CPanePicture::Fit(shown, pane));
+            EXPECT_TRUE(CPanePicture::Fit(rows, &overlay, pane) == CPanePicture::Fit(laidOver, pane));
+        }
+    }
+    // An overlay of another size is left out rather than read out of bounds.
+    const PictureOverlay small = NoiseOverlay({160, 120});
+    const CPanePicture::Rows rows{shown.constBits(), shown.bytesPerLine(), size.width(), size.height()};
+    EXPECT_TRUE(CPanePicture::Fit(rows, &small, {161, 121}) == CPanePicture::Fit(shown, {161, 121}));
+}
+
+TEST(PanePicture, AnOverlayIsLaidOverAsThePainterDrawsIt) {
+    QImage picture = Noise({64, 48}, QImage::Format_BGR888);
+    const PictureOverlay overlay = NoiseOverlay({64, 48});
+    QImage painted = picture;
+    {
+        QPainter p(&painted);
+        p.drawImage(0, 0, QImage(reinterpret_cast<const uchar*>(overlay.pixels.data()), 64, 48, 64 * 4,
+                                 QImage::Format_ARGB32_Premultiplied));
+    }
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) BlendOver(picture.scanLine(y) + 3 * x, overlay.Row(y)[x]);
+    int worst = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int i = 0; i < 64 * 3; ++i)
+            worst = std::max(worst, std::abs(picture.constScanLine(y)[i] - painted.constScanLine(y)[i]));
+    EXPECT_LE(worst, 1);
 }
 
 TEST(PanePicture, ShowsBlackUntilAPictureAndBlackAgainWithout) {

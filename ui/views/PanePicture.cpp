@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,13 @@ std::vector<int> NearestRows(int from, int to) {
     }
     return rows;
 }
+
+// A new buffer every picture would cost the allocator more than the stretch itself.
+QImage Reused(QImage reuse, QSize size) {
+    return reuse.size() == size && reuse.format() == QImage::Format_RGB32 && reuse.isDetached()
+               ? std::move(reuse)
+               : QImage(size, QImage::Format_RGB32);
+}
 }  // namespace
 
 CPanePicture::CPanePicture(int controlId, QWidget* parent) : QWidget(parent) {
@@ -53,26 +61,65 @@ void CPanePicture::SetPicture(const QImage& picture, const QImage& fitted) {
 
 QImage CPanePicture::Fit(const QImage& picture, QSize size, QImage reuse) {
     if (picture.isNull() || size.isEmpty()) return {};
-    // A new buffer every picture would cost the allocator more than the stretch itself.
-    QImage fitted = reuse.size() == size && reuse.format() == QImage::Format_RGB32 && reuse.isDetached()
-                        ? std::move(reuse)
-                        : QImage(size, QImage::Format_RGB32);
-    if (picture.format() != QImage::Format_BGR888) {
-        // Not a camera's picture: the painter stretches it.
-        fitted.fill(Qt::black);
-        QPainter p(&fitted);
-        p.drawImage(fitted.rect(), picture);
-        return fitted;
-    }
-    const std::vector<int> columns = NearestColumns(picture.width(), size.width());
-    const std::vector<int> rows = NearestRows(picture.height(), size.height());
+    if (picture.format() == QImage::Format_BGR888)
+        return Fit(Rows{picture.constBits(), picture.bytesPerLine(), picture.width(), picture.height()}, nullptr,
+                   size, std::move(reuse));
+    // Not a camera's picture: the painter stretches it.
+    QImage fitted = Reused(std::move(reuse), size);
+    fitted.fill(Qt::black);
+    QPainter p(&fitted);
+    p.drawImage(fitted.rect(), picture);
+    return fitted;
+}
+
+QImage CPanePicture::Fit(const Rows& picture, const PictureOverlay* overlay, QSize size, QImage reuse) {
+    if (!picture.top || picture.width <= 0 || picture.height <= 0 || size.isEmpty()) return {};
+    if (overlay && (overlay->width != picture.width || overlay->height != picture.height)) overlay = nullptr;
+    QImage fitted = Reused(std::move(reuse), size);
+    const std::vector<int> columns = NearestColumns(picture.width, size.width());
+    const std::vector<int> rows = NearestRows(picture.height, size.height());
+    // Where in a row each pane column's pixel lies, mirrored or not.
+    std::vector<int> offsets(columns.size());
+    for (size_t x = 0; x < columns.size(); ++x)
+        offsets[x] = 3 * (picture.mirror ? picture.width - 1 - columns[x] : columns[x]);
+    auto pack = [](const uchar* bgr) {
+        return 0xFF000000u | static_cast<uint32_t>(bgr[2]) << 16 | static_cast<uint32_t>(bgr[1]) << 8 | bgr[0];
+    };
+    // Blue, green, red and the next byte read at once are the pixel's 0xXXRRGGBB; only the row's
+    // last pixel may have no next byte.
+    const int lastOffset = 3 * (picture.width - 1);
+    auto packAt = [&](const uchar* in, int offset) {
+        if (offset == lastOffset) return pack(in + offset);
+        uint32_t v;
+        std::memcpy(&v, in + offset, sizeof v);
+        return v | 0xFF000000u;
+    };
+    const size_t rowBytes = static_cast<size_t>(picture.width) * 3;
     for (int y = 0; y < size.height(); ++y) {
+        const int row = rows[static_cast<size_t>(y)];
         auto* out = reinterpret_cast<uint32_t*>(fitted.scanLine(y));
-        const uchar* in = picture.constScanLine(rows[static_cast<size_t>(y)]);
+        const uchar* in = picture.top + picture.step * row;
+        // The frame was just written on another core: ask for the next row while this one is read.
+        if (y + 1 < size.height() && rows[static_cast<size_t>(y) + 1] != row) {
+            const uchar* next = picture.top + picture.step * rows[static_cast<size_t>(y) + 1];
+            for (size_t b = 0; b < rowBytes; b += 64) __builtin_prefetch(next + b);
+        }
+        const auto span = overlay ? overlay->spans[static_cast<size_t>(row)] : std::pair<int, int>(0, 0);
+        if (span.first >= span.second) {
+            for (int x = 0; x < size.width(); ++x) out[x] = packAt(in, offsets[static_cast<size_t>(x)]);
+            continue;
+        }
+        const uint32_t* over = overlay->Row(row);
         for (int x = 0; x < size.width(); ++x) {
-            const uchar* bgr = in + 3 * columns[static_cast<size_t>(x)];
-            out[x] = 0xFF000000u | static_cast<uint32_t>(bgr[2]) << 16 | static_cast<uint32_t>(bgr[1]) << 8 |
-                     bgr[0];
+            const int column = columns[static_cast<size_t>(x)];
+            const int offset = offsets[static_cast<size_t>(x)];
+            if (column < span.first || column >= span.second || (over[column] >> 24) == 0) {
+                out[x] = packAt(in, offset);
+                continue;
+            }
+            uchar blended[3] = {in[offset], in[offset + 1], in[offset + 2]};
+            BlendOver(blended, over[column]);
+            out[x] = pack(blended);
         }
     }
     return fitted;

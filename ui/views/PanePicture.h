@@ -3,6 +3,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include "platform/media/PictureOverlay.h"
+
 // One pane of a view: the newest picture of the slot it shows, stretched over the pane, black
 // before the first. Each picture is fitted to the pane once (off the UI thread by whoever made it,
 // else at its first paint) and painted pixel for pixel from then on. The pane is opaque, so a new
@@ -21,6 +23,19 @@ public:
     // as drawn over black. Null for a null picture or an empty size. Written into `reuse` when it
     // has that size and format and no other owner. Any thread.
     static QImage Fit(const QImage& picture, QSize size, QImage reuse = QImage());
+
+    // A camera picture as it is to be shown: width x height pixels of blue, green, red, the top
+    // row at `top` and each next one `step` bytes on (negative for a picture stored bottom row
+    // first), each row read right to left when `mirror`.
+    struct Rows {
+        const uchar* top = nullptr;
+        qsizetype step = 0;
+        int width = 0, height = 0;
+        bool mirror = false;
+    };
+    // Fit for such a picture with `overlay` (its size, or null) laid over it: the pixels that
+    // laying the overlay over the picture and fitting that gives, without making that picture.
+    static QImage Fit(const Rows& picture, const PictureOverlay* overlay, QSize size, QImage reuse = QImage());
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -40,6 +41,38 @@ TEST(CaptureDevice, TestPatternDeliversMovingPicturesAtTheAskedSize) {
         EXPECT_EQ(first.SizeBytes(), second.SizeBytes());
         EXPECT_NE(first.data, second.data) << "the picture moves";
     }
+}
+
+TEST(CaptureDevice, SharedPicturesStayAsTheyWereWhileHeld) {
+    // More pictures held at once than the device keeps for reuse, and more taken after them.
+    CaptureDevice device;
+    ASSERT_TRUE(device.Open("held", TestPatternPath(1), 160, 120, -1));
+    struct Held {
+        std::shared_ptr<const Frame> picture;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Held> held;
+    uint64_t n = 0;
+    for (int i = 0; i < 10; ++i) {
+        n = device.WaitForFrameAfter(n, kPatience);
+        ASSERT_GT(n, 0u);
+        Held h;
+        n = device.Latest(h.picture);
+        ASSERT_TRUE(h.picture);
+        h.bytes = h.picture->data;
+        held.push_back(std::move(h));
+    }
+    for (int i = 0; i < 5; ++i) n = device.WaitForFrameAfter(n, kPatience);
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i].picture->data, held[i].bytes) << "picture " << i;
+    EXPECT_NE(held.front().bytes, held.back().bytes) << "the picture moves";
+
+    // Once let go, the device's frames are reused and stay whole.
+    held.clear();
+    for (int i = 0; i < 10; ++i) n = device.WaitForFrameAfter(n, kPatience);
+    Frame copy;
+    device.LatestFrame(copy);
+    EXPECT_EQ(copy.width, 160);
+    EXPECT_EQ(copy.SizeBytes(), 160u * 120u * 3u);
 }
 
 TEST(CaptureDevice, UnopenableDeviceLeavesNothingRunning) {
