@@ -438,6 +438,13 @@ private:
     };
     std::shared_ptr<const DisplaySnapshot> m_displaySnapshot;
     std::array<CaptionPainter, kSlotCount> m_slotCaptions;  // the view timer's, one per slot
+    // Each slot's caption fitted to its pane, and the caption drawing it was fitted from; the view
+    // timer's.
+    struct FittedCaption {
+        uint64_t drawn = 0;
+        PictureOverlay overlay;
+    };
+    std::array<FittedCaption, kSlotCount> m_slotFittedCaptions;
     CRecorder m_recorder;  // declared before the record timer: the timer's thread ends first
     PeriodicThread m_viewTimer;
     PeriodicThread m_recordTimer;

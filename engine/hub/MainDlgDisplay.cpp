@@ -95,6 +95,14 @@ void CMainDlg::ViewTick() {
             const double scale = static_cast<double>(pane.width()) / rows->width;
             const PictureOverlay* overlay =
                 caption.Overlay(QSize(rows->width, rows->height), shown.camera, now, scale);
+            // The caption changes once a second at most: fitted to the pane then, not per picture.
+            FittedCaption& kept = m_slotFittedCaptions[static_cast<size_t>(shown.slot)];
+            if (overlay && (kept.drawn != caption.OverlaysDrawn() || kept.overlay.width != pane.width() ||
+                            kept.overlay.height != pane.height())) {
+                CPanePicture::FitOverlay(*overlay, pane, kept.overlay);
+                kept.drawn = caption.OverlaysDrawn();
+            }
+            if (overlay) overlay = &kept.overlay;
             QImage picture = CPanePicture::Fit(*rows, overlay, pane);
             fitted[shown.slot] = picture;
             pictures[shown.slot] = std::move(picture);

@@ -227,15 +227,41 @@ const PictureOverlay* CaptionPainter::Overlay(QSize size, const CCameraData& cam
                                               double displayScale) {
     // Text needs the fonts of a GUI application; a program without one draws no caption.
     if (size.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+    // Asked again for the same picture, as for every picture of a second: nothing to lay out.
+    const bool clock = camera.m_bShowDate != 0 || camera.m_bShowTime != 0;
+    const Inputs inputs{size,
+                        clock ? now : 0,
+                        displayScale,
+                        camera.m_strName,
+                        camera.m_strCaptionMessage,
+                        camera.m_strFontName,
+                        camera.m_bShowName,
+                        camera.m_bShowDate,
+                        camera.m_bShowTime,
+                        camera.m_bShowMessage,
+                        camera.m_nDateTimePos,
+                        camera.m_nMessagePos,
+                        camera.m_nFontSize,
+                        camera.m_bFontBold,
+                        camera.m_bFontItalic,
+                        camera.m_bFontUnderline,
+                        camera.m_bFontStrikeOut,
+                        camera.m_crTextColor,
+                        camera.m_crTextBkColor,
+                        camera.m_nBkStyle};
+    if (m_inputs && *m_inputs == inputs) return m_answer;
+    m_inputs = inputs;
+    m_answer = nullptr;
+
     const std::optional<Texts> texts = Compose(camera, DateTimeText(camera, now));
     if (!texts) return nullptr;
     const QSizeF area = size;
     const QFont asked = CaptionFont(camera, displayScale);
-    const Colours colours{camera.m_crTextColor, camera.m_crTextBkColor, camera.m_nBkStyle};
     const bool sameLayout = m_laidOut && m_layout.texts == *texts && m_layout.asked == asked && m_layout.area == area;
-    if (sameLayout && m_overlayDrawn && m_colours == colours) return &m_overlay;
-
-    m_overlay.Reset(size.width(), size.height());
+    if (m_overlay.width == size.width() && m_overlay.height == size.height())
+        m_overlay.Clear();
+    else
+        m_overlay.Reset(size.width(), size.height());
     QImage canvas(reinterpret_cast<uchar*>(m_overlay.pixels.data()), size.width(), size.height(),
                   static_cast<qsizetype>(size.width()) * 4, QImage::Format_ARGB32_Premultiplied);
     {
@@ -247,9 +273,9 @@ const PictureOverlay* CaptionPainter::Overlay(QSize size, const CCameraData& cam
         Paint(painter, m_layout, camera);
     }
     m_overlay.FindSpans();
-    m_colours = colours;
-    m_overlayDrawn = true;
-    return &m_overlay;
+    ++m_drawn;
+    m_answer = &m_overlay;
+    return m_answer;
 }
 
 QString CaptionPainter::DateTimeText(const CCameraData& camera, int64_t now) {

@@ -6,6 +6,8 @@
 #include <QSizeF>
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/media/PictureOverlay.h"
 
@@ -60,12 +62,20 @@ public:
         Placed text, message, mark;
     };
 
-    // The colours the overlay was drawn in.
-    struct Colours {
-        int32_t text = 0, box = 0;
+    // Everything of a call the overlay depends on: the same again is answered with the kept overlay.
+    struct Inputs {
+        QSize size;
+        int64_t now = 0;
+        double displayScale = 0;
+        std::string name, message, fontName;
+        int showName = 0, showDate = 0, showTime = 0, showMessage = 0, textPos = 0, messagePos = 0;
+        int fontSize = 0, bold = 0, italic = 0, underline = 0, strikeOut = 0;
+        int32_t textColour = 0, boxColour = 0;
         int boxStyle = 0;
-        bool operator==(const Colours&) const = default;
+        bool operator==(const Inputs&) const = default;
     };
+    // Counts the overlays drawn: it changes whenever Overlay answers with a different picture.
+    uint64_t OverlaysDrawn() const { return m_drawn; }
 
 private:
     QString DateTimeText(const CCameraData& camera, int64_t now);
@@ -75,7 +85,8 @@ private:
     QString m_clockText;
     Layout m_layout;
     bool m_laidOut = false;
-    Colours m_colours;
+    std::optional<Inputs> m_inputs;  // of the last answer
+    const PictureOverlay* m_answer = nullptr;
     PictureOverlay m_overlay;
-    bool m_overlayDrawn = false;  // m_overlay shows m_layout in m_colours
+    uint64_t m_drawn = 0;
 };

@@ -1,5 +1,8 @@
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -19,10 +22,24 @@ struct PictureOverlay {
         spans.assign(static_cast<size_t>(height), {0, 0});
     }
     const uint32_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+    // Makes every pixel transparent again, touching only the drawn ones.
+    void Clear() {
+        for (int y = 0; y < height; ++y) {
+            auto& [first, end] = spans[static_cast<size_t>(y)];
+            if (first < end) std::fill(pixels.begin() + y * static_cast<ptrdiff_t>(width) + first,
+                                       pixels.begin() + y * static_cast<ptrdiff_t>(width) + end, 0u);
+            first = end = 0;
+        }
+    }
     // Works out the spans once the pixels are drawn.
     void FindSpans() {
         for (int y = 0; y < height; ++y) {
             const uint32_t* row = Row(y);
+            // A transparent pixel is 0 throughout, premultiplied; most rows have nothing drawn.
+            if (row[0] == 0 && std::memcmp(row, row + 1, (static_cast<size_t>(width) - 1) * sizeof *row) == 0) {
+                spans[static_cast<size_t>(y)] = {0, 0};
+                continue;
+            }
             int first = 0, end = width;
             while (first < width && (row[first] >> 24) == 0) ++first;
             while (end > first && (row[end - 1] >> 24) == 0) --end;

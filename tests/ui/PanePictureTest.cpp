@@ -98,7 +98,7 @@ PictureOverlay NoiseOverlay(QSize size) {
     return overlay;
 }
 
-TEST(PanePicture, FitsAStoredFrameTurnedOrMirroredWithItsOverlayAsThePictureItMakes) {
+TEST(PanePicture, FitsAStoredFrameTurnedOrMirroredWithItsFittedOverlayAsThePictureItMakes) {
     // `shown` is the picture as the pane is to show it; each orientation stores it its own way.
     const QSize size(320, 240);
     const QImage shown = Noise(size, QImage::Format_BGR888);
@@ -128,13 +128,16 @@ TEST(PanePicture, FitsAStoredFrameTurnedOrMirroredWithItsOverlayAsThePictureItMa
         for (QSize pane : {QSize(161, 121), QSize(320, 240), QSize(97, 300), QSize(677, 513)}) {
             SCOPED_TRACE(testing::Message() << o.what << " in " << pane.width() << "x" << pane.height());
             EXPECT_TRUE(CPanePicture::Fit(rows, nullptr, pane) == CPanePicture::Fit(shown, pane));
-            EXPECT_TRUE(CPanePicture::Fit(rows, &overlay, pane) == CPanePicture::Fit(laidOver, pane));
+            PictureOverlay fitted;
+            CPanePicture::FitOverlay(overlay, pane, fitted);
+            EXPECT_TRUE(CPanePicture::Fit(rows, &fitted, pane) == CPanePicture::Fit(laidOver, pane));
         }
     }
-    // An overlay of another size is left out rather than read out of bounds.
-    const PictureOverlay small = NoiseOverlay({160, 120});
+    // An overlay fitted to another pane is left out rather than read out of bounds.
+    PictureOverlay other;
+    CPanePicture::FitOverlay(overlay, {160, 120}, other);
     const CPanePicture::Rows rows{shown.constBits(), shown.bytesPerLine(), size.width(), size.height()};
-    EXPECT_TRUE(CPanePicture::Fit(rows, &small, {161, 121}) == CPanePicture::Fit(shown, {161, 121}));
+    EXPECT_TRUE(CPanePicture::Fit(rows, &other, {161, 121}) == CPanePicture::Fit(shown, {161, 121}));
 }
 
 TEST(PanePicture, AnOverlayIsLaidOverAsThePainterDrawsIt) {

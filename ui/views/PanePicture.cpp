@@ -72,9 +72,31 @@ QImage CPanePicture::Fit(const QImage& picture, QSize size, QImage reuse) {
     return fitted;
 }
 
-QImage CPanePicture::Fit(const Rows& picture, const PictureOverlay* overlay, QSize size, QImage reuse) {
+void CPanePicture::FitOverlay(const PictureOverlay& overlay, QSize size, PictureOverlay& fitted) {
+    fitted.Reset(size.width(), size.height());
+    if (overlay.width <= 0 || fitted.width <= 0) return;
+    const std::vector<int> columns = NearestColumns(overlay.width, size.width());
+    const std::vector<int> rows = NearestRows(overlay.height, size.height());
+    for (int y = 0; y < fitted.height; ++y) {
+        const int row = rows[static_cast<size_t>(y)];
+        const auto [first, end] = overlay.spans[static_cast<size_t>(row)];
+        if (first >= end) continue;
+        const uint32_t* in = overlay.Row(row);
+        uint32_t* out = fitted.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(fitted.width);
+        for (int x = 0; x < fitted.width; ++x) {
+            const int column = columns[static_cast<size_t>(x)];
+            if (column >= first && column < end) out[x] = in[column];
+        }
+    }
+    fitted.FindSpans();
+}
+
+QImage CPanePicture::Fit(const Rows& picture, const PictureOverlay* fittedOverlay, QSize size, QImage reuse) {
     if (!picture.top || picture.width <= 0 || picture.height <= 0 || size.isEmpty()) return {};
-    if (overlay && (overlay->width != picture.width || overlay->height != picture.height)) overlay = nullptr;
+    const PictureOverlay* overlay =
+        fittedOverlay && fittedOverlay->width == size.width() && fittedOverlay->height == size.height()
+            ? fittedOverlay
+            : nullptr;
     QImage fitted = Reused(std::move(reuse), size);
     const std::vector<int> columns = NearestColumns(picture.width, size.width());
     const std::vector<int> rows = NearestRows(picture.height, size.height());
@@ -82,18 +104,9 @@ QImage CPanePicture::Fit(const Rows& picture, const PictureOverlay* overlay, QSi
     std::vector<int> offsets(columns.size());
     for (size_t x = 0; x < columns.size(); ++x)
         offsets[x] = 3 * (picture.mirror ? picture.width - 1 - columns[x] : columns[x]);
-    auto pack = [](const uchar* bgr) {
-        return 0xFF000000u | static_cast<uint32_t>(bgr[2]) << 16 | static_cast<uint32_t>(bgr[1]) << 8 | bgr[0];
-    };
     // Blue, green, red and the next byte read at once are the pixel's 0xXXRRGGBB; only the row's
     // last pixel may have no next byte.
     const int lastOffset = 3 * (picture.width - 1);
-    auto packAt = [&](const uchar* in, int offset) {
-        if (offset == lastOffset) return pack(in + offset);
-        uint32_t v;
-        std::memcpy(&v, in + offset, sizeof v);
-        return v | 0xFF000000u;
-    };
     const size_t rowBytes = static_cast<size_t>(picture.width) * 3;
     for (int y = 0; y < size.height(); ++y) {
         const int row = rows[static_cast<size_t>(y)];
@@ -104,22 +117,26 @@ QImage CPanePicture::Fit(const Rows& picture, const PictureOverlay* overlay, QSi
             const uchar* next = picture.top + picture.step * rows[static_cast<size_t>(y) + 1];
             for (size_t b = 0; b < rowBytes; b += 64) __builtin_prefetch(next + b);
         }
-        const auto span = overlay ? overlay->spans[static_cast<size_t>(row)] : std::pair<int, int>(0, 0);
-        if (span.first >= span.second) {
-            for (int x = 0; x < size.width(); ++x) out[x] = packAt(in, offsets[static_cast<size_t>(x)]);
-            continue;
-        }
-        const uint32_t* over = overlay->Row(row);
         for (int x = 0; x < size.width(); ++x) {
-            const int column = columns[static_cast<size_t>(x)];
             const int offset = offsets[static_cast<size_t>(x)];
-            if (column < span.first || column >= span.second || (over[column] >> 24) == 0) {
-                out[x] = packAt(in, offset);
+            if (offset == lastOffset) {
+                const uchar* bgr = in + offset;
+                out[x] = 0xFF000000u | static_cast<uint32_t>(bgr[2]) << 16 | static_cast<uint32_t>(bgr[1]) << 8 |
+                         bgr[0];
                 continue;
             }
-            uchar blended[3] = {in[offset], in[offset + 1], in[offset + 2]};
-            BlendOver(blended, over[column]);
-            out[x] = pack(blended);
+            uint32_t v;
+            std::memcpy(&v, in + offset, sizeof v);
+            out[x] = v | 0xFF000000u;
+        }
+        if (!overlay) continue;
+        const auto [first, end] = overlay->spans[static_cast<size_t>(y)];
+        const uint32_t* over = overlay->Row(y);
+        for (int x = first; x < end; ++x) {
+            if (over[x] >> 24 == 0xFF)
+                out[x] = over[x];  // covered: the picture does not show through
+            else
+                BlendOver(reinterpret_cast<uint8_t*>(out + x), over[x]);  // blue, green, red first in memory
         }
     }
     return fitted;

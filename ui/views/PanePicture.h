@@ -33,9 +33,13 @@ public:
         int width = 0, height = 0;
         bool mirror = false;
     };
-    // Fit for such a picture with `overlay` (its size, or null) laid over it: the pixels that
-    // laying the overlay over the picture and fitting that gives, without making that picture.
-    static QImage Fit(const Rows& picture, const PictureOverlay* overlay, QSize size, QImage reuse = QImage());
+    // `overlay`, made for a picture, as it lies over that picture fitted to `size`: each pane pixel
+    // takes the overlay pixel over the picture pixel it shows. Into `fitted`, reusing its storage.
+    static void FitOverlay(const PictureOverlay& overlay, QSize size, PictureOverlay& fitted);
+    // Fit for such a picture with an overlay laid over it: `fittedOverlay` is the overlay fitted
+    // to `size` already (FitOverlay); null, or of another size, lays nothing over.
+    static QImage Fit(const Rows& picture, const PictureOverlay* fittedOverlay, QSize size,
+                      QImage reuse = QImage());
 
 protected:
     void paintEvent(QPaintEvent* event) override;
