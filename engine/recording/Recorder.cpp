@@ -1,7 +1,6 @@
 #include "engine/recording/Recorder.h"
 
 #include "engine/motion/FrameCopy.h"
-#include "engine/snapshot/Caption.h"
 #include "platform/app/Clock.h"
 
 namespace {
@@ -119,7 +118,7 @@ void CRecorder::RecordSlot(const SlotPlan& plan, Clock::time_point now, bool fin
     Frame& kept = m_kept[static_cast<size_t>(plan.slot)];
     TakeLatestFrame(plan, kept);
     auto frame = std::make_shared<Frame>(kept);
-    DrawCaption(*frame, plan.source.camera, NowSeconds());
+    m_captions[static_cast<size_t>(plan.slot)].Draw(*frame, plan.source.camera, NowSeconds());
     WriteRecordings(plan, frame, now, final);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/recording/EncodeWorkers.h"
 #include "engine/recording/FramePacer.h"
 #include "engine/recording/RecordPurpose.h"
+#include "engine/snapshot/Caption.h"
 #include "platform/media/Frame.h"
 
 // Where a display slot's recorded frames come from, as the UI thread last saw the camera.
@@ -129,6 +130,7 @@ private:
     std::mutex m_stepMutex;
     std::shared_ptr<const Plan> m_plan;
     std::array<Frame, kSlotCount> m_kept;  // each slot's last good frame, as oriented, no caption
+    std::array<CaptionPainter, kSlotCount> m_captions;  // each slot's, kept from frame to frame
 
     std::atomic<int64_t> m_written{0}, m_repeated{0}, m_dropped{0};
     // Last: its threads are joined before anything they write into goes away.
