@@ -104,9 +104,9 @@ QImage CPanePicture::Fit(const Rows& picture, const PictureOverlay* fittedOverla
     std::vector<int> offsets(columns.size());
     for (size_t x = 0; x < columns.size(); ++x)
         offsets[x] = 3 * (picture.mirror ? picture.width - 1 - columns[x] : columns[x]);
-    // Blue, green, red and the next byte read at once are the pixel's 0xXXRRGGBB; only the row's
-    // last pixel may have no next byte.
-    const int lastOffset = 3 * (picture.width - 1);
+    // Blue, green, red and the next byte read at once are the pixel's 0xXXRRGGBB. Every row has a
+    // next byte after its last pixel but the row stored last, read a byte at a time.
+    const uchar* storedLast = picture.step < 0 ? picture.top : picture.top + picture.step * (picture.height - 1);
     const size_t rowBytes = static_cast<size_t>(picture.width) * 3;
     for (int y = 0; y < size.height(); ++y) {
         const int row = rows[static_cast<size_t>(y)];
@@ -117,17 +117,19 @@ QImage CPanePicture::Fit(const Rows& picture, const PictureOverlay* fittedOverla
             const uchar* next = picture.top + picture.step * rows[static_cast<size_t>(y) + 1];
             for (size_t b = 0; b < rowBytes; b += 64) __builtin_prefetch(next + b);
         }
-        for (int x = 0; x < size.width(); ++x) {
-            const int offset = offsets[static_cast<size_t>(x)];
-            if (offset == lastOffset) {
-                const uchar* bgr = in + offset;
+        const int* offset = offsets.data();
+        if (in != storedLast) {
+            for (int x = 0; x < size.width(); ++x) {
+                uint32_t v;
+                std::memcpy(&v, in + offset[x], sizeof v);
+                out[x] = v | 0xFF000000u;
+            }
+        } else {
+            for (int x = 0; x < size.width(); ++x) {
+                const uchar* bgr = in + offset[x];
                 out[x] = 0xFF000000u | static_cast<uint32_t>(bgr[2]) << 16 | static_cast<uint32_t>(bgr[1]) << 8 |
                          bgr[0];
-                continue;
             }
-            uint32_t v;
-            std::memcpy(&v, in + offset, sizeof v);
-            out[x] = v | 0xFF000000u;
         }
         if (!overlay) continue;
         const auto [first, end] = overlay->spans[static_cast<size_t>(y)];
