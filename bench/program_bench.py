@@ -2,7 +2,8 @@
 """The whole program at work: the real kelvane with 16 test-pattern cameras in the 16-pane layout on
 its own virtual display, (a) live, (b) with every camera's alerts on, (c) every camera recording an
 alert clip with Microsoft Video 1. For each: the CPU share of one core and the resident memory,
-with the CPU's ratio against ffmpeg decoding the same 16 test sources (the floor of capture alone).
+with the CPU's ratio against ffmpeg decoding the same 16 test sources (the floor of capture alone),
+measured just before and just after the mode.
 
   program_bench.py BUILD_DIR [SECONDS] [MODE ...]
 
@@ -117,16 +118,22 @@ def main():
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     try:
         display = ":" + xvfb.stdout.readline().decode().strip()
+        # The floor is measured before and after each mode, and the mode is set against their mean:
+        # a machine that gets busier or quieter during the run moves both alike.
         floor = ffmpeg_floor(seconds)
         print("   ffmpeg decoding the 16 test sources: %.1f %% of a core (the floor)" % (100 * floor))
         for mode in modes:
             got = run_kelvane(build, mode, seconds, display)
+            after = ffmpeg_floor(seconds)
+            print("   ffmpeg decoding the 16 test sources: %.1f %% of a core (the floor)" % (100 * after))
+            bracket = (floor + after) / 2
+            floor = after
             if not got:
                 print("   %s: did not start (no figures)" % mode)
                 continue
             share, rss = got
-            print("   %s: %.1f %% of a core, %.2f x the floor (%s); resident %.0f MB (goal <= %d MB)" %
-                  (mode, 100 * share, share / floor if floor > 0 else 0, goals[mode] or "no goal", rss,
+            print("   %s: %.1f %% of a core, %.2f x the floor on either side (%s); resident %.0f MB (goal <= %d MB)" %
+                  (mode, 100 * share, share / bracket if bracket > 0 else 0, goals[mode] or "no goal", rss,
                    12 * CAMERAS + 80))
     finally:
         xvfb.terminate()
