@@ -84,13 +84,9 @@ void CCaptureGraph::Stop() {
 int CCaptureGraph::GrabFrame(Frame& dest, int /*viewType*/) {
     // A buffer sized for another picture gets nothing.
     const int w = m_device.Width(), h = m_device.Height();
-    if (dest.width != w || dest.height != h || dest.stride != w * 3 ||
-        dest.data.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 3) {
-        return 0;
-    }
+    if (!dest.IsPacked(w, h)) return 0;
     std::shared_ptr<const Frame> latest;
-    if (LatestPicture(latest) != 1 || latest->data.size() != dest.data.size() || latest->stride != dest.stride)
-        return 0;
+    if (LatestPicture(latest) != 1 || !latest->IsPacked(w, h)) return 0;
     std::copy(latest->data.begin(), latest->data.end(), dest.data.begin());
     return 1;
 }

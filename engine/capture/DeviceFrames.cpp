@@ -13,9 +13,7 @@ bool DeviceFrames::Grab(CCaptureGraph& capture, int /*viewType*/) {
     std::shared_ptr<const Frame> fresh;
     if (capture.LatestPicture(fresh) != 1) return false;
     // Readers count on the allocated size with packed rows.
-    if (fresh->width != width || fresh->height != height || fresh->stride != width * 3 ||
-        fresh->data.size() != static_cast<size_t>(fresh->stride) * static_cast<size_t>(height))
-        return false;
+    if (!fresh->IsPacked(width, height)) return false;
     std::lock_guard lock(m_mutex);
     if (!m_latest || m_latest->width != width || m_latest->height != height) return false;  // resized meanwhile
     m_previous = std::move(m_latest);

@@ -203,24 +203,14 @@ void CaptionPainter::Draw(QImage& picture, const CCameraData& camera, int64_t no
         QPainter(&picture).drawImage(0, 0, over);
         return;
     }
-    for (int y = 0; y < overlay->height; ++y) {
-        const auto [first, end] = overlay->spans[static_cast<size_t>(y)];
-        const uint32_t* over = overlay->Row(y);
-        uchar* row = picture.scanLine(y);
-        for (int x = first; x < end; ++x) BlendOver(row + 3 * x, over[x]);
-    }
+    for (int y = 0; y < overlay->height; ++y) overlay->LayOverRow(y, picture.scanLine(y), 3);
 }
 
 void CaptionPainter::Draw(Frame& frame, const CCameraData& camera, int64_t now) {
     if (frame.Empty()) return;
     const PictureOverlay* overlay = Overlay(QSize(frame.width, frame.height), camera, now);
     if (!overlay) return;
-    for (int y = 0; y < overlay->height; ++y) {
-        const auto [first, end] = overlay->spans[static_cast<size_t>(y)];
-        const uint32_t* over = overlay->Row(y);
-        uint8_t* row = frame.TopRow(y);
-        for (int x = first; x < end; ++x) BlendOver(row + 3 * x, over[x]);
-    }
+    for (int y = 0; y < overlay->height; ++y) overlay->LayOverRow(y, frame.TopRow(y), 3);
 }
 
 const PictureOverlay* CaptionPainter::Overlay(QSize size, const CCameraData& camera, int64_t now,

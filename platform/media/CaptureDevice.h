@@ -23,9 +23,9 @@ enum class CaptureState {
 
 // One open capture device. A thread of its own ("capture: <name>") reads, decodes and converts
 // every picture into a frame nobody else holds and publishes it, so readers take the newest
-// picture, shared and never written again, without waiting for decoding or copying it. A device that ends, errs or sends nothing for a few
-// seconds turns Failed (its last picture stays), is reopened every second, and turns Running
-// again with its next picture.
+// picture, shared and never written again, without waiting for decoding or copying it. A device
+// that ends, errs or sends nothing for a few seconds turns Failed (its last picture stays), is
+// reopened every second, and turns Running again with its next picture.
 class CaptureDevice {
 public:
     using StateCallback = std::function<void(CaptureState)>;

@@ -27,6 +27,11 @@ struct Frame {
         data.assign(static_cast<size_t>(stride) * static_cast<size_t>(h), 0);
     }
     bool Empty() const { return width <= 0 || height <= 0 || data.empty(); }
+    // Exactly w x h pixels with tightly packed rows.
+    bool IsPacked(int w, int h) const {
+        return width == w && height == h && stride == w * 3 &&
+               data.size() == static_cast<size_t>(stride) * static_cast<size_t>(h);
+    }
     size_t SizeBytes() const { return data.size(); }
 
     // Row `y` counted from the bottom of the picture (the storage order).

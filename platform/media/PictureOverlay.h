@@ -46,6 +46,8 @@ struct PictureOverlay {
             spans[static_cast<size_t>(y)] = {first, end};
         }
     }
+    // Lays row `y` over `row`: pixels `pixelBytes` apart, blue, green, red first in each.
+    void LayOverRow(int y, uint8_t* row, int pixelBytes) const;
 };
 
 // The premultiplied `over` laid on the blue, green, red pixel `bgr`, rounded as the painter
@@ -53,6 +55,12 @@ struct PictureOverlay {
 inline void BlendOver(uint8_t* bgr, uint32_t over) {
     const uint32_t alpha = over >> 24;
     if (alpha == 0) return;
+    if (alpha == 0xFF) {  // covered: the picture does not show through
+        bgr[0] = static_cast<uint8_t>(over);
+        bgr[1] = static_cast<uint8_t>(over >> 8);
+        bgr[2] = static_cast<uint8_t>(over >> 16);
+        return;
+    }
     const uint32_t keep = 255 - alpha;
     auto kept = [keep](uint32_t v) {
         const uint32_t t = v * keep + 0x80;
@@ -61,4 +69,10 @@ inline void BlendOver(uint8_t* bgr, uint32_t over) {
     bgr[0] = static_cast<uint8_t>((over & 0xFF) + kept(bgr[0]));
     bgr[1] = static_cast<uint8_t>(((over >> 8) & 0xFF) + kept(bgr[1]));
     bgr[2] = static_cast<uint8_t>(((over >> 16) & 0xFF) + kept(bgr[2]));
+}
+
+inline void PictureOverlay::LayOverRow(int y, uint8_t* row, int pixelBytes) const {
+    const auto [first, end] = spans[static_cast<size_t>(y)];
+    const uint32_t* over = Row(y);
+    for (int x = first; x < end; ++x) BlendOver(row + static_cast<ptrdiff_t>(x) * pixelBytes, over[x]);
 }

@@ -131,15 +131,8 @@ QImage CPanePicture::Fit(const Rows& picture, const PictureOverlay* fittedOverla
                          bgr[0];
             }
         }
-        if (!overlay) continue;
-        const auto [first, end] = overlay->spans[static_cast<size_t>(y)];
-        const uint32_t* over = overlay->Row(y);
-        for (int x = first; x < end; ++x) {
-            if (over[x] >> 24 == 0xFF)
-                out[x] = over[x];  // covered: the picture does not show through
-            else
-                BlendOver(reinterpret_cast<uint8_t*>(out + x), over[x]);  // blue, green, red first in memory
-        }
+        // 0xFFRRGGBB in memory is blue, green, red, then the alpha the blend leaves alone.
+        if (overlay) overlay->LayOverRow(y, reinterpret_cast<uint8_t*>(out), 4);
     }
     return fitted;
 }
