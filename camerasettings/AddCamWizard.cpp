@@ -14,7 +14,7 @@
 #include "camerasettings/AddCamSummaryPage.h"
 #include "core/HelperFunc.h"
 #include "core/SysDataStore.h"
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/DialogButton.h"

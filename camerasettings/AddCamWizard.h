@@ -8,7 +8,7 @@
 
 #include "core/CameraData.h"
 #include "engine/capture/CaptureDeviceTable.h"
-#include "ui/dialogs/HubSender.h"
+#include "ui/hub/HubSender.h"
 #include "ui/toolkit/JpegPicture.h"
 
 class CSysDataStore;

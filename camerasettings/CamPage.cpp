@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "core/SysDataStore.h"
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 #include "engine/motion/FrameCopy.h"
 
 const QColor CCamPage::kPlate(245, 243, 243);

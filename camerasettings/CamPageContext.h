@@ -4,7 +4,7 @@
 
 #include "engine/capture/CaptureDeviceTable.h"
 #include "platform/media/Frame.h"
-#include "ui/dialogs/HubSender.h"
+#include "ui/hub/HubSender.h"
 
 class CAlertType;
 class CCameraData;

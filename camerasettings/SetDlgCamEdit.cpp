@@ -17,7 +17,7 @@
 #include "camerasettings/VideoTextPage.h"
 #include "core/HelperFunc.h"
 #include "core/SysDataStore.h"
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/StringTable.h"

@@ -10,7 +10,7 @@
 #include <numeric>
 
 #include "core/SysDataStore.h"
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ControlId.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/dialogs/HubSender.h"
+#include "ui/hub/HubSender.h"
 #include "ui/toolkit/JpegPicture.h"
 
 class CSysDataStore;

@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "core/MonitorApp.h"
-#include "engine/hub/MainDlg.h"
+#include "hub/MainDlg.h"
 #include "platform/app/ExitSignals.h"
 #include "platform/app/MessageBoxWidget.h"
 #include "platform/app/ProgramDir.h"

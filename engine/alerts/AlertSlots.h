@@ -2,7 +2,7 @@
 #include <array>
 #include <optional>
 
-#include "engine/HubMessages.h"
+#include "core/DisplaySlots.h"
 #include "engine/alerts/ActionHolds.h"
 #include "engine/alerts/AlertClip.h"
 #include "engine/alerts/PeriodRule.h"

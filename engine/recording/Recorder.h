@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/CameraData.h"
-#include "engine/HubMessages.h"
+#include "core/DisplaySlots.h"
 #include "engine/recording/AviVfwWriter.h"
 #include "engine/recording/EncodeWorkers.h"
 #include "engine/recording/FramePacer.h"

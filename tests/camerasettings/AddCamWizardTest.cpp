@@ -19,7 +19,7 @@
 #include "camerasettings/AddCamSummaryPage.h"
 #include "camerasettings/AddCamWizard.h"
 #include "core/SysDataStore.h"
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 #include "ui/UiTestApp.h"

@@ -17,7 +17,7 @@
 #include "appsettings/SettingsTestKit.h"
 #include "camerasettings/SetDlgCamEdit.h"
 #include "core/AlertType.h"
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 

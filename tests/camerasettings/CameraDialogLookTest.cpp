@@ -23,7 +23,7 @@
 #include "camerasettings/AddCamWizard.h"
 #include "camerasettings/SetDlgCamMan.h"
 #include "core/SysDataStore.h"
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/JpegPicture.h"
 #include "ui/toolkit/SkinButtonBase.h"

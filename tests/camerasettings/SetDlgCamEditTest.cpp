@@ -22,7 +22,7 @@
 #include "camerasettings/MotionPage.h"
 #include "camerasettings/SetDlgCamEdit.h"
 #include "camerasettings/VideoTextPage.h"
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 #include "engine/TinyCamera.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"

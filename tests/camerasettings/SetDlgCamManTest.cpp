@@ -10,7 +10,7 @@
 
 #include "camerasettings/SetDlgCamMan.h"
 #include "core/SysDataStore.h"
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 #include "ui/UiTestApp.h"

@@ -96,6 +96,8 @@ TEST_F(CaptureGraphTest, DeviceFramesTakeTheCapturePictureOfTheAllocatedSizeOnly
     DeviceFrames frames;
     EXPECT_FALSE(frames.Grab(graph, 0)) << "nothing allocated";
 
+    Frame arrived(graph.Width(), graph.Height());
+    ASSERT_TRUE(GrabUntil(graph, arrived, [] { return true; })) << "the camera's first picture";
     frames.Allocate(graph.Width(), graph.Height());
     const std::vector<uint8_t> black(static_cast<size_t>(graph.Width()) * graph.Height() * 3, 0);
     ASSERT_TRUE(frames.Grab(graph, 0));

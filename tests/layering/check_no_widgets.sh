@@ -7,9 +7,9 @@ for d in core netserver platform/media platform/net engine; do
   [[ -d "$root/$d" ]] && dirs+=("$root/$d")
 done
 ((${#dirs[@]} == 0)) && exit 0
-# The hub (engine/hub) is where the engine meets windows; the platform window pieces are separate.
+# The platform window pieces are separate from the media and net layers.
 hits=$(grep -rnE '#include *<(QtWidgets/|QWidget|QDialog|QApplication|QMessageBox|QFileDialog|QPushButton|QLabel|QMenu|QMainWindow)' \
-  "${dirs[@]}" --include='*.h' --include='*.cpp' | grep -v "/engine/hub/" | grep -v "/engine/ui/" || true)
+  "${dirs[@]}" --include='*.h' --include='*.cpp' || true)
 if [[ -n "$hits" ]]; then
   echo "widget includes below the window layer:"
   echo "$hits"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/SysDataStore.h"
-#include "engine/HubMessages.h"
-#include "engine/HubState.h"
+#include "ui/hub/HubMessages.h"
+#include "ui/hub/HubState.h"
 #include "ui/views/ViewBase.h"
 
 // The hub as a view sees it: its per-slot state and a send that records every command. By default

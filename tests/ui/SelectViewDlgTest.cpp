@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "UiTestApp.h"
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/dialogs/SelectViewDlg.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"

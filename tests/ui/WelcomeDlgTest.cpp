@@ -8,7 +8,7 @@
 
 #include "UiTestApp.h"
 #include "core/SysDataStore.h"
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/dialogs/CoverWnd.h"
 #include "ui/dialogs/SelectViewDlg.h"
 #include "ui/dialogs/WelcomeDlg.h"

@@ -3,7 +3,7 @@
 #include <QRect>
 #include <QSize>
 
-#include "ui/dialogs/HubSender.h"
+#include "ui/hub/HubSender.h"
 #include "ui/dialogs/SkinPanelDialog.h"
 
 // The view-mode chooser (template 1008): one skinned button per layout. Each click asks the main

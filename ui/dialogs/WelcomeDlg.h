@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/dialogs/HubSender.h"
+#include "ui/hub/HubSender.h"
 #include "ui/dialogs/SkinPanelDialog.h"
 
 class CSysDataStore;

@@ -1,6 +1,6 @@
 #include "ui/views/GUITab34VH.h"
 
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 
 namespace {
 // The four strip layouts, in the column order of the tables below.

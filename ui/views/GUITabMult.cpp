@@ -1,6 +1,6 @@
 #include "ui/views/GUITabMult.h"
 
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 
 namespace {
 constexpr int kMenuId = 1951, kHelpId = 1946, kMinimizeId = 1944, kViewModeId = 1945, kExitId = 1943;

@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "core/SysDataStore.h"
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 #include "platform/app/Clock.h"
 #include "platform/app/StringTable.h"
 #include "ui/toolkit/ControlId.h"

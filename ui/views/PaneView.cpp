@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <algorithm>
 
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 #include "platform/app/Clock.h"
 #include "platform/app/StringTable.h"
 #include "ui/toolkit/ControlId.h"

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "core/SysDataStore.h"
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ResourceRegistry.h"
 
 CViewBase::CViewBase(const HubLink& hub, const LayoutRow& layout, QWidget* parent)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/HubState.h"
+#include "ui/hub/HubState.h"
 #include "engine/layout/LayoutTable.h"
 
 class CSysDataStore;

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "engine/HubMessages.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/toolkit/SkinMenu.h"
 
 namespace {

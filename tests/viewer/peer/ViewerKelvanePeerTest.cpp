@@ -13,8 +13,8 @@
 
 #include "apps/ProgramRun.h"
 #include "core/SysDataStore.h"
-#include "engine/HubMessages.h"
-#include "engine/hub/MainDlg.h"
+#include "ui/hub/HubMessages.h"
+#include "hub/MainDlg.h"
 #include "peers/FfProbe.h"
 #include "platform/app/ProgramDir.h"
 #include "tests/peers/FreePort.h"

@@ -1,0 +1,242 @@
+// The pre-alarm cache: one-second segments per camera, the newest kept, and the merge threads that
+// put the cached seconds in front of a finished recording.
+#include <algorithm>
+#include <chrono>
+
+#include "core/AppPath.h"
+#include "hub/MainDlg.h"
+#include "engine/recording/VideoFileName.h"
+#include "platform/app/Clock.h"
+
+namespace {
+
+// How long the exit waits for running merges before it stops them.
+constexpr std::chrono::seconds kMergeJoinLimit{60};
+
+bool WantsCache(const CCameraData& cam) {
+    return cam.m_bCacheForMotion == 1 || cam.m_bCacheForPeriod == 1 || cam.m_bCacheForScheduler == 1 ||
+           cam.m_bCacheForButtons == 1;
+}
+
+// N, held to the range the settings allow, so a damaged settings file cannot ask for years.
+int PreEventSeconds(const CCameraData& cam) {
+    return std::clamp(cam.m_nPreEventSeconds, 1, 15);
+}
+
+// Whether recordings of `purpose` get the cached seconds in front of them.
+bool MergesPurpose(const CCameraData& cam, RecordPurpose purpose) {
+    switch (purpose) {
+        case RecordPurpose::Manual:
+            return cam.m_bCacheForButtons == 1;
+        case RecordPurpose::Motion:
+            return cam.m_bCacheForMotion == 1;
+        case RecordPurpose::Period:
+            return cam.m_bCacheForPeriod == 1;
+        case RecordPurpose::Scheduler:
+            return cam.m_bCacheForScheduler == 1;
+        case RecordPurpose::Cache:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+const std::vector<CacheSegment>& CMainDlg::CacheSegments(int slot) const {
+    static const std::vector<CacheSegment> none;
+    return IsSlot(slot) ? m_slotCacheSegments[static_cast<size_t>(slot)].Segments() : none;
+}
+
+bool CMainDlg::MergePending(int slot) const {
+    return IsSlot(slot) && m_slotMergePending[static_cast<size_t>(slot)] == 1;
+}
+
+int64_t CMainDlg::OnStartCacheRecording(uint64_t, int64_t) {
+    StartCacheRecording();
+    return kHubDone;
+}
+
+void CMainDlg::StartCacheRecording() {
+    for (int s = 0; s < kSlotCount; ++s) {
+        const CCameraData* cam = CameraOfSlot(s);
+        if (!cam || m_slotCacheRecording[static_cast<size_t>(s)] == 1 || !WantsCache(*cam)) continue;
+        PruneCacheSegments(s, PreEventSeconds(*cam));
+        StartCacheSegment(s);
+        // Set whatever the start gave: the next rotation tries again.
+        m_slotCacheRecording[static_cast<size_t>(s)] = 1;
+        SetHubTimer(IDT_CACHE_ROTATE, 100, UWM_CACHE_ROTATE_TICK);
+    }
+    if (std::none_of(m_slotCacheRecording.begin(), m_slotCacheRecording.end(),
+                     [](int on) { return on == 1; }))
+        m_timers.Kill(IDT_CACHE_ROTATE);
+}
+
+void CMainDlg::StartCacheSegment(int slot) {
+    const std::string name = MakeRecordingName(slot, RecordPurpose::Cache);
+    const int64_t second = m_recorder.Writer(RecordPurpose::Cache, slot).GetNameTime();
+    m_slotCacheSegmentStart[static_cast<size_t>(slot)] = second;
+    if (StartAlertRecording("cache", slot, m_state.slotCamera[slot], name) == 1)
+        m_slotCacheSegments[static_cast<size_t>(slot)].Append(name, second);
+}
+
+int64_t CMainDlg::OnCacheRotateTick(uint64_t, int64_t) {
+    RotateCacheSegments();
+    return kHubDone;
+}
+
+void CMainDlg::RotateCacheSegments() {
+    const int64_t now = NowSeconds();
+    for (int s = 0; s < kSlotCount; ++s) {
+        const auto i = static_cast<size_t>(s);
+        if (m_slotCacheRecording[i] != 1) continue;
+        const CCameraData* cam = CameraOfSlot(s);
+        if (cam && now == m_slotCacheSegmentStart[i]) continue;  // a segment covers one calendar second
+        m_recorder.End(RecordPurpose::Cache, s);
+        if (cam && WantsCache(*cam)) {
+            StartCacheSegment(s);
+            PruneCacheSegments(s, PreEventSeconds(*cam) + 1);
+        } else {
+            // The camera no longer asks for it, or the slot lost its camera: the cache stops.
+            m_slotCacheRecording[i] = 0;
+            PruneCacheSegments(s, cam ? PreEventSeconds(*cam) : 0);  // none being recorded: the newest N
+        }
+    }
+    if (std::none_of(m_slotCacheRecording.begin(), m_slotCacheRecording.end(),
+                     [](int on) { return on == 1; }))
+        m_timers.Kill(IDT_CACHE_ROTATE);
+}
+
+void CMainDlg::PruneCacheSegments(int slot, int keep) {
+    m_slotCacheSegments[static_cast<size_t>(slot)].Prune(keep, PendingCacheWindows(slot));
+}
+
+std::vector<CachedSecondRange> CMainDlg::PendingCacheWindows(int slot) {
+    std::vector<CachedSecondRange> windows;
+    for (const auto& merge : m_mergeThreads)
+        if (merge->Slot() == slot) windows.push_back(merge->Window());
+    // A recording that will merge when it ends needs the seconds before its start.
+    if (const CCameraData* cam = CameraOfSlot(slot)) {
+        const int n = PreEventSeconds(*cam);
+        for (RecordPurpose p : kRecordPurposes) {
+            if (!MergesPurpose(*cam, p) || m_recorder.Current(p, slot) == 0) continue;
+            const int64_t start = m_recorder.Writer(p, slot).GetNameTime();
+            windows.push_back({start - n, start - 1});
+        }
+    }
+    return windows;
+}
+
+int64_t CMainDlg::OnClearCameraCache(uint64_t, int64_t lParam) {
+    const auto& cams = m_store.m_sysData.m_cameras;
+    if (lParam < 0 || lParam >= static_cast<int64_t>(cams.size()))
+        return Refuse("the camera whose cache to clear", lParam);
+    for (int s = 0; s < kSlotCount; ++s) {
+        if (m_state.slotCamera[s] != lParam) continue;
+        // Segments of the old codec would not merge with the new clips. The segment being
+        // recorded goes too; the next rotation starts a fresh one.
+        m_slotCacheSegments[static_cast<size_t>(s)].Clear();
+        break;
+    }
+    return kHubDone;
+}
+
+int CMainDlg::StartMergeThread(RecordPurpose purpose, int slot, const std::string& clipFile,
+                               int64_t clipStart) {
+    const CCameraData* cam = CameraOfSlot(slot);
+    if (!IsSlot(slot) || !cam || clipFile.empty()) {
+        if (IsSlot(slot)) UpdateMergePending(slot);
+        return 0;
+    }
+    const auto& general = m_store.m_sysData.m_general;
+    const VideoNaming naming{general.m_strVideoNameFormat, general.m_strVideoFolder, GetAppPath(0)};
+    CAviMergeThread::Params params;
+    params.slot = slot;
+    params.purpose = purpose == RecordPurpose::Manual ? "" : PurposeKey(purpose);
+    params.preSeconds = PreEventSeconds(*cam);
+    params.clipStart = clipStart;
+    params.job.clipFile = clipFile;
+    for (int64_t t = clipStart - params.preSeconds; t < clipStart; ++t)
+        params.job.segmentFiles.push_back(MakeVideoFileName(slot, "cache", t, naming));
+    params.job.indexFile = MergeIndexPath(clipFile, ProgramFolderNoSlash() + "/Cache");
+    params.job.opener = m_mergeOpener;
+
+    // The thread posts its report: it never waits for the UI thread, which may be joining it.
+    auto merge = std::make_unique<CAviMergeThread>(
+        std::move(params), [this](const std::string& line) { AddLog(line); },
+        [this](int kind, int s) { PostMessage(UWM_ALERT_VIDEO_READY, static_cast<uint64_t>(kind), s); });
+    if (!merge->Start()) {
+        UpdateMergePending(slot);
+        return 0;
+    }
+    m_mergeThreads.push_back(std::move(merge));
+    m_slotMergePending[static_cast<size_t>(slot)] = 1;
+    return 1;
+}
+
+int64_t CMainDlg::OnAlertVideoReady(uint64_t wParam, int64_t lParam) {
+    if (!IsSlot(lParam)) return Refuse("the slot of a merged video", lParam);
+    const int s = static_cast<int>(lParam);
+    // Every merge of the slot that has ended is joined; alert clips are delivered once more.
+    std::vector<std::unique_ptr<CAviMergeThread>> ended;
+    for (auto it = m_mergeThreads.begin(); it != m_mergeThreads.end();) {
+        if ((*it)->Slot() == s && (*it)->Finished()) {
+            ended.push_back(std::move(*it));
+            it = m_mergeThreads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    UpdateMergePending(s);
+    for (const auto& merge : ended) {
+        merge->Join();
+        const auto outcome = merge->Outcome();
+        const auto purpose = PurposeOfKey(merge->Purpose());
+        if ((outcome == MergeOutcome::Merged || outcome == MergeOutcome::NothingCached) && purpose &&
+            *purpose != RecordPurpose::Cache && *purpose != RecordPurpose::Manual)
+            DeliverMergedClip(s, *purpose);
+    }
+    return wParam == 0 ? kHubRefused : kHubDone;
+}
+
+void CMainDlg::MergeAlertClip(RecordPurpose purpose, int slot) {
+    const CCameraData* cam = CameraOfSlot(slot);
+    if (!cam || !MergesPurpose(*cam, purpose)) return;
+    const CAviVfwWriter& writer = m_recorder.Writer(purpose, slot);
+    if (StartMergeThread(purpose, slot, writer.GetFileName(), writer.GetNameTime()) != 1)
+        AddLog("Failed to merge the cached video into the file " + writer.GetFileName() + ".");
+}
+
+void CMainDlg::UpdateMergePending(int slot) {
+    bool pending = std::any_of(m_mergeThreads.begin(), m_mergeThreads.end(),
+                               [slot](const auto& merge) { return merge->Slot() == slot; });
+    if (const CCameraData* cam = CameraOfSlot(slot))
+        for (RecordPurpose p : kRecordPurposes)
+            pending |= MergesPurpose(*cam, p) && m_recorder.Current(p, slot) != 0;
+    m_slotMergePending[static_cast<size_t>(slot)] = pending ? 1 : 0;
+}
+
+void CMainDlg::StopCacheAndMerges() {
+    // The merges read the segments: they end before the segments go.
+    const auto deadline = std::chrono::steady_clock::now() + kMergeJoinLimit;
+    bool logged = false;
+    for (auto& merge : m_mergeThreads) {
+        const auto left = std::max(std::chrono::steady_clock::duration::zero(),
+                                   deadline - std::chrono::steady_clock::now());
+        if (!merge->WaitFinished(std::chrono::duration_cast<std::chrono::milliseconds>(left))) {
+            merge->RequestStop();
+            AddLog("The merge of the cached video into the file " + merge->ClipFile() +
+                   " did not end in time; the file stays as recorded.");
+        }
+        merge->Join();
+        logged = true;
+    }
+    m_mergeThreads.clear();
+    for (int s = 0; s < kSlotCount; ++s) {
+        const auto i = static_cast<size_t>(s);
+        m_slotCacheRecording[i] = 0;
+        m_slotMergePending[i] = 0;
+        m_slotCacheSegments[i].Clear();
+    }
+    // The log was saved before the recordings ended; what the merges said is saved too.
+    if (logged && m_store.m_sysData.m_general.m_bNoLogSaveOnExit != 1) SaveLog();
+}

@@ -1,0 +1,182 @@
+// Housekeeping: retention at start-up, the disk-space guard, the backup job, the remote-monitoring
+// schedule, the help page, the web client count and the IP-camera picture fetch.
+#include <QDesktopServices>
+#include <QUrl>
+#include <filesystem>
+#include <set>
+
+#include "core/AppPath.h"
+#include "engine/housekeeping/BackupJob.h"
+#include "engine/housekeeping/FileRetention.h"
+#include "engine/housekeeping/MonitorSchedule.h"
+#include "hub/MainDlg.h"
+#include "engine/ipcamera/IpCameraFetcher.h"
+#include "platform/app/Clock.h"
+
+namespace {
+// Videos, then snapshots: the folder and the extension retention and backup work on.
+constexpr const char* kVideoExtension = ".avi";
+constexpr const char* kSnapshotExtension = ".jpg";
+
+// One spelling of a path, so a writer's file and the same file found in its folder compare equal.
+std::string SamePath(const std::string& path) {
+    std::error_code ec;
+    const auto canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
+}
+}  // namespace
+
+FileRetention CMainDlg::Retention() {
+    return FileRetention([this](const std::string& line) { AddLog(line); });
+}
+
+void CMainDlg::ApplyAgeRetention() {
+    const CGeneralData& g = m_store.m_sysData.m_general;
+    const FileRetention retention = Retention();
+    if (g.m_bDeleteOldVideos == 1)
+        retention.DeleteFilesOlderThan(g.m_strVideoFolder, kVideoExtension, g.m_nVideoMaxAgeDays);
+    if (g.m_bDeleteOldSnaps == 1)
+        retention.DeleteFilesOlderThan(g.m_strSnapshotFolder, kSnapshotExtension, g.m_nSnapMaxAgeDays);
+}
+
+void CMainDlg::ApplyFreeSpaceRetention() {
+    const CGeneralData& g = m_store.m_sysData.m_general;
+    const FileRetention retention = Retention();
+    if (g.m_bDeleteOldestVideos == 1)
+        retention.DeleteOldestWhileBelow(g.m_strVideoFolder, kVideoExtension, g.m_nVideoDeleteBelowMB);
+    if (g.m_bDeleteOldestSnaps == 1)
+        retention.DeleteOldestWhileBelow(g.m_strSnapshotFolder, kSnapshotExtension, g.m_nSnapDeleteBelowMB);
+    if (g.m_bDeleteOldLogs == 1)
+        retention.DeleteFilesOlderThan(ProgramFolderNoSlash() + "/log", "", g.m_nLogMaxAgeDays);
+}
+
+int64_t CMainDlg::OnDiskSpaceTick(uint64_t, int64_t) {
+    const CGeneralData& g = m_store.m_sysData.m_general;
+    if (g.m_bVideoMinFree != 1) return kHubDone;
+    const int64_t freeKB = CHelperFunc::GetFreeDiskSpaceKB(g.m_strVideoFolder);
+    // An unknown free space never stops a recording.
+    if (freeKB >= 0 && freeKB < int64_t{g.m_nVideoMinFreeMB} * 1024) StopAllRecordings();
+    return kHubDone;
+}
+
+int64_t CMainDlg::OnBackupTick(uint64_t, int64_t) {
+    if (CheckBackupSchedule()) RunDataBackup();
+    return kHubDone;
+}
+
+bool CMainDlg::CheckBackupSchedule() const {
+    std::tm local{};
+    return CHelperFunc::LocalTime(NowSeconds(), local) && BackupJob::IsDue(m_store.m_sysData.m_backup, local);
+}
+
+void CMainDlg::RunDataBackup() {
+    const CGeneralData& g = m_store.m_sysData.m_general;
+    BackupJob::Sources sources{g.m_strSnapshotFolder, g.m_strVideoFolder, g.m_strLogFolder,
+                               m_store.m_strFilePath};
+    // Files still being recorded or merged stay where they are until a later run.
+    std::set<std::string> held;
+    for (RecordPurpose purpose : kRecordPurposes)
+        for (int s = 0; s < kSlotCount; ++s) {
+            CAviVfwWriter& writer = m_recorder.Writer(purpose, s);
+            if (writer.IsOpen()) held.insert(SamePath(writer.GetFileName()));
+        }
+    // A merge reads its clip and writes the merged file beside it until it reports.
+    for (const auto& merge : m_mergeThreads) {
+        if (merge->Finished()) continue;
+        held.insert(SamePath(merge->ClipFile()));
+        held.insert(SamePath(MergedTempPath(merge->ClipFile())));
+    }
+    BackupJob::Run(
+        m_store.m_sysData.m_backup, sources, NowSeconds(),
+        [&held](const std::string& path) { return held.count(SamePath(path)) > 0; },
+        [this](const std::string& line) { AddLog(line); });
+}
+
+void CMainDlg::UpdateBackupTimer() {
+    if (m_store.m_sysData.m_backup.m_bEnabled == 1)
+        SetHubTimer(IDT_BACKUP, 60000, UWM_BACKUP_TICK);
+    else
+        m_timers.Kill(IDT_BACKUP);
+}
+
+int64_t CMainDlg::OnMonitorScheduleTick(uint64_t, int64_t) {
+    std::tm local{};
+    if (!CHelperFunc::LocalTime(NowSeconds(), local)) return kHubDone;
+    switch (MonitorScheduleTick(m_store.m_sysData.m_remoteMonitor, local)) {
+        case MonitorScheduleStep::Start:
+            ScheduleMonitoring(true);
+            break;
+        case MonitorScheduleStep::Stop:
+            ScheduleMonitoring(false);
+            break;
+        case MonitorScheduleStep::None:
+            break;
+    }
+    return kHubDone;
+}
+
+void CMainDlg::ApplyMonitorSchedule() {
+    std::tm local{};
+    if (CHelperFunc::LocalTime(NowSeconds(), local) &&
+        MonitorScheduleStartsNow(m_store.m_sysData.m_remoteMonitor, local))
+        ScheduleMonitoring(true);
+}
+
+void CMainDlg::ScheduleMonitoring(bool start) {
+    const CRemoteMonitorData& rm = m_store.m_sysData.m_remoteMonitor;
+    const uint32_t message = start ? UWM_START_MONITOR : UWM_STOP_MONITOR;
+    const int wanted = start ? 0 : 1;  // the slots to act on are those not yet in the wanted state
+    auto act = [&](int slot) {
+        if (SendMessage(message, 0, slot) == kHubDone) RefreshCurrentView();
+    };
+    if (rm.m_bCheckedCamerasOnly != 1) {
+        for (int s = 0; s < kSlotCount; ++s)
+            if (!m_state.IsEmptySlot(s) && m_state.slotMonitoring[s] == wanted) act(s);
+        return;
+    }
+    const auto& cams = m_store.m_sysData.m_cameras;
+    for (size_t c = 0; c < cams.size(); ++c) {
+        const std::string& name = cams[c].m_strName;
+        bool named = false;
+        for (const std::string& entry : rm.m_strScheduleCameras) named |= !entry.empty() && entry == name;
+        if (!named) continue;
+        for (int s = 0; s < kSlotCount; ++s) {
+            if (m_state.slotCamera[s] != static_cast<int>(c) || m_state.slotMonitoring[s] != wanted) continue;
+            act(s);
+            break;  // the first slot showing the camera
+        }
+    }
+}
+
+int64_t CMainDlg::OnShowHelp(uint64_t, int64_t) {
+    const std::string path = ProgramFolderNoSlash() + "/" + kHelpFileName;
+    if (!std::filesystem::is_regular_file(path) ||
+        !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
+        AddLog("Failed to open the help file " + path + ".");
+    return kHubDone;
+}
+
+int64_t CMainDlg::OnWebClientOpened(uint64_t, int64_t) {
+    ++m_nConnections;
+    setWindowTitle(QString::asprintf("Webcam Remote Monitoring Service [%d connections]", m_nConnections));
+    return kHubDone;
+}
+
+int64_t CMainDlg::OnWebClientClosed(uint64_t, int64_t) {
+    if (m_nConnections > 0) --m_nConnections;
+    return kHubDone;
+}
+
+int CMainDlg::FetchIpCameraImage(int cameraIndex, Frame& frame) {
+    const auto& cams = m_store.m_sysData.m_cameras;
+    if (cameraIndex < 0 || cameraIndex >= static_cast<int>(cams.size())) return 0;
+    const CCameraData& cam = cams[static_cast<size_t>(cameraIndex)];
+    if (cam.m_strUrl.empty() || cam.m_nIpPort < 1 || cam.m_nIpPort > 65535) return 0;
+    IpPictureRequest request;
+    std::string port;
+    CHelperFunc::ParseUrl(cam.m_strUrl, request.host, request.path, port);
+    request.port = cam.m_nIpPort;  // the camera's port field, not the URL's
+    if (request.host.empty()) return 0;
+    if (!m_ipFetcher) m_ipFetcher = std::make_unique<IpCameraFetcher>();
+    return m_ipFetcher->Poll(request, frame) ? 1 : 0;
+}

@@ -1,0 +1,193 @@
+// Publishing cameras through the web server: its start and stop, the pages of its home folder and
+// the export of the published cameras' pictures.
+#include <sys/stat.h>
+
+#include <QMetaObject>
+
+#include "core/AppPath.h"
+#include "engine/capture/CaptureGraph.h"
+#include "hub/MainDlg.h"
+#include "engine/motion/ImageView.h"
+#include "engine/snapshot/FramePicture.h"
+#include "engine/snapshot/Snapshot.h"
+#include "netserver/web/WebPages.h"
+#include "netserver/web/WebPictures.h"
+#include "netserver/web/WebServerSnapshot.h"
+#include "platform/app/Clock.h"
+#include "platform/app/MessageBox.h"
+
+namespace {
+const char* const kWebFilesFailed =
+    "Failed to create the webserver files for the remote services.The sysdata files may be corrupted.Please "
+    "run "
+    "the setup program again";
+
+std::string StartMessage(const std::string& camera, bool ok) {
+    return "Start the Remote Video Monitoring for the camera - " + camera +
+           (ok ? " successfully." : " failed.");
+}
+
+}  // namespace
+
+int64_t CMainDlg::OnStartMonitor(uint64_t, int64_t lParam) {
+    if (!IsSlotOrNone(lParam)) return Refuse("the slot to publish", lParam);
+    const int slot = static_cast<int>(lParam);
+    if (slot < 0 || m_state.IsEmptySlot(slot)) return kHubRefused;  // no camera to publish
+    const std::string name = CameraNameOfSlot(slot);
+    if (m_store.m_sysData.m_remoteMonitor.m_bEnabled != 1) {
+        // The service is switched off: nothing is published, whoever asks.
+        AddLog(StartMessage(name, false));
+        return kHubRefused;
+    }
+    const int files = CreateWebFiles(slot);
+    std::string message;
+    int64_t result = kHubRefused;
+    if (files == 1) {
+        message = StartMessage(name, true);
+        result = kHubDone;
+        WriteWebCameraImages();  // the new camera's picture and the others' new numbers at once
+    } else if (files == 0) {
+        m_state.slotMonitoring[slot] = 1;
+        const bool started = StartWebServer();
+        message = StartMessage(name, started);
+        if (started)
+            result = kHubDone;
+        else
+            m_state.slotMonitoring[slot] = 0;
+    }
+    PublishMonitoredCameraCount();
+    if (!message.empty()) AddLog(message);
+    return result;
+}
+
+int64_t CMainDlg::OnStopMonitor(uint64_t, int64_t lParam) {
+    if (!IsSlotOrNone(lParam)) return Refuse("the slot to stop publishing", lParam);
+    if (lParam < 0 || m_state.slotMonitoring[lParam] != 1) return kHubRefused;
+    const int slot = static_cast<int>(lParam);
+    m_state.slotMonitoring[slot] = 0;
+    MakeFolder(m_store.m_sysData.m_remoteMonitor.m_strHomeDir);
+    const bool pages = PrepareWebPages();
+    if (!pages) AddLog(kWebFilesFailed);
+    // Even without fresh pages the server stops with its last camera.
+    if (CountMonitoredCameras() == 0)
+        StopWebServer();
+    else
+        WriteWebCameraImages();  // its picture withdrawn, the others renumbered at once
+    PublishMonitoredCameraCount();
+    if (!pages) return kHubRefused;
+    AddLog("Stop the Remote Video Monitoring for the camera - " + CameraNameOfSlot(slot) + " successfully.");
+    return kHubDone;
+}
+
+int CMainDlg::CreateWebFiles(int slot) {
+    m_state.slotMonitoring[slot] = 1;
+    MakeFolder(m_store.m_sysData.m_remoteMonitor.m_strHomeDir);
+    if (!PrepareWebPages()) {
+        m_state.slotMonitoring[slot] = 0;
+        AddLog(kWebFilesFailed);
+        MessageBox(kHubBoxTitle, kWebFilesFailed);
+        return -1;
+    }
+    return m_bWebImageTimer == 1 ? 1 : 0;
+}
+
+bool CMainDlg::StartWebServer() {
+    const CRemoteMonitorData& rm = m_store.m_sysData.m_remoteMonitor;
+    const int port = rm.m_nPort;
+    const bool started =
+        port >= 1 && port <= 65535 &&
+        m_webServer.Start(port, std::make_shared<const WebServerSettings>(
+                                    MakeWebServerSettings(m_store.m_sysData, CountMonitoredCameras())));
+    if (!started) {
+        if (m_nPortErrorShown <= 3) {
+            ++m_nPortErrorShown;
+            MessageBox(kHubBoxTitle,
+                       "The web server port:" + std::to_string(port) +
+                           " may have been used.Please try to use another port for remote video "
+                           "monitoring.");
+        }
+        return false;
+    }
+    if (m_bWebImageTimer == 0) {
+        SetHubTimer(IDT_WEB_IMAGE, WebPicturePeriodMs(rm.m_nFps), UWM_WEB_IMAGE_TICK);
+        m_bWebImageTimer = 1;
+    }
+    WriteWebCameraImages();  // the first pictures without waiting a tick; an earlier run's go
+    return true;
+}
+
+bool CMainDlg::StopWebServer() {
+    if (m_bWebImageTimer != 1) return true;
+    m_webServer.Stop();  // every serving thread is joined
+    m_timers.Kill(IDT_WEB_IMAGE);
+    m_bWebImageTimer = 0;
+    RemoveWebPictures(m_store.m_sysData.m_remoteMonitor.m_strHomeDir);
+    TakeWebLogLines();
+    return true;
+}
+
+bool CMainDlg::PrepareWebPages() {
+    const CRemoteMonitorData& rm = m_store.m_sysData.m_remoteMonitor;
+    const bool copied = CopyWebPages(GetAppPath(0) + "sysdata", rm.m_strHomeDir, CountMonitoredCameras(),
+                                     rm.m_nRefreshWay, rm.m_bAuthorization == 1);
+    // The settings dialog calls this after OK: the serving threads take its settings from here on.
+    PublishMonitoredCameraCount();
+    return copied;
+}
+
+int64_t CMainDlg::OnWebImageTick(uint64_t, int64_t) {
+    WriteWebCameraImages();
+    return kHubDone;
+}
+
+bool CMainDlg::WriteWebCameraImages() {
+    if (m_bWebImageTimer != 1) return true;
+    std::vector<Frame> pictures;
+    for (int s = 0; s < kSlotCount; ++s) {
+        if (m_state.slotCamera[s] == -1 || m_state.slotMonitoring[s] != 1) continue;
+        const CCameraData* cam = CameraOfSlot(s);
+        if (!cam || cam->m_strType != "webcam" || cam->m_nDeviceIndex == -1) continue;
+        pictures.push_back(WebPictureOfSlot(s));
+    }
+    ExportWebPictures(m_store.m_sysData.m_remoteMonitor.m_strHomeDir, pictures);
+    return true;
+}
+
+Frame CMainDlg::WebPictureOfSlot(int slot) {
+    const CCameraData* cam = CameraOfSlot(slot);
+    const int d = DeviceIndexOfSlot(slot);
+    if (!cam || d < 0) return {};
+    const CCaptureGraph* capture = m_deviceCapture[static_cast<size_t>(d)].get();
+    if (!capture || !capture->IsRunning()) return {};  // a stopped camera has no current picture
+    QImage picture = DevicePicture(d, cam->m_nViewType);
+    if (picture.isNull()) return {};
+    // What a browser sees is what a snapshot holds: the snapshot size, with the caption.
+    return FrameOfPicture(MakeSnapshot(picture, *cam, NowSeconds()));
+}
+
+void CMainDlg::PublishMonitoredCameraCount() {
+    m_webServer.UpdateSettings(std::make_shared<const WebServerSettings>(
+        MakeWebServerSettings(m_store.m_sysData, CountMonitoredCameras())));
+}
+
+void CMainDlg::QueueWebLogLine(const std::string& line) {
+    bool first;
+    {
+        std::lock_guard lock(m_webLogMutex);
+        first = m_webLogLines.empty();
+        m_webLogLines.push_back(line);
+    }
+    // One hand-over per batch; the serving thread never waits for the UI thread.
+    if (first)
+        QMetaObject::invokeMethod(
+            this, [this] { TakeWebLogLines(); }, Qt::QueuedConnection);
+}
+
+void CMainDlg::TakeWebLogLines() {
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(m_webLogMutex);
+        lines.swap(m_webLogLines);
+    }
+    for (std::string& line : lines) m_store.m_sysData.m_logLines.AddLine(std::move(line));
+}

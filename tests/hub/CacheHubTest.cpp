@@ -1,0 +1,354 @@
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/cache/ClipMerge.h"
+#include "hub/HubFixture.h"
+#include "peers/FfProbe.h"
+#include "platform/app/Clock.h"
+#include "platform/media/AviReader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A hub whose clock stands still until the test moves it on, so cache segments rotate when the
+// test says; frames are still recorded in real time meanwhile.
+class CacheHubTest : public HubFixture {
+protected:
+    void SetUp() override {
+        HubFixture::SetUp();
+        now = std::time(nullptr);
+        SetClockForTest([this] { return now.load(); });
+    }
+    void TearDown() override {
+        HubFixture::TearDown();
+        SetClockForTest({});
+    }
+
+    // One camera caching `n` seconds for the given merge options.
+    void StartCaching(int n, const std::function<void(CCameraData&)>& options) {
+        ConfigureTestCameras(1, [&](CCameraData& cam) {
+            cam.m_nPreEventSeconds = n;
+            options(cam);
+        });
+        Start();
+    }
+
+    std::vector<int64_t> CachedSeconds() const {
+        std::vector<int64_t> out;
+        for (const CacheSegment& seg : hub->CacheSegments(0)) out.push_back(seg.second);
+        return out;
+    }
+    std::vector<std::string> FilesIn(const fs::path& folder) const {
+        std::vector<std::string> out;
+        if (fs::exists(folder))
+            for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<std::string> SegmentFiles() const {
+        std::vector<std::string> out;
+        for (const CacheSegment& seg : hub->CacheSegments(0)) out.push_back(seg.path);
+        return out;
+    }
+    fs::path Videos() const { return hub->m_store.m_sysData.m_general.m_strVideoFolder; }
+
+    // Waits for the segment being recorded to hold a frame, then moves to the next second.
+    void NextSecond() {
+        const std::string current = hub->CacheSegments(0).back().path;
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(current) && fs::file_size(current) > 4096; })) << current;
+        ++now;
+        hub->SendMessage(UWM_CACHE_ROTATE_TICK);
+    }
+
+    // Starts a manual recording of slot 0 and waits for its first frames; its file.
+    std::string RecordManually() {
+        EXPECT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+        const auto files = FilesIn(Videos());
+        EXPECT_EQ(files.size(), 1u);
+        const std::string clip = files.empty() ? "" : files[0];
+        EXPECT_TRUE(WaitFor([&] { return fs::file_size(clip) > 4096 + 2 * 1000; }));
+        return clip;
+    }
+
+    static uint32_t Frames(const std::string& path) {
+        AviReader reader;
+        std::string error;
+        EXPECT_TRUE(reader.Open(path, &error)) << error;
+        return reader.MainHeader().totalFrames;
+    }
+    static std::vector<std::vector<uint8_t>> Chunks(const std::string& path) {
+        AviReader reader;
+        std::string error;
+        EXPECT_TRUE(reader.Open(path, &error)) << error;
+        std::vector<std::vector<uint8_t>> out;
+        for (const AviChunk& c : reader.Chunks()) {
+            out.emplace_back();
+            reader.ReadChunk(c, out.back());
+        }
+        return out;
+    }
+
+    std::atomic<int64_t> now{0};
+};
+
+TEST_F(CacheHubTest, SegmentsRotateEachSecondAndTheNewestNPlusOneStay) {
+    StartCaching(3, [](CCameraData& cam) { cam.m_bCacheForMotion = 1; });
+    const int64_t t0 = now;
+    EXPECT_TRUE(hub->IsTimerSet(IDT_CACHE_ROTATE));
+    EXPECT_EQ(CachedSeconds(), std::vector<int64_t>{t0});
+
+    hub->SendMessage(UWM_CACHE_ROTATE_TICK);  // the same second: nothing changes
+    EXPECT_EQ(CachedSeconds(), std::vector<int64_t>{t0});
+
+    for (int i = 1; i <= 6; ++i) NextSecond();
+    EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 3, t0 + 4, t0 + 5, t0 + 6}));
+    EXPECT_EQ(FilesIn(dir / "Cache"), SegmentFiles());
+    // Named by the second they cover, whatever the video name style.
+    struct tm t {};
+    ASSERT_TRUE(CHelperFunc::LocalTime(t0 + 6, t));
+    char name[64];
+    std::snprintf(name, sizeof name, "1-%04d%02d%02d-%02d%02d%02dC.avi", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    EXPECT_EQ(SegmentFiles().back(), (dir / "Cache" / name).string());
+    // Closed segments are whole AVI files.
+    EXPECT_GT(Frames(SegmentFiles()[0]), 0u);
+}
+
+// Once the camera no longer asks for it the cache stops at the next second, its last segment
+// finished; the camera settings' end starts it again.
+TEST_F(CacheHubTest, TheCacheStopsWhenTheCameraNoLongerAsksAndStartsAgain) {
+    StartCaching(3, [](CCameraData& cam) { cam.m_bCacheForScheduler = 1; });
+    const int64_t t0 = now;
+    NextSecond();
+    hub->m_store.m_sysData.m_cameras[0].m_bCacheForScheduler = 0;
+    NextSecond();
+    EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0, t0 + 1}));
+    EXPECT_GT(Frames(SegmentFiles().back()), 0u);
+    EXPECT_FALSE(hub->IsTimerSet(IDT_CACHE_ROTATE));
+
+    hub->m_store.m_sysData.m_cameras[0].m_bCacheForScheduler = 1;
+    hub->SendMessage(UWM_START_CACHE_RECORDING);
+    EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0, t0 + 1, t0 + 2}));
+    EXPECT_TRUE(hub->IsTimerSet(IDT_CACHE_ROTATE));
+}
+
+// A stopped cache keeps the newest N seconds, as many as a merge can ask for.
+TEST_F(CacheHubTest, AStoppedCacheKeepsTheNewestNSeconds) {
+    StartCaching(2, [](CCameraData& cam) { cam.m_bCacheForScheduler = 1; });
+    const int64_t t0 = now;
+    for (int i = 0; i < 3; ++i) NextSecond();
+    EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 1, t0 + 2, t0 + 3}));
+    hub->m_store.m_sysData.m_cameras[0].m_bCacheForScheduler = 0;
+    NextSecond();
+    EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 2, t0 + 3}));
+    EXPECT_EQ(FilesIn(dir / "Cache"), SegmentFiles());
+}
+
+TEST_F(CacheHubTest, CamerasWithoutMergeOptionsCacheNothing) {
+    StartCaching(3, [](CCameraData&) {});
+    EXPECT_TRUE(hub->CacheSegments(0).empty());
+    EXPECT_FALSE(hub->IsTimerSet(IDT_CACHE_ROTATE));
+    EXPECT_TRUE(FilesIn(dir / "Cache").empty());
+}
+
+TEST_F(CacheHubTest, AManualRecordingGetsTheCachedSecondsInFront) {
+    StartCaching(2, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
+    NextSecond();
+    NextSecond();
+    const std::vector<std::string> window = {SegmentFiles()[0], SegmentFiles()[1]};
+    const std::string clip = RecordManually();
+    EXPECT_TRUE(hub->MergePending(0));
+    const uint32_t cachedFrames = Frames(window[0]) + Frames(window[1]);
+    ASSERT_GT(cachedFrames, 0u);
+
+    hub->SendMessage(UWM_STOP_RECORD, 0, 0);
+    EXPECT_TRUE(Logged("Stop video recording of the camera - cam1"));
+    ASSERT_TRUE(WaitFor([&] { return hub->MergesRunning() == 0 && !hub->MergePending(0); }));
+
+    // The cached frames, byte for byte, then the clip's; every frame decodes.
+    const auto merged = Chunks(clip);
+    ASSERT_GT(merged.size(), cachedFrames);
+    auto cached = Chunks(window[0]);
+    const auto second = Chunks(window[1]);
+    cached.insert(cached.end(), second.begin(), second.end());
+    EXPECT_TRUE(std::equal(cached.begin(), cached.end(), merged.begin()));
+    EXPECT_EQ(Frames(clip), merged.size());
+    const auto probe = peers::ProbeVideo(clip);
+    EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
+    EXPECT_EQ(probe.count("nb_read_frames") ? probe.at("nb_read_frames") : "", std::to_string(merged.size()));
+    EXPECT_EQ(FilesIn(Videos()), std::vector<std::string>{clip});
+    EXPECT_FALSE(fs::exists(MergeIndexPath(clip, (dir / "Cache").string())));
+}
+
+// While a recording that merges runs, the seconds before its start outlive pruning; after the
+// merge reported they go.
+TEST_F(CacheHubTest, SecondsAPendingMergeNeedsOutlivePruning) {
+    StartCaching(1, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
+    const int64_t t0 = now;
+    NextSecond();
+    RecordManually();  // started in second t0 + 1: it needs t0
+    for (int i = 0; i < 4; ++i) NextSecond();
+    EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0, t0 + 4, t0 + 5}));
+
+    hub->SendMessage(UWM_STOP_RECORD, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return hub->MergesRunning() == 0; }));
+    NextSecond();
+    EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 5, t0 + 6}));
+    EXPECT_EQ(FilesIn(dir / "Cache"), SegmentFiles());
+}
+
+TEST_F(CacheHubTest, DamagedSegmentIsLeftOutAndLogged) {
+    StartCaching(2, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
+    NextSecond();
+    NextSecond();
+    const std::string damaged = SegmentFiles()[0];
+    fs::resize_file(damaged, 4200);
+    const std::string kept = SegmentFiles()[1];
+    const std::string clip = RecordManually();
+
+    hub->SendMessage(UWM_STOP_RECORD, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return hub->MergesRunning() == 0; }));
+    EXPECT_TRUE(Logged("The cached video file " + damaged + " is left out of the merge: "));
+    const auto merged = Chunks(clip);
+    const auto cached = Chunks(kept);
+    ASSERT_GT(merged.size(), cached.size());
+    EXPECT_TRUE(std::equal(cached.begin(), cached.end(), merged.begin()));
+    EXPECT_FALSE(hub->MergePending(0));
+}
+
+// A merge that fails (here its scratch index cannot be created) still reports for its slot: the
+// flag clears and the clip stays as recorded.
+TEST_F(CacheHubTest, AFailedMergeClearsThePendingFlag) {
+    StartCaching(2, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
+    NextSecond();
+    const std::string clip = RecordManually();
+    fs::create_directories(MergeIndexPath(clip, (dir / "Cache").string()));
+
+    hub->SendMessage(UWM_STOP_RECORD, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return hub->MergesRunning() == 0; }));
+    EXPECT_FALSE(hub->MergePending(0));
+    EXPECT_TRUE(Logged("Failed to merge the cached video into the file " + clip));
+    EXPECT_EQ(peers::ProbeVideo(clip).count("error"), 0u);
+    EXPECT_FALSE(fs::exists(MergedTempPath(clip)));
+}
+
+TEST_F(CacheHubTest, ACodecChangeClearsTheCameraCache) {
+    StartCaching(3, [](CCameraData& cam) { cam.m_bCacheForPeriod = 1; });
+    NextSecond();
+    NextSecond();
+    EXPECT_EQ(hub->SendMessage(UWM_CLEAR_CAMERA_CACHE, 0, 0), kHubDone);
+    EXPECT_TRUE(hub->CacheSegments(0).empty());
+    EXPECT_TRUE(FilesIn(dir / "Cache").empty());
+    ++now;
+    hub->SendMessage(UWM_CACHE_ROTATE_TICK);
+    EXPECT_EQ(CachedSeconds(), std::vector<int64_t>{now.load()});
+
+    EXPECT_EQ(hub->SendMessage(UWM_CLEAR_CAMERA_CACHE, 0, 7), kHubRefused);
+    EXPECT_TRUE(Logged("Refused the camera whose cache to clear: 7 is out of range."));
+}
+
+// A disk that takes its time over every write.
+class SlowDisk final : public WritableFile {
+public:
+    explicit SlowDisk(std::unique_ptr<WritableFile> file) : m_file(std::move(file)) {}
+    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return m_file->WriteAt(offset, pieces);
+    }
+    bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
+    bool Close() override { return m_file->Close(); }
+
+private:
+    std::unique_ptr<WritableFile> m_file;
+};
+
+// Leaving with a merge under way waits for it; then every segment is deleted.
+TEST_F(CacheHubTest, ExitJoinsARunningMergeAndDeletesTheSegments) {
+    StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
+    hub->SetMergeFileOpener([](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+        auto file = OpenWritableFile(path, error);
+        return file ? std::make_unique<SlowDisk>(std::move(file)) : nullptr;
+    });
+    for (int i = 0; i < 3; ++i) NextSecond();
+    const std::string clip = RecordManually();
+    const fs::path videos = Videos();
+    // The seconds before the recording; the one being recorded is not among them.
+    const auto segments = SegmentFiles();
+    std::vector<std::vector<uint8_t>> cached;
+    for (size_t i = 0; i + 1 < segments.size(); ++i)
+        for (auto& chunk : Chunks(segments[i])) cached.push_back(std::move(chunk));
+    hub->SendMessage(UWM_STOP_RECORD, 0, 0);
+    ASSERT_EQ(hub->MergesRunning(), 1);
+
+    hub->ExitApp();
+    EXPECT_EQ(hub->MergesRunning(), 0);
+    EXPECT_TRUE(FilesIn(dir / "Cache").empty());
+    const auto probe = peers::ProbeVideo(clip);
+    EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
+    // The merge had its segments to the end.
+    const auto merged = Chunks(clip);
+    ASSERT_GT(merged.size(), cached.size());
+    EXPECT_TRUE(std::equal(cached.begin(), cached.end(), merged.begin()));
+    EXPECT_EQ(FilesIn(videos), std::vector<std::string>{clip});
+}
+
+// A disk whose writes wait until the test lets them through.
+class GatedDisk final : public WritableFile {
+public:
+    GatedDisk(std::unique_ptr<WritableFile> file, const std::atomic<bool>& open)
+        : m_file(std::move(file)), m_open(open) {}
+    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
+        while (!m_open) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return m_file->WriteAt(offset, pieces);
+    }
+    bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
+    bool Close() override { return m_file->Close(); }
+
+private:
+    std::unique_ptr<WritableFile> m_file;
+    const std::atomic<bool>& m_open;
+};
+
+// A backup that comes due while a merge runs moves neither the clip it reads nor the file it writes.
+TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
+    StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
+    std::atomic<bool> open{false};
+    hub->SetMergeFileOpener(
+        [&open](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+            auto file = OpenWritableFile(path, error);
+            return file ? std::make_unique<GatedDisk>(std::move(file), open) : nullptr;
+        });
+    for (int i = 0; i < 3; ++i) NextSecond();
+    const std::string clip = RecordManually();
+    hub->SendMessage(UWM_STOP_RECORD, 0, 0);
+    ASSERT_EQ(hub->MergesRunning(), 1);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(MergedTempPath(clip)); }));
+
+    const fs::path dest = dir / "backup";
+    fs::create_directories(dest);
+    std::tm local{};
+    const time_t t = now.load();
+    localtime_r(&t, &local);
+    CBackupSetData& b = hub->m_store.m_sysData.m_backup;
+    b.m_bEnabled = 1;
+    b.m_nKind = 0;
+    b.m_nHourlyMinute = local.tm_min;
+    b.m_strDestFolder = dest.string();
+    b.m_bVideos = 1;
+    b.m_bMoveVideos = 1;
+    hub->SendMessage(UWM_BACKUP_TICK);
+    EXPECT_TRUE(fs::exists(clip));
+    EXPECT_TRUE(fs::exists(MergedTempPath(clip)));
+    for (const auto& e : fs::recursive_directory_iterator(dest))
+        EXPECT_NE(e.path().extension(), ".avi") << e.path();
+
+    open = true;
+    ASSERT_TRUE(WaitFor([&] { return hub->MergesRunning() == 0; }));
+    const auto probe = peers::ProbeVideo(clip);
+    EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
+}
+
+}  // namespace

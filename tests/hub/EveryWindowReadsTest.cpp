@@ -1,0 +1,92 @@
+// Every window of the program as a person meets it, opened through the hub: no text cut by its
+// control, every list's header, row and selected row readable on the program's look, and no
+// skinned button without its picture.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "HubFixture.h"
+#include "camerasettings/SetDlgCamEdit.h"
+#include "ui/hub/HubMessages.h"
+#include "engine/layout/LayoutTable.h"
+#include "ui/Readability.h"
+#include "ui/toolkit/ResourceRegistry.h"
+
+namespace {
+
+class EveryWindow : public HubFixture {
+protected:
+    // The dialogs of the hub that are shown now.
+    std::vector<QDialog*> OpenDialogs() const {
+        std::vector<QDialog*> open;
+        for (QDialog* d : hub->findChildren<QDialog*>())
+            if (d->isVisible()) open.push_back(d);
+        return open;
+    }
+    void Check(QWidget* window, const std::string& what) {
+        EXPECT_EQ(ClippedTexts(window), std::vector<std::string>{}) << what;
+        EXPECT_EQ(UnreadableLists(window), std::vector<std::string>{}) << what;
+        EXPECT_EQ(MissingPictures(window), std::vector<std::string>{}) << what;
+        // Every picture, cursor and icon a window asked for so far, whether a button or not.
+        EXPECT_EQ(CResourceRegistry::Instance().MissingResources(), std::vector<std::string>{}) << what;
+    }
+};
+
+TEST_F(EveryWindow, EveryDialogReads) {
+    ConfigureTestCameras(3);
+    Start();
+    hub->show();
+    const struct {
+        uint32_t message;
+        const char* what;
+    } dialogs[] = {
+        {UWM_SELECT_VIEW, "view-mode chooser"},
+        {UWM_GENERAL_SETTING, "general settings"},
+        {UWM_FILE_MANAGER, "file manager"},
+        {UWM_LOG_BROWSER, "log browser"},
+        {UWM_BACKUP_SETTING, "backup"},
+        {UWM_REMOTE_MONITOR_SETTING, "remote monitoring"},
+        {UWM_REMOTE_REPORT_SETTING, "remote report"},
+        {UWM_REMOTE_CONTROL_SETTING, "remote control"},
+        {UWM_REMOTE_SECURITY_SETTING, "remote security"},
+        {UWM_CAMERA_MANAGER, "camera manager"},
+        {UWM_ADD_CAMERA, "add-camera wizard"},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.what);
+        hub->SendMessage(d.message, 0, 0);
+        QApplication::processEvents();
+        const auto open = OpenDialogs();
+        ASSERT_FALSE(open.empty());
+        for (QDialog* dialog : open) Check(dialog, d.what);
+        for (QDialog* dialog : open) dialog->reject();
+        QApplication::processEvents();
+    }
+    for (const char* tab : CSetDlgCamEdit::kTabKeys) {
+        hub->SendMessage(UWM_CAMERA_BASIC_SETTING, 1, 0);
+        auto* settings = hub->findChild<CSetDlgCamEdit*>();
+        ASSERT_NE(settings, nullptr);
+        settings->SelectTab(tab);
+        QApplication::processEvents();
+        Check(settings, std::string("camera settings, ") + tab);
+        settings->reject();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(EveryWindow, EveryLayoutReads) {
+    ConfigureTestCameras(2);
+    Start();
+    hub->show();
+    for (int n = 1; n <= kLayoutCount; ++n) {
+        ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, n), kHubDone) << n;
+        QApplication::processEvents();
+        Check(hub->CurrentView(), "layout " + std::to_string(n));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTest>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "apps/ProgramRun.h"
+#include "core/SysDataStore.h"
+#include "hub/MainDlg.h"
+#include "ui/toolkit/ControlId.h"
+#include "ui/views/ViewBase.h"
+
+// A hub in a staged program folder of its own, optionally with test-pattern cameras configured.
+class HubFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("kv-hub-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        StageProgramFolder(dir);
+        setenv("KELVANE_PROGRAM_DIR", dir.c_str(), 1);
+        setenv("KELVANE_AUTO_ANSWER", "ok", 1);
+        unsetenv("KELVANE_TEST_CAMERAS");
+    }
+    void TearDown() override {
+        if (hub) hub->ExitApp();
+        hub.reset();
+        QApplication::processEvents();
+        std::filesystem::remove_all(dir);
+    }
+
+    // Writes a settings file with `n` test-pattern cameras and lists that many test devices;
+    // `edit` may change each camera before it is saved.
+    void ConfigureTestCameras(int n, const std::function<void(CCameraData&)>& edit = {}) {
+        setenv("KELVANE_TEST_CAMERAS", std::to_string(n).c_str(), 1);
+        CSysDataStore store((dir / "SysData.dat").string());
+        for (int i = 1; i <= n; ++i) {
+            CCameraData cam;
+            cam.m_strType = "webcam";
+            cam.m_strName = "cam" + std::to_string(i);
+            cam.m_strDeviceName = "Test Pattern " + std::to_string(i);
+            cam.m_strDevicePath = "testpattern:" + std::to_string(i);
+            cam.m_nDeviceIndex = i - 1;
+            if (edit) edit(cam);
+            store.m_sysData.m_cameras.push_back(cam);
+        }
+        store.m_sysData.m_general.m_bWelcomeAtStart = 0;
+        ASSERT_TRUE(store.SaveOrLoad(true));
+    }
+
+    void Start() {
+        hub = std::make_unique<CMainDlg>();
+        ASSERT_TRUE(hub->OnInitDialog()) << hub->LastMessage();
+    }
+
+    // Runs the event loop until `done` holds, at most about five seconds; whether it held.
+    static bool WaitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 100; ++i) {
+            if (done()) return true;
+            QTest::qWait(50);
+        }
+        return done();
+    }
+
+    // Whether a log line holds `text`.
+    bool Logged(const std::string& text) const {
+        for (const std::string& line : hub->m_store.m_sysData.m_logLines.Lines())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    template <class T>
+    T* Control(int id) {
+        return FindControl<T>(hub->CurrentView(), id);
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<CMainDlg> hub;
+};

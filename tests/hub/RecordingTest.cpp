@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTest>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+#include "apps/ProgramRun.h"
+#include "core/SysDataStore.h"
+#include "hub/MainDlg.h"
+#include "peers/FfProbe.h"
+#include "platform/media/AviReader.h"
+#include "platform/media/FourCC.h"
+#include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/SkinHoverButton.h"
+#include "ui/views/ViewBase.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct CameraCodec {
+    const char* name;
+    uint32_t handler;
+};
+
+// A hub in a program folder of its own, with test-pattern cameras recording with the given codecs.
+class RecordingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kv-rec-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        StageProgramFolder(dir);
+        setenv("KELVANE_PROGRAM_DIR", dir.c_str(), 1);
+        setenv("KELVANE_AUTO_ANSWER", "ok", 1);
+    }
+    void TearDown() override {
+        if (hub) hub->ExitApp();
+        hub.reset();
+        QApplication::processEvents();
+        fs::remove_all(dir);
+    }
+
+    void Configure(const std::vector<CameraCodec>& codecs,
+                   const std::function<void(CGeneralData&)>& general = {}) {
+        setenv("KELVANE_TEST_CAMERAS", std::to_string(codecs.size()).c_str(), 1);
+        CSysDataStore store((dir / "SysData.dat").string());
+        for (size_t i = 0; i < codecs.size(); ++i) {
+            const std::string n = std::to_string(i + 1);
+            CCameraData cam;
+            cam.m_strType = "webcam";
+            cam.m_strName = "cam" + n;
+            cam.m_strDeviceName = "Test Pattern " + n;
+            cam.m_strDevicePath = "testpattern:" + n;
+            cam.m_nDeviceIndex = static_cast<int>(i);
+            cam.m_strCodecName = codecs[i].name;
+            cam.m_fccHandler = static_cast<int32_t>(codecs[i].handler);
+            store.m_sysData.m_cameras.push_back(cam);
+        }
+        store.m_sysData.m_general.m_bWelcomeAtStart = 0;
+        if (general) general(store.m_sysData.m_general);
+        ASSERT_TRUE(store.SaveOrLoad(true));
+    }
+
+    void Start() {
+        hub = std::make_unique<CMainDlg>();
+        ASSERT_TRUE(hub->OnInitDialog()) << hub->LastMessage();
+    }
+
+    CGeneralData& General() { return hub->m_store.m_sysData.m_general; }
+
+    static std::vector<fs::path> AviFiles(const fs::path& folder) {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folder, ec))
+            if (e.path().extension() == ".avi") files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    int LogCount(const std::string& text) const {
+        int n = 0;
+        for (const std::string& line : hub->m_store.m_sysData.m_logLines.Lines())
+            if (line.find(text) != std::string::npos) ++n;
+        return n;
+    }
+
+    // Runs the event loop until `done` holds or `limit` passes.
+    static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        const auto end = Clock::now() + limit;
+        while (!done()) {
+            if (Clock::now() > end) return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
+
+    fs::path dir;
+    std::unique_ptr<CMainDlg> hub;
+};
+
+// The local time in a name "N-YYYYMMDD-HHMMSS.avi", or -1 when it has another form.
+int64_t NameTime(const std::string& name, int slot) {
+    std::smatch m;
+    const std::regex form(std::to_string(slot + 1) + R"(-(\d{4})(\d{2})(\d{2})-(\d{2})(\d{2})(\d{2})\.avi)");
+    if (!std::regex_match(name, m, form)) return -1;
+    struct tm t {};
+    t.tm_year = std::stoi(m[1]) - 1900;
+    t.tm_mon = std::stoi(m[2]) - 1;
+    t.tm_mday = std::stoi(m[3]);
+    t.tm_hour = std::stoi(m[4]);
+    t.tm_min = std::stoi(m[5]);
+    t.tm_sec = std::stoi(m[6]);
+    t.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&t));
+}
+
+// Leaving (as on SIGTERM) while sixteen cameras record finishes sixteen whole files, each holding
+// every frame taken, indexed to its end.
+TEST_F(RecordingTest, LeavingDuringSixteenRecordingsFinishesEveryFile) {
+    Configure(std::vector<CameraCodec>(16, {"Microsoft Video 1", MakeFourCC("MSVC")}));
+    Start();
+    for (int s = 0; s < 16; ++s) ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, s), kHubDone) << s;
+    const fs::path videos = General().m_strVideoFolder;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const auto& f : AviFiles(videos))
+                if (fs::file_size(f) < 20000) return false;
+            return AviFiles(videos).size() == 16;
+        },
+        std::chrono::seconds(30)));
+    hub->ExitApp();
+    const auto files = AviFiles(videos);
+    ASSERT_EQ(files.size(), 16u);
+    for (const auto& file : files) {
+        auto probe = peers::ProbeVideo(file.string());
+        EXPECT_EQ(probe["error"], "") << file;
+        AviReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(file.string(), &error)) << file << ": " << error;
+        EXPECT_GT(reader.Index().size(), 0u) << file;
+        EXPECT_EQ(reader.Index().size(), reader.Chunks().size()) << file;
+        EXPECT_EQ(std::to_string(reader.Index().size()), probe["nb_read_frames"]) << file;
+    }
+}
+
+TEST_F(RecordingTest, FiveSecondsFromTestCamerasPlayForFiveSecondsAtTheirRate) {
+    Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}, {"Motion JPEG", MakeFourCC("MJPG")}});
+    Start();
+    const struct {
+        int slot;
+        const char* codec;  // as ffprobe names the decoder
+    } cases[] = {{0, "msvideo1"}, {1, "mjpeg"}};
+    // Each command's moment is known to lie between the clock readings around it.
+    Clock::time_point startBegin[2], startEnd[2], stopBegin[2], stopEnd[2];
+    const int64_t before = std::time(nullptr);
+    for (const auto& c : cases) {
+        startBegin[c.slot] = Clock::now();
+        ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, c.slot), kHubDone);
+        startEnd[c.slot] = Clock::now();
+    }
+    QTest::qWait(5000);
+    for (const auto& c : cases) {
+        stopBegin[c.slot] = Clock::now();
+        ASSERT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, c.slot), kHubDone);
+        stopEnd[c.slot] = Clock::now();
+    }
+    const int64_t after = std::time(nullptr);
+
+    const auto files = AviFiles(General().m_strVideoFolder);
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codec);
+        const fs::path& file = files[static_cast<size_t>(c.slot)];
+        const int64_t named = NameTime(file.filename().string(), c.slot);
+        EXPECT_GE(named, before) << file;
+        EXPECT_LE(named, after) << file;
+        auto probe = peers::ProbeVideo(file.string());
+        EXPECT_EQ(probe["error"], "");
+        EXPECT_EQ(probe["codec_name"], c.codec);
+        EXPECT_EQ(probe["width"], "320");
+        EXPECT_EQ(probe["height"], "240");
+        ASSERT_EQ(probe["r_frame_rate"], "10/1");
+        using Seconds = std::chrono::duration<double>;
+        const double shortest = Seconds(stopBegin[c.slot] - startEnd[c.slot]).count();
+        const double longest = Seconds(stopEnd[c.slot] - startBegin[c.slot]).count();
+        const double frames = std::stod(probe["nb_read_frames"]);
+        // Its length in frames, rounded to the nearest: never a frame more.
+        EXPECT_GE(frames, std::round(shortest * 10 - 0.5)) << "recorded for at least " << shortest << " s";
+        EXPECT_LE(frames, std::round(longest * 10 + 0.5)) << "recorded for at most " << longest << " s";
+        const std::string name = "cam" + std::to_string(c.slot + 1);
+        EXPECT_EQ(LogCount("|Start to record video for the camera:" + name + " successfully."), 1);
+        EXPECT_EQ(LogCount("|Stop video recording of the camera - " + name + " successfully."), 1);
+    }
+}
+
+TEST_F(RecordingTest, ASecondStartKeepsTheRecordingAndItsFile) {
+    Configure({{"Motion JPEG", MakeFourCC("MJPG")}});
+    Start();
+    ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+    const auto started = Clock::now();
+    QTest::qWait(600);
+    EXPECT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+    QTest::qWait(600);
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    ASSERT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
+
+    const auto files = AviFiles(General().m_strVideoFolder);
+    ASSERT_EQ(files.size(), 1u);
+    // A reopened writer would hold only the frames after the second start.
+    EXPECT_GE(std::stod(peers::ProbeVideo(files[0].string())["nb_read_frames"]), seconds * 10 - 1.0)
+        << "the file holds the whole recording";
+    EXPECT_EQ(LogCount("Start to record video for the camera:cam1"), 1);
+}
+
+// The free-space check used to run only when a manual recording started, so one ran the disk down.
+TEST_F(RecordingTest, TheFreeSpaceTickStopsAManualRecordingAsTheDiskFills) {
+    Configure({{"Motion JPEG", MakeFourCC("MJPG")}}, [](CGeneralData& g) {
+        g.m_bVideoMinFree = 1;
+        g.m_nVideoMinFreeMB = 1;
+    });
+    Start();
+    ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+    QTest::qWait(300);
+    ASSERT_EQ(hub->State().slotRecording[0], 1);
+    hub->m_store.m_sysData.m_general.m_nVideoMinFreeMB = INT32_MAX;  // the disk is now too full
+    EXPECT_TRUE(WaitFor([&] { return hub->State().slotRecording[0] == 0; }, std::chrono::seconds(20)))
+        << "the recording went on below the minimum";
+}
+
+TEST_F(RecordingTest, RefusedStartsLogFailedAndLeaveNothingBehind) {
+    Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}});
+    Start();
+    const std::string videos = General().m_strVideoFolder, gone = (dir / "gone").string();
+    const struct {
+        const char* name;
+        int minFree;    // the record-only-above option
+        int minFreeMB;  // its limit
+        std::string folder;
+        int slot;
+        const char* camera;
+    } cases[] = {
+        // The limit in KB passes 32 bits: a 32-bit sum would wrap and let the recording start.
+        {"less free space than the limit", 1, INT_MAX, videos, 0, "cam1"},
+        {"free space that cannot be read", 1, 0, gone, 0, "cam1"},
+        {"a file that cannot be created", 0, 0, gone, 0, "cam1"},
+        {"a slot without a camera", 0, 0, videos, 5, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        General().m_bVideoMinFree = c.minFree;
+        General().m_nVideoMinFreeMB = c.minFreeMB;
+        General().m_strVideoFolder = c.folder;
+        const int failedBefore =
+            LogCount("|Start to record video for the camera:" + std::string(c.camera) + " failed.");
+        EXPECT_EQ(hub->SendMessage(UWM_START_RECORD, 0, c.slot), kHubRefused);
+        EXPECT_EQ(hub->State().slotRecording[c.slot], 0);
+        EXPECT_EQ(LogCount("|Start to record video for the camera:" + std::string(c.camera) + " failed."),
+                  failedBefore + 1);
+        EXPECT_TRUE(AviFiles(videos).empty());
+        EXPECT_FALSE(fs::exists(gone));
+        EXPECT_FALSE(hub->IsRecordTimerRunning());
+    }
+    EXPECT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
+    EXPECT_EQ(LogCount("|Stop video recording of the camera - cam1 failed."), 1);
+
+    // Nothing of the refusals stands in the way of the next start.
+    General().m_strVideoFolder = videos;
+    EXPECT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+    EXPECT_EQ(hub->State().slotRecording[0], 1);
+}
+
+TEST_F(RecordingTest, TheRecordTimerRunsWhileASlotRecordsAndStopsAtTheIdleTickAfter) {
+    Configure({{"Motion JPEG", MakeFourCC("MJPG")}});
+    Start();
+    EXPECT_FALSE(hub->IsRecordTimerRunning());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+        EXPECT_TRUE(hub->IsRecordTimerRunning());
+        EXPECT_TRUE(hub->IsTimerSet(IDT_RECORD_IDLE));
+        hub->SendMessage(UWM_RECORD_IDLE_TICK);
+        EXPECT_TRUE(hub->IsRecordTimerRunning()) << "a slot still records";
+        ASSERT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
+        hub->SendMessage(UWM_RECORD_IDLE_TICK);
+        EXPECT_FALSE(hub->IsRecordTimerRunning());
+        EXPECT_FALSE(hub->IsTimerSet(IDT_RECORD_IDLE));
+    }
+}
+
+TEST_F(RecordingTest, LeavingTheProgramFinishesARunningRecording) {
+    Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}});
+    Start();
+    ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+    const fs::path videos = General().m_strVideoFolder;
+    QTest::qWait(700);
+    hub->ExitApp();
+
+    const auto files = AviFiles(videos);
+    ASSERT_EQ(files.size(), 1u);
+    auto probe = peers::ProbeVideo(files[0].string());
+    EXPECT_EQ(probe["error"], "");
+    EXPECT_GE(std::stoi(probe["nb_read_frames"]), 6);
+    std::string log;
+    for (const auto& e : fs::directory_iterator(dir / "log")) {
+        std::ifstream in(e.path());
+        log += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(log.find(" Stop video recording of the camera - cam1 successfully."), std::string::npos) << log;
+}
+
+// Records onto a small file system of its own until it is full. The file system is mounted in a
+// mount namespace of a child run of this very test, which does the recording.
+TEST_F(RecordingTest, AFullDiskStopsTheRecordingAndLeavesAPlayableFile) {
+    const char* small = std::getenv("KV_SMALL_DISK");
+    if (!small) {
+        const fs::path mount = dir / "small";
+        fs::create_directories(mount);
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        const std::string filter =
+            "--gtest_filter=RecordingTest.AFullDiskStopsTheRecordingAndLeavesAPlayableFile";
+        const std::string unshare =
+            ::geteuid() == 0 ? "unshare --mount" : "unshare --user --map-root-user --mount";
+        int status = -1;
+        const std::string out = peers::RunCommand(
+            unshare +
+                " sh -c 'mount -t tmpfs -o size=256k kvsmall \"$0\" || exit 77; echo KV-MOUNTED; "
+                "KV_SMALL_DISK=\"$0\" exec \"$1\" \"$2\"' '" +
+                mount.string() + "' '" + self + "' '" + filter + "'",
+            &status);
+        if (out.find("KV-MOUNTED") == std::string::npos)
+            GTEST_SKIP() << "cannot mount a small file system here: " << out;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        return;
+    }
+
+    Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}}, [&](CGeneralData& g) {
+        g.m_strVideoFolder = small;
+        g.m_bVideoMinFree = 0;
+    });
+    Start();
+    ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+    ASSERT_TRUE(WaitFor([&] { return hub->State().slotRecording[0] == 0; }, std::chrono::seconds(60)))
+        << "the recording never met the full disk";
+
+    EXPECT_EQ(LogCount("|Stop video recording of the camera - cam1 failed."), 1);
+    EXPECT_EQ(LogCount("|Failed to write the video file " + std::string(small)), 1);
+    auto* startButton = FindControl<CSkinHoverButton>(hub->CurrentView(), 1010);
+    auto* stopButton = FindControl<CSkinHoverButton>(hub->CurrentView(), 1016);
+    ASSERT_TRUE(startButton && stopButton);
+    EXPECT_FALSE(startButton->IsLatched()) << "Start is the button to press again";
+    EXPECT_TRUE(stopButton->IsLatched());
+
+    const auto files = AviFiles(small);
+    ASSERT_EQ(files.size(), 1u);
+    AviReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(files[0].string(), &error)) << error;
+    EXPECT_GT(reader.Index().size(), 0u);
+    auto probe = peers::ProbeVideo(files[0].string());
+    EXPECT_EQ(probe["error"], "");
+    EXPECT_EQ(probe["nb_read_frames"], std::to_string(reader.Index().size()));
+}
+
+}  // namespace
