@@ -18,14 +18,14 @@ declare -A allowed=(
 status=0
 for folder in "${!allowed[@]}"; do
   [[ -d "$root/$folder" ]] || continue
-  while IFS= read -r hit; do
-    [[ -z "$hit" ]] && continue
-    target=$(sed -E 's/.*#include *"([a-z_]+)\/.*/\1/' <<<"$hit")
-    if [[ " ${allowed[$folder]} " != *" $target "* ]]; then
-      echo "$folder reaches up to $target: $hit"
-      status=1
-    fi
-  done < <(grep -rnE '#include *"[a-z_]+/' "$root/$folder" --include='*.h' --include='*.cpp' || true)
+  bad=$(grep -rnoE '#include *"[a-z_]+/' "$root/$folder" --include='*.h' --include='*.cpp' |
+    awk -v ok=" ${allowed[$folder]} " '{ t = $0; sub(/.*#include *"/, "", t); sub(/\/$/, "", t);
+                                          if (index(ok, " " t " ") == 0) print }' || true)
+  if [[ -n "$bad" ]]; then
+    echo "$folder reaches up to a floor above it:"
+    echo "$bad"
+    status=1
+  fi
 done
 ((status == 0)) && echo "every folder includes only from its floor and below"
 exit $status
