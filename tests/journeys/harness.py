@@ -229,10 +229,11 @@ def stage_program_folder(bin_dir, prog):
 class Kelvane:
     """One run of the staged kelvane on the journey's display."""
 
-    def __init__(self, journey, cameras, answer="ok"):
+    def __init__(self, journey, cameras, answer="ok", env=None):
         self.journey = journey
         env = dict(journey.display.env, QT_QPA_PLATFORM="xcb", KELVANE_PROGRAM_DIR=journey.prog,
-                   XDG_RUNTIME_DIR=journey.runtime, KELVANE_TEST_CAMERAS=str(cameras), KELVANE_AUTO_ANSWER=answer)
+                   XDG_RUNTIME_DIR=journey.runtime, KELVANE_TEST_CAMERAS=str(cameras), KELVANE_AUTO_ANSWER=answer,
+                   **(env or {}))
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # the tray is the X11 one of the display
         journey.runs += 1
         self.stderr_path = os.path.join(journey.out, "kelvane-%d.stderr.txt" % journey.runs)
@@ -305,8 +306,9 @@ class Journey:
             self.display.start_desktop()
         return self
 
-    def kelvane(self, cameras, answer="ok"):
-        return Kelvane(self, cameras, answer)
+    def kelvane(self, cameras, answer="ok", env=None):
+        """Starts kelvane with `cameras` test cameras; `env` adds to its environment."""
+        return Kelvane(self, cameras, answer, env)
 
     def step(self, text):
         """Reports the step about to be taken; with JOURNEY_SCREENSHOTS set, saves the screen as it was."""
