@@ -95,7 +95,8 @@ int CCaptureGraph::LatestPicture(std::shared_ptr<const Frame>& dest, uint64_t* n
     if (!m_bRunning || m_device.State() != CaptureState::Running) return 0;
     uint64_t n = m_device.Latest(dest);
     // Nothing captured yet, just after the start: one more try a little later.
-    if (n == 0 && m_device.WaitForFrameAfter(0, std::chrono::milliseconds(100)) != 0) n = m_device.Latest(dest);
+    if (n == 0 && m_device.WaitForFrameAfter(0, std::chrono::milliseconds(100)) != 0)
+        n = m_device.Latest(dest);
     if (n == 0) return 0;
     if (number) *number = n;
     return 1;

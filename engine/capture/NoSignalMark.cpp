@@ -36,7 +36,8 @@ std::string NoSignalText(int64_t since) {
     std::tm local{};
     if (!CHelperFunc::LocalTime(since, local)) return "No signal since --:--:--";
     char text[40];
-    std::snprintf(text, sizeof text, "No signal since %02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(text, sizeof text, "No signal since %02d:%02d:%02d", local.tm_hour, local.tm_min,
+                  local.tm_sec);
     return text;
 }
 

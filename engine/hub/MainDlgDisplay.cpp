@@ -95,7 +95,8 @@ void CMainDlg::ViewTick() {
         const std::optional<CPanePicture::Rows> rows = frame ? RowsForView(*frame, shown.viewType) : std::nullopt;
         // A camera that sends nothing new shows its last picture marked: drawn below, as rarely as that is.
         const std::optional<int64_t> lost = frames.NoSignalSince();
-        if (rows && !lost && !pane.isEmpty() && !(pane.width() > rows->width && pane.height() > rows->height)) {
+        if (rows && !lost && !pane.isEmpty() &&
+            !(pane.width() > rows->width && pane.height() > rows->height)) {
             const double scale = static_cast<double>(pane.width()) / rows->width;
             const PictureOverlay* overlay =
                 caption.Overlay(QSize(rows->width, rows->height), shown.camera, now, scale);

@@ -55,7 +55,8 @@ TEST_F(NoSignalMarkTest, AMarkedFrameIsDimmedWithTheTextUpright) {
         std::copy_n(original.TopRow(y), original.width * 3, upright.scanLine(y));
     MarkNoSignal(upright, 1709622490);
     for (int y = 0; y < original.height; ++y)
-        ASSERT_TRUE(std::equal(marked.TopRow(y), marked.TopRow(y) + marked.width * 3, upright.constScanLine(y)))
+        ASSERT_TRUE(
+            std::equal(marked.TopRow(y), marked.TopRow(y) + marked.width * 3, upright.constScanLine(y)))
             << "row " << y << " from the top differs from the upright picture's";
 
     // Away from the text every byte is darker; the middle row holds the white of the text.

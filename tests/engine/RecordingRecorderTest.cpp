@@ -213,7 +213,8 @@ TEST_F(RecordingRecorder, ACameraWithoutSignalIsRecordedMarkedAtItsPace) {
     SetDeviceFrame(1, Pattern(5));
     // Cameras without a caption: the frames hold the picture and the mark alone.
     RecordSource turned = Live(0, 1), other = Live(1);
-    for (RecordSource* s : {&turned, &other}) s->camera.m_bShowName = s->camera.m_bShowDate = s->camera.m_bShowTime = 0;
+    for (RecordSource* s : {&turned, &other})
+        s->camera.m_bShowName = s->camera.m_bShowDate = s->camera.m_bShowTime = 0;
     Start(RecordPurpose::Manual, 0, "a.avi", turned);
     Start(RecordPurpose::Manual, 1, "other.avi", other);
     StepAt(0ms);
@@ -235,7 +236,8 @@ TEST_F(RecordingRecorder, ACameraWithoutSignalIsRecordedMarkedAtItsPace) {
     EXPECT_EQ(frames[1].data, marked.data) << "marked upright, after the camera's turn";
     EXPECT_EQ(frames[2].data, marked.data);
     EXPECT_EQ(frames[3].data, Turned(Pattern(2), 1).data);
-    for (const Frame& f : FramesIn("other.avi")) EXPECT_EQ(f.data, Pattern(5).data) << "another camera's signal";
+    for (const Frame& f : FramesIn("other.avi"))
+        EXPECT_EQ(f.data, Pattern(5).data) << "another camera's signal";
 }
 
 TEST_F(RecordingRecorder, EveryBankOfASlotGetsTheFrameAndALateStepMakesUpTheTime) {
