@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A camera that stops sending while it is shown, published and recorded: within a few seconds the
 view, the web picture and the recording show its last picture dimmed under "No signal since", the
-recording going on at its pace; when the camera sends again all three are live again at once, and
+recording going on at its pace, and a snapshot is refused; when the camera sends again all three are live again at once, and
 the log says when it was lost and when it came back."""
 import os
 import subprocess
@@ -79,6 +79,8 @@ with Journey("no_signal") as j:
     dim_web = wait_for("the web picture dimmed", lambda: (lambda b: b if b and b < 0.6 * live_web else None)(
         web_brightness()), 20)
     j.display.screenshot(os.path.join(j.out, "no-signal.png"))
+    # A snapshot is a picture of now: the marked picture is not saved as one.
+    main.click(*controls.st("snapshot 1076"))
     # The camera stays away past the capture's give-up time (5 s), so the loss is logged too.
     time.sleep(max(0.0, lost + 7.0 - time.time()))
 
@@ -107,6 +109,10 @@ with Journey("no_signal") as j:
     expect(dim == list(range(dim[0], dim[-1] + 1)), "the marked frames are not one stretch: %r" % dim)
     expect(means[-1] > 0.8 * live and means[0] > 0.8 * live, "the recording does not start and end live")
 
+    snapshots = evidence.files(os.path.join(j.prog, "snapshot_output"), "*.jpg")
+    expect(not snapshots, "the lost camera's last picture was saved as a snapshot: %r" % snapshots)
+    expect("Take the snapshot for the camera - Test Pattern 1 failed." in evidence.log_texts(j.prog),
+           "the refused snapshot is not logged as failed")
     lines = evidence.log_lines(j.prog)
     gone = [d + " " + t for d, t, text in lines if text == "Capture video from the camera - Test Pattern 1 failed."]
     came = [d + " " + t for d, t, text in lines
