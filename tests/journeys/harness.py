@@ -17,6 +17,9 @@ import sys
 import time
 import traceback
 
+import controls
+import evidence
+
 SCREEN = (1280, 1024)
 MAIN_TITLE = "Quarvel Pendravel 10.1"
 
@@ -264,6 +267,18 @@ class Kelvane:
 
     def main_window(self, limit=60.0):
         return self.journey.display.window(MAIN_TITLE, limit)
+
+    def add_all_cameras(self):
+        """On a first start: adds every camera from the Welcome window and waits for a camera
+        picture in the single view. The main window and the picture's rectangle in it."""
+        display = self.journey.display
+        display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
+        self.wait_message_box("have been added to the camera manager.")
+        display.gone("Welcome")
+        main = self.main_window()
+        pane = controls.inside(controls.ST["picture 1017"], controls.ST_VIEW)
+        wait_for("a camera picture in the view", lambda: evidence.rgb_stats(main.pixels(*pane))[0] > 0.5, 30)
+        return main, pane
 
     def kill(self):
         if self.alive():

@@ -38,12 +38,7 @@ with Journey("no_signal") as j:
     pause = os.path.join(pause_folder, "pause-1")
     port = evidence.free_port()
     run = j.kelvane(cameras=1, env={"KELVANE_TEST_CAMERAS_PAUSE": pause_folder})
-    j.display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
-    run.wait_message_box("have been added to the camera manager.")
-    j.display.gone("Welcome")
-    main = run.main_window()
-    pane = controls.inside(controls.ST["picture 1017"], controls.ST_VIEW)
-    wait_for("a camera picture in the view", lambda: evidence.rgb_stats(main.pixels(*pane))[0] > 0.5, 30)
+    main, pane = run.add_all_cameras()
 
     j.step("web server on port %d, camera published and recording" % port)
     menu = j.display.popup(lambda: main.click(*controls.st("system menu 1073")))
