@@ -357,6 +357,9 @@ private:
     int64_t OnSnapshot(uint64_t, int64_t lParam);
     // Saves the slot's picture into `folder` (the snapshot folder when empty): 1 saved, 0 not.
     int TakeSnapshot(int slot, const std::string& folder);
+    // The file a snapshot of the slot taken now gets in `folder` (as TakeSnapshot); empty when the
+    // time cannot be read.
+    std::string SnapshotPath(int slot, const std::string& folder) const;
     // Saves the slot's picture, captioned at its snapshot size, to `path`: 1 saved, 0 not.
     int SaveFrameAsJpeg(int slot, const std::string& path);
     void SetHubTimer(int id, int periodMs, uint32_t message);
@@ -378,6 +381,10 @@ private:
     FileRetention Retention();
     void ApplyAgeRetention();
     void ApplyFreeSpaceRetention();
+    // Whether a new recording or snapshot is refused: its minimum is on and the free space of its
+    // folder's disk is below it or cannot be read.
+    bool VideoDiskBelowMinimum() const;
+    bool SnapshotDiskBelowMinimum() const;
     int64_t OnDiskSpaceTick(uint64_t, int64_t);
     int64_t OnBackupTick(uint64_t, int64_t);
     bool CheckBackupSchedule() const;

@@ -42,15 +42,16 @@ int CMainDlg::PlayAlertSound(int index, const std::string& file) {
 
 int CMainDlg::TakeAlertSnapshot(int slot, const std::string& folder) {
     if (!IsSlot(slot)) return 0;
-    const CGeneralData& general = m_store.m_sysData.m_general;
-    if (general.m_bSnapMinFree == 1) {
-        const int64_t limitKB = int64_t{std::max(0, general.m_nSnapMinFreeMB)} * 1024;
-        if (CHelperFunc::GetFreeDiskSpaceKB(general.m_strSnapshotFolder) < limitKB) return 0;
+    const std::string lead = "Alert service - Snap the shot to the file:";
+    std::string& last = m_slotSnapshotFileName[static_cast<size_t>(slot)];
+    if (SnapshotDiskBelowMinimum()) {
+        // Refused as a snapshot by hand is; a delivery must not take the older picture for this one.
+        last.clear();
+        AddLog(lead + SnapshotPath(slot, folder) + " failed");
+        return 0;
     }
     const int saved = TakeSnapshot(slot, folder);
-    const std::string text =
-        "Alert service - Snap the shot to the file:" + m_slotSnapshotFileName[static_cast<size_t>(slot)];
-    AddLog(saved == 1 ? text : text + " failed");
+    AddLog(saved == 1 ? lead + last : lead + last + " failed");
     return saved == 1 ? 1 : 0;
 }
 
@@ -95,7 +96,9 @@ std::string CMainDlg::StartAlertClip(int slot, const std::string& purpose, ClipD
     const RecordPurpose recordPurpose = *PurposeOfKey(purpose);
     const std::string name = MakeRecordingName(slot, recordPurpose);
     m_slotVideoFileName[static_cast<size_t>(slot)] = name;
-    if (StartAlertRecording(purpose, slot, m_state.slotCamera[slot], name) != 1) {
+    // Below the minimum free space a clip is refused as a manual recording is, not cut to a frame
+    // by the disk guard.
+    if (VideoDiskBelowMinimum() || StartAlertRecording(purpose, slot, m_state.slotCamera[slot], name) != 1) {
         m_slotMergePending[static_cast<size_t>(slot)] = 0;
         return {};
     }

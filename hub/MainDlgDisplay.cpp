@@ -6,6 +6,7 @@
 
 #include "camerasettings/AddCamWizard.h"
 #include "engine/capture/CaptureGraph.h"
+#include "engine/capture/NoSignalMark.h"
 #include "hub/MainDlg.h"
 #include "engine/snapshot/Caption.h"
 #include "platform/app/Clock.h"
@@ -89,9 +90,13 @@ void CMainDlg::ViewTick() {
         CaptionPainter& caption = m_slotCaptions[static_cast<size_t>(shown.slot)];
         // Most panes show the frame turned or mirrored at its size or smaller: fitted straight
         // from the shared frame with the caption laid over, with no copy of the frame between.
-        const std::shared_ptr<const Frame> frame = m_deviceFrames[static_cast<size_t>(shown.device)].LatestShared();
+        const DeviceFrames& frames = m_deviceFrames[static_cast<size_t>(shown.device)];
+        const std::shared_ptr<const Frame> frame = frames.LatestShared();
         const std::optional<CPanePicture::Rows> rows = frame ? RowsForView(*frame, shown.viewType) : std::nullopt;
-        if (rows && !pane.isEmpty() && !(pane.width() > rows->width && pane.height() > rows->height)) {
+        // A camera that sends nothing new shows its last picture marked: drawn below, as rarely as that is.
+        const std::optional<int64_t> lost = frames.NoSignalSince();
+        if (rows && !lost && !pane.isEmpty() &&
+            !(pane.width() > rows->width && pane.height() > rows->height)) {
             const double scale = static_cast<double>(pane.width()) / rows->width;
             const PictureOverlay* overlay =
                 caption.Overlay(QSize(rows->width, rows->height), shown.camera, now, scale);
@@ -110,12 +115,14 @@ void CMainDlg::ViewTick() {
         }
         QImage picture = DevicePicture(shown.device, shown.viewType);
         if (picture.isNull()) continue;
-        if (ViewShowsCaption(shown.viewType)) {
-            // A pane larger than the picture gets it enlarged first, so the caption is drawn at the
-            // size it is seen at, not enlarged with the picture; a smaller pane gets a larger font
-            // that shrinks with the picture to its set size.
-            if (pane.width() > picture.width() && pane.height() > picture.height())
-                picture = picture.scaled(pane, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // A pane larger than the picture gets it enlarged first, so the caption and the mark are
+        // drawn at the size they are seen at, not enlarged with the picture; a smaller pane gets a
+        // larger caption font that shrinks with the picture to its set size.
+        const bool captioned = ViewShowsCaption(shown.viewType);
+        if ((captioned || lost) && pane.width() > picture.width() && pane.height() > picture.height())
+            picture = picture.scaled(pane, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (lost) MarkNoSignal(picture, *lost);
+        if (captioned) {
             const double scale = pane.width() > 0 ? static_cast<double>(pane.width()) / picture.width() : 1.0;
             caption.Draw(picture, shown.camera, now, scale);
         }

@@ -2,6 +2,7 @@
 // schedule, the help page, the web client count and the IP-camera picture fetch.
 #include <QDesktopServices>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -48,6 +49,22 @@ void CMainDlg::ApplyFreeSpaceRetention() {
         retention.DeleteOldestWhileBelow(g.m_strSnapshotFolder, kSnapshotExtension, g.m_nSnapDeleteBelowMB);
     if (g.m_bDeleteOldLogs == 1)
         retention.DeleteFilesOlderThan(ProgramFolderNoSlash() + "/log", "", g.m_nLogMaxAgeDays);
+}
+
+bool CMainDlg::VideoDiskBelowMinimum() const {
+    const CGeneralData& g = m_store.m_sysData.m_general;
+    if (g.m_bVideoMinFree != 1) return false;
+    const int64_t freeKB =
+        CHelperFunc::GetFreeDiskSpaceKB(g.m_strVideoFolder.empty() ? "." : g.m_strVideoFolder);
+    return freeKB < 0 || freeKB < int64_t{g.m_nVideoMinFreeMB} * 1024;
+}
+
+bool CMainDlg::SnapshotDiskBelowMinimum() const {
+    const CGeneralData& g = m_store.m_sysData.m_general;
+    if (g.m_bSnapMinFree != 1) return false;
+    // A negative limit counts as none; an unknown free space (-1) still refuses.
+    return CHelperFunc::GetFreeDiskSpaceKB(g.m_strSnapshotFolder) <
+           int64_t{std::max(0, g.m_nSnapMinFreeMB)} * 1024;
 }
 
 int64_t CMainDlg::OnDiskSpaceTick(uint64_t, int64_t) {

@@ -13,11 +13,6 @@ namespace {
 // Frames a second recordings declare and the record timer writes.
 constexpr int kRecordFps = 10;
 
-// The folder whose free space decides whether a recording may start.
-std::string FolderOfRecordings(const std::string& videoFolder) {
-    return videoFolder.empty() ? "." : videoFolder;
-}
-
 }  // namespace
 
 void CMainDlg::InitRecording() {
@@ -25,6 +20,10 @@ void CMainDlg::InitRecording() {
         if (device < 0 || device >= kMaxCaptureDevices) return;
         m_deviceFrames[static_cast<size_t>(device)].WithFrames(
             [&](const Frame& latest, const Frame&) { read(latest); });
+    });
+    m_recorder.SetSignalReader([this](int device) -> std::optional<int64_t> {
+        if (device < 0 || device >= kMaxCaptureDevices) return std::nullopt;
+        return m_deviceFrames[static_cast<size_t>(device)].NoSignalSince();
     });
     m_recorder.SetFailureSink([this](int slot, RecordPurpose purpose, uint64_t recording) {
         // Record thread: the flags, the writers' ends and the buttons belong to the UI thread.
@@ -84,18 +83,13 @@ int CMainDlg::StartManualRecording(int slot) {
 int CMainDlg::StartRecording(int slot) {
     std::string name = m_slotVideoFileName[static_cast<size_t>(slot)];
     if (name.empty()) name = MakeRecordingName(slot, RecordPurpose::Manual);
-    const auto& general = m_store.m_sysData.m_general;
-    if (general.m_bVideoMinFree == 1) {
-        // Free space that cannot be read refuses too.
-        const int64_t freeKB = CHelperFunc::GetFreeDiskSpaceKB(FolderOfRecordings(general.m_strVideoFolder));
-        if (freeKB < 0 || freeKB < int64_t{general.m_nVideoMinFreeMB} * 1024) return 0;
-    }
+    if (VideoDiskBelowMinimum()) return 0;
     const CCameraData* cam = CameraOfSlot(slot);
     if (!cam || OpenRecording(RecordPurpose::Manual, slot, *cam, name) != 1) return 0;
     m_state.slotRecording[slot] = 1;
     StartRecordTimer();
     // The minimum free space holds for the whole recording, not only at its start.
-    if (general.m_bVideoMinFree == 1 && !m_timers.IsSet(IDT_DISK_SPACE))
+    if (m_store.m_sysData.m_general.m_bVideoMinFree == 1 && !m_timers.IsSet(IDT_DISK_SPACE))
         SetHubTimer(IDT_DISK_SPACE, 33, UWM_DISK_SPACE_TICK);
     return 1;
 }

@@ -10,33 +10,32 @@
 
 int64_t CMainDlg::OnSnapshot(uint64_t, int64_t lParam) {
     if (!IsSlotOrNone(lParam)) return Refuse("the slot to snap", lParam);
-    const CGeneralData& general = m_store.m_sysData.m_general;
-    if (general.m_bSnapMinFree == 1) {
-        // Unknown free space (-1) refuses too; a negative limit counts as none.
-        const int64_t limitKB = int64_t{std::max(0, general.m_nSnapMinFreeMB)} * 1024;
-        if (CHelperFunc::GetFreeDiskSpaceKB(general.m_strSnapshotFolder) < limitKB) {
-            char text[96];
-            std::snprintf(text, sizeof text, "Failed to snapshot because the free space is less than  %d MB",
-                          general.m_nSnapMinFreeMB);
-            AddLog(text);
-            return kHubRefused;
-        }
+    if (SnapshotDiskBelowMinimum()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Failed to snapshot because the free space is less than  %d MB",
+                      m_store.m_sysData.m_general.m_nSnapMinFreeMB);
+        AddLog(text);
+        return kHubRefused;
     }
     // Nothing saved is never answered as done.
     if (lParam < 0 || m_state.availableCameras <= 0) return kHubRefused;
     return TakeSnapshot(static_cast<int>(lParam), std::string()) == 1 ? kHubDone : kHubRefused;
 }
 
-int CMainDlg::TakeSnapshot(int slot, const std::string& folder) {
-    if (!IsSlot(slot)) return 0;
+std::string CMainDlg::SnapshotPath(int slot, const std::string& folder) const {
     std::tm local{};
-    if (!CHelperFunc::LocalTime(NowSeconds(), local)) return 0;
+    if (!CHelperFunc::LocalTime(NowSeconds(), local)) return {};
     const auto& general = m_store.m_sysData.m_general;
     const std::string name = SnapshotFileName(slot, general.m_strSnapNameFormat, local);
     std::string dir = folder.empty() ? general.m_strSnapshotFolder : folder;
     if (!dir.empty() && dir.back() != '/') dir += '/';
-    const std::string path = dir + name;
-    if (SaveFrameAsJpeg(slot, path) != 1) return 0;
+    return dir + name;
+}
+
+int CMainDlg::TakeSnapshot(int slot, const std::string& folder) {
+    if (!IsSlot(slot)) return 0;
+    const std::string path = SnapshotPath(slot, folder);
+    if (path.empty() || SaveFrameAsJpeg(slot, path) != 1) return 0;
     AddLog("Grab the image to the file " + path);
     return 1;
 }
@@ -52,7 +51,9 @@ int CMainDlg::SaveFrameAsJpeg(int slot, const std::string& path) {
     if (!IsDeviceIndex(d, m_nDeviceCount)) return 0;
     const CCaptureGraph* capture = m_deviceCapture[static_cast<size_t>(d)].get();
     // A camera that stopped delivering keeps its last picture: that picture is not a snapshot of now.
-    if (!capture || !capture->IsRunning() || !capture->IsDelivering()) return 0;
+    if (!capture || !capture->IsRunning() || !capture->IsDelivering() ||
+        m_deviceFrames[static_cast<size_t>(d)].NoSignalSince())
+        return 0;
     const QImage shot = MakeSnapshot(DevicePicture(d, camera.m_nViewType), camera, NowSeconds());
     if (shot.isNull() || !SaveSnapshotFile(path, shot)) return 0;
     last = path;

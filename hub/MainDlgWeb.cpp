@@ -6,6 +6,7 @@
 
 #include "core/AppPath.h"
 #include "engine/capture/CaptureGraph.h"
+#include "engine/capture/NoSignalMark.h"
 #include "hub/MainDlg.h"
 #include "engine/motion/ImageView.h"
 #include "engine/snapshot/FramePicture.h"
@@ -161,6 +162,8 @@ Frame CMainDlg::WebPictureOfSlot(int slot) {
     if (!capture || !capture->IsRunning()) return {};  // a stopped camera has no current picture
     QImage picture = DevicePicture(d, cam->m_nViewType);
     if (picture.isNull()) return {};
+    if (const std::optional<int64_t> lost = m_deviceFrames[static_cast<size_t>(d)].NoSignalSince())
+        MarkNoSignal(picture, *lost);
     // What a browser sees is what a snapshot holds: the snapshot size, with the caption.
     return FrameOfPicture(MakeSnapshot(picture, *cam, NowSeconds()));
 }

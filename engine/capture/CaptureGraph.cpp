@@ -91,12 +91,15 @@ int CCaptureGraph::GrabFrame(Frame& dest, int /*viewType*/) {
     return 1;
 }
 
-int CCaptureGraph::LatestPicture(std::shared_ptr<const Frame>& dest) {
+int CCaptureGraph::LatestPicture(std::shared_ptr<const Frame>& dest, uint64_t* number) {
     if (!m_bRunning || m_device.State() != CaptureState::Running) return 0;
-    if (m_device.Latest(dest) != 0) return 1;
+    uint64_t n = m_device.Latest(dest);
     // Nothing captured yet, just after the start: one more try a little later.
-    if (m_device.WaitForFrameAfter(0, std::chrono::milliseconds(100)) == 0) return 0;
-    return m_device.Latest(dest) != 0 ? 1 : 0;
+    if (n == 0 && m_device.WaitForFrameAfter(0, std::chrono::milliseconds(100)) != 0)
+        n = m_device.Latest(dest);
+    if (n == 0) return 0;
+    if (number) *number = n;
+    return 1;
 }
 
 std::vector<std::string> CCaptureGraph::CrossbarInputs() const {

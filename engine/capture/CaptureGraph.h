@@ -50,8 +50,9 @@ public:
     int GrabFrame(Frame& dest, int viewType);
     // The device's newest picture, shared and not copied (it is never written again): 1 with
     // `dest` set, 0 with `dest` untouched (stopped, failed, no picture). Before the first picture
-    // it waits 100 ms once.
-    int LatestPicture(std::shared_ptr<const Frame>& dest);
+    // it waits 100 ms once. `number` (when given) gets the picture's number, which changes with
+    // every new picture.
+    int LatestPicture(std::shared_ptr<const Frame>& dest, uint64_t* number = nullptr);
 
     // There is no video window here; the id is kept for whoever asks.
     void SetVideoOwner(int controlId) { m_nOwnerControlId = controlId; }

@@ -1,6 +1,7 @@
 #include "engine/capture/DeviceFrames.h"
 
 #include "engine/capture/CaptureGraph.h"
+#include "platform/app/Clock.h"
 
 bool DeviceFrames::Grab(CCaptureGraph& capture, int /*viewType*/) {
     int width = 0, height = 0;
@@ -11,13 +12,19 @@ bool DeviceFrames::Grab(CCaptureGraph& capture, int /*viewType*/) {
         height = m_latest->height;
     }
     std::shared_ptr<const Frame> fresh;
-    if (capture.LatestPicture(fresh) != 1) return false;
+    uint64_t number = 0;
+    if (capture.LatestPicture(fresh, &number) != 1) return false;
     // Readers count on the allocated size with packed rows.
     if (!fresh->IsPacked(width, height)) return false;
     std::lock_guard lock(m_mutex);
     if (!m_latest || m_latest->width != width || m_latest->height != height) return false;  // resized meanwhile
     m_previous = std::move(m_latest);
     m_latest = std::move(fresh);
+    if (number != m_latestNumber) {
+        m_latestNumber = number;
+        m_latestCame = std::chrono::steady_clock::now();
+        m_latestCameAt = NowSeconds();
+    }
     return true;
 }
 
@@ -26,12 +33,22 @@ void DeviceFrames::Allocate(int width, int height) {
     std::lock_guard lock(m_mutex);
     m_latest = black;
     m_previous = std::move(black);
+    m_latestNumber = 0;
+    m_latestCame = std::chrono::steady_clock::now();
+    m_latestCameAt = NowSeconds();
 }
 
 void DeviceFrames::Free() {
     std::lock_guard lock(m_mutex);
     m_latest.reset();
     m_previous.reset();
+    m_latestNumber = 0;
+}
+
+std::optional<int64_t> DeviceFrames::NoSignalSince() const {
+    std::lock_guard lock(m_mutex);
+    if (!m_latest || std::chrono::steady_clock::now() - m_latestCame < kNoSignalAfter) return std::nullopt;
+    return m_latestCameAt;
 }
 
 Frame DeviceFrames::Latest() const {

@@ -1,5 +1,6 @@
 #include "engine/recording/Recorder.h"
 
+#include "engine/capture/NoSignalMark.h"
 #include "engine/motion/FrameCopy.h"
 #include "platform/app/Clock.h"
 
@@ -118,8 +119,16 @@ void CRecorder::RecordSlot(const SlotPlan& plan, Clock::time_point now, bool fin
     Frame& kept = m_kept[static_cast<size_t>(plan.slot)];
     TakeLatestFrame(plan, kept);
     auto frame = std::make_shared<Frame>(kept);
+    MarkLostSignal(plan, *frame);
     m_captions[static_cast<size_t>(plan.slot)].Draw(*frame, plan.source.camera, NowSeconds());
     WriteRecordings(plan, frame, now, final);
+}
+
+// A camera that sends nothing new keeps its timing in the file with its last picture, marked as
+// not of now.
+void CRecorder::MarkLostSignal(const SlotPlan& plan, Frame& frame) {
+    if (!plan.source.live || plan.source.device < 0 || !m_signal) return;
+    if (const std::optional<int64_t> since = m_signal(plan.source.device)) MarkNoSignal(frame, *since);
 }
 
 void CRecorder::TakeLatestFrame(const SlotPlan& plan, Frame& kept) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/CameraData.h"
@@ -48,6 +49,8 @@ public:
     // recording thread: post it on.
     using FailureSink = std::function<void(int slot, RecordPurpose purpose, uint64_t recording)>;
     using Clock = FramePacer::Clock;
+    // Since when `device` has sent no new picture (seconds since 1970); nothing while it sends.
+    using SignalReader = std::function<std::optional<int64_t>(int device)>;
 
     CRecorder() = default;
     ~CRecorder();  // closes every writer; the recording thread must have stopped
@@ -57,6 +60,7 @@ public:
     // Set once, before the first step.
     void SetFrameReader(FrameReader reader) { m_reader = std::move(reader); }
     void SetFailureSink(FailureSink sink) { m_failed = std::move(sink); }
+    void SetSignalReader(SignalReader reader) { m_signal = std::move(reader); }
     // Test seam: the clock recordings are paced by.
     void SetClock(std::function<Clock::time_point()> now) { m_now = std::move(now); }
 
@@ -112,12 +116,14 @@ private:
     void Finish(int slot, const std::shared_ptr<Recording>& recording);
     void RecordSlot(const SlotPlan& plan, Clock::time_point now, bool final);
     void TakeLatestFrame(const SlotPlan& plan, Frame& kept);
+    void MarkLostSignal(const SlotPlan& plan, Frame& frame);
     void WriteRecordings(const SlotPlan& plan, const std::shared_ptr<const Frame>& frame,
                          Clock::time_point now, bool final);
     void WriteFrames(int slot, Recording& r, const Frame& frame, int count);  // encode worker
 
     FrameReader m_reader;
     FailureSink m_failed;
+    SignalReader m_signal;
     std::function<Clock::time_point()> m_now = [] { return Clock::now(); };
     std::array<std::array<CAviVfwWriter, kSlotCount>, kRecordPurposeCount> m_writers;
 

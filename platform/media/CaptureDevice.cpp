@@ -16,9 +16,16 @@ constexpr auto kStallTimeout = std::chrono::seconds(5);
 constexpr auto kReopenInterval = std::chrono::seconds(1);
 // How often a non-blocking device is asked again when it had nothing.
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
+// How often a paused source is asked whether it may deliver again.
+constexpr auto kPauseInterval = std::chrono::milliseconds(50);
 // Frames a device keeps for reuse: the one published, the ones its readers hold (latest and
 // previous of the display), the one being read, and some slack.
 constexpr size_t kPoolSize = 6;
+
+// A source a test has paused delivers nothing, as a camera that stopped sending.
+bool Paused(const CaptureSource& source) {
+    return !source.pauseFile.empty() && ::access(source.pauseFile.c_str(), F_OK) == 0;
+}
 
 void NameThisThread(const std::string& name) {
     // The kernel keeps 15 bytes of a thread's name.
@@ -127,6 +134,11 @@ void CaptureDevice::Run() {
                 pacer.Restart();
                 lastPicture = Clock::now();
             }
+            continue;
+        }
+        if (Paused(m_source)) {
+            if (WaitUntilStopped(Clock::now() + kPauseInterval)) break;
+            if (Clock::now() - lastPicture > kStallTimeout) Lose();
             continue;
         }
         double seconds = -1;

@@ -1,5 +1,7 @@
 #include "platform/media/CaptureSource.h"
 
+#include <cstdlib>
+
 namespace {
 const char kTestPatternPrefix[] = "testpattern:";
 }
@@ -18,6 +20,8 @@ CaptureSource SourceForDevicePath(const std::string& path, int width, int height
         s.format = "lavfi";
         s.url = "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=10";
         s.paced = true;
+        if (const char* folder = std::getenv("KELVANE_TEST_CAMERAS_PAUSE"); folder && *folder)
+            s.pauseFile = std::string(folder) + "/pause-" + path.substr(sizeof kTestPatternPrefix - 1);
         return s;
     }
     s.format = "video4linux2";

@@ -11,6 +11,7 @@ struct CaptureSource {
     std::vector<std::pair<std::string, std::string>> options;
     bool nonBlocking = false;  // reads return "again" instead of waiting (a stalled camera must not hang us)
     bool paced = false;        // the source runs ahead; deliver each picture at its own time
+    std::string pauseFile;     // test seam: nothing is delivered while this file exists
 };
 
 // Path of the n-th test-pattern device (n from 1).
@@ -20,6 +21,8 @@ inline constexpr int kTestPatternWidth = 320;
 inline constexpr int kTestPatternHeight = 240;
 
 // The source for a device path: a test-pattern path gives a moving picture with a clock at
-// width x height and 10 pictures per second; anything else is a V4L2 node opened at width x
-// height (0: the device's own size) on video input `input` (-1: the input it is set to).
+// width x height and 10 pictures per second (pattern N sends nothing while the file "pause-N"
+// exists in the folder KELVANE_TEST_CAMERAS_PAUSE names, so a test can lose a camera); anything
+// else is a V4L2 node opened at width x height (0: the device's own size) on video input `input`
+// (-1: the input it is set to).
 CaptureSource SourceForDevicePath(const std::string& path, int width, int height, int input);

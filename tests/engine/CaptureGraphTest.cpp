@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
 #include "engine/capture/CaptureGraph.h"
 #include "engine/capture/DeviceFrames.h"
+#include "platform/app/Clock.h"
 #include "platform/media/CaptureSource.h"
 
 namespace {
@@ -123,6 +127,50 @@ TEST_F(CaptureGraphTest, DeviceFramesTakeTheCapturePictureOfTheAllocatedSizeOnly
     EXPECT_FALSE(frames.Grab(graph, 0));
     EXPECT_TRUE(frames.Latest().Empty());
     EXPECT_EQ(frames.LatestShared(), nullptr);
+}
+
+// A camera that stops sending keeps its last picture, which is no longer of now after two
+// seconds: since when is the time it came. Sending again makes it current at once.
+TEST_F(CaptureGraphTest, APictureNotRenewedForTwoSecondsSaysSinceWhen) {
+    const std::filesystem::path pause =
+        std::filesystem::temp_directory_path() / ("kv-pause-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pause);
+    setenv("KELVANE_TEST_CAMERAS_PAUSE", pause.c_str(), 1);
+    CCaptureGraph graph;
+    ASSERT_EQ(graph.Start(TestPatternPath(2)), 1);
+    DeviceFrames frames;
+    EXPECT_FALSE(frames.NoSignalSince()) << "nothing to mark before the buffers exist";
+    frames.Allocate(graph.Width(), graph.Height());
+    auto grabUntil = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            frames.Grab(graph, 0);
+            if (done()) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    };
+    Frame last = frames.Latest();
+    ASSERT_TRUE(grabUntil([&] { return frames.Latest().data != last.data; }));
+    EXPECT_FALSE(frames.NoSignalSince()) << "a picture that just came is of now";
+
+    const int64_t before = NowSeconds();
+    std::ofstream(pause / "pause-2").put('\n');
+    ASSERT_TRUE(grabUntil([&] { return frames.NoSignalSince().has_value(); }));
+    const int64_t since = *frames.NoSignalSince();
+    EXPECT_GE(since, before - 1);
+    EXPECT_LE(since, NowSeconds() - 1) << "the last picture came at least a second ago";
+    last = frames.Latest();
+    std::this_thread::sleep_for(200ms);
+    frames.Grab(graph, 0);
+    EXPECT_EQ(frames.Latest().data, last.data) << "the paused camera sent a picture";
+    EXPECT_EQ(frames.NoSignalSince(), since);
+
+    std::filesystem::remove(pause / "pause-2");
+    ASSERT_TRUE(grabUntil([&] { return !frames.NoSignalSince(); }));
+    EXPECT_NE(frames.Latest().data, last.data);
+    unsetenv("KELVANE_TEST_CAMERAS_PAUSE");
+    std::filesystem::remove_all(pause);
 }
 
 TEST_F(CaptureGraphTest, AbsentDeviceIsNotStartedAndNotAnnounced) {

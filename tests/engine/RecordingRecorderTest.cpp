@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "GuiTestApp.h"
+#include "engine/capture/NoSignalMark.h"
 #include "engine/recording/Recorder.h"
 #include "platform/media/AviReader.h"
 #include "platform/media/FourCC.h"
@@ -195,6 +197,47 @@ TEST_F(RecordingRecorder, ACameraThatIsOffGoneOrOfAnotherSizeRepeatsTheLastGoodF
     const auto black = FramesIn("never.avi");
     ASSERT_EQ(black.size(), 4u);
     EXPECT_EQ(black[3].data, Frame(kW, kH).data);
+}
+
+// While its camera sends nothing new the recording keeps its pace with the last picture marked as
+// not of now, and takes the camera's pictures unmarked again when they come.
+TEST_F(RecordingRecorder, ACameraWithoutSignalIsRecordedMarkedAtItsPace) {
+    GuiApp();
+    constexpr int64_t kSince = 1709622490;
+    std::atomic<bool> lost{false};
+    recorder.SetSignalReader([&](int device) -> std::optional<int64_t> {
+        if (device == 0 && lost) return kSince;
+        return std::nullopt;
+    });
+    SetDeviceFrame(0, Pattern(1));
+    SetDeviceFrame(1, Pattern(5));
+    // Cameras without a caption: the frames hold the picture and the mark alone.
+    RecordSource turned = Live(0, 1), other = Live(1);
+    for (RecordSource* s : {&turned, &other})
+        s->camera.m_bShowName = s->camera.m_bShowDate = s->camera.m_bShowTime = 0;
+    Start(RecordPurpose::Manual, 0, "a.avi", turned);
+    Start(RecordPurpose::Manual, 1, "other.avi", other);
+    StepAt(0ms);
+    StepAt(100ms);
+    lost = true;
+    StepAt(200ms);
+    StepAt(300ms);
+    lost = false;
+    SetDeviceFrame(0, Pattern(2));
+    StepAt(400ms);
+    recorder.EndAll();
+
+    Frame marked = Turned(Pattern(1), 1);
+    MarkNoSignal(marked, kSince);
+    ASSERT_NE(marked.data, Turned(Pattern(1), 1).data);
+    const auto frames = FramesIn("a.avi");
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[0].data, Turned(Pattern(1), 1).data);
+    EXPECT_EQ(frames[1].data, marked.data) << "marked upright, after the camera's turn";
+    EXPECT_EQ(frames[2].data, marked.data);
+    EXPECT_EQ(frames[3].data, Turned(Pattern(2), 1).data);
+    for (const Frame& f : FramesIn("other.avi"))
+        EXPECT_EQ(f.data, Pattern(5).data) << "another camera's signal";
 }
 
 TEST_F(RecordingRecorder, EveryBankOfASlotGetsTheFrameAndALateStepMakesUpTheTime) {

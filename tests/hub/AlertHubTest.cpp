@@ -203,6 +203,48 @@ TEST_F(AlertHubTest, TheDiskGuardEndsRunningAlertClips) {
     EXPECT_EQ(fs::file_size(clip), size) << "the clip no longer grows";
 }
 
+// At their disk's minimum free space alert snapshots and clips are refused with their failure
+// lines, naming the file they would have written; nothing is written.
+TEST_F(AlertHubTest, AlertPicturesAndClipsAreRefusedAtTheMinimumFreeSpace) {
+    const struct {
+        const char* entry;
+        std::string lead, end;
+    } cases[] = {
+        {"Fire Snapshot Alert", "Alert service - Snap the shot to the file:", " failed"},
+        {"Fire Video Alert", "Alert service - Start to record the video file ", " failed."},
+        {"Fire Email Alert", "Alert service - Start to record the video file ",
+         " which will be sent by email after finishing the record failed."},
+    };
+    StartAlerting(1, [](CCameraData& cam) {
+        cam.m_bSchedulerOn = 1;
+        cam.m_alertType.m_nAttachType = 1;  // the mail carries a clip
+    });
+    auto& g = hub->m_store.m_sysData.m_general;
+    const fs::path snaps = dir / "snaps", videos = dir / "videos";
+    fs::create_directories(snaps);
+    fs::create_directories(videos);
+    g.m_strSnapshotFolder = snaps.string();
+    g.m_strVideoFolder = videos.string();
+    g.m_bSnapMinFree = g.m_bVideoMinFree = 1;
+    g.m_nSnapMinFreeMB = g.m_nVideoMinFreeMB = INT32_MAX;  // more than any disk has
+    for (const auto& c : cases) {
+        Camera(0).m_schedulerEvents = {Entry(c.entry)};
+        hub->m_store.m_sysData.m_logLines.Clear();
+        OneSecond();
+        std::string file;
+        for (const std::string& line : hub->m_store.m_sysData.m_logLines.Lines())
+            if (auto p = line.find(c.lead); p != std::string::npos && line.ends_with(c.end))
+                file = line.substr(p + c.lead.size(), line.size() - p - c.lead.size() - c.end.size());
+        EXPECT_FALSE(file.empty()) << c.entry << ": no failure line";
+        EXPECT_TRUE(file.starts_with((c.lead.find("Snap") != std::string::npos ? snaps : videos).string()))
+            << c.entry << ": " << file;
+        EXPECT_FALSE(fs::exists(file)) << c.entry;
+    }
+    QTest::qWait(300);  // a refused clip has no frames on their way either
+    EXPECT_TRUE(fs::is_empty(snaps));
+    EXPECT_TRUE(fs::is_empty(videos));
+}
+
 // The motion tick runs only for a camera with something it acts on; the motion upload alone is not.
 TEST_F(AlertHubTest, TheTicksStartOnlyForACameraWithATickedAction) {
     const struct {

@@ -17,6 +17,9 @@ import sys
 import time
 import traceback
 
+import controls
+import evidence
+
 SCREEN = (1280, 1024)
 MAIN_TITLE = "Quarvel Pendravel 10.1"
 
@@ -229,10 +232,11 @@ def stage_program_folder(bin_dir, prog):
 class Kelvane:
     """One run of the staged kelvane on the journey's display."""
 
-    def __init__(self, journey, cameras, answer="ok"):
+    def __init__(self, journey, cameras, answer="ok", env=None):
         self.journey = journey
         env = dict(journey.display.env, QT_QPA_PLATFORM="xcb", KELVANE_PROGRAM_DIR=journey.prog,
-                   XDG_RUNTIME_DIR=journey.runtime, KELVANE_TEST_CAMERAS=str(cameras), KELVANE_AUTO_ANSWER=answer)
+                   XDG_RUNTIME_DIR=journey.runtime, KELVANE_TEST_CAMERAS=str(cameras), KELVANE_AUTO_ANSWER=answer,
+                   **(env or {}))
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # the tray is the X11 one of the display
         journey.runs += 1
         self.stderr_path = os.path.join(journey.out, "kelvane-%d.stderr.txt" % journey.runs)
@@ -263,6 +267,18 @@ class Kelvane:
 
     def main_window(self, limit=60.0):
         return self.journey.display.window(MAIN_TITLE, limit)
+
+    def add_all_cameras(self):
+        """On a first start: adds every camera from the Welcome window and waits for a camera
+        picture in the single view. The main window and the picture's rectangle in it."""
+        display = self.journey.display
+        display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
+        self.wait_message_box("have been added to the camera manager.")
+        display.gone("Welcome")
+        main = self.main_window()
+        pane = controls.inside(controls.ST["picture 1017"], controls.ST_VIEW)
+        wait_for("a camera picture in the view", lambda: evidence.rgb_stats(main.pixels(*pane))[0] > 0.5, 30)
+        return main, pane
 
     def kill(self):
         if self.alive():
@@ -305,8 +321,9 @@ class Journey:
             self.display.start_desktop()
         return self
 
-    def kelvane(self, cameras, answer="ok"):
-        return Kelvane(self, cameras, answer)
+    def kelvane(self, cameras, answer="ok", env=None):
+        """Starts kelvane with `cameras` test cameras; `env` adds to its environment."""
+        return Kelvane(self, cameras, answer, env)
 
     def step(self, text):
         """Reports the step about to be taken; with JOURNEY_SCREENSHOTS set, saves the screen as it was."""

@@ -10,12 +10,7 @@ from harness import Journey, expect, wait_for
 
 with Journey("record_and_snapshot") as j:
     run = j.kelvane(cameras=1)
-    j.display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
-    run.wait_message_box("have been added to the camera manager.")
-    j.display.gone("Welcome")
-    main = run.main_window()
-    pane = controls.inside(controls.ST["picture 1017"], controls.ST_VIEW)
-    wait_for("a camera picture in the view", lambda: evidence.rgb_stats(main.pixels(*pane))[0] > 0.5, 30)
+    main, pane = run.add_all_cameras()
     videos = os.path.join(j.prog, "video_output")
     snapshots = os.path.join(j.prog, "snapshot_output")
 
