@@ -21,10 +21,9 @@ std::string FolderOfRecordings(const std::string& videoFolder) {
 }  // namespace
 
 void CMainDlg::InitRecording() {
-    m_recorder.SetFrameReader([this](int device, const std::function<void(const Frame&)>& read) {
-        if (device < 0 || device >= kMaxCaptureDevices) return;
-        m_deviceFrames[static_cast<size_t>(device)].WithFrames(
-            [&](const Frame& latest, const Frame&) { read(latest); });
+    m_recorder.SetFrameReader([this](int device) -> std::shared_ptr<const Frame> {
+        if (device < 0 || device >= kMaxCaptureDevices) return nullptr;
+        return m_deviceFrames[static_cast<size_t>(device)].LatestShared();
     });
     m_recorder.SetFailureSink([this](int slot, RecordPurpose purpose, uint64_t recording) {
         // Record thread: the flags, the writers' ends and the buttons belong to the UI thread.

@@ -9,6 +9,11 @@ size_t Index(RecordPurpose purpose) {
     return static_cast<size_t>(purpose);
 }
 
+// Whether OrientFrame does more than copy.
+bool TurnsFrame(int viewType) {
+    return viewType == 1 || viewType == 2 || viewType == 6;
+}
+
 // Copies a frame (bottom row first) into one of the same size, turned as the camera is set.
 // The copies below write pictures top row first; read back as frames, that reverses the rows.
 int OrientFrame(int viewType, ConstBgrView frame, BgrView out) {
@@ -54,7 +59,7 @@ int CRecorder::End(RecordPurpose purpose, int slot) {
     if (auto ending = std::move(m_recordings[Index(purpose)][static_cast<size_t>(slot)])) {
         Publish();  // waits for a step in progress: no later step hands the writer frames
         Finish(slot, ending);
-        m_workers.Drain(slot);  // every frame taken is in the file before it closes
+        m_workers.Drain(*ending->lane);  // every frame taken is in the file before it closes
     }
     return Writer(purpose, slot).Close();
 }
@@ -72,13 +77,13 @@ void CRecorder::EndAll() {
             if (auto& r = bank[static_cast<size_t>(s)]) ending.emplace_back(s, std::move(r));
     Publish();
     for (auto& [slot, recording] : ending) Finish(slot, recording);
-    m_workers.Drain();
+    m_workers.DrainAll();
     for (auto& bank : m_writers)
         for (auto& writer : bank) writer.Close();
 }
 
 void CRecorder::Flush() {
-    m_workers.Drain();
+    m_workers.DrainAll();
 }
 
 RecordCounters CRecorder::Counters() const {
@@ -115,21 +120,30 @@ void CRecorder::RecordAllCameras() {
 }
 
 void CRecorder::RecordSlot(const SlotPlan& plan, Clock::time_point now, bool final) {
-    Frame& kept = m_kept[static_cast<size_t>(plan.slot)];
-    TakeLatestFrame(plan, kept);
-    auto frame = std::make_shared<Frame>(kept);
-    m_captions[static_cast<size_t>(plan.slot)].Draw(*frame, plan.source.camera, NowSeconds());
-    WriteRecordings(plan, frame, now, final);
+    SlotFrames& slot = m_slotFrames[static_cast<size_t>(plan.slot)];
+    TakeLatestFrame(plan, slot);
+    WriteRecordings(plan, CaptionedFrame(plan, slot), now, final);
 }
 
-void CRecorder::TakeLatestFrame(const SlotPlan& plan, Frame& kept) {
-    if (kept.width != plan.width || kept.height != plan.height) kept.Reset(plan.width, plan.height);
+void CRecorder::TakeLatestFrame(const SlotPlan& plan, SlotFrames& slot) {
     // A camera that is off, gone or of another size leaves the last good frame to be repeated.
-    if (!plan.source.live || plan.source.device < 0 || !m_reader) return;
-    m_reader(plan.source.device, [&](const Frame& latest) {
-        if (latest.width == kept.width && latest.height == kept.height)
-            OrientFrame(plan.source.viewType, ViewOf(latest), ViewOf(kept));
-    });
+    if (plan.source.live && plan.source.device >= 0 && m_reader)
+        if (auto latest = m_reader(plan.source.device); latest && latest->IsPacked(plan.width, plan.height))
+            slot.source = std::move(latest);
+    if (!slot.source || !slot.source->IsPacked(plan.width, plan.height))
+        slot.source = std::make_shared<const Frame>(plan.width, plan.height);  // black until a good one comes
+}
+
+std::shared_ptr<const Frame> CRecorder::CaptionedFrame(const SlotPlan& plan, SlotFrames& slot) {
+    const int64_t second = NowSeconds();
+    if (!TurnsFrame(plan.source.viewType) &&
+        !slot.caption.Overlay(QSize(plan.width, plan.height), plan.source.camera, second))
+        return slot.source;  // nothing to draw: the encoders share the captured frame
+    std::shared_ptr<Frame> frame = slot.pool.Take();
+    if (!frame->IsPacked(plan.width, plan.height)) frame->Reset(plan.width, plan.height);
+    OrientFrame(plan.source.viewType, ViewOf(*slot.source), ViewOf(*frame));
+    slot.caption.Draw(*frame, plan.source.camera, second);
+    return frame;
 }
 
 void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<const Frame>& frame,
@@ -148,7 +162,7 @@ void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<cons
             continue;
         }
         r.queued += n;
-        m_workers.Post(plan.slot, [this, slot = plan.slot, recording, frame, n] {
+        m_workers.Post(recording->lane, [this, slot = plan.slot, recording, frame, n] {
             WriteFrames(slot, *recording, *frame, n);
             recording->queued -= n;
         });
