@@ -9,8 +9,8 @@ measured just before and just after the mode.
 
 MODE is live, alerts or record (default: all three, in that order).
 """
+import contextlib
 import os
-import resource
 import shutil
 import subprocess
 import sys
@@ -51,59 +51,72 @@ def wait_for(check, limit):
     return check()
 
 
-def ffmpeg_floor(seconds):
-    """CPU share of ffmpeg decoding the 16 paced test sources for `seconds`."""
+def ffmpeg_floor(seconds, warmup=5):
+    """CPU share of ffmpeg decoding the 16 paced test sources, over `seconds` once `warmup` seconds
+    of its start-up have passed: the steady floor, as our own figures are steady ones."""
     args = ["ffmpeg", "-nostdin", "-loglevel", "error"]
     for _ in range(CAMERAS):
         args += ["-f", "lavfi", "-i", SOURCE]
     for i in range(CAMERAS):
         args += ["-map", "%d:v" % i]
-    args += ["-t", str(seconds), "-f", "null", "-"]
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    start = time.monotonic()
-    subprocess.run(args, check=True)
-    wall = time.monotonic() - start
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    return cpu / wall
+    args += ["-t", str(warmup + seconds + 10), "-f", "null", "-"]
+    proc = subprocess.Popen(args, stdin=subprocess.DEVNULL)
+    try:
+        time.sleep(warmup)
+        cpu0, t0 = cpu_seconds(proc.pid), time.monotonic()
+        time.sleep(seconds)
+        cpu1, t1 = cpu_seconds(proc.pid), time.monotonic()
+        return (cpu1 - cpu0) / (t1 - t0)
+    finally:
+        proc.terminate()
+        proc.wait()
 
 
-def run_kelvane(build, mode, seconds, display):
+@contextlib.contextmanager
+def kelvane(build, mode, display, cameras=CAMERAS, size=None):
+    """kelvane with `cameras` test cameras (of `size`, "WxH", when given) set up for a bench_settings
+    mode; yields its process once it works in that mode (its clips begun), or None when it did not
+    get there in two minutes. Stops it and removes its folder on the way out."""
     folder = os.path.join(tempfile.mkdtemp(prefix="kv-program-bench-"), "prog")
+    proc = None
     try:
         bin_dir = os.path.join(build, "bin")
         stage_program_folder(bin_dir, folder)
         subprocess.run([os.path.join(build, "bench", "bench_settings"), os.path.join(folder, "SysData.dat"),
-                        str(CAMERAS), mode], check=True, env=dict(os.environ, KELVANE_PROGRAM_DIR=folder))
+                        str(cameras), mode], check=True, env=dict(os.environ, KELVANE_PROGRAM_DIR=folder))
         runtime = os.path.join(folder, "runtime")
         os.makedirs(runtime, mode=0o700)
-        env = dict(os.environ, DISPLAY=display, KELVANE_PROGRAM_DIR=folder, KELVANE_TEST_CAMERAS=str(CAMERAS),
+        env = dict(os.environ, DISPLAY=display, KELVANE_PROGRAM_DIR=folder, KELVANE_TEST_CAMERAS=str(cameras),
                    KELVANE_AUTO_ANSWER="ok", XDG_RUNTIME_DIR=runtime)
+        if size:
+            env["KELVANE_TEST_CAMERAS_SIZE"] = size
         env.pop("QT_QPA_PLATFORM", None)
         proc = subprocess.Popen([os.path.join(bin_dir, "kelvane")], env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            videos = os.path.join(folder, "video_output")
-            started = wait_for(lambda: mode != "record" or (
-                os.path.isdir(videos) and len([f for f in os.listdir(videos) if f.endswith(".avi")]) >= CAMERAS),
-                120)
-            if not started:
-                return None
-            time.sleep(5)  # past start-up
-            cpu0, t0 = cpu_seconds(proc.pid), time.monotonic()
-            time.sleep(seconds)
-            cpu1, t1 = cpu_seconds(proc.pid), time.monotonic()
-            rss = resident_mb(proc.pid)
-            return (cpu1 - cpu0) / (t1 - t0), rss
-        finally:
+        videos = os.path.join(folder, "video_output")
+        started = wait_for(lambda: not mode.startswith("record") or (
+            os.path.isdir(videos) and len([f for f in os.listdir(videos) if f.endswith(".avi")]) >= cameras), 120)
+        yield proc if started else None
+    finally:
+        if proc:
             proc.terminate()
             try:
                 proc.wait(60)
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait()
-    finally:
         shutil.rmtree(os.path.dirname(folder), ignore_errors=True)
+
+
+def run_kelvane(build, mode, seconds, display):
+    with kelvane(build, mode, display) as proc:
+        if not proc:
+            return None
+        time.sleep(5)  # past start-up
+        cpu0, t0 = cpu_seconds(proc.pid), time.monotonic()
+        time.sleep(seconds)
+        cpu1, t1 = cpu_seconds(proc.pid), time.monotonic()
+        return (cpu1 - cpu0) / (t1 - t0), resident_mb(proc.pid)
 
 
 def main():

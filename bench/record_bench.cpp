@@ -1,11 +1,15 @@
-// Manual recording of 16 test-pattern cameras (320 x 240) for 20 s with Microsoft Video 1 and with
-// Motion JPEG, through the recorder the hub uses: the display timer keeps every device's frame
-// current, the record timer takes them and the encode workers write them. Reports the CPU share of
-// one core (the whole process and the record step alone) and the frames dropped: frames the
-// recorded time asks for minus frames found in the files. Pictures repeated to make up for late
-// record steps are counted apart (goal 0).
+// Manual recording of 16 test-pattern cameras (320 x 240, or the size KELVANE_TEST_CAMERAS_SIZE
+// names) for 20 s with Microsoft Video 1 and with Motion JPEG, through the recorder the hub uses:
+// the display timer keeps every device's frame current, the record timer takes them and the encode
+// workers write them; with the cache, every camera also records a cache segment that the main
+// thread ends and starts again every second, as the UI thread does. Reports the CPU share of one
+// core (the whole process and the record step alone), the record step's page faults after the
+// first seconds (goal 0), the frames dropped: frames the recorded time asks for minus frames found
+// in the files; pictures repeated to make up for late record steps (goal 0); and with the cache the
+// longest the main thread spent on one rotation (goal under 100 ms).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,7 +79,6 @@ Cameras& TheCameras() {
 
 void BM_Record16TestCameras(benchmark::State& state) {
     const bool mjpg = state.range(0) == 1;
-    state.SetLabel(mjpg ? "MJPG" : "MSVC");
     Cameras& cams = TheCameras();
     if (!cams.ok) {
         state.SkipWithError("test cameras not available");
@@ -85,14 +88,17 @@ void BM_Record16TestCameras(benchmark::State& state) {
     fs::remove_all(dir);
     fs::create_directories(dir);
 
-    double processShare = 0, threadShare = 0, expected = 0, inFiles = 0, dropped = 0;
+    const bool cache = state.range(1) == 1;
+    const int width = cams.frames[0].Width(), height = cams.frames[0].Height();
+    const std::string label = std::string(mjpg ? "MJPG" : "MSVC") + (cache ? "+cache" : "");
+    state.SetLabel(label);
+    double processShare = 0, threadShare = 0, expected = 0, inFiles = 0, dropped = 0, longestRotation = 0;
+    long steadyFaults = 0;
     RecordCounters counters;
     for (auto _ : state) {
         CRecorder recorder;
-        recorder.SetFrameReader([&](int device, const std::function<void(const Frame&)>& read) {
-            cams.frames[static_cast<size_t>(device)].WithFrames(
-                [&](const Frame& latest, const Frame&) { read(latest); });
-        });
+        recorder.SetFrameReader(
+            [&](int device) { return cams.frames[static_cast<size_t>(device)].LatestShared(); });
         std::atomic<int> failures{0};
         recorder.SetFailureSink([&](int, RecordPurpose, uint64_t) { ++failures; });
 
@@ -116,17 +122,52 @@ void BM_Record16TestCameras(benchmark::State& state) {
             recorder.Begin(RecordPurpose::Manual, s, cams.frames[s].Width(), cams.frames[s].Height(), 10);
         }
 
+        // The cache segments, ended and begun again each second like the UI thread's rotation.
+        int segment = 0;
+        auto beginSegments = [&] {
+            for (int s = 0; s < kCameras; ++s) {
+                CAviVfwWriter& w = recorder.Writer(RecordPurpose::Cache, s);
+                w.SetFrameRate(10);
+                w.SetFrameSize(width, height);
+                w.SetFileName(
+                    (dir / ("cache-" + std::to_string(s + 1) + "-" + std::to_string(segment % 4) + ".avi"))
+                        .string());
+                w.SetCodec("Motion JPEG", MakeFourCC("MJPG"));
+                if (w.Open() == 0) recorder.Begin(RecordPurpose::Cache, s, width, height, 10);
+            }
+            ++segment;
+        };
+        if (cache) beginSegments();
+
         std::atomic<double> recordCpu{0};
+        std::atomic<long> faults{0};
         PeriodicThread recordTimer;
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
         const Clock::time_point start = Clock::now();
+        const Clock::time_point steady = start + std::chrono::seconds(3);
         recordTimer.Start("record timer", std::chrono::milliseconds(100), [&] {
+            rusage r0{}, r1{};
+            getrusage(RUSAGE_THREAD, &r0);
             const double t0 = ThreadCpuSeconds();
             recorder.RecordAllCameras();
             recordCpu = recordCpu + (ThreadCpuSeconds() - t0);
+            getrusage(RUSAGE_THREAD, &r1);
+            if (Clock::now() > steady)
+                faults += (r1.ru_minflt - r0.ru_minflt) + (r1.ru_majflt - r0.ru_majflt);
         });
-        std::this_thread::sleep_for(kRun);
+        for (auto next = start + std::chrono::seconds(1); next < start + kRun;
+             next += std::chrono::seconds(1)) {
+            std::this_thread::sleep_until(next);
+            if (!cache) continue;
+            const Clock::time_point t0 = Clock::now();
+            for (int s = 0; s < kCameras; ++s) recorder.End(RecordPurpose::Cache, s);
+            beginSegments();
+            longestRotation =
+                std::max(longestRotation, std::chrono::duration<double>(Clock::now() - t0).count());
+        }
+        std::this_thread::sleep_until(start + kRun);
+        for (int s = 0; s < kCameras && cache; ++s) recorder.End(RecordPurpose::Cache, s);
         // Each recording's time ends where its End begins (End adds the frames owed up to then).
         std::array<Clock::time_point, kCameras> ending;
         for (int s = 0; s < kCameras; ++s) {
@@ -141,6 +182,7 @@ void BM_Record16TestCameras(benchmark::State& state) {
         state.SetIterationTime(wall);
         processShare = (CpuSeconds(after) - CpuSeconds(before)) / wall;
         threadShare = recordCpu / wall;
+        steadyFaults = faults;
         counters = recorder.Counters();
         for (int s = 0; s < kCameras; ++s) {
             // A recording of d seconds holds its length in frames, rounded to the nearest period.
@@ -162,13 +204,26 @@ void BM_Record16TestCameras(benchmark::State& state) {
     state.counters["frames_in_files"] = inFiles;
     state.counters["frames_dropped"] = dropped;
     state.counters["frames_repeated"] = static_cast<double>(counters.repeated);
+    state.counters["record_step_faults"] = static_cast<double>(steadyFaults);
     std::printf(
-        "%s: 16 cameras, %.0f s: %.1f %% of a core (record step %.1f %%), frames expected %.0f, in files "
-        "%.0f, dropped %.0f (goal 0), repeated for late steps %lld (goal 0)\n",
-        mjpg ? "MJPG" : "MSVC", std::chrono::duration<double>(kRun).count(), 100 * processShare,
-        100 * threadShare, expected, inFiles, dropped, static_cast<long long>(counters.repeated));
+        "%s: 16 cameras %dx%d, %.0f s: %.1f %% of a core (record step %.2f %%, %ld page faults after 3 s, "
+        "goal 0), frames expected %.0f, in files %.0f, dropped %.0f (goal 0), repeated for late steps %lld "
+        "(goal 0)",
+        label.c_str(), width, height, std::chrono::duration<double>(kRun).count(), 100 * processShare,
+        100 * threadShare, steadyFaults, expected, inFiles, dropped,
+        static_cast<long long>(counters.repeated));
+    if (cache) std::printf(", longest cache rotation %.0f ms (goal < 100)", 1000 * longestRotation);
+    std::printf("\n");
+    std::fflush(stdout);
 }
-BENCHMARK(BM_Record16TestCameras)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// Codec (0 MSVC, 1 MJPG), cache segments (0, 1).
+BENCHMARK(BM_Record16TestCameras)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -16,10 +16,9 @@ constexpr int kRecordFps = 10;
 }  // namespace
 
 void CMainDlg::InitRecording() {
-    m_recorder.SetFrameReader([this](int device, const std::function<void(const Frame&)>& read) {
-        if (device < 0 || device >= kMaxCaptureDevices) return;
-        m_deviceFrames[static_cast<size_t>(device)].WithFrames(
-            [&](const Frame& latest, const Frame&) { read(latest); });
+    m_recorder.SetFrameReader([this](int device) -> std::shared_ptr<const Frame> {
+        if (device < 0 || device >= kMaxCaptureDevices) return nullptr;
+        return m_deviceFrames[static_cast<size_t>(device)].LatestShared();
     });
     m_recorder.SetSignalReader([this](int device) -> std::optional<int64_t> {
         if (device < 0 || device >= kMaxCaptureDevices) return std::nullopt;

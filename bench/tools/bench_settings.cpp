@@ -1,9 +1,11 @@
 // Writes the settings file of a whole-program benchmark run: N test-pattern cameras in the 16-pane
 // layout, no welcome dialog, and per mode: "live" (nothing but the live view), "alerts" (every
 // camera's alerts on at start, with its default motion actions), "record" (every camera records
-// an alert clip with Microsoft Video 1 from the first minutes of the run).
+// an alert clip with Microsoft Video 1 from the first minutes of the run), "record-mpeg4" (the same
+// with MPEG-4), "record-cache" (the same with Motion JPEG, and a pre-alarm cache segment beside it
+// rotated every second).
 //
-//   bench_settings FILE CAMERAS live|alerts|record
+//   bench_settings FILE CAMERAS live|alerts|record|record-mpeg4|record-cache
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -14,14 +16,16 @@
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s FILE CAMERAS live|alerts|record\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FILE CAMERAS live|alerts|record|record-mpeg4|record-cache\n",
+                     argv[0]);
         return 2;
     }
     // The folders' defaults are made from the program folder of the run, not from this tool's.
     SetProgramDirVariable("KELVANE_PROGRAM_DIR");
     const std::string mode = argv[3];
     const int cameras = std::stoi(argv[2]);
-    if (mode != "live" && mode != "alerts" && mode != "record") return 2;
+    const bool record = mode == "record" || mode == "record-mpeg4" || mode == "record-cache";
+    if (mode != "live" && mode != "alerts" && !record) return 2;
     CSysDataStore store(argv[1]);
     CSysData& data = store.m_sysData;
     data.m_nViewMode = 8;  // "mult800-16": the 16 panes on any screen
@@ -48,7 +52,16 @@ int main(int argc, char** argv) {
         cam.m_nDeviceIndex = i - 1;
         cam.m_strCodecName = "Microsoft Video 1";
         cam.m_fccHandler = static_cast<int32_t>(MakeFourCC("MSVC"));
-        if (mode == "record") {
+        if (mode == "record-mpeg4") {
+            cam.m_strCodecName = "MPEG-4 Video";
+            cam.m_fccHandler = static_cast<int32_t>(MakeFourCC("FMP4"));
+        } else if (mode == "record-cache") {
+            cam.m_strCodecName = "Motion JPEG";
+            cam.m_fccHandler = static_cast<int32_t>(MakeFourCC("MJPG"));
+            cam.m_bCacheForScheduler = 1;
+            cam.m_nPreEventSeconds = 5;
+        }
+        if (record) {
             cam.m_bMotionAlerts = 0;
             cam.m_bSchedulerOn = 1;
             cam.m_schedulerEvents = entries;

@@ -5,8 +5,6 @@
 #include "platform/media/AviVideoFile.h"
 #include "platform/media/CompressorTable.h"
 
-std::mutex g_csAviWrite;
-
 namespace {
 
 // Status texts: the first text of the failing step, its detail appended directly.
@@ -16,11 +14,13 @@ constexpr char kUnsupportedDetail[] =
     "Failed to make the compression stream. The compression type is not supported.";
 constexpr char kNoMemoryDetail[] = "Failed to make the compression stream. No enough memory.";
 
-// Codec names whose fallback was logged already: once per process is enough, as cache segments
-// reopen every second. Guarded by g_csAviWrite.
-std::set<std::string>& ReportedFallbacks() {
+// True the first time `name`'s fallback comes up: once per process is enough, as cache segments
+// reopen every second. Any thread.
+bool FirstFallbackOf(const std::string& name) {
+    static std::mutex mutex;
     static std::set<std::string> names;
-    return names;
+    std::lock_guard lock(mutex);
+    return names.insert(name).second;
 }
 
 }  // namespace
@@ -36,59 +36,59 @@ CAviVfwWriter::~CAviVfwWriter() {
 }
 
 void CAviVfwWriter::SetMode(int mode) {
-    std::lock_guard lock(g_csAviWrite);
+    std::lock_guard lock(m_mutex);
     m_nMode = mode;
 }
 
 void CAviVfwWriter::SetFrameRate(int fps) {
-    std::lock_guard lock(g_csAviWrite);
+    std::lock_guard lock(m_mutex);
     m_nFps = fps;
 }
 
 void CAviVfwWriter::SetFrameSize(int width, int height) {
-    std::lock_guard lock(g_csAviWrite);
+    std::lock_guard lock(m_mutex);
     m_nWidth = width;
     m_nHeight = height;
 }
 
 void CAviVfwWriter::SetFileName(const std::string& path) {
-    std::lock_guard lock(g_csAviWrite);
+    std::lock_guard lock(m_mutex);
     m_strFileName = path;
 }
 
 std::string CAviVfwWriter::GetFileName() const {
-    std::lock_guard lock(g_csAviWrite);
+    std::lock_guard lock(m_mutex);
     return m_strFileName;
 }
 
 void CAviVfwWriter::SetCodec(const std::string& name, uint32_t fccHandler) {
-    std::lock_guard lock(g_csAviWrite);
+    std::lock_guard lock(m_mutex);
     m_strCodecName = name;
     m_fccHandler = fccHandler;
 }
 
 void CAviVfwWriter::SetNoticeSink(NoticeSink sink) {
-    std::lock_guard lock(g_csAviWrite);
+    std::lock_guard lock(m_mutex);
     m_notice = std::move(sink);
 }
 
 void CAviVfwWriter::SetRolloverNamer(RolloverNamer namer) {
-    std::lock_guard lock(g_csAviWrite);
+    std::lock_guard lock(m_mutex);
     m_namer = std::move(namer);
 }
 
 void CAviVfwWriter::SetFileOpener(FileOpener opener) {
-    std::lock_guard lock(g_csAviWrite);
+    std::lock_guard lock(m_mutex);
     m_opener = opener ? std::move(opener) : FileOpener(OpenWritableFile);
 }
 
 void CAviVfwWriter::SetSizeLimit(uint64_t bytes) {
-    std::lock_guard lock(g_csAviWrite);
+    std::lock_guard lock(m_mutex);
     m_sizeLimit = bytes;
 }
 
 std::string CAviVfwWriter::GetStatus() const {
-    std::lock_guard lock(g_csAviWrite);
+    std::lock_guard lock(m_mutex);
     return m_strStatus;
 }
 
@@ -98,7 +98,7 @@ void CAviVfwWriter::Notice(const std::string& line) const {
 
 int CAviVfwWriter::Open() {
     Close();
-    std::lock_guard lock(g_csAviWrite);
+    std::lock_guard lock(m_mutex);
     return OpenLocked(m_strFileName);
 }
 
@@ -107,7 +107,7 @@ int CAviVfwWriter::OpenLocked(const std::string& path) {
     std::string fallback;
     const CompressorInfo& compressor =
         ResolveCompressor(m_strCodecName, m_fccHandler, m_nMode == kModeDmo, &fallback);
-    if (!fallback.empty() && ReportedFallbacks().insert(m_strCodecName).second) Notice(fallback);
+    if (!fallback.empty() && FirstFallbackOf(m_strCodecName)) Notice(fallback);
 
     auto file = std::make_unique<AviVideoFile>(m_opener);
     file->SetSizeLimit(m_sizeLimit);
@@ -136,7 +136,7 @@ int CAviVfwWriter::OpenLocked(const std::string& path) {
 
 int CAviVfwWriter::WriteFrame(const uint8_t* frame) {
     if (!m_bOpen) return -1;
-    std::lock_guard lock(g_csAviWrite);
+    std::lock_guard lock(m_mutex);
     if (!m_file) return -1;  // closed while this call waited
     if (!frame) return kErrBadParam;
     std::string error;
@@ -149,7 +149,7 @@ int CAviVfwWriter::WriteFrame(const uint8_t* frame) {
 int CAviVfwWriter::RepeatFrame(const uint8_t* frame) {
     if (!m_bOpen) return -1;
     {
-        std::lock_guard lock(g_csAviWrite);
+        std::lock_guard lock(m_mutex);
         if (!m_file) return -1;
         if (m_file->CanRepeat()) {
             std::string error;
@@ -210,7 +210,7 @@ int CAviVfwWriter::Rollover(const uint8_t* frame) {
 }
 
 int CAviVfwWriter::Close() {
-    std::lock_guard lock(g_csAviWrite);
+    std::lock_guard lock(m_mutex);
     if (!m_file) return 0;
     m_bOpen = false;
     std::string error;

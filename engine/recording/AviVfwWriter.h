@@ -10,17 +10,14 @@
 
 class AviVideoFile;
 
-// Serialises every frame written into any AVI writer of the process, and the writers' opening and
-// closing, so no two frames are compressed or written at the same time.
-extern std::mutex g_csAviWrite;
-
 // One AVI file being written from a sequence of 24-bit frames of one camera. The object lives as
 // long as its owner and is reopened for every recording; its settings persist from one recording
 // to the next. Configure it while closed (mode first), then Open, WriteFrame, Close.
 //
-// Every public operation takes g_csAviWrite, except that WriteFrame refuses a closed writer
-// without it. The notice sink and the rollover namer are called with g_csAviWrite held on the
-// writing thread: they must not call into any CAviVfwWriter.
+// Every public operation takes the writer's own lock, except that WriteFrame refuses a closed
+// writer without it: writers of different files compress and write at the same time. The notice
+// sink and the rollover namer are called with that lock held on the writing thread, possibly on
+// several threads at once: they must not call into this writer.
 class CAviVfwWriter {
 public:
     enum Mode { kModeVfw = 0, kModeDmo = 1 };
@@ -105,4 +102,5 @@ private:
     FileOpener m_opener;
     uint64_t m_sizeLimit;
     std::unique_ptr<AviVideoFile> m_file;
+    mutable std::mutex m_mutex;  // guards everything above but the atomics
 };

@@ -7,68 +7,71 @@
 
 EncodeWorkers::EncodeWorkers(int threads) {
     const int n = std::max(threads, 1);
-    for (int i = 0; i < n; ++i) {
-        auto worker = std::make_unique<Worker>();
-        Worker& w = *worker;
-        w.thread = std::thread([&w, i] { Run(w, i + 1); });
-        m_workers.push_back(std::move(worker));
-    }
+    for (int i = 0; i < n; ++i) m_threads.emplace_back([this, i] { Run(i + 1); });
 }
 
 EncodeWorkers::~EncodeWorkers() {
-    for (auto& w : m_workers) {
-        {
-            std::lock_guard lock(w->mutex);
-            w->stop = true;
-        }
-        w->wake.notify_all();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
     }
-    for (auto& w : m_workers) w->thread.join();
+    m_wake.notify_all();
+    for (auto& t : m_threads) t.join();
 }
 
 int EncodeWorkers::DefaultThreads() {
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8);
 }
 
-EncodeWorkers::Worker& EncodeWorkers::WorkerOf(int slot) {
-    return *m_workers[static_cast<size_t>(std::max(slot, 0)) % m_workers.size()];
+std::shared_ptr<EncodeWorkers::Lane> EncodeWorkers::NewLane() {
+    return std::make_shared<Lane>();
 }
 
-void EncodeWorkers::Post(int slot, std::function<void()> job) {
-    Worker& w = WorkerOf(slot);
+void EncodeWorkers::Post(const std::shared_ptr<Lane>& lane, std::function<void()> job) {
     {
-        std::lock_guard lock(w.mutex);
-        w.jobs.push_back(std::move(job));
+        std::lock_guard lock(m_mutex);
+        lane->jobs.push_back(std::move(job));
+        ++m_pending;
+        // A lane that runs or waits for its turn already takes this job in order.
+        if (lane->running || lane->jobs.size() > 1) return;
+        m_turns.push_back(lane);
     }
-    w.wake.notify_one();
+    m_wake.notify_one();
 }
 
-void EncodeWorkers::Drain(int slot) {
-    if (slot >= 0) {
-        DrainWorker(WorkerOf(slot));
-        return;
-    }
-    for (auto& w : m_workers) DrainWorker(*w);
+void EncodeWorkers::Drain(const Lane& lane) {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [&] { return lane.jobs.empty() && !lane.running; });
 }
 
-void EncodeWorkers::DrainWorker(Worker& w) {
-    std::unique_lock lock(w.mutex);
-    w.idle.wait(lock, [&] { return w.jobs.empty() && !w.busy; });
+void EncodeWorkers::DrainAll() {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [&] { return m_pending == 0; });
 }
 
-void EncodeWorkers::Run(Worker& w, int number) {
+void EncodeWorkers::Run(int number) {
     ::pthread_setname_np(::pthread_self(), ("record: enc " + std::to_string(number)).substr(0, 15).c_str());
-    std::unique_lock lock(w.mutex);
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        w.wake.wait(lock, [&] { return w.stop || !w.jobs.empty(); });
-        if (w.jobs.empty()) return;  // stopping, and everything posted has run
-        std::function<void()> job = std::move(w.jobs.front());
-        w.jobs.pop_front();
-        w.busy = true;
+        m_wake.wait(lock, [&] { return m_stop || !m_turns.empty(); });
+        if (m_turns.empty()) return;  // stopping, and everything posted has run
+        std::shared_ptr<Lane> lane = std::move(m_turns.front());
+        m_turns.pop_front();
+        std::function<void()> job = std::move(lane->jobs.front());
+        lane->jobs.pop_front();
+        lane->running = true;
         lock.unlock();
         job();
+        job = nullptr;  // what it holds (frames) goes before the lane counts as idle
         lock.lock();
-        w.busy = false;
-        if (w.jobs.empty()) w.idle.notify_all();
+        lane->running = false;
+        --m_pending;
+        if (!lane->jobs.empty()) {
+            // One job a turn: the lane goes behind the others waiting.
+            m_turns.push_back(std::move(lane));
+            m_wake.notify_one();
+        } else {
+            m_idle.notify_all();
+        }
     }
 }

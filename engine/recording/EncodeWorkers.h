@@ -1,5 +1,6 @@
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -7,35 +8,45 @@
 #include <thread>
 #include <vector>
 
-// A few named threads ("record: encode N") that compress and write recorded frames off the record
-// step. Each slot's jobs always go to the same thread, so a slot's frames stay in order and its
-// writers are used by one thread at a time. Any thread may post; jobs must not post again.
+// A few named threads ("record: enc N") that compress and write recorded frames off the record
+// step. Jobs go in lanes, one a recording: a lane's jobs run in the order posted, one at a time,
+// so a file gets its frames in order from one thread at a time. Lanes take turns job by job on
+// whichever thread is free, so a slow disk or encoder holds up its own lane, not the others.
+// Any thread may post; jobs must not post again.
 class EncodeWorkers {
 public:
+    class Lane;
+
     explicit EncodeWorkers(int threads = DefaultThreads());
     ~EncodeWorkers();  // runs what was posted, then joins
     EncodeWorkers(const EncodeWorkers&) = delete;
     EncodeWorkers& operator=(const EncodeWorkers&) = delete;
 
-    void Post(int slot, std::function<void()> job);
-    // Waits until every job posted so far for `slot` (for every slot when -1) has run.
-    void Drain(int slot = -1);
+    // A new lane for the jobs of one file; keep it as long as jobs are posted into it.
+    static std::shared_ptr<Lane> NewLane();
+    void Post(const std::shared_ptr<Lane>& lane, std::function<void()> job);
+    // Waits until every job posted so far into `lane` has run; jobs of other lanes are not waited for.
+    void Drain(const Lane& lane);
+    // Waits until every job posted so far, in any lane, has run.
+    void DrainAll();
 
     // One thread a core, at least two and at most eight.
     static int DefaultThreads();
 
-private:
-    struct Worker {
-        std::mutex mutex;
-        std::condition_variable wake, idle;
+    class Lane {
+        friend class EncodeWorkers;
+        // Guarded by the workers' mutex.
         std::deque<std::function<void()>> jobs;
-        bool busy = false;
-        bool stop = false;
-        std::thread thread;
+        bool running = false;  // a thread runs its front job; it is not in the turn queue meanwhile
     };
-    static void Run(Worker& worker, int number);
-    Worker& WorkerOf(int slot);
-    static void DrainWorker(Worker& worker);
 
-    std::vector<std::unique_ptr<Worker>> m_workers;
+private:
+    void Run(int number);
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::deque<std::shared_ptr<Lane>> m_turns;  // lanes with a job waiting and none running, in turn
+    int64_t m_pending = 0;                      // jobs posted and not yet run to the end
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
 };

@@ -10,6 +10,11 @@ size_t Index(RecordPurpose purpose) {
     return static_cast<size_t>(purpose);
 }
 
+// Whether OrientFrame does more than copy.
+bool TurnsFrame(int viewType) {
+    return viewType == 1 || viewType == 2 || viewType == 6;
+}
+
 // Copies a frame (bottom row first) into one of the same size, turned as the camera is set.
 // The copies below write pictures top row first; read back as frames, that reverses the rows.
 int OrientFrame(int viewType, ConstBgrView frame, BgrView out) {
@@ -55,7 +60,7 @@ int CRecorder::End(RecordPurpose purpose, int slot) {
     if (auto ending = std::move(m_recordings[Index(purpose)][static_cast<size_t>(slot)])) {
         Publish();  // waits for a step in progress: no later step hands the writer frames
         Finish(slot, ending);
-        m_workers.Drain(slot);  // every frame taken is in the file before it closes
+        m_workers.Drain(*ending->lane);  // every frame taken is in the file before it closes
     }
     return Writer(purpose, slot).Close();
 }
@@ -73,13 +78,13 @@ void CRecorder::EndAll() {
             if (auto& r = bank[static_cast<size_t>(s)]) ending.emplace_back(s, std::move(r));
     Publish();
     for (auto& [slot, recording] : ending) Finish(slot, recording);
-    m_workers.Drain();
+    m_workers.DrainAll();
     for (auto& bank : m_writers)
         for (auto& writer : bank) writer.Close();
 }
 
 void CRecorder::Flush() {
-    m_workers.Drain();
+    m_workers.DrainAll();
 }
 
 RecordCounters CRecorder::Counters() const {
@@ -116,29 +121,39 @@ void CRecorder::RecordAllCameras() {
 }
 
 void CRecorder::RecordSlot(const SlotPlan& plan, Clock::time_point now, bool final) {
-    Frame& kept = m_kept[static_cast<size_t>(plan.slot)];
-    TakeLatestFrame(plan, kept);
-    auto frame = std::make_shared<Frame>(kept);
-    MarkLostSignal(plan, *frame);
-    m_captions[static_cast<size_t>(plan.slot)].Draw(*frame, plan.source.camera, NowSeconds());
-    WriteRecordings(plan, frame, now, final);
+    SlotFrames& slot = m_slotFrames[static_cast<size_t>(plan.slot)];
+    TakeLatestFrame(plan, slot);
+    WriteRecordings(plan, CaptionedFrame(plan, slot, LostSignalSince(plan)), now, final);
 }
 
-// A camera that sends nothing new keeps its timing in the file with its last picture, marked as
-// not of now.
-void CRecorder::MarkLostSignal(const SlotPlan& plan, Frame& frame) {
-    if (!plan.source.live || plan.source.device < 0 || !m_signal) return;
-    if (const std::optional<int64_t> since = m_signal(plan.source.device)) MarkNoSignal(frame, *since);
+std::optional<int64_t> CRecorder::LostSignalSince(const SlotPlan& plan) const {
+    if (!plan.source.live || plan.source.device < 0 || !m_signal) return std::nullopt;
+    return m_signal(plan.source.device);
 }
 
-void CRecorder::TakeLatestFrame(const SlotPlan& plan, Frame& kept) {
-    if (kept.width != plan.width || kept.height != plan.height) kept.Reset(plan.width, plan.height);
+void CRecorder::TakeLatestFrame(const SlotPlan& plan, SlotFrames& slot) {
     // A camera that is off, gone or of another size leaves the last good frame to be repeated.
-    if (!plan.source.live || plan.source.device < 0 || !m_reader) return;
-    m_reader(plan.source.device, [&](const Frame& latest) {
-        if (latest.width == kept.width && latest.height == kept.height)
-            OrientFrame(plan.source.viewType, ViewOf(latest), ViewOf(kept));
-    });
+    if (plan.source.live && plan.source.device >= 0 && m_reader)
+        if (auto latest = m_reader(plan.source.device); latest && latest->IsPacked(plan.width, plan.height))
+            slot.source = std::move(latest);
+    if (!slot.source || !slot.source->IsPacked(plan.width, plan.height))
+        slot.source = std::make_shared<const Frame>(plan.width, plan.height);  // black until a good one comes
+}
+
+std::shared_ptr<const Frame> CRecorder::CaptionedFrame(const SlotPlan& plan, SlotFrames& slot,
+                                                      std::optional<int64_t> lostSince) {
+    const int64_t second = NowSeconds();
+    if (!lostSince && !TurnsFrame(plan.source.viewType) &&
+        !slot.caption.Overlay(QSize(plan.width, plan.height), plan.source.camera, second))
+        return slot.source;  // nothing to draw: the encoders share the captured frame
+    std::shared_ptr<Frame> frame = slot.pool.Take();
+    if (!frame->IsPacked(plan.width, plan.height)) frame->Reset(plan.width, plan.height);
+    OrientFrame(plan.source.viewType, ViewOf(*slot.source), ViewOf(*frame));
+    // A camera that sends nothing new keeps its timing in the file with its last picture, marked as
+    // not of now.
+    if (lostSince) MarkNoSignal(*frame, *lostSince);
+    slot.caption.Draw(*frame, plan.source.camera, second);
+    return frame;
 }
 
 void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<const Frame>& frame,
@@ -157,7 +172,7 @@ void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<cons
             continue;
         }
         r.queued += n;
-        m_workers.Post(plan.slot, [this, slot = plan.slot, recording, frame, n] {
+        m_workers.Post(recording->lane, [this, slot = plan.slot, recording, frame, n] {
             WriteFrames(slot, *recording, *frame, n);
             recording->queued -= n;
         });

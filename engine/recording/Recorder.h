@@ -16,6 +16,7 @@
 #include "engine/recording/RecordPurpose.h"
 #include "engine/snapshot/Caption.h"
 #include "platform/media/Frame.h"
+#include "platform/media/FramePool.h"
 
 // Where a display slot's recorded frames come from, as the UI thread last saw the camera.
 struct RecordSource {
@@ -36,15 +37,17 @@ struct RecordCounters {
 // the newest frame of every recording slot for the writers of that slot.
 //
 // The UI thread configures and opens a writer, then Begin publishes it to the step; End withdraws
-// it and closes it. The step reads only what the UI thread published (an immutable plan of slots,
-// sources and writers, swapped under the step's lock), never the camera list. The step only takes
+// it and closes it. The step copies no frame it need not: a picture written as captured is the
+// capture's own shared frame; one turned or captioned is drawn into a frame of the slot's pool,
+// reused once its encoders let go of it. The step reads only what the UI thread published (an immutable plan
+// of slots, sources and writers, swapped under the step's lock), never the camera list. The step only takes
 // and captions frames; compressing and writing them runs on the encode workers, so a slow encoder
 // never makes the step late. A writer that fails is reported once through the failure sink from
 // an encode worker; the UI thread then Ends it.
 class CRecorder {
 public:
-    // Calls `read` with the newest frame of `device`, under whatever lock guards it.
-    using FrameReader = std::function<void(int device, const std::function<void(const Frame&)>& read)>;
+    // The newest frame of `device`, shared and never written again while held; null when none.
+    using FrameReader = std::function<std::shared_ptr<const Frame>(int device)>;
     // A recording that could not write: its slot, purpose and id (from Begin). Runs on the
     // recording thread: post it on.
     using FailureSink = std::function<void(int slot, RecordPurpose purpose, uint64_t recording)>;
@@ -73,8 +76,9 @@ public:
     // (purpose, slot), the first frame at the next step; returns the recording's id (never 0).
     uint64_t Begin(RecordPurpose purpose, int slot, int width, int height, int fps);
     // UI thread. Writes the frames the recording's clock still owes, stops writing into
-    // (purpose, slot) and closes its writer; once it returns no step touches that writer. Returns
-    // Close's result (0, or negative when the file could not be finished).
+    // (purpose, slot) and closes its writer; once it returns no step touches that writer. Waits
+    // for this recording's frames alone, never for other recordings' encoders. Returns Close's
+    // result (0, or negative when the file could not be finished).
     int End(RecordPurpose purpose, int slot);
     // UI thread. The id of the recording running in (purpose, slot); 0 when none.
     uint64_t Current(RecordPurpose purpose, int slot) const;
@@ -103,6 +107,7 @@ private:
         FramePacer pacer;                 // the step's
         std::atomic<bool> failed{false};  // set by the encode worker
         std::atomic<int> queued{0};       // frames handed to the worker, not yet written
+        std::shared_ptr<EncodeWorkers::Lane> lane = EncodeWorkers::NewLane();  // its frames, in order
     };
     struct SlotPlan {
         int slot;
@@ -115,8 +120,16 @@ private:
     void Publish();
     void Finish(int slot, const std::shared_ptr<Recording>& recording);
     void RecordSlot(const SlotPlan& plan, Clock::time_point now, bool final);
-    void TakeLatestFrame(const SlotPlan& plan, Frame& kept);
-    void MarkLostSignal(const SlotPlan& plan, Frame& frame);
+    // Each slot's frames, the step's.
+    struct SlotFrames {
+        std::shared_ptr<const Frame> source;  // the last good frame as captured (black before one)
+        FramePool pool{4};                    // frames turned, captioned or marked for the encoders
+        CaptionPainter caption;               // kept from frame to frame
+    };
+    void TakeLatestFrame(const SlotPlan& plan, SlotFrames& slot);
+    std::optional<int64_t> LostSignalSince(const SlotPlan& plan) const;
+    std::shared_ptr<const Frame> CaptionedFrame(const SlotPlan& plan, SlotFrames& slot,
+                                                std::optional<int64_t> lostSince);
     void WriteRecordings(const SlotPlan& plan, const std::shared_ptr<const Frame>& frame,
                          Clock::time_point now, bool final);
     void WriteFrames(int slot, Recording& r, const Frame& frame, int count);  // encode worker
@@ -135,8 +148,7 @@ private:
     // Held by a step from start to end, and by Publish to swap the plan.
     std::mutex m_stepMutex;
     std::shared_ptr<const Plan> m_plan;
-    std::array<Frame, kSlotCount> m_kept;  // each slot's last good frame, as oriented, no caption
-    std::array<CaptionPainter, kSlotCount> m_captions;  // each slot's, kept from frame to frame
+    std::array<SlotFrames, kSlotCount> m_slotFrames;
 
     std::atomic<int64_t> m_written{0}, m_repeated{0}, m_dropped{0};
     // Last: its threads are joined before anything they write into goes away.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/media/CaptureStream.h"
+#include "platform/media/VideoDeviceList.h"
 
 namespace {
 
@@ -19,8 +20,9 @@ constexpr auto kPollInterval = std::chrono::milliseconds(5);
 // How often a paused source is asked whether it may deliver again.
 constexpr auto kPauseInterval = std::chrono::milliseconds(50);
 // Frames a device keeps for reuse: the one published, the ones its readers hold (latest and
-// previous of the display), the one being read, and some slack.
-constexpr size_t kPoolSize = 6;
+// previous of the display, the recording's last good one and the one its encoder is writing),
+// the one being read, and some slack.
+constexpr size_t kPoolSize = 8;
 
 // A source a test has paused delivers nothing, as a camera that stopped sending.
 bool Paused(const CaptureSource& source) {
@@ -56,7 +58,7 @@ private:
 
 }  // namespace
 
-CaptureDevice::CaptureDevice() = default;
+CaptureDevice::CaptureDevice() : m_pool(kPoolSize) {}
 
 CaptureDevice::~CaptureDevice() {
     Close();
@@ -64,6 +66,14 @@ CaptureDevice::~CaptureDevice() {
 
 bool CaptureDevice::Open(const std::string& name, const std::string& path, int width, int height, int input,
                          std::string* error) {
+    if (width <= 0 || height <= 0) {
+        // A camera gives its best picture at its largest size, not at whatever size it was left
+        // at; one that refuses it opens at its own.
+        const FrameSize largest = LargestFrameSize(ListFrameSizes(path));
+        if (largest.width > 0 &&
+            Open(name, SourceForDevicePath(path, largest.width, largest.height, input), nullptr))
+            return true;
+    }
     return Open(name, SourceForDevicePath(path, width, height, input), error);
 }
 
@@ -94,7 +104,7 @@ void CaptureDevice::Close() {
     m_state = CaptureState::Stopped;
     m_width = 0;
     m_height = 0;
-    m_pool.clear();
+    m_pool.Clear();
     m_next.reset();
     std::lock_guard lock(m_frameMutex);
     m_published.reset();
@@ -142,7 +152,7 @@ void CaptureDevice::Run() {
             continue;
         }
         double seconds = -1;
-        if (!m_next) m_next = FreeFrame();
+        if (!m_next) m_next = m_pool.Take();
         switch (m_stream->ReadFrame(*m_next, &seconds)) {
             case CaptureStream::Read::Picture:
                 if (m_source.paced && WaitUntilStopped(pacer.Due(seconds))) return;
@@ -174,21 +184,6 @@ bool CaptureDevice::Reopen() {
 void CaptureDevice::Lose() {
     m_stream.reset();
     SetState(CaptureState::Failed);
-}
-
-std::shared_ptr<Frame> CaptureDevice::FreeFrame() {
-    for (const std::shared_ptr<Frame>& f : m_pool) {
-        // Only the pool holds it, and only this thread hands it out: no reader can take it now.
-        if (f.use_count() == 1) {
-            // Pairs with the release of the reader's last reference: its reads are done.
-            std::atomic_thread_fence(std::memory_order_acquire);
-            return f;
-        }
-    }
-    auto frame = std::make_shared<Frame>();
-    // Readers holding many pictures get fresh ones, freed when they let go.
-    if (m_pool.size() < kPoolSize) m_pool.push_back(frame);
-    return frame;
 }
 
 void CaptureDevice::Publish() {

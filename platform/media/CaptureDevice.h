@@ -12,6 +12,7 @@
 
 #include "platform/media/CaptureSource.h"
 #include "platform/media/Frame.h"
+#include "platform/media/FramePool.h"
 
 class CaptureStream;
 
@@ -35,10 +36,10 @@ public:
     CaptureDevice(const CaptureDevice&) = delete;
     CaptureDevice& operator=(const CaptureDevice&) = delete;
 
-    // Opens the device at `path` (SourceForDevicePath) at width x height (<= 0: its own size)
-    // on video input `input` (-1: as it is set), and starts its thread. Closes what was open
-    // first. False, with `error` set when given, when it cannot be opened; nothing runs then.
-    // Not from the state callback.
+    // Opens the device at `path` (SourceForDevicePath) at width x height (<= 0: the largest size
+    // a V4L2 device offers, else its own size) on video input `input` (-1: as it is set), and
+    // starts its thread. Closes what was open first. False, with `error` set when given, when it cannot be
+    // opened; nothing runs then. Not from the state callback.
     bool Open(const std::string& name, const std::string& path, int width, int height, int input,
               std::string* error = nullptr);
     // The same for a source built by hand.
@@ -70,8 +71,6 @@ private:
     void Run();
     bool Reopen();
     void Lose();
-    // A frame for the next picture that no reader holds.
-    std::shared_ptr<Frame> FreeFrame();
     void Publish();
     void SetState(CaptureState state);
     // Waits until `deadline` or Close; true when closing.
@@ -81,8 +80,8 @@ private:
     CaptureSource m_source;
     StateCallback m_callback;
     std::unique_ptr<CaptureStream> m_stream;  // the thread's while it runs
-    std::vector<std::shared_ptr<Frame>> m_pool;  // the thread's frames, reused once readers let go
-    std::shared_ptr<Frame> m_next;               // the picture being read
+    FramePool m_pool;                         // the thread's frames, reused once readers let go
+    std::shared_ptr<Frame> m_next;            // the picture being read
     std::thread m_thread;
 
     std::atomic<CaptureState> m_state{CaptureState::Stopped};

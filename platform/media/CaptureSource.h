@@ -16,13 +16,13 @@ struct CaptureSource {
 
 // Path of the n-th test-pattern device (n from 1).
 std::string TestPatternPath(int n);
-// Size a test pattern gets when none is asked for.
+// Size a test pattern gets when none is asked for and KELVANE_TEST_CAMERAS_SIZE ("WxH") names none.
 inline constexpr int kTestPatternWidth = 320;
 inline constexpr int kTestPatternHeight = 240;
 
 // The source for a device path: a test-pattern path gives a moving picture with a clock at
-// width x height and 10 pictures per second (pattern N sends nothing while the file "pause-N"
-// exists in the folder KELVANE_TEST_CAMERAS_PAUSE names, so a test can lose a camera); anything
-// else is a V4L2 node opened at width x height (0: the device's own size) on video input `input`
-// (-1: the input it is set to).
+// width x height (0: the test-pattern size) and 10 pictures per second (pattern N sends nothing while
+// the file "pause-N" exists in the folder KELVANE_TEST_CAMERAS_PAUSE names, so a test can lose a
+// camera); anything else is a V4L2 node opened at width x height (0: the device's own size) on video
+// input `input` (-1: the input it is set to).
 CaptureSource SourceForDevicePath(const std::string& path, int width, int height, int input);

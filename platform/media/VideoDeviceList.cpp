@@ -126,3 +126,44 @@ std::vector<std::string> ListVideoInputs(const std::string& path) {
     }
     return names;
 }
+
+std::vector<FrameSize> ListFrameSizes(const DeviceQuery& query) {
+    std::vector<FrameSize> sizes;
+    // A device lists a few formats and sizes; the bounds keep a faulty driver from looping forever.
+    constexpr uint32_t kMaxEntries = 256;
+    for (uint32_t f = 0; f < kMaxEntries; ++f) {
+        v4l2_fmtdesc format{};
+        format.index = f;
+        format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        if (!query(VIDIOC_ENUM_FMT, &format)) break;
+        for (uint32_t i = 0; i < kMaxEntries; ++i) {
+            v4l2_frmsizeenum size{};
+            size.index = i;
+            size.pixel_format = format.pixelformat;
+            if (!query(VIDIOC_ENUM_FRAMESIZES, &size)) break;
+            if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
+                sizes.push_back(
+                    {static_cast<int>(size.discrete.width), static_cast<int>(size.discrete.height)});
+                continue;
+            }
+            // A range is one entry: its largest size.
+            sizes.push_back(
+                {static_cast<int>(size.stepwise.max_width), static_cast<int>(size.stepwise.max_height)});
+            break;
+        }
+    }
+    return sizes;
+}
+
+std::vector<FrameSize> ListFrameSizes(const std::string& path) {
+    if (path.rfind("/dev/", 0) != 0) return {};
+    DeviceNode node(path);
+    return ListFrameSizes([&node](unsigned long request, void* arg) { return node.Ioctl(request, arg); });
+}
+
+FrameSize LargestFrameSize(const std::vector<FrameSize>& sizes) {
+    FrameSize best{-1, -1};
+    for (const FrameSize& s : sizes)
+        if (s.width > 0 && s.height > 0 && s.width >= best.width && s.height >= best.height) best = s;
+    return best.width > 0 ? best : FrameSize{};
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,3 +17,19 @@ bool ListVideoDevices(std::vector<VideoDeviceEntry>& devices, std::string* error
 // The names of a V4L2 device's video inputs (tuner, composite, S-Video ...) in input order; an
 // input's position is what Open and SourceForDevicePath take. Empty when the device cannot be asked.
 std::vector<std::string> ListVideoInputs(const std::string& path);
+
+// A picture size a V4L2 device offers for one of its capture formats.
+struct FrameSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const FrameSize&) const = default;
+};
+// Asks a device node: an ioctl request and its argument; false when it fails. The seam for tests.
+using DeviceQuery = std::function<bool(unsigned long request, void* arg)>;
+// Every size the device offers, format by format in its order: each discrete size, or the largest
+// of a range. Empty when it lists none.
+std::vector<FrameSize> ListFrameSizes(const DeviceQuery& query);
+std::vector<FrameSize> ListFrameSizes(const std::string& path);
+// The size a camera opens at: the largest offered, where a size is larger when it is at least as
+// wide and at least as high as the one before (so of two equal ones the later). {0, 0} when none.
+FrameSize LargestFrameSize(const std::vector<FrameSize>& sizes);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "platform/media/AviReader.h"
 #include "platform/media/CompressorTable.h"
 #include "platform/media/FourCC.h"
+#include "tests/engine/GatedDisk.h"
 
 namespace fs = std::filesystem;
 
@@ -585,6 +587,74 @@ TEST_F(AviVfwWriterTest, ARepeatedFrameReusesItsCompressedBytes) {
                 EXPECT_EQ(data, a) << name;
             }
         }
+    }
+}
+
+// Writers of different files compress and write at the same time: one held up by its disk holds
+// up no other, and every file has the bytes it would have had written alone, its frames in order.
+TEST_F(AviVfwWriterTest, WritersOfDifferentFilesWriteAtTheSameTimeAndEachFileIsAsIfWrittenAlone) {
+    constexpr int kFrames = 12, kWriters = 4;
+    std::vector<std::vector<uint8_t>> frames;
+    for (int i = 0; i < kFrames; ++i) frames.push_back(PatternFrame(i));
+    struct Codec {
+        const char* name;
+        const char* handler;
+        uint32_t fcc;
+    } codecs[] = {{"Motion JPEG", "MJPG", MakeFourCC("MJPG")},
+                  {"Microsoft Video 1", "MSVC", MakeFourCC("MSVC")}};
+    for (const Codec& codec : codecs) {
+        SCOPED_TRACE(codec.name);
+        auto writeAll = [&](CAviVfwWriter& w) {
+            for (const auto& f : frames)
+                if (w.WriteFrame(f.data()) != 0) return false;
+            return w.Close() == 0;
+        };
+        const fs::path alone = dir / (std::string(codec.handler) + "-alone.avi");
+        {
+            CAviVfwWriter w;
+            Configure(w, alone, codec.name, codec.fcc);
+            ASSERT_EQ(w.Open(), 0);
+            ASSERT_TRUE(writeAll(w));
+        }
+
+        std::vector<std::unique_ptr<CAviVfwWriter>> writers;
+        std::vector<std::future<bool>> writes;
+        for (int n = 0; n < kWriters; ++n) {
+            writers.push_back(std::make_unique<CAviVfwWriter>());
+            Configure(*writers.back(), dir / (std::string(codec.handler) + std::to_string(n) + ".avi"),
+                      codec.name, codec.fcc);
+            ASSERT_EQ(writers.back()->Open(), 0);
+        }
+        GatedDisk::Gate gate;
+        CAviVfwWriter held;
+        held.SetFileOpener(GatedDisk::Opener(gate));
+        Configure(held, dir / (std::string(codec.handler) + "-held.avi"), codec.name, codec.fcc);
+        ASSERT_EQ(held.Open(), 0);
+        gate.open = false;
+        auto heldWrites = std::async(std::launch::async, [&] { return writeAll(held); });
+        while (gate.waiting == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (auto& w : writers)
+            writes.push_back(std::async(std::launch::async, [&, p = w.get()] { return writeAll(*p); }));
+        bool allDone = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (auto& done : writes) allDone &= done.wait_until(deadline) == std::future_status::ready;
+        const bool stillHeld = gate.waiting > 0;
+        gate.open = true;
+        EXPECT_TRUE(heldWrites.get());
+        ASSERT_TRUE(allDone) << "a writer waited for another file's disk";
+        EXPECT_TRUE(stillHeld);
+        for (auto& done : writes) EXPECT_TRUE(done.get());
+
+        auto bytesOf = [](const fs::path& file) {
+            std::ifstream in(file, std::ios::binary);
+            return std::vector<char>{std::istreambuf_iterator<char>(in), {}};
+        };
+        const auto expected = bytesOf(alone);
+        ASSERT_GT(expected.size(), kFrameBytes / 10);
+        EXPECT_EQ(bytesOf(dir / (std::string(codec.handler) + "-held.avi")), expected);
+        for (int n = 0; n < kWriters; ++n)
+            EXPECT_EQ(bytesOf(dir / (std::string(codec.handler) + std::to_string(n) + ".avi")), expected)
+                << n;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/recording/Recorder.h"
 #include "platform/media/AviReader.h"
 #include "platform/media/FourCC.h"
+#include "tests/engine/GatedDisk.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -81,9 +82,10 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         recorder.SetClock([this] { return now; });
-        recorder.SetFrameReader([this](int device, const std::function<void(const Frame&)>& read) {
+        recorder.SetFrameReader([this](int device) -> std::shared_ptr<const Frame> {
             std::lock_guard lock(framesMutex);
-            if (auto it = devices.find(device); it != devices.end()) read(it->second);
+            auto it = devices.find(device);
+            return it != devices.end() ? it->second : nullptr;
         });
         recorder.SetFailureSink([this](int slot, RecordPurpose purpose, uint64_t id) {
             failures.push_back({slot, purpose, id});
@@ -94,9 +96,12 @@ protected:
         fs::remove_all(dir);
     }
 
-    void SetDeviceFrame(int device, Frame f) {
+    // The capture's newest frame of `device`, as it shares it: never written again.
+    std::shared_ptr<const Frame> SetDeviceFrame(int device, Frame f) {
+        auto shared = std::make_shared<const Frame>(std::move(f));
         std::lock_guard lock(framesMutex);
-        devices[device] = std::move(f);
+        devices[device] = shared;
+        return shared;
     }
 
     // Opens the writer of (purpose, slot) for uncompressed frames and begins recording into it.
@@ -140,7 +145,7 @@ protected:
     fs::path dir;
     FramePacer::Clock::time_point now = FramePacer::Clock::time_point{} + 1h;
     std::mutex framesMutex;
-    std::map<int, Frame> devices;
+    std::map<int, std::shared_ptr<const Frame>> devices;
     std::vector<Failure> failures;
     CRecorder recorder;
 };
@@ -259,40 +264,20 @@ TEST_F(RecordingRecorder, EveryBankOfASlotGetsTheFrameAndALateStepMakesUpTheTime
     EXPECT_EQ(recorder.Counters().dropped, 0);
 }
 
-// A disk whose writes wait until the test opens it: an encoder as slow as the test wants.
-class GatedDisk final : public WritableFile {
-public:
-    GatedDisk(std::unique_ptr<WritableFile> file, const std::atomic<bool>& open)
-        : m_file(std::move(file)), m_open(open) {}
-    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
-        while (!m_open) std::this_thread::sleep_for(1ms);
-        return m_file->WriteAt(offset, pieces);
-    }
-    bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
-    bool Close() override { return m_file->Close(); }
-
-private:
-    std::unique_ptr<WritableFile> m_file;
-    const std::atomic<bool>& m_open;
-};
-
 // The step only takes frames: with every encoder stalled it still returns, nothing is repeated for
-// lateness, and once the encoders go on every file holds every frame taken, in order.
+// lateness, and once the encoders go on every file holds every frame taken, in order, none of them
+// written over while its encoder waited (turned slots draw into frames of their own).
 TEST_F(RecordingRecorder, StalledEncodersNeverHoldTheStep) {
-    std::atomic<bool> open{false};
+    GatedDisk::Gate gate;
+    auto viewType = [](int slot) { return slot % 2 == 0 ? 0 : 1; };
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        recorder.Writer(RecordPurpose::Manual, slot)
-            .SetFileOpener([&open](const std::string& path, std::string* e) {
-                auto file = OpenWritableFile(path, e);
-                return file ? std::make_unique<GatedDisk>(std::move(file), open) : nullptr;
-            });
+        recorder.Writer(RecordPurpose::Manual, slot).SetFileOpener(GatedDisk::Opener(gate));
         SetDeviceFrame(slot, Pattern(0));
     }
-    open = true;  // the headers
     for (int slot = 0; slot < kSlotCount; ++slot)
-        Start(RecordPurpose::Manual, slot, std::to_string(slot) + ".avi", Live(slot));
+        Start(RecordPurpose::Manual, slot, std::to_string(slot) + ".avi", Live(slot, viewType(slot)));
     recorder.Flush();
-    open = false;
+    gate.open = false;
 
     auto steps = std::async(std::launch::async, [&] {
         for (int i = 1; i <= 10; ++i) {
@@ -301,7 +286,7 @@ TEST_F(RecordingRecorder, StalledEncodersNeverHoldTheStep) {
         }
     });
     const bool stepped = steps.wait_for(20s) == std::future_status::ready;
-    open = true;
+    gate.open = true;
     steps.wait();
     ASSERT_TRUE(stepped) << "the step waited for the encoders";
     recorder.EndAll();
@@ -311,8 +296,60 @@ TEST_F(RecordingRecorder, StalledEncodersNeverHoldTheStep) {
         const auto frames = FramesIn(std::to_string(slot) + ".avi");
         ASSERT_EQ(frames.size(), 10u) << slot;
         for (size_t i = 0; i < frames.size(); ++i)
-            EXPECT_EQ(frames[i].data, Pattern(static_cast<int>(i) + 1).data) << slot << " " << i;
+            EXPECT_EQ(frames[i].data, Turned(Pattern(static_cast<int>(i) + 1), viewType(slot)).data)
+                << slot << " " << i;
     }
+}
+
+// A picture recorded as captured reaches the encoder as the capture's own frame, not a copy.
+TEST_F(RecordingRecorder, TheEncodersShareTheCapturedFrame) {
+    GatedDisk::Gate gate;
+    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(GatedDisk::Opener(gate));
+    RecordSource source = Live(0);
+    source.camera.m_bShowName = source.camera.m_bShowDate = source.camera.m_bShowTime = 0;
+    source.camera.m_bShowMessage = 0;
+    const auto captured = SetDeviceFrame(0, Pattern(1));
+    Start(RecordPurpose::Manual, 0, "shared.avi", source);
+    recorder.Flush();
+    gate.open = false;
+    StepAt(100ms);
+    while (gate.waiting == 0) std::this_thread::sleep_for(1ms);
+    // Ours, the step's last good frame and the one the encoder is writing.
+    EXPECT_GE(captured.use_count(), 3) << "the step handed the encoder a copy";
+    gate.open = true;
+    recorder.EndAll();
+    const auto frames = FramesIn("shared.avi");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].data, Pattern(1).data);
+}
+
+// Ending one recording waits for its own frames, never for a stalled writer beside it on the
+// same slot or on a slot that once shared its encode thread.
+TEST_F(RecordingRecorder, EndingARecordingWaitsForItsOwnFramesAlone) {
+    GatedDisk::Gate gate;
+    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(GatedDisk::Opener(gate));
+    SetDeviceFrame(0, Pattern(1));
+    Start(RecordPurpose::Manual, 0, "slow.avi", Live(0));
+    Start(RecordPurpose::Motion, 0, "beside.avi", Live(0));
+    for (int slot : {2, 8}) Start(RecordPurpose::Cache, slot, std::to_string(slot) + ".avi", Live(0));
+    recorder.Flush();
+    gate.open = false;
+    for (int i = 1; i <= 5; ++i) StepAt(std::chrono::milliseconds(100 * i));
+    while (gate.waiting == 0) std::this_thread::sleep_for(1ms);
+
+    auto ends = std::async(std::launch::async, [&] {
+        return std::vector<int>{recorder.End(RecordPurpose::Motion, 0), recorder.End(RecordPurpose::Cache, 2),
+                                recorder.End(RecordPurpose::Cache, 8)};
+    });
+    const bool ended = ends.wait_for(20s) == std::future_status::ready;
+    const bool stillStalled = gate.waiting > 0;
+    gate.open = true;
+    ASSERT_TRUE(ended) << "End waited for another recording's writer";
+    EXPECT_TRUE(stillStalled);
+    EXPECT_EQ(ends.get(), (std::vector<int>{0, 0, 0}));
+    for (const char* name : {"beside.avi", "2.avi", "8.avi"}) EXPECT_EQ(FramesIn(name).size(), 5u) << name;
+    recorder.EndAll();
+    EXPECT_EQ(FramesIn("slow.avi").size(), 5u);
 }
 
 TEST_F(RecordingRecorder, AWriterThatCannotWriteIsReportedOnceAndItsFileStaysReadable) {

@@ -91,6 +91,39 @@ TEST(CaptureStream, PicturesCarryTheirStreamTime) {
     EXPECT_NEAR(t1 - t0, 0.1, 1e-6);  // ten pictures a second
 }
 
+TEST(CaptureStream, TestPatternTakesTheSizeTheEnvironmentNames) {
+    struct Case {
+        const char* value;  // nullptr: unset
+        int w, h;
+    } cases[] = {
+        {nullptr, 320, 240},     {"1280x720", 1280, 720}, {"64X48", 64, 48},  {"", 320, 240},
+        {"1280", 320, 240},      {"1280x", 320, 240},     {"x720", 320, 240}, {"1280x720p", 320, 240},
+        {" 1280x720", 320, 240}, {"-64x48", 320, 240},    {"8x8", 320, 240},  {"99999x720", 320, 240},
+        {"64x48x2", 320, 240},
+    };
+    for (const Case& c : cases) {
+        const std::string where = c.value ? c.value : "unset";
+        if (c.value)
+            setenv("KELVANE_TEST_CAMERAS_SIZE", c.value, 1);
+        else
+            unsetenv("KELVANE_TEST_CAMERAS_SIZE");
+        auto stream = CaptureStream::Open(SourceForDevicePath(TestPatternPath(1), 0, 0, -1), 0, 0, nullptr);
+        unsetenv("KELVANE_TEST_CAMERAS_SIZE");
+        ASSERT_TRUE(stream) << where;
+        Frame out;
+        ASSERT_EQ(stream->ReadFrame(out), CaptureStream::Read::Picture) << where;
+        EXPECT_TRUE(out.IsPacked(c.w, c.h)) << where << ": " << out.width << "x" << out.height;
+    }
+    // A size asked for by the caller (a reopen keeps its size) wins over the variable.
+    setenv("KELVANE_TEST_CAMERAS_SIZE", "1280x720", 1);
+    auto stream = CaptureStream::Open(SourceForDevicePath(TestPatternPath(1), 160, 120, -1), 0, 0, nullptr);
+    unsetenv("KELVANE_TEST_CAMERAS_SIZE");
+    ASSERT_TRUE(stream);
+    Frame out;
+    ASSERT_EQ(stream->ReadFrame(out), CaptureStream::Read::Picture);
+    EXPECT_TRUE(out.IsPacked(160, 120));
+}
+
 TEST(CaptureStream, EndOfSourceIsReported) {
     CaptureSource s = TwoColourSource(32, 24, "yuv420p");
     s.url = "color=size=32x24:rate=10:duration=0.3";

@@ -1,0 +1,35 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/media/Frame.h"
+
+// Frames handed out again once every holder let go, so a steady stream of pictures allocates
+// nothing. One thread takes frames; their holders may read them on any thread and let go there.
+class FramePool {
+public:
+    // Keeps at most `keep` frames; the frames taken beyond them are fresh and freed when let go.
+    explicit FramePool(size_t keep) : m_keep(keep) {}
+
+    // A frame nobody else holds: a kept one, with whatever picture it held last, or a fresh empty one.
+    std::shared_ptr<Frame> Take() {
+        for (const std::shared_ptr<Frame>& f : m_frames) {
+            // Only the pool holds it, and only this thread hands it out: no one can take it now.
+            if (f.use_count() == 1) {
+                // Pairs with the release of the holder's last reference: its reads are done.
+                std::atomic_thread_fence(std::memory_order_acquire);
+                return f;
+            }
+        }
+        auto frame = std::make_shared<Frame>();
+        if (m_frames.size() < m_keep) m_frames.push_back(frame);
+        return frame;
+    }
+    void Clear() { m_frames.clear(); }
+
+private:
+    size_t m_keep;
+    std::vector<std::shared_ptr<Frame>> m_frames;
+};
