@@ -127,7 +127,7 @@ void CArchive::StrList(std::vector<std::string>& v) {
         return;
     }
     // Every string takes at least its length byte.
-    ReadEntries(v, count, 1, [this](std::string& s) { Str(s); });
+    ReadEntries(v, count, 1, false, [this](std::string& s) { Str(s); });
 }
 
 void CArchive::Guid(ArchiveGuid& v, const ArchiveGuid&) {

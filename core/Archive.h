@@ -26,7 +26,7 @@ struct ArchiveGuid {
 // `template <class V> void Fields(V& v)` and the same list reads, writes and (with
 // ArchiveDefaults) sets defaults. Loading never trusts a length: a string's is checked against the
 // bytes left before anything is allocated, and a list reserves no more entries than the bytes left
-// can hold. A failure throws CArchiveException; the entries of a list read whole before it stay.
+// can hold. A failure throws CArchiveException; the entries of a list read before it stay.
 class CArchive {
 public:
     // Store mode: writes into an internal buffer.
@@ -60,7 +60,7 @@ public:
             for (auto& item : items) item.Fields(*this);
             return;
         }
-        ReadEntries(items, count, minItemBytes, [this](T& item) { item.Fields(*this); });
+        ReadEntries(items, count, minItemBytes, true, [this](T& item) { item.Fields(*this); });
     }
 
     // Record inside a record: inline, no header.
@@ -72,17 +72,28 @@ public:
     void Dword(uint32_t& v);
 
 private:
-    // Reads `count` entries one by one, appending each once it is read whole, so a cut list keeps
-    // what came before the cut. A count of zero or below is an empty list. The reservation is capped
-    // by what the bytes left can hold; a count beyond them ends when the data runs out.
+    // Reads `count` entries one by one, appending each once it is read, so a cut list keeps what
+    // came before the cut. With `keepCut`, an entry cut mid-way is kept too when at least one of its
+    // fields was read whole: a record keeps the fields read, the rest their defaults (a camera cut
+    // near its end is still that camera). A count of zero or below is an empty list. The
+    // reservation is capped by what the bytes left can hold; a count beyond them ends when the data
+    // runs out.
     template <class T, class ReadOne>
-    void ReadEntries(std::vector<T>& items, uint32_t count, size_t minItemBytes, ReadOne readOne) {
+    void ReadEntries(std::vector<T>& items, uint32_t count, size_t minItemBytes, bool keepCut, ReadOne readOne) {
         items.clear();
         if (static_cast<int32_t>(count) <= 0) return;
         items.reserve(std::min<size_t>(count, BytesLeft() / std::max<size_t>(minItemBytes, 1)));
         for (uint32_t i = 0; i < count; ++i) {
             T item;
-            readOne(item);
+            const size_t start = m_pos;
+            try {
+                readOne(item);
+            } catch (const CArchiveException&) {
+                // A scalar that does not fit consumes nothing, so for a record that starts with
+                // one (as a camera record does) any progress is at least a field read whole.
+                if (keepCut && m_pos > start) items.push_back(std::move(item));
+                throw;
+            }
             items.push_back(std::move(item));
         }
     }

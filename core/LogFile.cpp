@@ -1,10 +1,12 @@
 #include "core/LogFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "core/HelperFunc.h"
@@ -38,10 +40,14 @@ std::string CLogFile::DailyPath(int year, int month, int day) const {
 
 bool CLogFile::Open(int year, int month, int day) {
     Close();
-    if (m_strFolder.empty()) return false;  // never a file at the root
+    if (m_strFolder.empty()) {  // never a file at the root
+        m_lastError = "no log folder is set";
+        return false;
+    }
     m_strPath = DailyPath(year, month, day);
     m_fd = ::open(m_strPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     m_bOpen = m_fd >= 0;
+    if (!m_bOpen) m_lastError = m_strPath + ": " + std::strerror(errno);
     return m_bOpen;
 }
 
@@ -54,6 +60,11 @@ bool CLogFile::WriteLine(const std::string& line) {
         ssize_t n = ::write(m_fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
+            m_lastError = m_strPath + ": " + std::strerror(errno);
+            const size_t partial = out.size() - left;
+            struct stat st {};
+            if (partial > 0 && ::fstat(m_fd, &st) == 0 && st.st_size >= static_cast<off_t>(partial))
+                (void)!::ftruncate(m_fd, st.st_size - static_cast<off_t>(partial));
             return false;
         }
         p += n;

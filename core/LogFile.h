@@ -22,11 +22,15 @@ public:
     // Opens the daily file of a date for appending, creating it when missing. False when no folder
     // is set or the file cannot be opened.
     bool Open(int year, int month, int day);
-    // Appends `line` and a line end; false when the file is not open or the write fails.
+    // Appends `line` and a line end; false when the file is not open or the write fails, and then
+    // no part of the line stays in the file (a line is never left half written to be doubled by
+    // the retry).
     bool WriteLine(const std::string& line);
     void Close();
     bool IsOpen() const { return m_bOpen; }
     const std::string& Path() const { return m_strPath; }
+    // Why the last Open or WriteLine failed: the path and the system's reason.
+    const std::string& LastError() const { return m_lastError; }
 
     // Writes `lines` from the front in order, each with every "|" turned into a blank, into the
     // file of the date in its "YYYY-MM-DD " prefix (today's when none can be read). Returns how
@@ -40,6 +44,7 @@ public:
 private:
     std::string m_strFolder;
     std::string m_strPath;  // file last opened
+    std::string m_lastError;
     int m_fd = -1;
     bool m_bOpen = false;
 };

@@ -1,9 +1,79 @@
 #include "core/LogQueue.h"
 
+#include <pthread.h>
+
 #include <ctime>
 
 #include "core/HelperFunc.h"
 #include "platform/app/Clock.h"
+
+CLogQueue::~CLogQueue() {
+    StopWriter();
+    std::lock_guard write(m_writeMutex);
+    std::lock_guard lock(m_mutex);
+    if (!m_failing || m_lines.empty()) return;
+    Say("Log: " + std::to_string(m_lines.size()) + " lines could not be written to the log file (" +
+        m_file.LastError() + "); here they are:");
+    for (const std::string& line : m_lines) Say(line);
+}
+
+void CLogQueue::StartWriter() {
+    if (m_writer.joinable()) return;
+    m_writer = std::jthread([this](std::stop_token stop) { WriterLoop(stop); });
+}
+
+void CLogQueue::StopWriter() {
+    if (!m_writer.joinable()) return;
+    m_writer.request_stop();
+    m_writerWake.notify_all();
+    m_writer.join();
+    m_writer = {};
+}
+
+void CLogQueue::WriterLoop(std::stop_token stop) {
+    ::pthread_setname_np(::pthread_self(), "log: writer");
+    std::unique_lock lock(m_writerMutex);
+    while (!stop.stop_requested()) {
+        m_writerWake.wait_for(lock, stop, kWriteEvery, [] { return false; });
+        if (stop.stop_requested()) break;
+        lock.unlock();
+        if (Size() > 0) Flush();
+        lock.lock();
+    }
+}
+
+void CLogQueue::Say(const std::string& text) {
+    std::FILE* out = m_errors ? m_errors : stderr;
+    std::fprintf(out, "%s\n", text.c_str());
+    std::fflush(out);
+}
+
+void CLogQueue::ReportLocked(bool failed, size_t unwritten) {
+    size_t dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        dropped = m_dropped;
+        m_dropped = 0;
+    }
+    m_lostInRun += dropped;
+    if (failed && !m_failing)
+        Say("Log: writing the log file failed (" + m_file.LastError() + "); " + std::to_string(unwritten) +
+            " lines are kept and tried again every second.");
+    if (dropped > 0)
+        Say("Log: the log file still cannot be written (" + m_file.LastError() + "); the oldest " +
+            std::to_string(dropped) + " lines were dropped.");
+    if (!failed && m_failing) {
+        Say("Log: the log file is written again.");
+        if (m_lostInRun > 0) {
+            std::string notice = MakeLine(NowSeconds(), std::to_string(m_lostInRun) +
+                                                            " lines of log were lost while the log file could not be written");
+            m_lostInRun = 0;
+            std::lock_guard lock(m_mutex);
+            m_lines.push_back(std::move(notice));
+        }
+    }
+    m_failing = failed;
+}
 
 std::string CLogQueue::MakeLine(int64_t when, const std::string& text) {
     struct tm t {};
@@ -59,6 +129,7 @@ size_t CLogQueue::FlushLocked() {
     }
     if (batch.empty()) return 0;
     const size_t written = m_file.WriteLines(batch);
+    ReportLocked(written < batch.size(), batch.size() - written);
     std::lock_guard lock(m_mutex);
     m_written.insert(m_written.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(written));
     while (m_written.size() > kMaxLines) m_written.pop_front();
@@ -102,5 +173,8 @@ void CLogQueue::Clear() {
 }
 
 void CLogQueue::TrimLocked() {
-    while (m_lines.size() > kMaxLines) m_lines.pop_front();
+    while (m_lines.size() > kMaxLines) {
+        m_lines.pop_front();
+        ++m_dropped;
+    }
 }

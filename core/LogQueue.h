@@ -1,8 +1,12 @@
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/LogFile.h"
@@ -14,15 +18,29 @@
 // lines were written, a notice "The latest N lines of log has been saved to the log file" is
 // queued. Lines that cannot be written (no folder, disk full) stay queued, oldest first; appends
 // try again after kFlushAt more lines (Flush at once), and beyond kMaxLines the oldest are dropped.
+//
+// With the writer started, queued lines reach the file within kWriteEvery, so a crash loses
+// at most that much. A write that fails is said on `errors` (standard error) once per run of
+// failures and tried again every kWriteEvery; lines dropped meanwhile are said there too and, once
+// the file takes lines again, in the log itself; lines still unwritten when the queue ends are
+// written to `errors`. Nothing is lost without a word.
 class CLogQueue {
 public:
     static constexpr size_t kFlushAt = 1000;
     static constexpr size_t kMaxLines = 10000;
+    static constexpr std::chrono::milliseconds kWriteEvery{1000};
 
     // Writes through `file`, which nothing else may use afterwards; it must outlive the queue.
-    explicit CLogQueue(CLogFile& file) : m_file(file) {}
+    // `errors` receives the reports of failed writes (standard error when null).
+    explicit CLogQueue(CLogFile& file, std::FILE* errors = nullptr) : m_file(file), m_errors(errors) {}
+    ~CLogQueue();  // stops the writer; unwritten lines of a failing file go to the error stream
     CLogQueue(const CLogQueue&) = delete;
     CLogQueue& operator=(const CLogQueue&) = delete;
+
+    // Starts the thread ("log: writer") that writes the queue every kWriteEvery; nothing when
+    // running. StopWriter joins it (the queue keeps its lines). Either from one owning thread.
+    void StartWriter();
+    void StopWriter();
 
     // A log line for `text` at time `when`, in local time.
     static std::string MakeLine(int64_t when, const std::string& text);
@@ -52,6 +70,11 @@ private:
     size_t FlushLocked();  // caller holds m_writeMutex
     void FlushIfFull();    // caller holds neither mutex
     void TrimLocked();     // caller holds m_mutex
+    // Says on the error stream what a write attempt did to a run of failures; caller holds
+    // m_writeMutex.
+    void ReportLocked(bool failed, size_t unwritten);
+    void Say(const std::string& text);
+    void WriterLoop(std::stop_token stop);
 
     CLogFile& m_file;
     std::mutex m_writeMutex;     // one write at a time; guards m_file. Taken before m_mutex.
@@ -59,4 +82,12 @@ private:
     std::deque<std::string> m_lines;
     std::deque<std::string> m_written;  // what the files received, as queued
     size_t m_appendsBeforeRetry = 0;  // after a failed write, appends wait this long to try again
+    size_t m_dropped = 0;             // lines dropped from the front, not yet said (m_mutex)
+    size_t m_lostInRun = 0;           // lines dropped during the current run of failures
+    bool m_failing = false;           // the last write attempt failed (m_writeMutex)
+
+    std::FILE* m_errors;
+    std::mutex m_writerMutex;
+    std::condition_variable_any m_writerWake;
+    std::jthread m_writer;
 };

@@ -54,15 +54,43 @@ bool CopyFile(const std::string& from, const std::string& to) {
 }
 }  // namespace
 
+bool SettingsFile::KeepDamaged() {
+    const std::string bad = m_path + ".bad";
+    bool ok;
+    if (m_damagedRead) {
+        // From the bytes read at load: the file itself may be gone or replaced by now.
+        int fd = ::open(bad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        ok = fd >= 0 && ::fchmod(fd, 0600) == 0 && WriteAll(fd, m_damagedBytes.data(), m_damagedBytes.size());
+        int err = ok ? 0 : errno;
+        if (fd >= 0 && ::close(fd) != 0 && ok) {
+            ok = false;
+            err = errno;
+        }
+        if (!ok) m_keepError = bad + ": " + std::strerror(err);
+    } else {
+        ok = CopyFile(m_path, bad);
+        if (!ok) m_keepError = bad + ": " + std::strerror(errno);
+    }
+    if (ok) {
+        m_keepError.clear();
+        m_kept = true;
+        m_damagedBytes.clear();
+        m_damagedBytes.shrink_to_fit();
+    }
+    return ok;
+}
+
 bool SettingsFile::Save(const std::string& signature, const Fields& fields) {
     m_lastError.clear();
-    if (m_damaged) {
-        std::string bad = m_path + ".bad";
-        if (!CopyFile(m_path, bad)) {
-            m_lastError = "could not keep the damaged settings file as " + bad + "; not saving over it";
+    if (m_damaged && !m_kept && !KeepDamaged()) {
+        // Never save over a damaged file that could not be kept aside; one that is gone loses
+        // nothing more by the save.
+        struct stat st {};
+        if (::stat(m_path.c_str(), &st) == 0 || errno != ENOENT) {
+            m_lastError = "could not keep the damaged settings file as " + m_path + ".bad (" + m_keepError +
+                          "); not saving over it";
             return false;
         }
-        m_damaged = false;
     }
     CArchive ar;
     std::string sig = signature;
@@ -97,12 +125,18 @@ bool SettingsFile::Save(const std::string& signature, const Fields& fields) {
 bool SettingsFile::Load(const std::string& signature, const Fields& fields) {
     const bool ok = LoadFile(signature, fields);
     m_loadError = ok ? std::string() : m_lastError;
+    // Kept aside at once, so the start-up log can say what really happened to it.
+    if (m_damaged) KeepDamaged();
     return ok;
 }
 
 bool SettingsFile::LoadFile(const std::string& signature, const Fields& fields) {
     m_lastError.clear();
     m_damaged = false;
+    m_kept = false;
+    m_keepError.clear();
+    m_damagedRead = false;
+    m_damagedBytes.clear();
     int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) return true;  // first run: the defaults stand
     if (fd < 0) {
@@ -133,6 +167,8 @@ bool SettingsFile::LoadFile(const std::string& signature, const Fields& fields) 
     }
 
     if (bytes.empty()) return true;  // nothing in it to lose
+    m_damagedBytes = bytes;  // dropped again below when the file loads whole
+    m_damagedRead = true;
 
     // A file that does not start with the signature, or holds nothing after it, is one damaged in
     // its first bytes (one flipped bit will do): it loads nothing and is kept aside like any other.
@@ -157,5 +193,8 @@ bool SettingsFile::LoadFile(const std::string& signature, const Fields& fields) 
         m_lastError = m_path + " is damaged (" + e.what() + " at byte " + std::to_string(ar.Position()) + ")";
         return false;
     }
+    m_damagedRead = false;
+    m_damagedBytes.clear();
+    m_damagedBytes.shrink_to_fit();
     return true;
 }

@@ -19,8 +19,8 @@ public:
 
     // TRUE (true) saves the whole tree, FALSE loads it.
     // Save: written to "<file>.tmp", synced, renamed over the file; false when anything fails,
-    // and the old file is then left as it was. Before the first save after a damaged load the
-    // damaged file is kept as "<file>.bad".
+    // and the old file is then left as it was. A damaged file is kept as "<file>.bad" when it is
+    // loaded (again before the next save when that failed).
     // Load: a missing or empty file leaves the tree as it is and returns true; a file that does not
     // load whole (its signature included) keeps what was read before the damage and returns false.
     // The file is saved readable by its owner only, or with the stricter mode it already had.
@@ -32,6 +32,9 @@ public:
     // Describes the last failure of SaveOrLoad ("" after a success), for the caller's log.
     const std::string& LastError() const { return m_file.LastError(); }
     bool LoadedDamagedFile() const { return m_file.LoadedDamagedFile(); }
+    // Whether the damaged file is kept as "<file>.bad"; when not, KeepError says why.
+    bool KeptDamagedFile() const { return m_file.KeptDamagedFile(); }
+    const std::string& KeepError() const { return m_file.KeepError(); }
     const std::string& LoadError() const { return m_file.LoadError(); }  // "" when the load succeeded
 
     CSysData m_sysData;

@@ -62,9 +62,13 @@ bool CMainDlg::OnInitDialog() {
     CreateFolders();
     data.m_logLines.Clear();
     data.m_logLines.SetFolder(general.m_strLogFolder);
+    data.m_logLines.StartWriter();  // a crash must not take the log with it
     AddLog("*** " + Title() + " Starts ***");
     if (!m_store.LoadError().empty()) AddLog("Loading the settings failed: " + m_store.LoadError());
-    if (m_store.LoadedDamagedFile()) AddLog("The settings file is damaged; it is kept as SysData.dat.bad.");
+    if (m_store.LoadedDamagedFile())
+        AddLog(m_store.KeptDamagedFile()
+                   ? std::string("The settings file is damaged; it is kept as SysData.dat.bad.")
+                   : "The settings file is damaged; keeping it as SysData.dat.bad failed: " + m_store.KeepError());
     ApplyAgeRetention();
     ApplyFreeSpaceRetention();
 
@@ -203,6 +207,8 @@ void CMainDlg::ExitSequence(int viewNumber) {
         if (m_state.slotAlertOn[s] == 1) SendMessage(UWM_STOP_ALERT, 0, s);
     if (m_pTray) m_pTray->hide();
 
+    // The option keeps the closing lines out of the file: the writer must not take them either.
+    if (data.m_general.m_bNoLogSaveOnExit == 1) data.m_logLines.StopWriter();
     AddLog("*** " + Title() + " Exits ***");
     if (data.m_general.m_bNoLogSaveOnExit != 1) SaveLog();
     data.m_nViewMode = viewNumber;

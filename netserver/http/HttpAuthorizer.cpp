@@ -8,28 +8,47 @@ Authorization Refuse(Kind kind, std::string text = {}) {
 }
 
 std::optional<Authorization> CheckQueryCredentials(const HttpRequest& r, const WebServerSettings& s,
-                                                   const char* missingText) {
+                                                   const char* missingText, bool judge) {
     if (!s.authorization) return std::nullopt;
     if (!r.hasCredentials) return Refuse(Kind::RawText, missingText);
+    const char* wrongText = "Error:Incorrect user name or password.Failed to pass authorization.";
+    if (!judge) return Refuse(Kind::RawText, wrongText);
     if (r.user != s.user || r.password != s.password) {
-        Authorization a =
-            Refuse(Kind::RawText, "Error:Incorrect user name or password.Failed to pass authorization.");
+        Authorization a = Refuse(Kind::RawText, wrongText);
         a.credentialsWrong = true;
         return a;
     }
-    return std::nullopt;
+    Authorization a;
+    a.credentialsRight = true;
+    return a;
+}
+
+bool IsLoginForm(const HttpRequest& r) {
+    return http::FormValue(r.body, "type") == std::optional<std::string>("auth");
 }
 }  // namespace
 
-Authorization Authorize(const HttpRequest& r, const WebServerSettings& s, bool sessionValid) {
+bool OffersCredentials(const HttpRequest& r, const WebServerSettings& s) {
+    switch (r.kind) {
+        case RequestKind::CameraList:
+        case RequestKind::ClientPicture:
+            return s.allowClient && s.authorization && r.hasCredentials;
+        case RequestKind::Login:
+            return s.allowBrowser && IsLoginForm(r);
+        default:
+            return false;
+    }
+}
+
+Authorization Authorize(const HttpRequest& r, const WebServerSettings& s, bool sessionValid, bool judge) {
     switch (r.kind) {
         case RequestKind::CameraList:
             if (!s.allowClient) return Refuse(Kind::RawText, "Error:only available for web browser request.");
-            return CheckQueryCredentials(r, s, "Error:Require user name and password.")
+            return CheckQueryCredentials(r, s, "Error:Require user name and password.", judge)
                 .value_or(Authorization{});
         case RequestKind::ClientPicture:
             if (!s.allowClient) return Refuse(Kind::RawText, "only for web browser,not accept client");
-            return CheckQueryCredentials(r, s, "Error:Require the user name and password.")
+            return CheckQueryCredentials(r, s, "Error:Require the user name and password.", judge)
                 .value_or(Authorization{});
         case RequestKind::OtherQuery:
             if (!s.allowBrowser)
@@ -48,10 +67,12 @@ Authorization Authorize(const HttpRequest& r, const WebServerSettings& s, bool s
             auto type = http::FormValue(r.body, "type");
             if (!type) return Refuse(Kind::NotFound);
             if (*type != "auth") return Refuse(Kind::Close);
-            Authorization a;
+            Authorization a;  // unjudged, it is refused as a wrong login is
+            if (!judge) return a;
             a.loginAccepted = http::FormValue(r.body, "user").value_or("") == s.user &&
                               http::FormValue(r.body, "pass").value_or("") == s.password;
             a.credentialsWrong = !a.loginAccepted;
+            a.credentialsRight = a.loginAccepted;
             return a;
         }
         case RequestKind::NotFound:

@@ -10,7 +10,14 @@ struct Authorization {
     std::optional<AnswerPlan> refusal;  // set: the request is answered with this and nothing else
     bool loginAccepted = false;         // a login form whose user name and password match
     bool credentialsWrong = false;      // a user name and password were given and did not match
+    bool credentialsRight = false;      // a user name and password were given and matched
 };
 
-// `sessionValid`: the request carries a session cookie the server issued.
-Authorization Authorize(const HttpRequest& request, const WebServerSettings& settings, bool sessionValid);
+// Whether the request offers a user name and password to be judged: a login form, or a
+// camera-list or viewer-picture query carrying them while authorisation is on.
+bool OffersCredentials(const HttpRequest& request, const WebServerSettings& settings);
+
+// `sessionValid`: the request carries a session cookie the server issued. `judge` false: offered
+// credentials are not compared, and the request gets the refusal wrong ones get.
+Authorization Authorize(const HttpRequest& request, const WebServerSettings& settings, bool sessionValid,
+                        bool judge = true);

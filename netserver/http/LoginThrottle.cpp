@@ -2,6 +2,19 @@
 
 #include <algorithm>
 
+CLoginThrottle::Judge CLoginThrottle::MayJudge(const std::string& address, Clock::time_point now,
+                                               Clock::time_point& judgeAt) {
+    judgeAt = now;
+    auto it = m_addresses.find(address);
+    if (it == m_addresses.end() || now - it->second.last >= kForgetAfter) return Judge::Now;
+    Failures& f = it->second;
+    if (f.judging || now < f.judgeFrom) return Judge::Refuse;
+    f.judging = true;
+    judgeAt = std::max(now, m_nextJudge);
+    m_nextJudge = judgeAt + kJudgeEvery;
+    return Judge::Reserved;
+}
+
 std::chrono::milliseconds CLoginThrottle::Failed(const std::string& address, Clock::time_point now,
                                                  std::string& report) {
     // Bounded memory: a flood of addresses forgets the quiet ones first, then everything.
@@ -9,6 +22,9 @@ std::chrono::milliseconds CLoginThrottle::Failed(const std::string& address, Clo
     if (m_addresses.size() >= 4096) m_addresses.clear();
     Failures& f = m_addresses[address];
     if (f.count > 0 && now - f.last >= kForgetAfter) f = Failures{};
+    // A reserved guess took its room when it was let through; any other failure takes it now.
+    if (!f.judging) m_nextJudge = std::max(m_nextJudge, now) + kJudgeEvery;
+    f.judging = false;
     ++f.count;
     ++f.unreported;
     f.last = now;
@@ -19,9 +35,18 @@ std::chrono::milliseconds CLoginThrottle::Failed(const std::string& address, Clo
         f.reported = now;
         f.everReported = true;
     }
-    if (f.count <= kFreeFailures) return std::chrono::milliseconds(0);
-    const int doublings = std::min(f.count - kFreeFailures - 1, 10);
-    return std::min<std::chrono::milliseconds>(kFirstDelay * (1 << doublings), kMaxDelay);
+    std::chrono::milliseconds delay{0};
+    if (f.count > kFreeFailures) {
+        const int doublings = std::min(f.count - kFreeFailures - 1, 10);
+        delay = std::min<std::chrono::milliseconds>(kFirstDelay * (1 << doublings), kMaxDelay);
+    }
+    f.judgeFrom = now + delay;
+    return delay;
+}
+
+void CLoginThrottle::Released(const std::string& address) {
+    auto it = m_addresses.find(address);
+    if (it != m_addresses.end()) it->second.judging = false;
 }
 
 void CLoginThrottle::Forget(Clock::time_point now) {

@@ -95,6 +95,8 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
     m_acceptFailing = false;
     m_acceptPausedUntil = {};
     m_throttle = CLoginThrottle();
+    m_clientLog = CClientLog();
+    m_guessesJudged = 0;
     m_running = true;
     for (int i = 0; i < kWorkers; ++i)
         m_workers.emplace_back([this](std::stop_token stop) { Work(stop); });
@@ -171,6 +173,8 @@ void CWebServer::Loop(std::stop_token stop) {
                 OnReadable(c, now);
             else if (c.state == Connection::State::Writing)
                 OnWritable(c, now);
+            else if (events[i].events & (EPOLLERR | EPOLLHUP))
+                Close(fd);  // reported whatever is watched: a waiting connection the peer broke
         }
         if (now - lastCheck >= kTick) {
             CheckDeadlines(now);
@@ -203,7 +207,7 @@ void CWebServer::AcceptConnections(Clock::time_point now) {
         m_acceptFailing = false;
         ++m_connections;
         const std::string address = AddressText(peer);
-        if (!Admit(address) || !MakeRoom(address)) {
+        if (!Admit(address, now) || !MakeRoom(address)) {
             ::close(fd);
             m_connections.fetch_sub(1);
             continue;
@@ -217,40 +221,50 @@ void CWebServer::AcceptConnections(Clock::time_point now) {
         c.settings = Settings();
         c.lineDeadline = now + std::chrono::seconds(http::kReadTimeoutSecs);
         c.requestDeadline = now + std::chrono::seconds(std::max(c.settings->requestTimeoutSeconds, 1));
-        m_acceptOrder[c.serial] = fd;
-        ++m_perAddress[address];
+        m_byAddress[address][c.serial] = fd;
         Watch(fd, EPOLLIN | EPOLLRDHUP, true);
         OnReadable(c, now);  // a request sent with the connection needs no wait for readiness
     }
 }
 
-bool CWebServer::Admit(const std::string& address) {
+bool CWebServer::Admit(const std::string& address, Clock::time_point now) {
     IpFilterDecision filter = CheckIpFilter(*Settings(), address);
-    bool log;
+    std::string text;
     {
         std::lock_guard lock(m_clientMutex);
         if (filter.refused) {
-            log = m_loggedRefusals.insert(filter.key).second;
+            if (m_loggedRefusals.insert(filter.key).second) text = filter.logText;
         } else {
-            log = address != m_lastClientIp;
-            if (log) m_lastClientIp = address;
+            text = m_clientLog.Accepted(address, now);
+            m_lastClientIp = address;
         }
     }
-    if (log)
-        Log(filter.refused ? filter.logText
-                           : "Accept the remote video monitoring requests from IP:" + address);
+    if (!text.empty()) Log(text);
     return !filter.refused;
 }
 
 bool CWebServer::MakeRoom(const std::string& address) {
-    const bool addressFull = m_perAddress[address] >= std::min(kMaxPerAddress, m_capacity);
+    auto own = m_byAddress.find(address);
+    const size_t mine = own == m_byAddress.end() ? 0 : own->second.size();
+    const bool addressFull = static_cast<int>(mine) >= std::min(kMaxPerAddress, m_capacity);
     if (!addressFull && static_cast<int>(m_open.size()) < m_capacity) return true;
-    // The oldest connection not yet answered, of this address when the address is the limit.
-    for (const auto& [serial, fd] : m_acceptOrder) {
-        const Connection& c = m_open.at(fd);
-        if (c.state == Connection::State::Writing) continue;
-        if (addressFull && c.address != address) continue;
-        Close(fd);
+    // Who pays: this address at its own limit, else the address holding the most; when this one
+    // holds as many, it pays itself, and with none of its own the newcomer is not let in.
+    const std::map<uint64_t, int>* payer = addressFull ? &own->second : nullptr;
+    if (!payer) {
+        size_t most = 0;
+        for (const auto& [a, conns] : m_byAddress)
+            if (conns.size() > most) {
+                most = conns.size();
+                payer = &conns;
+            }
+        if (most <= mine) payer = mine > 0 ? &own->second : nullptr;
+    }
+    if (!payer) return false;
+    // Its oldest connection not yet answered.
+    for (const auto& [serial, fd] : *payer) {
+        if (m_open.at(fd).state == Connection::State::Writing) continue;
+        Close(fd);  // changes *payer: leave the loop at once
         return true;
     }
     return false;
@@ -273,21 +287,20 @@ void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
         case CHttpRequestReader::Progress::Refused:
             return Close(c.fd);
         case CHttpRequestReader::Progress::Complete: {
-            Job job{c.fd, c.address, c.reader.Request(), c.settings, c.requestDeadline};
-            ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
-            Forget(c.fd);  // the worker's now, or answered here as a worker would
-            if (m_answerHere) {
-                Answered answered;
-                if (!Answer(job, answered)) Finish(answered, now, false);
-                return;
+            const bool offers = OffersCredentials(c.reader.Request(), *c.settings);
+            auto judge = CLoginThrottle::Judge::Now;
+            if (offers) {
+                Clock::time_point judgeAt;
+                judge = m_throttle.MayJudge(c.address, now, judgeAt);
+                if (judge == CLoginThrottle::Judge::Reserved && judgeAt > now) {
+                    // Its turn among the failures of every address comes later: it waits here.
+                    c.state = Connection::State::Parked;
+                    c.sendAt = judgeAt;
+                    Watch(c.fd, 0, false);
+                    return;
+                }
             }
-            ++m_working;
-            {
-                std::lock_guard lock(m_jobMutex);
-                m_jobs.push_back(std::move(job));
-            }
-            m_jobReady.notify_one();
-            return;
+            return Dispatch(c, offers, judge, now);
         }
         case CHttpRequestReader::Progress::NeedMore:
             if (c.reader.LinesRead() != c.linesRead) {
@@ -296,6 +309,25 @@ void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
             }
             return;
     }
+}
+
+void CWebServer::Dispatch(Connection& c, bool offersCredentials, CLoginThrottle::Judge judge, Clock::time_point now) {
+    Job job{c.fd, c.address, c.reader.Request(), c.settings, c.requestDeadline};
+    job.offersCredentials = offersCredentials;
+    job.judge = judge;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
+    Forget(c.fd);  // the worker's now, or answered here as a worker would
+    if (m_answerHere) {
+        Answered answered;
+        if (!Answer(job, answered)) Finish(answered, now, false);
+        return;
+    }
+    ++m_working;
+    {
+        std::lock_guard lock(m_jobMutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_jobReady.notify_one();
 }
 
 void CWebServer::Work(std::stop_token stop) {
@@ -325,12 +357,14 @@ void CWebServer::Work(std::stop_token stop) {
 bool CWebServer::Answer(Job& job, Answered& a) {
     const HttpRequest& request = job.request;
     const WebServerSettings& settings = *job.settings;
-    Authorization auth = Authorize(request, settings, m_sessions.IsValid(request.session));
+    const bool judge = job.judge != CLoginThrottle::Judge::Refuse;
+    Authorization auth = Authorize(request, settings, m_sessions.IsValid(request.session), judge);
+    if (job.offersCredentials && judge) ++m_guessesJudged;
     a.answer = http::MakeAnswer(Route(request, settings, auth), settings, m_sessions);
-    a.loginAccepted = auth.loginAccepted;
+    a.credentialsRight = auth.credentialsRight;
     a.credentialsWrong = auth.credentialsWrong;
     bool done;
-    if (a.credentialsWrong || a.loginAccepted)
+    if (a.credentialsWrong || job.judge == CLoginThrottle::Judge::Reserved)
         done = false;  // the loop keeps the failures per address
     else if (a.answer.Empty())
         done = true;
@@ -367,10 +401,10 @@ void CWebServer::Finish(Answered& a, Clock::time_point now, bool draining) {
     c.settings = a.job.settings;
     c.requestDeadline = a.job.requestDeadline;
     c.answer = std::move(a.answer);
-    m_acceptOrder[c.serial] = fd;
-    ++m_perAddress[c.address];
+    m_byAddress[c.address][c.serial] = fd;
     Watch(fd, 0, true);
-    if (a.loginAccepted) m_throttle.Succeeded(c.address);
+    if (a.credentialsRight) m_throttle.Succeeded(c.address);
+    else if (!a.credentialsWrong && a.job.judge == CLoginThrottle::Judge::Reserved) m_throttle.Released(c.address);
     if (a.credentialsWrong) {
         std::string report;
         auto delay = m_throttle.Failed(c.address, now, report);
@@ -412,8 +446,15 @@ void CWebServer::CheckDeadlines(Clock::time_point now) {
     }
     std::vector<int> expired;
     std::vector<Connection*> due;
+    std::vector<int> turns;
     for (auto& [fd, c] : m_open) {
         switch (c.state) {
+            case Connection::State::Parked:
+                if (now >= c.requestDeadline)
+                    expired.push_back(fd);
+                else if (now >= c.sendAt)
+                    turns.push_back(fd);
+                break;
             case Connection::State::Reading:
                 if (now >= c.lineDeadline || now >= c.requestDeadline) expired.push_back(fd);
                 break;
@@ -427,7 +468,11 @@ void CWebServer::CheckDeadlines(Clock::time_point now) {
     }
     for (Connection* c : due) StartWriting(*c, now);  // may close it: its descriptor is in no list
     for (int fd : expired) Close(fd);
+    m_answerHere = false;
+    for (int fd : turns) Dispatch(m_open.at(fd), true, CLoginThrottle::Judge::Reserved, now);
     m_throttle.Forget(now);
+    const std::string summary = m_clientLog.Summary(now);
+    if (!summary.empty()) Log(summary);
 }
 
 void CWebServer::Drain() {
@@ -467,7 +512,9 @@ void CWebServer::Drain() {
 }
 
 void CWebServer::Close(int fd) {
-    if (!m_open.count(fd)) return;
+    auto it = m_open.find(fd);
+    if (it == m_open.end()) return;
+    if (it->second.state == Connection::State::Parked) m_throttle.Released(it->second.address);
     Forget(fd);
     ::close(fd);
     EndConnection();
@@ -476,9 +523,11 @@ void CWebServer::Close(int fd) {
 void CWebServer::Forget(int fd) {
     auto it = m_open.find(fd);
     if (it == m_open.end()) return;
-    m_acceptOrder.erase(it->second.serial);
-    auto count = m_perAddress.find(it->second.address);
-    if (count != m_perAddress.end() && --count->second <= 0) m_perAddress.erase(count);
+    auto own = m_byAddress.find(it->second.address);
+    if (own != m_byAddress.end()) {
+        own->second.erase(it->second.serial);
+        if (own->second.empty()) m_byAddress.erase(own);
+    }
     m_open.erase(it);
 }
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "netserver/SimpleBlockSocket.h"
+#include "netserver/http/ClientLog.h"
 #include "netserver/http/HttpAnswer.h"
 #include "netserver/http/HttpRequestReader.h"
 #include "netserver/http/LoginThrottle.h"
@@ -31,8 +32,10 @@
 class CWebServer {
 public:
     using Clock = std::chrono::steady_clock;
-    // Far above honest use; when full, the connection idle the longest (still sending its request)
-    // is dropped for a new one, and one address can hold only a quarter of them.
+    // Far above honest use. When full, a new connection makes room by closing a connection not yet
+    // answered, the oldest of the address holding the most (itself when it holds as many), so a
+    // flood from a few addresses pays for itself and never closes a lone connection of another
+    // address; one address can hold only a quarter of them.
     static constexpr int kMaxConnections = 1024;
     static constexpr int kMaxPerAddress = kMaxConnections / 4;
     // Linux drops connection attempts that find the backlog full, and the client retries a
@@ -67,10 +70,17 @@ public:
     int Port() const { return m_port.load(); }                // the listening port while running
     int Connections() const { return m_connections.load(); }  // accepted and not yet ended
     std::string LastClientIp() const;                         // "" until a client was accepted
+    // Offered user names and passwords compared since the start, right or wrong.
+    int64_t GuessesJudged() const { return m_guessesJudged.load(); }
 
 private:
     struct Connection {
-        enum class State { Reading, Delayed, Writing };
+        enum class State {
+            Reading,
+            Parked,   // a complete request offering credentials, waiting for its turn to be judged
+            Delayed,  // a refusal waiting for its time
+            Writing,
+        };
         int fd = -1;
         uint64_t serial = 0;  // accept order
         std::string address;
@@ -81,17 +91,19 @@ private:
         Clock::time_point lineDeadline;     // the line being read
         Clock::time_point requestDeadline;  // the whole request, answer included
         Clock::time_point writeDeadline;    // the peer must take some bytes by then
-        Clock::time_point sendAt;           // Delayed: when the answer goes out
+        Clock::time_point sendAt;           // Delayed: when the answer goes out; Parked: when judged
         CHttpAnswer answer;
     };
 
     void Loop(std::stop_token stop);
     void AcceptConnections(Clock::time_point now);
     // The IP filter and the new-client log; false when the address is refused.
-    bool Admit(const std::string& address);
+    bool Admit(const std::string& address, Clock::time_point now);
     // Room for one more connection from `address`, dropping the oldest idle one if needed.
     bool MakeRoom(const std::string& address);
     void OnReadable(Connection& c, Clock::time_point now);
+    // Hands the complete request of `c` to a worker (or answers it here); the loop forgets `c`.
+    void Dispatch(Connection& c, bool offersCredentials, CLoginThrottle::Judge judge, Clock::time_point now);
     // A complete request handed to the workers, and what a worker made of it.
     // The worker owns the descriptor until it closes it or hands the answer back.
     struct Job {
@@ -100,11 +112,13 @@ private:
         HttpRequest request;
         std::shared_ptr<const WebServerSettings> settings;
         Clock::time_point requestDeadline;
+        bool offersCredentials = false;
+        CLoginThrottle::Judge judge = CLoginThrottle::Judge::Now;
     };
     struct Answered {
         Job job;
         CHttpAnswer answer;
-        bool loginAccepted = false;
+        bool credentialsRight = false;
         bool credentialsWrong = false;  // not written yet: the loop decides when
     };
     void Work(std::stop_token stop);
@@ -144,11 +158,13 @@ private:
     int m_capacity = kMaxConnections;
     uint64_t m_nextSerial = 0;
     std::unordered_map<int, Connection> m_open;
-    std::map<uint64_t, int> m_acceptOrder;  // serial -> descriptor
-    std::unordered_map<std::string, int> m_perAddress;
+    // Each address's connections, serial -> descriptor (accept order).
+    std::unordered_map<std::string, std::map<uint64_t, int>> m_byAddress;
     bool m_acceptFailing = false;
     Clock::time_point m_acceptPausedUntil{};
     CLoginThrottle m_throttle;
+    CClientLog m_clientLog;
+    std::atomic<int64_t> m_guessesJudged{0};
 
     std::mutex m_jobMutex;
     std::condition_variable_any m_jobReady;

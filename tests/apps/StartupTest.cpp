@@ -121,4 +121,27 @@ TEST_F(KelvaneStartup, ADamagedSettingsFileIsKeptAsideAndItsReasonLogged) {
         << log;
     EXPECT_NE(log.find("The settings file is damaged; it is kept as SysData.dat.bad."), std::string::npos);
 }
+
+// Lines reach the daily log file while the program runs, so a kill -9 leaves them there.
+TEST_F(KelvaneStartup, TheLogSurvivesAKillNine) {
+    auto logText = [&] {
+        std::string log;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(root / "prog" / "log", ec)) {
+            std::ifstream in(e.path());
+            log.append(std::istreambuf_iterator<char>(in), {});
+        }
+        return log;
+    };
+    auto run = Start("run");
+    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return logText().find("*** Quarvel Pendravel 10.1 Starts ***") != std::string::npos; },
+                          20s))
+        << logText();
+    run->Signal(SIGKILL);
+    EXPECT_EQ(run->Wait(10s), 128 + SIGKILL);
+    const std::string log = logText();
+    EXPECT_NE(log.find("*** Quarvel Pendravel 10.1 Starts ***"), std::string::npos) << log;
+    EXPECT_EQ(log.find('|'), std::string::npos) << "the file form is kept";
+}
 }  // namespace

@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -51,6 +55,14 @@ protected:
             lines.push_back(line);
         }
         return lines;
+    }
+    // Polls `done` until it holds, for at most 20 s.
+    template <class F>
+    static bool WaitFor(F done) {
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+            if (done()) return true;
+        return done();
     }
     fs::path dir;
     CLogFile file;
@@ -151,5 +163,91 @@ TEST_F(Log, LinesFromEightThreadsAllReachTheFile) {
     // Each notice counts the lines of its write, and every line but the last notices was in one.
     EXPECT_LE(written, seen.size() + notices);
     EXPECT_GE(written, 1000u * notices);
+}
+
+// What a queue says on its error stream, read back after each step.
+class ErrorStream {
+public:
+    ErrorStream() : m_file(::open_memstream(&m_data, &m_size)) {}
+    ~ErrorStream() {
+        std::fclose(m_file);
+        std::free(m_data);
+    }
+    std::FILE* File() { return m_file; }
+    std::string Text() {
+        std::fflush(m_file);
+        return std::string(m_data, m_size);
+    }
+
+private:
+    char* m_data = nullptr;
+    size_t m_size = 0;
+    std::FILE* m_file;
+};
+
+TEST_F(Log, TheWriterGetsEachLineToTheFileWithinASecond) {
+    CLogFile own;
+    CLogQueue q(own);
+    q.SetFolder(dir.string());
+    q.StartWriter();
+    q.Add("first");
+    // Far fewer lines than a flush by count needs: only the writer can have written them.
+    EXPECT_TRUE(WaitFor([&] { return FileText("20260303log.txt") == "2026-03-03 09:05:07 first\r\n"; }));
+    q.Add("second");
+    EXPECT_TRUE(WaitFor([&] { return FileLines("20260303log.txt").size() == 2; }));
+    q.StopWriter();
+    q.Add("third");
+    EXPECT_EQ(q.Size(), 1u);  // stopped: the queue keeps it until the next flush
+}
+
+// A full disk: the daily file's name leads to /dev/full, where every write fails with ENOSPC.
+TEST_F(Log, AFullDiskIsSaidAndRetriedAndNothingIsLostWithoutAWord) {
+    ErrorStream errors;
+    CLogFile own;
+    auto q = std::make_unique<CLogQueue>(own, errors.File());
+    q->SetFolder(dir.string());
+    const fs::path daily = dir / "20260303log.txt";
+    fs::create_symlink("/dev/full", daily);
+    q->StartWriter();
+    q->Add("while full 1");
+    q->Add("while full 2");
+    EXPECT_TRUE(WaitFor([&] { return errors.Text().find("writing the log file failed") != std::string::npos; }))
+        << errors.Text();
+    EXPECT_NE(errors.Text().find("No space left on device"), std::string::npos) << errors.Text();
+    EXPECT_EQ(q->Size(), 2u);
+    // Said once for the run of failures, not at every retry.
+    q->Flush();
+    q->Flush();
+    const std::string said = errors.Text();
+    EXPECT_EQ(said.find("writing the log file failed"), said.rfind("writing the log file failed")) << said;
+
+    // More than the queue holds: the oldest go, and that is said.
+    q->StopWriter();
+    for (size_t i = 0; i < CLogQueue::kMaxLines; ++i) q->AddLine("2026-03-03 09:05:07|bulk " + std::to_string(i));
+    q->Flush();
+    EXPECT_NE(errors.Text().find("the oldest 2 lines were dropped"), std::string::npos) << errors.Text();
+
+    // Room again: every kept line is written once, in order, and the loss is in the log itself.
+    fs::remove(daily);
+    q->StartWriter();
+    EXPECT_TRUE(WaitFor([&] {
+        auto lines = FileLines("20260303log.txt");
+        return !lines.empty() && lines.back().find("lines of log were lost") != std::string::npos;
+    })) << errors.Text();
+    auto lines = FileLines("20260303log.txt");
+    ASSERT_EQ(lines.size(), CLogQueue::kMaxLines + 1);
+    EXPECT_EQ(lines.front(), "2026-03-03 09:05:07 bulk 0");
+    EXPECT_EQ(lines[CLogQueue::kMaxLines - 1], "2026-03-03 09:05:07 bulk " + std::to_string(CLogQueue::kMaxLines - 1));
+    EXPECT_EQ(lines.back(), "2026-03-03 09:05:07 2 lines of log were lost while the log file could not be written");
+    EXPECT_NE(errors.Text().find("the log file is written again"), std::string::npos);
+
+    // Lines that still cannot be written when the queue ends go to the error stream.
+    q->StopWriter();
+    fs::create_symlink("/dev/full", daily.string() + ".tmp");
+    fs::rename(daily.string() + ".tmp", daily);
+    q->Add("the last word");
+    q->Flush();
+    q.reset();
+    EXPECT_NE(errors.Text().find("2026-03-03 09:05:07|the last word"), std::string::npos) << errors.Text();
 }
 }  // namespace

@@ -95,15 +95,81 @@ TEST_F(TreeFile, TruncationAtEveryByteLoadsAsDamaged) {
         CSysDataStore b(path);
         ASSERT_FALSE(b.SaveOrLoad(false)) << cut;
         ASSERT_TRUE(b.LoadedDamagedFile()) << cut;
-        // Only whole cameras reach the list; what follows the list keeps its defaults.
+        // Cameras read whole or in part reach the list; what follows the list keeps its defaults.
         const auto& cams = b.m_sysData.m_cameras;
         ASSERT_LE(cams.size(), 2u);
         for (size_t i = 0; i < cams.size(); ++i)
-            ASSERT_EQ(cams[i].m_nViewType, filled.m_sysData.m_cameras[i].m_nViewType) << cut;
+            ASSERT_EQ(cams[i].m_nSensitivity, filled.m_sysData.m_cameras[i].m_nSensitivity) << cut;
         if (cut < camerasEnd) {
             ASSERT_EQ(b.m_sysData.m_remoteMonitor.m_nPort, 8099) << cut;
             ASSERT_EQ(b.m_sysData.m_backup.m_nKind, 1) << cut;
         }
+    }
+}
+
+// A camera cut mid-way keeps every field read before the cut; the rest are its defaults.
+TEST_F(TreeFile, ACameraCutMidWayKeepsTheFieldsRead) {
+    const auto full = SavedFullTree();
+    CSysDataStore filled(path + ".x");
+    FillEveryField(filled.m_sysData);
+    CArchive tail;
+    tail.Record(filled.m_sysData.m_remoteMonitor);
+    tail.Record(filled.m_sysData.m_general);
+    tail.Record(filled.m_sysData.m_remoteCtrl);
+    tail.Time(filled.m_sysData.m_timePeriodStart);
+    tail.Record(filled.m_sysData.m_backup);
+    CCameraData second = filled.m_sysData.m_cameras[1];
+    CArchive secondBytes;
+    secondBytes.Record(second);
+    const size_t secondStart = full.size() - tail.Bytes().size() - secondBytes.Bytes().size();
+    CArchive head;  // its first three fields: sensitivity, interval, name
+    head.Int(second.m_nSensitivity);
+    head.Int(second.m_nDetectInterval);
+    head.Str(second.m_strName);
+
+    ValueDump want, defaults;
+    second.Fields(want);
+    CCameraData().Fields(defaults);
+    struct Case {
+        const char* name;
+        size_t cut;        // bytes of the second camera left in the file
+        size_t fieldsRead;  // its dump lines read from the file; the rest are defaults
+        size_t cameras;
+    } cases[] = {
+        {"at its start", 0, 0, 1},
+        {"inside its first field", 2, 0, 1},
+        {"after its name", head.Bytes().size(), 3, 2},
+        {"inside its name", head.Bytes().size() - 1, 2, 2},
+        {"inside its last field", secondBytes.Bytes().size() - 1, want.lines.size() - 1, 2},
+    };
+    for (const auto& c : cases) {
+        Write(path, std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(secondStart + c.cut)));
+        fs::remove(path + ".bad");
+        CSysDataStore b(path);
+        EXPECT_FALSE(b.SaveOrLoad(false)) << c.name;
+        ASSERT_EQ(b.m_sysData.m_cameras.size(), c.cameras) << c.name;
+        ValueDump first;
+        b.m_sysData.m_cameras[0].Fields(first);
+        ValueDump firstWant;
+        filled.m_sysData.m_cameras[0].Fields(firstWant);
+        EXPECT_EQ(first.lines, firstWant.lines) << c.name;
+        if (c.cameras < 2) continue;
+        ValueDump got;
+        b.m_sysData.m_cameras[1].Fields(got);
+        // The scheduler list makes the two dumps differ in length: a cut before it lines them up
+        // from the start, a cut after it from the end.
+        std::vector<std::string> expected(want.lines.begin(), want.lines.begin() + static_cast<std::ptrdiff_t>(c.fieldsRead));
+        const size_t rest = want.lines.size() - c.fieldsRead;
+        if (rest == 1)
+            expected.push_back(defaults.lines.back());
+        else
+            expected.insert(expected.end(), defaults.lines.begin() + static_cast<std::ptrdiff_t>(c.fieldsRead),
+                            defaults.lines.end());
+        EXPECT_EQ(got.lines, expected) << c.name;
+        // The damaged file is still kept aside before the next save.
+        ASSERT_TRUE(b.SaveOrLoad(true));
+        EXPECT_EQ(Read(path + ".bad"),
+                  std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(secondStart + c.cut)));
     }
 }
 
@@ -129,7 +195,8 @@ TEST_F(TreeFile, CountsTheBytesCannotHoldAreDamage) {
         CSysDataStore b(path);
         EXPECT_EQ(b.SaveOrLoad(false), c.loads) << c.count;
         EXPECT_EQ(b.LoadedDamagedFile(), !c.loads) << c.count;
-        EXPECT_LE(b.m_sysData.m_cameras.size(), 1u) << c.count;
+        // What the bytes after the count hold, read as cameras: one whole at most, the last cut.
+        EXPECT_LE(b.m_sysData.m_cameras.size(), 2u) << c.count;
     }
 }
 

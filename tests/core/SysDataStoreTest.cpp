@@ -170,7 +170,7 @@ TEST_F(StoreTest, EveryTruncationLoadsAsDamagedAndIsKeptAside) {
     EXPECT_NE(Read(path), damaged);
 }
 
-TEST_F(StoreTest, ACutCameraListKeepsTheCamerasReadWhole) {
+TEST_F(StoreTest, ACutCameraListKeepsTheCamerasRead) {
     auto archived = [](CCameraData cam) {
         CArchive ar;
         cam.Fields(ar);
@@ -199,14 +199,15 @@ TEST_F(StoreTest, ACutCameraListKeepsTheCamerasReadWhole) {
         size_t cut;
         bool hugeCount;
         size_t kept;
+        size_t whole;  // of the kept, the last may be cut: its fields read, the rest defaults
     } cases[] = {
-        {"right after the count", first, false, 0},
-        {"inside camera 1", first + 100, false, 0},
-        {"where camera 2 starts", end[0], false, 1},
-        {"inside camera 2", end[0] + (end[1] - end[0]) / 2, false, 1},
-        {"one byte before camera 3 ends", end[2] - 1, false, 2},
-        {"inside the record after the list", end[2] + 1, false, 3},
-        {"a count of 2^31 - 1 with one camera", end[0], true, 1},
+        {"right after the count", first, false, 0, 0},
+        {"inside camera 1", first + 100, false, 1, 0},
+        {"where camera 2 starts", end[0], false, 1, 1},
+        {"inside camera 2", end[0] + (end[1] - end[0]) / 2, false, 2, 1},
+        {"one byte before camera 3 ends", end[2] - 1, false, 3, 2},
+        {"inside the record after the list", end[2] + 1, false, 3, 3},
+        {"a count of 2^31 - 1 with one camera", end[0], true, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,8 +221,9 @@ TEST_F(StoreTest, ACutCameraListKeepsTheCamerasReadWhole) {
         EXPECT_FALSE(b.SaveOrLoad(false));
         EXPECT_TRUE(b.LoadedDamagedFile());
         ASSERT_EQ(b.m_sysData.m_cameras.size(), c.kept);
-        for (size_t i = 0; i < c.kept; ++i)
+        for (size_t i = 0; i < c.whole; ++i)
             EXPECT_EQ(archived(b.m_sysData.m_cameras[i]), archived(a.m_sysData.m_cameras[i])) << i;
+        if (c.kept > c.whole) EXPECT_EQ(b.m_sysData.m_cameras.back().m_strName, a.m_sysData.m_cameras[c.whole].m_strName);
         EXPECT_EQ(b.m_sysData.m_timePeriodStart, 1700000000);
 
         ASSERT_TRUE(b.SaveOrLoad(true));
@@ -246,5 +248,99 @@ TEST_F(StoreTest, FailedSaveReportsFailureAndLeavesTheOldFile) {
     // A save into a folder that does not exist fails too.
     CSysDataStore gone((dir / "missing" / "SysData.dat").string());
     EXPECT_FALSE(gone.SaveOrLoad(true));
+}
+
+// Saving after a damaged load never depends on the damaged file still being there, and what
+// happened to the copy aside is told as it happened.
+TEST_F(StoreTest, ADamagedFileIsKeptAsideFromWhatWasLoaded) {
+    CSysDataStore a(path);
+    a.m_sysData.m_nViewMode = 7;
+    ASSERT_TRUE(a.SaveOrLoad(true));
+    auto damaged = Read(path);
+    damaged.resize(damaged.size() - 3);
+
+    struct Case {
+        const char* name;
+        bool badIsAFolder;      // the copy aside cannot be written
+        bool removeDamaged;     // the damaged file vanishes while the program runs
+        bool kept;              // .bad holds the damaged bytes
+        bool saves;             // the next save writes the settings file
+    } cases[] = {
+        {"copy kept, file vanishes", false, true, true, true},
+        {"copy kept, file stays", false, false, true, true},
+        {"copy fails, file stays: not saved over", true, false, false, false},
+        {"copy fails, file vanishes: nothing left to lose", true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path + ".bad");
+        Write(path, damaged);
+        if (c.badIsAFolder) fs::create_directories(path + ".bad/x");
+        CSysDataStore b(path);
+        EXPECT_FALSE(b.SaveOrLoad(false));
+        EXPECT_TRUE(b.LoadedDamagedFile());
+        EXPECT_EQ(b.KeptDamagedFile(), c.kept);
+        EXPECT_EQ(b.KeepError().empty(), c.kept) << b.KeepError();
+        if (c.kept) EXPECT_EQ(Read(path + ".bad"), damaged);
+        if (c.removeDamaged) fs::remove(path);
+
+        b.m_sysData.m_nViewMode = 11;
+        EXPECT_EQ(b.SaveOrLoad(true), c.saves) << b.LastError();
+        CSysDataStore reread(path);
+        if (c.saves) {
+            EXPECT_TRUE(reread.SaveOrLoad(false));
+            EXPECT_EQ(reread.m_sysData.m_nViewMode, 11);
+        } else {
+            EXPECT_EQ(Read(path), damaged);
+            EXPECT_NE(b.LastError().find("SysData.dat.bad"), std::string::npos) << b.LastError();
+        }
+        if (c.kept) EXPECT_EQ(Read(path + ".bad"), damaged) << "a later save keeps the copy";
+    }
+}
+
+TEST_F(StoreTest, TheBackupScheduleIsSavedAndLoaded) {
+    struct Case {
+        int kind, hourlyMinute, dailyHour, dailyMinute, weekDay, weeklyHour, weeklyMinute;
+    } cases[] = {
+        {0, 45, 0, 0, 0, 0, 0},    // every hour at :45
+        {1, 0, 23, 59, 0, 0, 0},   // every day at 23:59
+        {2, 0, 0, 0, 6, 7, 30},    // Saturdays at 07:30
+        {1, 59, 1, 2, 3, 4, 5},    // the fields of the other kinds are kept too
+    };
+    for (const Case& c : cases) {
+        CSysDataStore a(path);
+        auto& b = a.m_sysData.m_backup;
+        b.m_strDestFolder = "/backups";
+        b.m_nKind = c.kind;
+        b.m_nHourlyMinute = c.hourlyMinute;
+        b.m_nDailyHour = c.dailyHour;
+        b.m_nDailyMinute = c.dailyMinute;
+        b.m_nWeekDay = c.weekDay;
+        b.m_nWeeklyHour = c.weeklyHour;
+        b.m_nWeeklyMinute = c.weeklyMinute;
+        ASSERT_TRUE(a.SaveOrLoad(true));
+        // The backup record ends the file: destination, kind, at-exit flag, then the schedule.
+        const auto bytes = Read(path);
+        const size_t at = bytes.size() - 15 * 4;  // the kind: the first of the 15 integers
+        auto int32At = [&](size_t i) {
+            return static_cast<int32_t>(bytes[at + 4 * i] | bytes[at + 4 * i + 1] << 8 | bytes[at + 4 * i + 2] << 16 |
+                                        static_cast<uint32_t>(bytes[at + 4 * i + 3]) << 24);
+        };
+        EXPECT_EQ(int32At(0), c.kind);
+        EXPECT_EQ(int32At(2), c.hourlyMinute);
+        EXPECT_EQ(int32At(3), c.dailyHour);
+        EXPECT_EQ(int32At(4), c.dailyMinute);
+
+        CSysDataStore loaded(path);
+        ASSERT_TRUE(loaded.SaveOrLoad(false));
+        const auto& l = loaded.m_sysData.m_backup;
+        EXPECT_EQ(l.m_nKind, c.kind);
+        EXPECT_EQ(l.m_nHourlyMinute, c.hourlyMinute);
+        EXPECT_EQ(l.m_nDailyHour, c.dailyHour);
+        EXPECT_EQ(l.m_nDailyMinute, c.dailyMinute);
+        EXPECT_EQ(l.m_nWeekDay, c.weekDay);
+        EXPECT_EQ(l.m_nWeeklyHour, c.weeklyHour);
+        EXPECT_EQ(l.m_nWeeklyMinute, c.weeklyMinute);
+    }
 }
 }  // namespace

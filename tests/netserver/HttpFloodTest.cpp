@@ -1,6 +1,9 @@
 // Floods of idle, trickling and slow-reading connections: honest clients are still served at once,
 // every hostile connection ends at its deadline or makes room for new ones, and a stop lets the
 // answers being written finish.
+#include <poll.h>
+
+#include <algorithm>
 #include <atomic>
 
 #include "HttpTestServer.h"
@@ -42,6 +45,13 @@ SocketFd ConnectBelowEphemeralPorts(int port, const std::string& source) {
         return s;
     }
     return {};
+}
+
+template <class F>
+bool WaitUntilTrue(F done, std::chrono::milliseconds limit) {
+    for (auto end = Clock::now() + limit; Clock::now() < end; std::this_thread::sleep_for(20ms))
+        if (done()) return true;
+    return done();
 }
 
 bool IsClosed(int fd) {
@@ -236,5 +246,110 @@ TEST_F(HttpFlood, RepeatedWrongPasswordsAreSlowedAndLoggedOnceWithTheSameRefusal
                   texts.begin(), texts.end(),
                   [](const std::string& t) { return t.rfind("Failed logins from IP:127.0.0.1", 0) == 0; }),
               1);
+}
+
+// A flood from ten addresses that reopens every connection it loses: a client that sends its
+// request some time after connecting is still served, because the flood's own connections pay
+// for the room it takes.
+TEST_F(HttpFlood, AReopeningFloodFromTenAddressesNeverClosesAnHonestClientsConnection) {
+    Start();
+    constexpr int kAddresses = 10, kIdle = 1000, kTrickling = 200;
+    auto source = [](int i) { return "127.0.0." + std::to_string(20 + i % kAddresses); };
+    std::vector<SocketFd> flood;
+    for (int i = 0; i < kIdle + kTrickling; ++i) flood.push_back(ConnectBelowEphemeralPorts(m.Port(), source(i)));
+    std::atomic<bool> done{false};
+    std::atomic<long> reopened{0};
+    std::thread attacker([&] {
+        auto lastTrickle = Clock::now();
+        std::vector<pollfd> fds(flood.size());
+        while (!done) {
+            for (size_t i = 0; i < flood.size(); ++i) fds[i] = {flood[i].Get(), POLLIN | POLLRDHUP, 0};
+            ::poll(fds.data(), fds.size(), 5);
+            for (size_t i = 0; i < flood.size() && !done; ++i) {
+                if (flood[i].IsOpen() && fds[i].revents == 0) continue;
+                flood[i] = ConnectBelowEphemeralPorts(m.Port(), source(static_cast<int>(i)));
+                ++reopened;
+            }
+            if (Clock::now() - lastTrickle >= 50ms) {
+                for (size_t i = kIdle; i < flood.size(); ++i)
+                    (void)!::send(flood[i].Get(), "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                lastTrickle = Clock::now();
+            }
+        }
+    });
+    // The flood fills the server and churns before the honest client comes.
+    ASSERT_TRUE(WaitUntilTrue([&] { return reopened > 2000; }, 60s)) << reopened;
+
+    struct Round {
+        std::chrono::milliseconds wait;  // between connecting and sending the request
+        int times;
+    } rounds[] = {{200ms, 20}, {1000ms, 3}};
+    for (const Round& r : rounds) {
+        int served = 0;
+        for (int i = 0; i < r.times; ++i) {
+            SocketFd s = ConnectFrom(m.Port(), "127.0.0.1");
+            std::this_thread::sleep_for(r.wait);  // the client's own pace: what is tested
+            SendAll(s.Get(), std::string("GET /clientlist?camera HTTP/1.0\r\n\r\n"), 5000);
+            std::string reply;
+            char buf[4096];
+            for (ssize_t n; (n = ReceiveSome(s.Get(), buf, sizeof buf, 10000)) > 0;) reply.append(buf, size_t(n));
+            served += reply == kList;
+        }
+        EXPECT_EQ(served, r.times) << "after " << r.wait.count() << " ms; the flood reopened " << reopened;
+    }
+    done = true;
+    attacker.join();
+}
+
+// Clients that never wait for their refusals are judged no faster than those that do, and the
+// right password from another address is answered all the while.
+TEST_F(HttpFlood, GuessersThatNeverWaitAreJudgedAtABoundedRate) {
+    WebServerSettings s;
+    s.user = "bob";
+    s.password = "pw";
+    s.authorization = true;
+    s.availableCameras = s.monitoredCameras = 2;
+    ASSERT_TRUE(m.Start(s));
+    std::atomic<bool> done{false};
+    std::atomic<long> sent{0};
+    std::vector<std::thread> guessers;
+    const auto start = Clock::now();
+    for (int i = 0; i < 32; ++i)
+        guessers.emplace_back([&, i] {
+            const std::string from = "127.0.0." + std::to_string(100 + i % 8);
+            for (int n = 0; !done; ++n) {
+                SocketFd g = ConnectFrom(m.Port(), from);
+                if (!g.IsOpen()) continue;
+                // A guess, then away without reading the refusal.
+                SendAll(g.Get(), "GET /clientlist?camera?u=bob?p=guess" + std::to_string(n) + " HTTP/1.0\r\n\r\n", 1000);
+                ++sent;
+            }
+        });
+    int honest = 0, answered = 0;
+    while (Clock::now() - start < 4s) {
+        ++honest;
+        answered += Exchange(m.Port(), "GET /clientlist?camera?u=bob?p=pw HTTP/1.0\r\n\r\n", "127.0.0.50") == kList;
+    }
+    done = true;
+    for (auto& g : guessers) g.join();
+    // Every guess that reached a worker is judged or refused by now.
+    ASSERT_TRUE(WaitUntilTrue([&] { return m.Server().Connections() == 0; }, 30s));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const int64_t judged = m.Server().GuessesJudged() - honest;
+    EXPECT_EQ(answered, honest);
+    EXPECT_GT(sent, 1000) << "the guessers must not wait";
+    EXPECT_LE(judged, static_cast<int64_t>(20 * seconds) + 8) << sent << " guesses sent in " << seconds << " s";
+}
+
+TEST_F(HttpFlood, EachClientAddressIsNamedOnceAMinuteAtMost) {
+    Start();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(Exchange(m.Port(), "GET /clientlist?camera HTTP/1.0\r\n\r\n", i % 2 ? "127.0.0.2" : "127.0.0.3"),
+                  kList);
+    auto texts = m.LogTexts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.rfind("Accept the remote video monitoring", 0) == 0; }),
+              2);
+    EXPECT_EQ(m.Server().LastClientIp(), "127.0.0.2");
 }
 }  // namespace
