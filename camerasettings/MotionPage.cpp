@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "appsettings/AppSettingsText.h"
 #include "appsettings/ControlPlates.h"
@@ -108,13 +109,7 @@ CMotionPage::CMotionPage(const CamPageContext& context, QWidget* parent)
         if (auto ms = ReadInt32(m_interval->currentText()); ms && *ms > 0) m_nInterval = *ms;
         if (running) StartPreview();
     });
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        const CCameraData* cam = PreviewCamera();
-        if (!m_ctx.camera || m_ctx.camera->m_strType != "webcam" || !cam || cam->m_strType != "webcam")
-            return;
-        if (cam->m_nDeviceIndex == -1 || !m_ctx.hub.deviceFrame) return;
-        PreviewFrame(m_ctx.hub.deviceFrame(cam->m_nDeviceIndex));
-    });
+    connect(&m_timer, &QTimer::timeout, this, [this] { PreviewStep(); });
     UseControlPlates(this, kPlate);
     ReadReference();
 }
@@ -151,9 +146,31 @@ void CMotionPage::StartPreview() {
     m_previous = QImage();
     if (m_ctx.camera && m_ctx.camera->m_strType != "webcam") {
         StartIpPreview();
-        return;
+        // A listed IP camera goes on with the engine's pictures of it.
+        if (!ShowsListedIpCamera()) return;
     }
     m_timer.start(m_nInterval);
+}
+
+bool CMotionPage::ShowsListedIpCamera() const {
+    const CCameraData* listed = PreviewCamera();
+    return m_ctx.wizard == 0 && listed && listed->m_strType == "ipcamera" && listed->m_strStatus == "Available" &&
+           listed->m_bEnabled != 0;
+}
+
+void CMotionPage::PreviewStep() {
+    const CCameraData* cam = PreviewCamera();
+    if (!m_ctx.camera || !cam) return;
+    if (ShowsListedIpCamera()) {
+        // Never waits on the network: the engine answers with the newest picture it has fetched.
+        Frame frame;
+        if (m_ctx.hub.fetchIpImage && m_ctx.hub.fetchIpImage(std::max(m_ctx.cameraIndex, 0), frame) == 1)
+            PreviewFrame(frame);
+        return;
+    }
+    if (m_ctx.camera->m_strType != "webcam" || cam->m_strType != "webcam") return;
+    if (cam->m_nDeviceIndex == -1 || !m_ctx.hub.deviceFrame) return;
+    PreviewFrame(m_ctx.hub.deviceFrame(cam->m_nDeviceIndex));
 }
 
 void CMotionPage::StopPreview() {
