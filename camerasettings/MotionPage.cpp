@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "appsettings/AppSettingsText.h"
-#include "appsettings/ControlPlates.h"
 #include "core/CameraData.h"
 #include "engine/ipcamera/IpCameraPreviewThread.h"
 #include "engine/motion/ImageOps.h"
@@ -55,9 +54,6 @@ CMotionPage::CMotionPage(const CamPageContext& context, QWidget* parent)
 
     auto* group = new QGroupBox("Detection Delay(Seconds)", this);
     group->setGeometry(15, 80, 215, 212);
-    QPalette light = group->palette();
-    light.setColor(QPalette::WindowText, QColor(235, 235, 235));  // its title sits on the skin
-    group->setPalette(light);
     const QStringList delays = {"1",  "2",  "3",  "4",  "5",   "6",   "7",   "8",   "9",   "10",  "20",
                                 "30", "40", "50", "60", "120", "180", "240", "300", "600", "900", "1200"};
     for (int i = 0; i < 7; ++i) {
@@ -72,12 +68,11 @@ CMotionPage::CMotionPage(const CamPageContext& context, QWidget* parent)
         connect(box, &QComboBox::currentTextChanged, this, [this] { PageChanged(); });
         m_delays[i] = box;
     }
-    auto* note1 = label("Different alert, different delay", {15, 298, 520, 20});
+    label("Different alert, different delay", {15, 298, 520, 20});
     auto* note2 = label(
         "Note:The motion detection delay for video alert should be longer than the video clip duration of "
         "video alert.",
         {15, 318, 520, 30});
-    note1->adjustSize();
     note2->setWordWrap(true);
 
     m_preview = new QLabel(this);
@@ -110,7 +105,17 @@ CMotionPage::CMotionPage(const CamPageContext& context, QWidget* parent)
         if (running) StartPreview();
     });
     connect(&m_timer, &QTimer::timeout, this, [this] { PreviewStep(); });
-    UseControlPlates(this, kPlate);
+    // The page's statics stand on its skin itself, black on its light body.
+    for (QLabel* text : findChildren<QLabel*>()) {
+        if (text == m_preview) continue;
+        text->setAutoFillBackground(false);
+        QPalette p = text->palette();
+        p.setColor(QPalette::WindowText, Qt::black);
+        text->setPalette(p);
+    }
+    QPalette title = group->palette();
+    title.setColor(QPalette::WindowText, Qt::black);
+    group->setPalette(title);
     ReadReference();
 }
 

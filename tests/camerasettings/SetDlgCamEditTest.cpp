@@ -19,6 +19,7 @@
 #include "camerasettings/AlertTypePage.h"
 #include "camerasettings/CamBasicPage.h"
 #include "camerasettings/CodecDlg.h"
+#include "camerasettings/FtpAlertPage.h"
 #include "camerasettings/MotionPage.h"
 #include "camerasettings/SetDlgCamEdit.h"
 #include "camerasettings/VideoTextPage.h"
@@ -594,6 +595,48 @@ TEST_F(CamEdit, TheMotionPreviewOfAListedIpCameraAsksTheEngineForItsPictures) {
     Open(1, "motion");
     QTest::qWait(300);
     EXPECT_TRUE(fetched.empty());
+}
+
+// The motion tab's statics are drawn straight on its light skin, in a colour that reads on it: no
+// plate of another colour stands behind any of them, the notes included.
+TEST_F(CamEdit, TheMotionTabsTextsStandOnItsSkin) {
+    AddCameras({"Door"});
+    Open(0, "motion");
+    CMotionPage* page = dlg->MotionPage();
+    const QImage shot = page->grab().toImage();
+    int checked = 0;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        const QPoint corner = label->geometry().topLeft() + QPoint(1, 1);
+        const QColor c = shot.pixelColor(corner);
+        EXPECT_LE(std::abs(c.red() - 245) + std::abs(c.green() - 243) + std::abs(c.blue() - 243), 12)
+            << label->text().toStdString() << " stands on " << c.name().toStdString();
+        EXPECT_GE(TextContrast(shot.copy(label->geometry())), 4.5) << label->text().toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 10);
+}
+
+// Buttons whose places are fixed: the IP camera's "Start Preview" and the FTP page's Test.
+TEST_F(CamEdit, FixedButtonsStandWhereTheySitOnTheSkin) {
+    AddCameras({"Door", "Gate"});
+    Cams()[1].m_strType = "ipcamera";
+    Open(1, "alerttype");
+    auto* alerts = static_cast<CAlertTypePage*>(dlg->Page("alerttype"));
+    alerts->SelectAlertPage("ftp");
+    const struct {
+        QWidget* page;
+        int id;
+        QRect place;
+    } rows[] = {
+        {dlg->BasicPage(), CCamBasicPage::kStartPreview, {400, 265, 76, 24}},
+        {alerts->AlertPage("ftp"), CFtpAlertPage::kTest, {275, 177, 76, 24}},
+    };
+    for (const auto& row : rows) {
+        auto* button = FindControl<QWidget>(row.page, row.id);
+        ASSERT_NE(button, nullptr) << row.id;
+        EXPECT_EQ(button->geometry(), row.place) << row.id;
+    }
 }
 
 TEST_F(CamEdit, TypedNumbersAreTakenOnlyWhenTheyReadAsWholeInt32) {
