@@ -30,7 +30,7 @@ CFtpAlertPage::CFtpAlertPage(const CamPageContext& context, QWidget* parent)
     m_kind = MakeMediaChoice(kFileKind, kLength, kDurationLabel, kSecondLabel, kEditX, row("Upload File"));
     m_usePrefix = new QCheckBox("Using the following prefix when uploading the snapshot file", this);
     SetControlId(m_usePrefix, kUsePrefix);
-    m_usePrefix->setGeometry(6, y, 392, 19);
+    m_usePrefix->setGeometry(6, y - 1, 392, 20);  // clear of the Test button below it
     m_prefix = Edit(kPrefix, {kLabelX, y + 28, 150, 24});
     m_test = Button(kTest, "Test", kTestX, kTestY);
     connect(m_test, &CSkinButtonBase::Command, this, [this] { OnTest(); });

@@ -842,6 +842,15 @@ TEST_F(CamEdit, EveryTabShowsItsTextsWholeAndIsWrittenAsAPicture) {
             const QImage picture = dlg->grab().toImage();
             const QString name = QString("camera-settings-%1-%2.png").arg(camera == 0 ? "local" : "ip", key);
             EXPECT_TRUE(picture.save(ScreensDir() + "/" + name));
+            if (camera != 0 || std::string(key) != "alerttype") continue;
+            auto* alerts = static_cast<CAlertTypePage*>(dlg->Page("alerttype"));
+            for (const char* alert : {"sound", "video", "email", "run", "url", "client", "snap", "ftp"}) {
+                SCOPED_TRACE(alert);
+                alerts->SelectAlertPage(alert);
+                EXPECT_EQ(ClippedTexts(dlg.get()), std::vector<std::string>{});
+                EXPECT_TRUE(dlg->grab().toImage().save(ScreensDir() + "/" +
+                                                       QString("camera-settings-alert-%1.png").arg(alert)));
+            }
         }
     }
 }
