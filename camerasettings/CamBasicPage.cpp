@@ -122,6 +122,8 @@ CCamBasicPage::CCamBasicPage(const CamPageContext& context, QWidget* parent)
 CCamBasicPage::~CCamBasicPage() = default;
 
 void CCamBasicPage::Load(const CCameraData& camera) {
+    // A loaded camera keeps its device whatever was clicked for the camera before it.
+    m_bKindChanged = 0;
     if (camera.m_strType == "webcam") {
         LocalMode();
     } else if (camera.m_strType == "ipcamera") {
@@ -198,7 +200,8 @@ void CCamBasicPage::IpMode() {
 
 void CCamBasicPage::OnKindClicked(bool local) {
     PageChanged();
-    m_bKindChanged = 1;
+    // A click on the kind the camera has already changes nothing, its device least of all.
+    if ((local ? "webcam" : "ipcamera") != m_strKind) m_bKindChanged = 1;
     local ? LocalMode() : IpMode();
 }
 

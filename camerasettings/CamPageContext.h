@@ -15,6 +15,9 @@ struct CamHubAccess {
     HubSender send;                                     // the hub's private messages
     std::function<Frame(int deviceIndex)> deviceFrame;  // a copy of the device's newest frame
     std::function<void()> alarm;                        // the computer alarm of the motion preview
+    // The newest picture of a listed IP camera into `frame`: 1 when one arrived since the last call.
+    // Never waits on the network.
+    std::function<int(int cameraIndex, Frame& frame)> fetchIpImage;
 
     // The alert pages' tests. A camera reaches its display slot through `slotOfCamera` (-1: not
     // shown). Results are 1 or 0; the mail and upload tests run off the UI thread and call `done`

@@ -30,9 +30,9 @@ CFtpAlertPage::CFtpAlertPage(const CamPageContext& context, QWidget* parent)
     m_kind = MakeMediaChoice(kFileKind, kLength, kDurationLabel, kSecondLabel, kEditX, row("Upload File"));
     m_usePrefix = new QCheckBox("Using the following prefix when uploading the snapshot file", this);
     SetControlId(m_usePrefix, kUsePrefix);
-    m_usePrefix->setGeometry(6, y + 2, 392, 22);
+    m_usePrefix->setGeometry(6, y - 1, 392, 20);  // clear of the Test button below it
     m_prefix = Edit(kPrefix, {kLabelX, y + 28, 150, 24});
-    m_test = Button(kTest, "Test", 275, y + 28);
+    m_test = Button(kTest, "Test", kTestX, kTestY);
     connect(m_test, &CSkinButtonBase::Command, this, [this] { OnTest(); });
     auto* note = Label(
         "If the prefix is Webcam and the camera is the first in the camera list,then the server side file "

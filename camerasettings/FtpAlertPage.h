@@ -23,6 +23,7 @@ public:
         kSecondLabel = 1983,
         kTest = 1676,
     };
+    static constexpr int kTestX = 275, kTestY = 177;
 
     CFtpAlertPage(const CamPageContext& context, QWidget* parent);
 

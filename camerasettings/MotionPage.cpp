@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "appsettings/AppSettingsText.h"
-#include "appsettings/ControlPlates.h"
 #include "core/CameraData.h"
 #include "engine/ipcamera/IpCameraPreviewThread.h"
 #include "engine/motion/ImageOps.h"
@@ -54,9 +54,6 @@ CMotionPage::CMotionPage(const CamPageContext& context, QWidget* parent)
 
     auto* group = new QGroupBox("Detection Delay(Seconds)", this);
     group->setGeometry(15, 80, 215, 212);
-    QPalette light = group->palette();
-    light.setColor(QPalette::WindowText, QColor(235, 235, 235));  // its title sits on the skin
-    group->setPalette(light);
     const QStringList delays = {"1",  "2",  "3",  "4",  "5",   "6",   "7",   "8",   "9",   "10",  "20",
                                 "30", "40", "50", "60", "120", "180", "240", "300", "600", "900", "1200"};
     for (int i = 0; i < 7; ++i) {
@@ -71,12 +68,11 @@ CMotionPage::CMotionPage(const CamPageContext& context, QWidget* parent)
         connect(box, &QComboBox::currentTextChanged, this, [this] { PageChanged(); });
         m_delays[i] = box;
     }
-    auto* note1 = label("Different alert, different delay", {15, 298, 520, 20});
+    label("Different alert, different delay", {15, 298, 520, 20});
     auto* note2 = label(
         "Note:The motion detection delay for video alert should be longer than the video clip duration of "
         "video alert.",
         {15, 318, 520, 30});
-    note1->adjustSize();
     note2->setWordWrap(true);
 
     m_preview = new QLabel(this);
@@ -108,14 +104,18 @@ CMotionPage::CMotionPage(const CamPageContext& context, QWidget* parent)
         if (auto ms = ReadInt32(m_interval->currentText()); ms && *ms > 0) m_nInterval = *ms;
         if (running) StartPreview();
     });
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        const CCameraData* cam = PreviewCamera();
-        if (!m_ctx.camera || m_ctx.camera->m_strType != "webcam" || !cam || cam->m_strType != "webcam")
-            return;
-        if (cam->m_nDeviceIndex == -1 || !m_ctx.hub.deviceFrame) return;
-        PreviewFrame(m_ctx.hub.deviceFrame(cam->m_nDeviceIndex));
-    });
-    UseControlPlates(this, kPlate);
+    connect(&m_timer, &QTimer::timeout, this, [this] { PreviewStep(); });
+    // The page's statics stand on its skin itself, black on its light body.
+    for (QLabel* text : findChildren<QLabel*>()) {
+        if (text == m_preview) continue;
+        text->setAutoFillBackground(false);
+        QPalette p = text->palette();
+        p.setColor(QPalette::WindowText, Qt::black);
+        text->setPalette(p);
+    }
+    QPalette title = group->palette();
+    title.setColor(QPalette::WindowText, Qt::black);
+    group->setPalette(title);
     ReadReference();
 }
 
@@ -151,9 +151,31 @@ void CMotionPage::StartPreview() {
     m_previous = QImage();
     if (m_ctx.camera && m_ctx.camera->m_strType != "webcam") {
         StartIpPreview();
-        return;
+        // A listed IP camera goes on with the engine's pictures of it.
+        if (!ShowsListedIpCamera()) return;
     }
     m_timer.start(m_nInterval);
+}
+
+bool CMotionPage::ShowsListedIpCamera() const {
+    const CCameraData* listed = PreviewCamera();
+    return m_ctx.wizard == 0 && listed && listed->m_strType == "ipcamera" && listed->m_strStatus == "Available" &&
+           listed->m_bEnabled != 0;
+}
+
+void CMotionPage::PreviewStep() {
+    const CCameraData* cam = PreviewCamera();
+    if (!m_ctx.camera || !cam) return;
+    if (ShowsListedIpCamera()) {
+        // Never waits on the network: the engine answers with the newest picture it has fetched.
+        Frame frame;
+        if (m_ctx.hub.fetchIpImage && m_ctx.hub.fetchIpImage(std::max(m_ctx.cameraIndex, 0), frame) == 1)
+            PreviewFrame(frame);
+        return;
+    }
+    if (m_ctx.camera->m_strType != "webcam" || cam->m_strType != "webcam") return;
+    if (cam->m_nDeviceIndex == -1 || !m_ctx.hub.deviceFrame) return;
+    PreviewFrame(m_ctx.hub.deviceFrame(cam->m_nDeviceIndex));
 }
 
 void CMotionPage::StopPreview() {

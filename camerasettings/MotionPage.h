@@ -55,6 +55,11 @@ public:
 private:
     void ReadReference();
     void StartIpPreview();
+    // One step of the preview timer: the device's newest frame, or the engine's newest picture of a
+    // listed IP camera, compared with the one before.
+    void PreviewStep();
+    // The page's camera is a listed IP camera, enabled and available.
+    bool ShowsListedIpCamera() const;
     void ShowPicture(const QImage& picture);
 
     int m_nSensitivity = 15;

@@ -129,8 +129,9 @@ void CSetDlgCamEdit::PlaceControls() {
         tab->setGeometry(tabs[i].rect.translated(-shift, 0));
         const int* p = tabs[i].pictures;
         tab->SetTabImages(p[0], p[1], p[2], p[3], p[4]);
+        tab->CentreCaption();
         const std::string key = kTabKeys[i];
-        connect(tab, &CSkinButtonBase::Command, this, [this, key] { SelectTab(key); });
+        connect(tab, &CSkinButtonBase::Command, this, [this, key] { OnTabClicked(key); });
         m_tabs[i] = tab;
     }
     m_title = new CSkinButton(kTitle, this);
@@ -225,6 +226,12 @@ void CSetDlgCamEdit::SelectTab(const std::string& key) {
     for (int i = 0; i < kTabs; ++i) m_tabs[i]->setText(i == selected ? kTabCaptions[i] : "");
     SwitchPage();
     ShowCurrentPage();
+}
+
+void CSetDlgCamEdit::OnTabClicked(const std::string& key) {
+    SelectTab(key);
+    // The Video tab's own caption when it is clicked, narrower than the one it opens with.
+    if (key == "text") m_tabs[TabIndex(key)]->setText("      Video");
 }
 
 // Only the page on show runs its preview: a preview stops when its tab is left.
@@ -370,9 +377,9 @@ bool CSetDlgCamEdit::OnApply() {
     m_list->setFocus();
     if (row < static_cast<int>(cams.size()))
         ShowTitle(cams[static_cast<size_t>(row)].m_strName + " settings");
-    if (!SaveSettingsFile(m_store)) return false;
+    // The period rules count from now, and the file written now says so.
     m_store.m_sysData.m_timePeriodStart = NowSeconds();
-    return true;
+    return SaveSettingsFile(m_store);
 }
 
 void CSetDlgCamEdit::StopPreviews() {

@@ -77,6 +77,8 @@ public:
     QTreeWidget* CameraList() const { return m_list; }
 
     void SelectTab(const std::string& key);
+    // A click on a tab button: the tab is selected as when the dialog opens on it.
+    void OnTabClicked(const std::string& key);
     // Apply: true when the copy was valid, written and saved.
     bool OnApply();
     void OnOK();

@@ -144,12 +144,12 @@ void CSetDlgCamMan::OnAdd() {
     SyncOrder();
 }
 
-// The wizard appended the new camera: its row is selected, wherever pending moves put it.
+// The wizard appended the new camera: the row selected before Add is selected again (with none
+// selected, the remembered row is the new camera's, the last).
 void CSetDlgCamMan::RefreshAndSelect() {
     SyncOrder();
     FillCameraList();
-    const auto added = std::find(m_order.begin(), m_order.end(), CameraCount() - 1);
-    SelectRow(added != m_order.end() ? static_cast<int>(added - m_order.begin()) : m_rememberedRow);
+    SelectRow(m_rememberedRow);
 }
 
 void CSetDlgCamMan::OnEdit() {
@@ -216,6 +216,7 @@ void CSetDlgCamMan::ApplyOrder() {
     // An order that lost track of the list must not drop cameras.
     if (ordered.size() != cams.size()) return;
     cams = std::move(ordered);
+    m_appliedOrder = m_order;
 }
 
 void CSetDlgCamMan::OnClose() {

@@ -37,6 +37,9 @@ public:
 
     QTreeWidget* List() const { return m_list; }
     const std::vector<int>& WorkingOrder() const { return m_order; }
+    // The order Close gave the camera list: entry i is the index, before Close, of the camera now
+    // at i. Empty until Close reordered the list.
+    const std::vector<int>& AppliedOrder() const { return m_appliedOrder; }
     // After the camera settings opened by Edit closed: refill and reselect the edited row.
     void RefreshEdited();
 
@@ -71,6 +74,7 @@ private:
     SlotTable m_slotTable;
     QTreeWidget* m_list = nullptr;
     std::vector<int> m_order;  // row -> index in the camera list
+    std::vector<int> m_appliedOrder;
     int m_rememberedRow = -1;
     int m_editedRow = -1;
     CJpegPicture m_skin;

@@ -148,16 +148,28 @@ const CCameraData* CMainDlg::CameraOfSlot(int slot) const {
     return &cams[static_cast<size_t>(c)];
 }
 
-void CMainDlg::RebuildSlotMap() {
-    for (int& s : m_state.slotCamera) s = -1;
-    m_deviceCamera.fill(-1);
-    const auto& cams = m_store.m_sysData.m_cameras;
+std::array<int, kSlotCount> CMainDlg::SlotMapOf(const std::vector<CCameraData>& cams) {
+    std::array<int, kSlotCount> map;
+    map.fill(-1);
     int next = 0;
     const int n = std::min<int>(static_cast<int>(cams.size()), kSlotCount);
     for (int i = 0; i < n; ++i) {
         const CCameraData& c = cams[static_cast<size_t>(i)];
         if (c.m_strType != "webcam" || c.m_strStatus != "Available" || c.m_bEnabled != 1) continue;
-        m_state.slotCamera[next++] = i;
+        map[static_cast<size_t>(next++)] = i;
+    }
+    return map;
+}
+
+void CMainDlg::RebuildSlotMap() {
+    const auto& cams = m_store.m_sysData.m_cameras;
+    const std::array<int, kSlotCount> map = SlotMapOf(cams);
+    m_deviceCamera.fill(-1);
+    for (int s = 0; s < kSlotCount; ++s) {
+        const int i = map[static_cast<size_t>(s)];
+        m_state.slotCamera[s] = i;
+        if (i < 0) continue;
+        const CCameraData& c = cams[static_cast<size_t>(i)];
         if (c.m_nDeviceIndex >= 0 && c.m_nDeviceIndex < kMaxCaptureDevices)
             m_deviceCamera[c.m_nDeviceIndex] = i;
     }

@@ -78,6 +78,9 @@ public:
 
     // Queries used across the engine (UI thread).
     void RebuildSlotMap();
+    // The display slot -> camera index map of a camera list: enabled, available local cameras in
+    // list order, -1 for the slots left over.
+    static std::array<int, kSlotCount> SlotMapOf(const std::vector<CCameraData>& cams);
     int CountAvailableCameras() const;
     int CountMonitoredCameras() const;
     int FindCamera(const std::string& name, const std::string& kind, const std::string& deviceName) const;
@@ -111,6 +114,8 @@ public:
     const std::vector<CacheSegment>& CacheSegments(int slot) const;
     bool MergePending(int slot) const;
     int MergesRunning() const { return static_cast<int>(m_mergeThreads.size()); }
+    // Test seam: where the recordings of a purpose write their files.
+    void SetRecordFileOpener(RecordPurpose purpose, const FileOpener& opener);
     // Test seam: where merged files are written.
     void SetMergeFileOpener(FileOpener opener) { m_mergeOpener = std::move(opener); }
     // Test seam: how long mail and upload deliveries wait for a connection and for each reply.
@@ -257,7 +262,15 @@ private:
 
     // The camera manager, opened like the settings dialogs (MainDlgCameraManager.cpp).
     int64_t OnCameraManager(uint64_t, int64_t);
-    void OnCameraManagerClosed();
+    // What ran for a camera whose slot a new order took away, to start again in its new slot.
+    struct MovedCamera {
+        int camera;  // index in the reordered list
+        bool recording, monitoring, alert;
+    };
+    void OnCameraManagerClosed(const std::vector<int>& order);
+    std::vector<MovedCamera> StopMovedCameras(const std::vector<int>& order);
+    void RestartMovedCameras(const std::vector<MovedCamera>& moved);
+    void ForgetPicturesOfEmptySlots();
     // Ends everything that runs for the slot, each with its usual log line.
     void StopSlotServices(int slot);
     // Shows `dialog` (owned from now on) in place of any settings dialog still open; `closed`
@@ -298,6 +311,9 @@ private:
     void RotateCacheSegments();
     void StartCacheSegment(int slot);
     void PruneCacheSegments(int slot, int keep);
+    // The cache of a slot failed (logged once until it records again) or recorded a whole second.
+    void CacheFailed(int slot, const std::string& line);
+    void CacheRecovered(int slot);
     std::vector<CachedSecondRange> PendingCacheWindows(int slot);
     // Starts merging the cached seconds before `clipStart` in front of the finished `clipFile`:
     // 1 started, 0 when the thread could not be created (the slot's pending flag is then updated).
@@ -483,6 +499,8 @@ private:
     // what they log or post to, so they are joined before it goes away.
     std::array<CCacheSegmentList, kSlotCount> m_slotCacheSegments;
     std::array<int64_t, kSlotCount> m_slotCacheSegmentStart{};
+    // The slot's cache could not record its last segment; cleared by one recorded whole.
+    std::array<int, kSlotCount> m_slotCacheFailing{};
     FileOpener m_mergeOpener = OpenWritableFile;
     std::vector<std::unique_ptr<CAviMergeThread>> m_mergeThreads;
     // Alert engine.

@@ -210,10 +210,14 @@ void CMainDlg::TestEmailService(const CAlertType& settings, int slot, const std:
                                 TestDone done) {
     if (!CameraOfSlot(slot)) return done(0, std::string());
     if (settings.m_nAttachType == 1) {
-        // No mail: a recording the user stops, whose file the next mail would carry.
-        const int started = StartManualRecording(slot);
-        const std::string text = "Test service - Send the email with the video file " +
-                                 m_slotVideoFileName[static_cast<size_t>(slot)];
+        // No mail: a recording the user stops, whose file the next mail would carry. A recording
+        // that runs already is that recording: a fresh name would stamp it with a file that never
+        // exists and move the seconds merged in front of it.
+        const bool running = m_recorder.Current(RecordPurpose::Manual, slot) != 0;
+        const int started = running ? 1 : StartManualRecording(slot);
+        const std::string file =
+            running ? m_recorder.Writer(RecordPurpose::Manual, slot).GetFileName() : m_slotVideoFileName[static_cast<size_t>(slot)];
+        const std::string text = "Test service - Send the email with the video file " + file;
         AddLog(text);
         return done(started, text);
     }

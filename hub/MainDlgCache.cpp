@@ -77,6 +77,28 @@ void CMainDlg::StartCacheSegment(int slot) {
     m_slotCacheSegmentStart[static_cast<size_t>(slot)] = second;
     if (StartAlertRecording("cache", slot, m_state.slotCamera[slot], name) == 1)
         m_slotCacheSegments[static_cast<size_t>(slot)].Append(name, second);
+    else
+        CacheFailed(slot, "Start to record the cache video of the camera - " + CameraNameOfSlot(slot) + " failed.");
+}
+
+// A cache that cannot write goes on trying every second, so the clips after the disk recovers
+// get their seconds again; the log says once that it failed and once that it records again.
+void CMainDlg::CacheFailed(int slot, const std::string& line) {
+    int& failing = m_slotCacheFailing[static_cast<size_t>(slot)];
+    if (failing == 1) return;
+    failing = 1;
+    AddLog(line);
+}
+
+void CMainDlg::CacheRecovered(int slot) {
+    int& failing = m_slotCacheFailing[static_cast<size_t>(slot)];
+    if (failing != 1) return;
+    failing = 0;
+    AddLog("Recording the cache video of the camera - " + CameraNameOfSlot(slot) + " again.");
+}
+
+void CMainDlg::SetRecordFileOpener(RecordPurpose purpose, const FileOpener& opener) {
+    for (int s = 0; s < kSlotCount; ++s) m_recorder.Writer(purpose, s).SetFileOpener(opener);
 }
 
 int64_t CMainDlg::OnCacheRotateTick(uint64_t, int64_t) {
@@ -91,13 +113,20 @@ void CMainDlg::RotateCacheSegments() {
         if (m_slotCacheRecording[i] != 1) continue;
         const CCameraData* cam = CameraOfSlot(s);
         if (cam && now == m_slotCacheSegmentStart[i]) continue;  // a segment covers one calendar second
-        m_recorder.End(RecordPurpose::Cache, s);
+        // A segment that failed was ended when it failed: one still running recorded its second.
+        if (m_recorder.Current(RecordPurpose::Cache, s) != 0) {
+            if (m_recorder.End(RecordPurpose::Cache, s) >= 0)
+                CacheRecovered(s);
+            else
+                CacheFailed(s, "Stop recording the cache video of the camera - " + CameraNameOfSlot(s) + " failed.");
+        }
         if (cam && WantsCache(*cam)) {
             StartCacheSegment(s);
             PruneCacheSegments(s, PreEventSeconds(*cam) + 1);
         } else {
             // The camera no longer asks for it, or the slot lost its camera: the cache stops.
             m_slotCacheRecording[i] = 0;
+            m_slotCacheFailing[i] = 0;
             PruneCacheSegments(s, cam ? PreEventSeconds(*cam) : 0);  // none being recorded: the newest N
         }
     }
@@ -234,6 +263,7 @@ void CMainDlg::StopCacheAndMerges() {
     for (int s = 0; s < kSlotCount; ++s) {
         const auto i = static_cast<size_t>(s);
         m_slotCacheRecording[i] = 0;
+        m_slotCacheFailing[i] = 0;
         m_slotMergePending[i] = 0;
         m_slotCacheSegments[i].Clear();
     }

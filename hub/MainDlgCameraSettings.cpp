@@ -79,6 +79,7 @@ CamHubAccess CMainDlg::CameraSettingsAccess() {
     access.send = [this](uint32_t m, uint64_t w, int64_t l) { return SendMessage(m, w, l); };
     access.deviceFrame = [this](int device) { return DeviceFrame(device); };
     access.alarm = [this] { PlayAlertSound(-1, std::string()); };
+    access.fetchIpImage = [this](int camera, Frame& frame) { return FetchIpCameraImage(camera, frame); };
     access.slotOfCamera = [this](int camera) {
         for (int s = 0; s < kSlotCount; ++s)
             if (m_state.slotCamera[s] == camera) return s;

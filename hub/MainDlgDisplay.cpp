@@ -155,7 +155,12 @@ void CMainDlg::OnPicturesReady(const std::map<int, QImage>& pictures, const std:
     m_picturesInFlight = false;
     if (m_bExiting) return;
     CycleCameras();
-    if (m_pView) m_pView->ShowPictures(pictures, fitted);
+    if (m_pView) {
+        // A batch made before a slot lost its camera must not bring that camera's picture back.
+        std::map<int, QImage> shown = pictures;
+        std::erase_if(shown, [this](const auto& p) { return m_state.IsEmptySlot(p.first); });
+        m_pView->ShowPictures(shown, fitted);
+    }
     RebuildDisplaySnapshot();
 }
 

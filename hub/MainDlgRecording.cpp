@@ -86,10 +86,8 @@ int CMainDlg::StartRecording(int slot) {
     const CCameraData* cam = CameraOfSlot(slot);
     if (!cam || OpenRecording(RecordPurpose::Manual, slot, *cam, name) != 1) return 0;
     m_state.slotRecording[slot] = 1;
+    // The free-space tick is the alert actions' to start; while it runs it stops this one too.
     StartRecordTimer();
-    // The minimum free space holds for the whole recording, not only at its start.
-    if (m_store.m_sysData.m_general.m_bVideoMinFree == 1 && !m_timers.IsSet(IDT_DISK_SPACE))
-        SetHubTimer(IDT_DISK_SPACE, 33, UWM_DISK_SPACE_TICK);
     return 1;
 }
 
@@ -204,7 +202,8 @@ int64_t CMainDlg::OnStopRecord(uint64_t, int64_t lParam) {
 
 void CMainDlg::OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recording) {
     if (!IsSlot(slot) || m_recorder.Current(purpose, slot) != recording) return;  // ended meanwhile
-    RecordingFlags(purpose)[slot] = 0;
+    // The cache stays on: its next rotation starts a fresh segment.
+    if (purpose != RecordPurpose::Cache) RecordingFlags(purpose)[slot] = 0;
     m_recorder.End(purpose, slot);  // the writer closed its file already, with the frames it holds
     if (purpose != RecordPurpose::Cache) m_slotMergePending[static_cast<size_t>(slot)] = 0;
     const std::string file = m_recorder.Writer(purpose, slot).GetFileName();
@@ -213,7 +212,7 @@ void CMainDlg::OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recor
         m_alerts.bySlot[static_cast<size_t>(slot)].Clip(*bank).Finish(false);
         AddLog(ClipLogPrefix(*bank) + std::string("End recording the video file:") + file + " failed.");
     } else if (purpose == RecordPurpose::Cache) {
-        AddLog("Stop recording the cache video of the camera - " + CameraNameOfSlot(slot) + " failed.");
+        CacheFailed(slot, "Stop recording the cache video of the camera - " + CameraNameOfSlot(slot) + " failed.");
     } else {
         AddLog("Stop video recording of the camera - " + CameraNameOfSlot(slot) + " failed.");
     }

@@ -335,7 +335,10 @@ MergeOutcome MergeCachedClip(const ClipMergeJob& job, const std::atomic<bool>& s
             " is left out of the merge: the merged file would be too large");
         segments.erase(segments.begin());
     }
-    if (segments.empty()) return MergeOutcome::NothingCached;
+    if (segments.empty()) {
+        say("No cached video was found for the file " + job.clipFile + "; it stays as recorded.");
+        return MergeOutcome::NothingCached;
+    }
 
     std::vector<const Piece*> pieces;
     for (const auto& s : segments) pieces.push_back(s.get());

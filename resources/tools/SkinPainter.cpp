@@ -354,8 +354,10 @@ void PaintButton(QPainter& p, const SkinEntry& e, const Plate& plate) {
     }
     if (!label.isEmpty()) {
         // Glyph and label side by side, the label as large as fits (down to 9 pixels); else the glyph alone.
-        const double side = std::min(glyphSide, h * 0.58);
-        const double gap = std::clamp(h * 0.2, 3.0, 6.0);
+        // Without a glyph the label alone stands in the middle.
+        const bool glyph = e.glyph != "none";
+        const double side = glyph ? std::min(glyphSide, h * 0.58) : 0.0;
+        const double gap = glyph ? std::clamp(h * 0.2, 3.0, 6.0) : 0.0;
         for (int size = qRound(std::clamp(h * 0.48, 9.0, 13.0)); size >= 9; --size) {
             const QFont f = Font(size, QFont::DemiBold);
             const double lw = QFontMetricsF(f).horizontalAdvance(label);

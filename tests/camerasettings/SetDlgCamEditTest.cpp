@@ -19,11 +19,14 @@
 #include "camerasettings/AlertTypePage.h"
 #include "camerasettings/CamBasicPage.h"
 #include "camerasettings/CodecDlg.h"
+#include "camerasettings/FtpAlertPage.h"
 #include "camerasettings/MotionPage.h"
 #include "camerasettings/SetDlgCamEdit.h"
 #include "camerasettings/VideoTextPage.h"
 #include "ui/hub/HubMessages.h"
 #include "engine/TinyCamera.h"
+#include "platform/app/Clock.h"
+#include "ui/Readability.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 #include "ui/toolkit/SkinStateButton.h"
@@ -65,6 +68,12 @@ protected:
         };
         access.deviceFrame = [this](int) { return frame; };
         access.alarm = [this] { ++alarms; };
+        access.fetchIpImage = [this](int camera, Frame& out) {
+            fetched.push_back(camera);
+            if (ipFrame.Empty()) return 0;
+            out = ipFrame;
+            return 1;
+        };
         dlg = std::make_unique<CSetDlgCamEdit>(*store, access);
         dlg->SetCameraIndex(index);
         dlg->SetWorkingCopy(Cams()[static_cast<size_t>(index)]);
@@ -107,6 +116,8 @@ protected:
     CaptureDeviceTable devices{};
     int deviceCount = -1;
     Frame frame{64, 48};
+    Frame ipFrame;             // what the engine has fetched of an IP camera (empty: nothing yet)
+    std::vector<int> fetched;  // the camera indexes the motion preview asked the engine for
     std::vector<Sent> sent;
     int alarms = 0;
     std::unique_ptr<CSetDlgCamEdit> dlg;
@@ -148,6 +159,28 @@ TEST_F(CamEdit, OpensOnTheTabOfItsKeyWithThatTabsCaption) {
     }
 }
 
+TEST_F(CamEdit, AClickedTabShowsItsClickCaptionAndOnlyItsOwn) {
+    AddCameras({"Door"});
+    Open(0);
+    const struct {
+        int tab;
+        const char* caption;
+    } rows[] = {
+        {CSetDlgCamEdit::kTabVideo, "      Video"},
+        {CSetDlgCamEdit::kTabMotion, "       Motion"},
+        {CSetDlgCamEdit::kTabBasic, "          Basic"},
+    };
+    for (const auto& row : rows) {
+        Click(row.tab);
+        for (int id : {CSetDlgCamEdit::kTabBasic, CSetDlgCamEdit::kTabMotion, CSetDlgCamEdit::kTabAlert,
+                       CSetDlgCamEdit::kTabFire, CSetDlgCamEdit::kTabScheduler, CSetDlgCamEdit::kTabVideo}) {
+            auto* tab = FindControl<CSkinStateButton>(dlg.get(), id);
+            EXPECT_EQ(tab->text(), id == row.tab ? row.caption : "") << id;
+            EXPECT_EQ(tab->IsSelected(), id == row.tab) << id;
+        }
+    }
+}
+
 TEST_F(CamEdit, RenameAndTurnThenOkWritesTheListAndTheFile) {
     AddCameras({"Door", "Yard"});
     Open(0);
@@ -185,6 +218,19 @@ TEST_F(CamEdit, CancelAfterApplyReturnsToTheAppliedState) {
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
     EXPECT_EQ(Cams()[0].m_strName, "Porch");
     EXPECT_EQ(Reload()->m_sysData.m_cameras[0].m_strName, "Porch");
+}
+
+// Apply restarts the period cycles from now, and the file it writes holds that new start.
+TEST_F(CamEdit, ApplyWritesTheNewPeriodStartIntoTheFile) {
+    AddCameras({"Door"});
+    store->m_sysData.m_timePeriodStart = 1000;
+    SetClockForTest([] { return int64_t{1700000000}; });
+    Open(0);
+    TypeName("Porch");
+    Click(CSetDlgCamEdit::kApply);
+    SetClockForTest({});
+    EXPECT_EQ(store->m_sysData.m_timePeriodStart, 1700000000);
+    EXPECT_EQ(Reload()->m_sysData.m_timePeriodStart, 1700000000);
 }
 
 TEST_F(CamEdit, ADuplicateNameIsRefusedWhateverTheDevice) {
@@ -522,6 +568,77 @@ TEST_F(CamEdit, TheMotionTabShowsOnePictureOfAnEnabledAvailableIpCamera) {
     }
 }
 
+// A listed IP camera's motion preview runs on the engine's pictures of it, asked for by the camera's
+// index at every step; a camera that is not shown asks for nothing.
+TEST_F(CamEdit, TheMotionPreviewOfAListedIpCameraAsksTheEngineForItsPictures) {
+    AddCameras({"Door", "Gate"});
+    CCameraData& gate = Cams()[1];
+    gate.m_strType = "ipcamera";
+    gate.m_strDeviceName.clear();
+    gate.m_nDeviceIndex = -1;
+    ipFrame = Frame(40, 30);
+    for (size_t i = 0; i < ipFrame.data.size(); i += 3) ipFrame.data[i + 2] = 200;  // red, in BGR
+    Open(1, "motion");
+    CMotionPage* page = dlg->MotionPage();
+    ASSERT_TRUE(WaitFor([&] { return fetched.size() >= 2 && !page->PreviewPicture().isNull(); }));
+    EXPECT_EQ(fetched.front(), 1);
+    EXPECT_EQ(page->PreviewPicture().size(), QSize(40, 30));
+    EXPECT_GT(qRed(page->PreviewPicture().pixel(20, 15)), 150);
+    Click(CSetDlgCamEdit::kTabBasic);
+    const size_t asked = fetched.size();
+    QTest::qWait(300);
+    EXPECT_EQ(fetched.size(), asked) << "the preview stops with its tab";
+    Click(CSetDlgCamEdit::kCancel);
+
+    gate.m_bEnabled = 0;
+    fetched.clear();
+    Open(1, "motion");
+    QTest::qWait(300);
+    EXPECT_TRUE(fetched.empty());
+}
+
+// The motion tab's statics are drawn straight on its light skin, in a colour that reads on it: no
+// plate of another colour stands behind any of them, the notes included.
+TEST_F(CamEdit, TheMotionTabsTextsStandOnItsSkin) {
+    AddCameras({"Door"});
+    Open(0, "motion");
+    CMotionPage* page = dlg->MotionPage();
+    const QImage shot = page->grab().toImage();
+    int checked = 0;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        const QPoint corner = label->geometry().topLeft() + QPoint(1, 1);
+        const QColor c = shot.pixelColor(corner);
+        EXPECT_LE(std::abs(c.red() - 245) + std::abs(c.green() - 243) + std::abs(c.blue() - 243), 12)
+            << label->text().toStdString() << " stands on " << c.name().toStdString();
+        EXPECT_GE(TextContrast(shot.copy(label->geometry())), 4.5) << label->text().toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 10);
+}
+
+// Buttons whose places are fixed: the IP camera's "Start Preview" and the FTP page's Test.
+TEST_F(CamEdit, FixedButtonsStandWhereTheySitOnTheSkin) {
+    AddCameras({"Door", "Gate"});
+    Cams()[1].m_strType = "ipcamera";
+    Open(1, "alerttype");
+    auto* alerts = static_cast<CAlertTypePage*>(dlg->Page("alerttype"));
+    alerts->SelectAlertPage("ftp");
+    const struct {
+        QWidget* page;
+        int id;
+        QRect place;
+    } rows[] = {
+        {dlg->BasicPage(), CCamBasicPage::kStartPreview, {400, 265, 76, 24}},
+        {alerts->AlertPage("ftp"), CFtpAlertPage::kTest, {275, 177, 76, 24}},
+    };
+    for (const auto& row : rows) {
+        auto* button = FindControl<QWidget>(row.page, row.id);
+        ASSERT_NE(button, nullptr) << row.id;
+        EXPECT_EQ(button->geometry(), row.place) << row.id;
+    }
+}
+
 TEST_F(CamEdit, TypedNumbersAreTakenOnlyWhenTheyReadAsWholeInt32) {
     const struct {
         const char* typed;
@@ -587,6 +704,80 @@ TEST_F(CamEdit, TheBasicTabListsTheDevicesOtherAvailableCamerasUse) {
     EXPECT_FALSE(box->isEnabled());
 }
 
+// The visible "Local camera" radio is already checked for a local camera: clicking it changes no kind
+// and must keep the device, for this camera and for every camera loaded after it.
+TEST_F(CamEdit, ClickingTheCheckedKindKeepsTheDeviceOfEveryCamera) {
+    AddCameras({"Door", "Yard"});
+    Open(0);
+    auto* local = Control<QRadioButton>(dlg->BasicPage(), CCamBasicPage::kLocal);
+    QTest::mouseClick(local, Qt::LeftButton);
+    Pump();
+    EXPECT_TRUE(local->isChecked());
+    EXPECT_EQ(dlg->WorkingCopy().m_strDevicePath, "testpattern:1");
+    EXPECT_EQ(dlg->WorkingCopy().m_strDeviceName, "Test Pattern 1");
+    // Switch to the second camera through the list, then come back to the first.
+    for (int row : {1, 0}) {
+        QTreeWidgetItem* item = dlg->CameraList()->topLevelItem(row);
+        dlg->CameraList()->setCurrentItem(item);
+        QTest::mouseClick(dlg->CameraList()->viewport(), Qt::LeftButton, {},
+                          dlg->CameraList()->visualItemRect(item).center());
+        Pump();
+        ASSERT_EQ(dlg->WorkingCopy().m_strName, Cams()[static_cast<size_t>(row)].m_strName);
+        EXPECT_EQ(dlg->WorkingCopy().m_strDevicePath, "testpattern:" + std::to_string(row + 1));
+        EXPECT_EQ(dlg->WorkingCopy().m_strDeviceName, "Test Pattern " + std::to_string(row + 1));
+    }
+    Click(CSetDlgCamEdit::kOk);
+    ASSERT_EQ(dlg->result(), QDialog::Accepted);
+    const auto saved = Reload();
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(saved->m_sysData.m_cameras[i].m_strDevicePath, "testpattern:" + std::to_string(i + 1));
+        EXPECT_EQ(saved->m_sysData.m_cameras[i].m_strDeviceName, "Test Pattern " + std::to_string(i + 1));
+    }
+}
+
+// A real change of kind still lets the device go: local to IP and back leaves a camera with no
+// device for the user to choose anew; loading it again empties nothing.
+TEST_F(CamEdit, ARealChangeOfKindEmptiesTheDeviceOnlyOnce) {
+    AddCameras({"Door", "Yard"});
+    Open(0);
+    CCamBasicPage* page = dlg->BasicPage();
+    Control<QRadioButton>(page, CCamBasicPage::kNetwork)->click();
+    Control<QRadioButton>(page, CCamBasicPage::kLocal)->click();
+    Pump();
+    EXPECT_EQ(dlg->WorkingCopy().m_strType, "webcam");
+    EXPECT_EQ(dlg->WorkingCopy().m_strDevicePath, "");
+    EXPECT_EQ(dlg->WorkingCopy().m_strDeviceName, "");
+    page->Load(Cams()[1]);
+    EXPECT_EQ(Cams()[1].m_strDevicePath, "testpattern:2");
+}
+
+// The wizard's own customise dialog shows the same radio over a camera that is not listed yet.
+TEST_F(CamEdit, InWizardModeClickingLocalKeepsTheChosenDevice) {
+    AddCameras({"Door"});
+    CCameraData fresh = Cams()[0];
+    fresh.m_strName = "Gate";
+    fresh.m_strDeviceName = "Test Pattern 2";
+    fresh.m_strDevicePath = "testpattern:2";
+    devices[1].displayName = "Test Pattern 2";
+    devices[1].path = "testpattern:2";
+    deviceCount = 2;
+    CamHubAccess access;
+    access.send = [](uint32_t, uint64_t, int64_t) { return int64_t{0}; };
+    dlg = std::make_unique<CSetDlgCamEdit>(*store, access);
+    dlg->SetWizardMode(1);
+    dlg->SetCameraIndex(-1);
+    dlg->SetWorkingCopy(fresh);
+    dlg->SetDevices(&devices, deviceCount);
+    dlg->OnInitDialog();
+    dlg->open();
+    Pump();
+    QTest::mouseClick(Control<QRadioButton>(dlg->BasicPage(), CCamBasicPage::kLocal), Qt::LeftButton);
+    Click(CSetDlgCamEdit::kOk);
+    ASSERT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(dlg->WorkingCopy().m_strDevicePath, "testpattern:2");
+    EXPECT_EQ(dlg->WorkingCopy().m_strDeviceName, "Test Pattern 2");
+}
+
 TEST_F(CamEdit, DefaultResetsTheWorkingCopyButItsNameAndDevice) {
     AddCameras({"Door"});
     Cams()[0].m_nSensitivity = 40;
@@ -646,9 +837,20 @@ TEST_F(CamEdit, EveryTabShowsItsTextsWholeAndIsWrittenAsAPicture) {
                         << w->property("title").toString().toStdString();
                 }
             }
+            // Skinned buttons too: their captions are drawn inside their pictures.
+            EXPECT_EQ(ClippedTexts(dlg.get()), std::vector<std::string>{});
             const QImage picture = dlg->grab().toImage();
             const QString name = QString("camera-settings-%1-%2.png").arg(camera == 0 ? "local" : "ip", key);
             EXPECT_TRUE(picture.save(ScreensDir() + "/" + name));
+            if (camera != 0 || std::string(key) != "alerttype") continue;
+            auto* alerts = static_cast<CAlertTypePage*>(dlg->Page("alerttype"));
+            for (const char* alert : {"sound", "video", "email", "run", "url", "client", "snap", "ftp"}) {
+                SCOPED_TRACE(alert);
+                alerts->SelectAlertPage(alert);
+                EXPECT_EQ(ClippedTexts(dlg.get()), std::vector<std::string>{});
+                EXPECT_TRUE(dlg->grab().toImage().save(ScreensDir() + "/" +
+                                                       QString("camera-settings-alert-%1.png").arg(alert)));
+            }
         }
     }
 }

@@ -85,28 +85,39 @@ TEST_F(CamManAlone, EditSendsTheRowsCameraIndexAndRefillsOnlyWhenTheHubShowedThe
     EXPECT_TRUE(sent.empty());
 }
 
-// After the wizard added a camera, its row is selected, the pending order kept; Close applies both.
-TEST_F(CamManAlone, AddSelectsTheNewCameraAndKeepsPendingMoves) {
-    Open(2);
-    Select(0);
-    Press(CSetDlgCamMan::kDown);  // rows: cam2 cam1
-    answer = [this](uint32_t m) {
-        if (m != UWM_ADD_CAMERA) return kHubDone;
-        CCameraData cam;
-        cam.m_strName = "new";
-        store.m_sysData.m_cameras.push_back(cam);
-        dlg->RefreshAndSelect();
-        return kHubDone;
-    };
-    Press(CSetDlgCamMan::kAdd);
-    ASSERT_EQ(dlg->List()->topLevelItemCount(), 3);
-    EXPECT_EQ(Name(0), "cam2");
-    EXPECT_EQ(Name(2), "new");
-    EXPECT_EQ(SelectedRow(), 2);
-    Press(CSetDlgCamMan::kClose);
-    ASSERT_EQ(store.m_sysData.m_cameras.size(), 3u);
-    EXPECT_EQ(store.m_sysData.m_cameras[0].m_strName, "cam2");
-    EXPECT_EQ(store.m_sysData.m_cameras[2].m_strName, "new");
+// After the wizard added a camera the row selected before is selected again, or, with none selected,
+// the new camera's row (the last); the pending order is kept and Close applies it with the addition.
+TEST_F(CamManAlone, AddReselectsThePreviousRowAndKeepsPendingMoves) {
+    const struct {
+        bool selectBefore;
+        int selectedAfter;
+    } rows[] = {{true, 1}, {false, 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.selectBefore);
+        store.m_sysData.m_cameras.clear();
+        Open(2);
+        Select(0);
+        Press(CSetDlgCamMan::kDown);  // rows: cam2 cam1, the second selected
+        if (!row.selectBefore) Select(-1);
+        answer = [this](uint32_t m) {
+            if (m != UWM_ADD_CAMERA) return kHubDone;
+            CCameraData cam;
+            cam.m_strName = "new";
+            store.m_sysData.m_cameras.push_back(cam);
+            dlg->RefreshAndSelect();
+            return kHubDone;
+        };
+        Press(CSetDlgCamMan::kAdd);
+        ASSERT_EQ(dlg->List()->topLevelItemCount(), 3);
+        EXPECT_EQ(Name(0), "cam2");
+        EXPECT_EQ(Name(2), "new");
+        EXPECT_EQ(SelectedRow(), row.selectedAfter);
+        Press(CSetDlgCamMan::kClose);
+        ASSERT_EQ(store.m_sysData.m_cameras.size(), 3u);
+        EXPECT_EQ(store.m_sysData.m_cameras[0].m_strName, "cam2");
+        EXPECT_EQ(store.m_sysData.m_cameras[2].m_strName, "new");
+        answer = {};
+    }
 }
 
 TEST_F(CamManAlone, ACancelledAddChangesNothing) {

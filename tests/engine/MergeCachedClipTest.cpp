@@ -177,6 +177,9 @@ TEST_F(MergeTest, WithoutCachedSecondsTheClipStaysAsRecorded) {
     EXPECT_EQ(Merge(Job(10)), MergeOutcome::NothingCached);
     EXPECT_EQ(ReadBytes(clip), before);
     EXPECT_TRUE(ScratchFilesGone());
+    // The log tells that no second went in front, rather than staying silent.
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "No cached video was found for the file " + clip + "; it stays as recorded.");
 }
 
 // A segment that cannot serve is left out with a log line; the others and the clip still merge.

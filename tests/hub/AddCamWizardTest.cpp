@@ -152,10 +152,12 @@ TEST_F(AddCamWizardTest, RunToTheEndOnTheSecondDeviceAddsTheNamedCameraAndShowsI
     EXPECT_EQ(cam.m_strAddedTime.size(), 16u) << cam.m_strAddedTime;
     EXPECT_TRUE(boxes.empty());
 
-    // The manager lists and selects it; the hub shows it in a slot of its own, now.
+    // The manager lists it and selects again the row selected before Add; the hub shows the new
+    // camera in a slot of its own, now.
     ASSERT_EQ(manager->List()->topLevelItemCount(), 2);
+    EXPECT_EQ(manager->List()->topLevelItem(1)->text(1), "Front door");
     ASSERT_EQ(manager->List()->selectedItems().size(), 1);
-    EXPECT_EQ(manager->List()->selectedItems()[0]->text(1), "Front door");
+    EXPECT_EQ(manager->List()->indexOfTopLevelItem(manager->List()->selectedItems()[0]), 0);
     EXPECT_EQ(hub->State().slotCamera[1], 1);
     EXPECT_EQ(hub->State().currentSlot, 1);
     ASSERT_TRUE(WaitFor([&] { return !hub->CurrentView()->PictureOfSlot(1).isNull(); }));

@@ -211,6 +211,37 @@ TEST_F(AlertPagesHub, TheFtpTestUploadsTheSnapshot) {
     EXPECT_TRUE(ReadFile(root / fs::path(shot).filename()) == ReadFile(shot));
 }
 
+// The e-mail page's video Test while the camera records by hand: that recording is the Test's, under
+// its own name and start; nothing is renamed and no second recording begins.
+TEST_F(AlertPagesHub, TheVideoMailTestDuringARecordingNamesThatRecordingsFile) {
+    std::atomic<int64_t> now{std::time(nullptr)};
+    SetClockForTest([&now] { return now.load(); });
+    const fs::path videos = hub->m_store.m_sysData.m_general.m_strVideoFolder;
+    ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(videos)) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    now += 7;  // a fresh name would differ from the running one
+
+    CAlertType video = hub->m_store.m_sysData.m_cameras[0].m_alertType;
+    video.m_nAttachType = 1;
+    int result = -1;
+    std::string text;
+    hub->TestEmailService(video, 0, "", [&](int r, const std::string& t) {
+        result = r;
+        text = t;
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(text, "Test service - Send the email with the video file " + files[0].string());
+    EXPECT_TRUE(Logged(text));
+    EXPECT_EQ(hub->State().slotRecording[0], 1);
+    ASSERT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
+    SetClockForTest({});
+    std::vector<fs::path> after;
+    for (const auto& e : fs::directory_iterator(videos)) after.push_back(e.path());
+    EXPECT_EQ(after, files) << "the recording kept its file";
+}
+
 TEST_F(AlertPagesHub, ATestOfACameraThatIsNotShownSaysSo) {
     hub->m_store.m_sysData.m_cameras.push_back(hub->m_store.m_sysData.m_cameras[0]);
     hub->m_store.m_sysData.m_cameras[1].m_strName = "cam2";

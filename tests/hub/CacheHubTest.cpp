@@ -91,6 +91,13 @@ protected:
         return out;
     }
 
+    int LogCount(const std::string& text) const {
+        int n = 0;
+        for (const std::string& line : hub->m_store.m_sysData.m_logLines.Lines())
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+
     std::atomic<int64_t> now{0};
 };
 
@@ -264,6 +271,58 @@ public:
 private:
     std::unique_ptr<WritableFile> m_file;
 };
+
+// A disk that refuses every write while `full` is set.
+class FillingDisk final : public WritableFile {
+public:
+    FillingDisk(std::unique_ptr<WritableFile> file, const std::atomic<bool>& full)
+        : m_file(std::move(file)), m_full(full) {}
+    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
+        return !m_full && m_file->WriteAt(offset, pieces);
+    }
+    bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
+    bool Close() override { return m_file->Close(); }
+
+private:
+    std::unique_ptr<WritableFile> m_file;
+    const std::atomic<bool>& m_full;
+};
+
+// A segment that cannot be written does not end the cache: the next seconds try again, the log
+// says once that it failed and once that it records again, and later clips get their seconds.
+TEST_F(CacheHubTest, AFailedSegmentWriteIsRetriedEverySecondAndLoggedOnce) {
+    std::atomic<bool> full{false};
+    StartCaching(3, [](CCameraData& cam) { cam.m_bCacheForMotion = 1; });
+    hub->SetRecordFileOpener(RecordPurpose::Cache,
+                             [&full](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+                                 auto file = OpenWritableFile(path, error);
+                                 return file ? std::make_unique<FillingDisk>(std::move(file), full) : nullptr;
+                             });
+    NextSecond();
+    full = true;
+    const std::string failed = "Stop recording the cache video of the camera - cam1 failed.";
+    const std::string again = "Recording the cache video of the camera - cam1 again.";
+    ASSERT_TRUE(WaitFor([&] { return Logged(failed); }));
+    for (int i = 0; i < 3; ++i) {
+        ++now;
+        hub->SendMessage(UWM_CACHE_ROTATE_TICK);
+        QTest::qWait(250);  // frames meet the full disk
+    }
+    full = false;
+    ++now;
+    hub->SendMessage(UWM_CACHE_ROTATE_TICK);
+    const int64_t recovered = now;
+    NextSecond();
+    NextSecond();
+    EXPECT_EQ(LogCount(failed) + LogCount("Start to record the cache video of the camera - cam1 failed."), 1);
+    EXPECT_EQ(LogCount(again), 1);
+    EXPECT_TRUE(hub->IsTimerSet(IDT_CACHE_ROTATE));
+    const auto seconds = CachedSeconds();
+    ASSERT_GE(seconds.size(), 3u);
+    EXPECT_EQ(seconds.back(), recovered + 2);
+    EXPECT_EQ(seconds[seconds.size() - 3], recovered);
+    EXPECT_GT(Frames(SegmentFiles()[SegmentFiles().size() - 2]), 0u);
+}
 
 // Leaving with a merge under way waits for it; then every segment is deleted.
 TEST_F(CacheHubTest, ExitJoinsARunningMergeAndDeletesTheSegments) {

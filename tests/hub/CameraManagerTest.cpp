@@ -3,16 +3,20 @@
 #include <QApplication>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "HubFixture.h"
+#include "peers/FfProbe.h"
 #include "camerasettings/SetDlgCamMan.h"
 #include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 
 namespace {
+namespace fs = std::filesystem;
 
 class CameraManager : public HubFixture {
 protected:
@@ -203,6 +207,86 @@ TEST_F(CameraManager, DeleteAfterAMoveTakesTheCameraShownInThatRow) {
     EXPECT_TRUE(WaitFor([&] { return Manager() == nullptr; }));
     EXPECT_EQ(CameraNames(), (std::vector<std::string>{"cam3", "cam2"}));
     EXPECT_EQ(SlotNames(), (std::vector<std::string>{"cam3", "cam2"}));
+}
+
+// A new order moves what runs with its camera: a slot that shows another camera after Close stops
+// what it ran, logged, and it starts again in the camera's new slot; a slot that keeps its camera
+// keeps its services running.
+TEST_F(CameraManager, WhatRunsFollowsACameraThatAMoveTakesToAnotherSlot) {
+    auto* dlg = Open(3);
+    ASSERT_NE(dlg, nullptr);
+    for (int s : {0, 2}) ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, s), kHubDone);
+    ASSERT_EQ(hub->SendMessage(UWM_START_ALERT, 0, 1), kHubDone);
+    const fs::path videos = hub->m_store.m_sysData.m_general.m_strVideoFolder;
+    const auto recordings = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(videos)) out.push_back(e.path().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_EQ(recordings().size(), 2u);
+    QTest::qWait(300);
+    Select(dlg, 0);
+    Press(dlg, CSetDlgCamMan::kDown);  // rows: cam2 cam1 cam3
+    EXPECT_EQ(hub->State().slotRecording[0], 1) << "nothing moves before Close";
+    Press(dlg, CSetDlgCamMan::kClose);
+    ASSERT_TRUE(WaitFor([&] { return Manager() == nullptr; }));
+    ASSERT_EQ(SlotNames(), (std::vector<std::string>{"cam2", "cam1", "cam3"}));
+
+    EXPECT_EQ(hub->State().slotRecording[0], 0) << "slot 0 shows cam2 now";
+    EXPECT_EQ(hub->State().slotRecording[1], 1) << "cam1 records in its new slot";
+    EXPECT_EQ(hub->State().slotRecording[2], 1);
+    EXPECT_EQ(hub->State().slotAlertOn[0], 1) << "cam2's alerts follow it to slot 0";
+    EXPECT_EQ(hub->State().slotAlertOn[1], 0);
+    for (const char* line : {"Stop video recording of the camera - cam1 successfully.",
+                             "Stop alert services for the camera - cam2 successfully."})
+        EXPECT_TRUE(Logged(line)) << line;
+    EXPECT_FALSE(Logged("Stop video recording of the camera - cam3")) << "cam3 kept its slot";
+    EXPECT_FALSE(Logged("Stop video recording of the camera - cam2")) << "cam2 never recorded";
+    // cam1's first file is finished, and its recording goes on in a file of its own.
+    ASSERT_TRUE(WaitFor([&] { return recordings().size() == 3u; }));
+    EXPECT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 1), kHubDone);
+    EXPECT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 2), kHubDone);
+    for (const std::string& file : recordings()) {
+        const auto probe = peers::ProbeVideo(file);
+        EXPECT_EQ(probe.count("error"), 0u) << file;
+    }
+}
+
+// The single view that showed a deleted camera moves to a camera still shown, or to an empty pane
+// when none is left: the deleted camera's last picture does not stay on screen.
+TEST_F(CameraManager, TheViewLeavesTheSlotOfADeletedCamera) {
+    const struct {
+        int cameras;
+        int currentSlot;
+        std::vector<int> deleteRows;
+        int slotAfter;
+    } cases[] = {
+        {3, 2, {2}, 1},
+        {2, 1, {1, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cameras);
+        TearDown();
+        SetUp();
+        auto* dlg = Open(c.cameras);
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_EQ(hub->SendMessage(UWM_SELECT_CAMERA, 0, c.currentSlot), kHubDone);
+        ASSERT_TRUE(WaitFor([&] { return !hub->CurrentView()->PictureOfSlot(c.currentSlot).isNull(); }));
+        for (int row : c.deleteRows) {
+            Select(dlg, row);
+            Press(dlg, CSetDlgCamMan::kDelete);
+        }
+        Press(dlg, CSetDlgCamMan::kClose);
+        ASSERT_TRUE(WaitFor([&] { return Manager() == nullptr; }));
+        EXPECT_EQ(hub->State().currentSlot, c.slotAfter);
+        EXPECT_EQ(hub->CurrentView()->PaneSlots(), std::vector<int>{c.slotAfter});
+        EXPECT_TRUE(hub->CurrentView()->PictureOfSlot(c.currentSlot).isNull());
+        if (hub->State().slotCamera[c.slotAfter] < 0)
+            EXPECT_TRUE(hub->CurrentView()->PictureOfSlot(c.slotAfter).isNull()) << "an empty pane";
+        else
+            EXPECT_TRUE(WaitFor([&] { return !hub->CurrentView()->PictureOfSlot(c.slotAfter).isNull(); }));
+    }
 }
 
 TEST_F(CameraManager, EscapeAndTheCloseBoxLeaveItOpenCloseEndsIt) {

@@ -18,6 +18,7 @@
 #include "camerasettings/SetDlgCamEdit.h"
 #include "camerasettings/SetDlgCamMan.h"
 #include "camerasettings/VideoTextPage.h"
+#include "engine/TinyCamera.h"
 #include "ui/hub/HubMessages.h"
 #include "engine/snapshot/Caption.h"
 #include "peers/FfProbe.h"
@@ -324,6 +325,41 @@ TEST_F(CameraSettingsHub, ACodecChangeDropsTheCachedSecondsAndTheCacheGoesOnInTh
     const auto probe = peers::ProbeVideo(finished);
     EXPECT_EQ(probe.count("error"), 0u) << finished;
     EXPECT_EQ(probe.at("codec_name"), "mjpeg");
+}
+
+// A settings file that holds an IP camera: its motion tab previews the camera's pictures as the
+// engine fetches them, request after request, not only the one still picture of the tab's opening.
+TEST_F(CameraSettingsHub, TheMotionTabOfAListedIpCameraShowsTheEnginesPictures) {
+    TinyCamera camera([](int fd) { Send(fd, "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + TestJpeg()); });
+    ConfigureTestCameras(2, [&camera](CCameraData& cam) {
+        if (cam.m_strName != "cam2") return;
+        cam.m_strType = "ipcamera";
+        cam.m_strDeviceName.clear();
+        cam.m_strDevicePath.clear();
+        cam.m_nDeviceIndex = -1;
+        cam.m_strUrl = "http://127.0.0.1:" + std::to_string(camera.Port()) + "/snap.jpg";
+        cam.m_nIpPort = camera.Port();
+        cam.m_strStatus = "Available";
+    });
+    Start();
+    ASSERT_EQ(hub->m_store.m_sysData.m_cameras[1].m_strType, "ipcamera");
+    hub->m_store.m_sysData.m_cameras[1].m_strStatus = "Available";
+    ASSERT_EQ(hub->SendMessage(UWM_MOTION_SETTING, 1, 1), kHubDone);
+    QApplication::processEvents();
+    CSetDlgCamEdit* dlg = Dialog();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(dlg->TabKey(), "motion");
+    CMotionPage* page = dlg->MotionPage();
+    const auto asked = [&] {
+        size_t n = 0;
+        for (const std::string& request : camera.Requests()) n += request.rfind("GET /snap.jpg ", 0) == 0;
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] { return asked() >= 3 && !page->PreviewPicture().isNull(); })) << asked() << " requests";
+    const QImage shown = page->PreviewPicture();
+    EXPECT_GT(qRed(shown.pixel(shown.width() / 8, shown.height() / 2)), 150);
+    EXPECT_GT(qBlue(shown.pixel(shown.width() * 7 / 8, shown.height() / 2)), 150);
+    Press(dlg, CSetDlgCamEdit::kCancel);
 }
 
 TEST_F(CameraSettingsHub, LeavingTheProgramWithTheDialogOpenClosesItAndItsPreviews) {

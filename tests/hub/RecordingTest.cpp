@@ -224,8 +224,10 @@ TEST_F(RecordingTest, ASecondStartKeepsTheRecordingAndItsFile) {
     EXPECT_EQ(LogCount("Start to record video for the camera:cam1"), 1);
 }
 
-// The free-space check used to run only when a manual recording started, so one ran the disk down.
-TEST_F(RecordingTest, TheFreeSpaceTickStopsAManualRecordingAsTheDiskFills) {
+// A manual recording checks the free space when it starts and does not start the free-space tick,
+// which the alert actions start; once running, the tick stops the manual recording too when the
+// disk runs short.
+TEST_F(RecordingTest, TheFreeSpaceTickIsLeftToAlertsAndStopsAManualRecordingAsTheDiskFills) {
     Configure({{"Motion JPEG", MakeFourCC("MJPG")}}, [](CGeneralData& g) {
         g.m_bVideoMinFree = 1;
         g.m_nVideoMinFreeMB = 1;
@@ -234,7 +236,11 @@ TEST_F(RecordingTest, TheFreeSpaceTickStopsAManualRecordingAsTheDiskFills) {
     ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
     QTest::qWait(300);
     ASSERT_EQ(hub->State().slotRecording[0], 1);
+    EXPECT_FALSE(hub->IsTimerSet(IDT_DISK_SPACE)) << "a manual recording started the free-space tick";
+    hub->SendMessage(UWM_DISK_SPACE_TICK);
+    EXPECT_EQ(hub->State().slotRecording[0], 1) << "room enough: the recording goes on";
     hub->m_store.m_sysData.m_general.m_nVideoMinFreeMB = INT32_MAX;  // the disk is now too full
+    hub->SendMessage(UWM_DISK_SPACE_TICK);
     EXPECT_TRUE(WaitFor([&] { return hub->State().slotRecording[0] == 0; }, std::chrono::seconds(20)))
         << "the recording went on below the minimum";
 }

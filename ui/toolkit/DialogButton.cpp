@@ -1,6 +1,7 @@
 #include "ui/toolkit/DialogButton.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 
 #include "ui/toolkit/SkinImageHandButton.h"
@@ -8,6 +9,8 @@
 namespace {
 constexpr int kNormal = 606, kPressed = 607, kHover = 605, kDisabled = 604;
 constexpr int kIdOk = 1;
+constexpr int kCaptionMargin = 6;  // pixels left free around a caption
+constexpr double kSmallestPoints = 6.0;
 
 // Enter that no control of the window took clicks the window's OK button, as a dialog's default
 // button does.
@@ -48,6 +51,13 @@ CSkinImageHandButton* MakeDialogButton(QWidget* parent, int id, const QString& t
     button->setText(text);
     button->SetImagesWithDisabled(kNormal, kPressed, kHover, kDisabled);
     button->setGeometry(rect);
+    // The buttons keep their fixed size: a caption longer than the usual few letters gets a smaller
+    // font rather than losing its ends.
+    QFont font = button->font();
+    while (QFontMetrics(font).horizontalAdvance(text.trimmed()) + kCaptionMargin > rect.width() &&
+           font.pointSizeF() > kSmallestPoints)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    if (font != button->font()) button->setFont(font);
     auto* look = new EnabledLook(button);
     button->installEventFilter(look);
     if (id == kIdOk && parent) parent->window()->installEventFilter(new DefaultButtonFilter(button));

@@ -73,7 +73,8 @@ void CSkinButtonBase::paintEvent(QPaintEvent*) {
                              m_textBackground);
             painter.drawText(m_textSpot.x(), m_textSpot.y() + fm.ascent(), text());
         } else {
-            painter.drawText(rect(), int(plan.textAlign) | Qt::TextSingleLine, text());
+            painter.drawText(rect(), int(plan.textAlign) | Qt::TextSingleLine,
+                             plan.trimText ? text().trimmed() : text());
         }
     }
     if (plan.hoverLook) {

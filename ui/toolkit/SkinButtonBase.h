@@ -43,6 +43,7 @@ protected:
         bool hoverLook = false;
         bool drawText = true;
         Qt::Alignment textAlign = Qt::AlignLeft | Qt::AlignVCenter;
+        bool trimText = false;  // the text drawn without its leading and trailing blanks
         QColor textColor;  // invalid: the palette's button text
     };
 

@@ -61,6 +61,10 @@ CSkinButtonBase::PaintPlan CSkinStateButton::Plan() const {
     else if (m_leftOfSelected)
         state = kLeftOfSelected;
     plan.layers.push_back(state);
+    if (m_centreCaption) {
+        plan.textAlign = Qt::AlignCenter;
+        plan.trimText = true;
+    }
     if (HoverNow()) {
         // A selected or marked tab keeps its own picture under the mouse.
         plan.layers.push_back(state == kNormal ? kHover : state);

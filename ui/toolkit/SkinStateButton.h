@@ -21,6 +21,9 @@ public:
     void MarkRightOfSelected();
     void MarkLeftOfSelected();
 
+    // The caption drawn in the middle of the tab, whatever blanks lead it.
+    void CentreCaption() { m_centreCaption = true; }
+
     bool IsSelected() const { return m_selected; }
     bool IsRightOfSelected() const { return m_rightOfSelected; }
     bool IsLeftOfSelected() const { return m_leftOfSelected; }
@@ -34,4 +37,5 @@ private:
     bool m_selected = false;
     bool m_rightOfSelected = false;
     bool m_leftOfSelected = false;
+    bool m_centreCaption = false;
 };
