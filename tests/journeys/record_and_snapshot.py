@@ -11,7 +11,7 @@ from harness import Journey, expect, wait_for
 with Journey("record_and_snapshot") as j:
     run = j.kelvane(cameras=1)
     j.display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
-    run.wait_message_box("have been added to the camera manager.")
+    run.wait_message_box("have been added to the camera manager.", "[information: ok]")
     j.display.gone("Welcome")
     main = run.main_window()
     pane = controls.inside(controls.ST["picture 1017"], controls.ST_VIEW)
@@ -44,7 +44,7 @@ with Journey("record_and_snapshot") as j:
 
     j.step("Exit")
     main.click(*controls.st("exit 1074"))
-    run.wait_message_box("kelvane: Would you exit Quarvel Pendravel 10.1 ?")
+    run.wait_message_box("kelvane: Would you exit Quarvel Pendravel 10.1 ?", "[question: ok cancel]")
     code = run.wait_exit(60)
     expect(code == 0, "kelvane ended with status %d" % code)
 

@@ -1,6 +1,7 @@
 // Every window of the program as a person meets it, opened through the hub: no text cut by its
-// control, every list's header, row and selected row readable on the program's look, and no
-// skinned button without its picture.
+// control or covered by a neighbour or a group's frame, every text readable against the pixels
+// drawn under it, every list's header, row and selected row readable on the program's look, and
+// no skinned button without its picture.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +19,17 @@
 
 namespace {
 
+// Faults of windows whose mends are under way elsewhere; an entry goes when its window is mended,
+// and a finding not listed fails.
+const KnownFault kKnownFaults[] = {
+    // The alert pages' heading over their skin (camera settings dialog).
+    {"camera settings, alerttype", "\"cam1 >>Alert Type >> Sound Alert\" (id_1448)"},
+};
+
+std::vector<std::string> Unknown(const std::string& window, std::vector<std::string> findings) {
+    return WithoutKnownFaults(kKnownFaults, window, std::move(findings));
+}
+
 class EveryWindow : public HubFixture {
 protected:
     // The dialogs of the hub that are shown now.
@@ -31,6 +43,9 @@ protected:
         EXPECT_EQ(ClippedTexts(window), std::vector<std::string>{}) << what;
         EXPECT_EQ(UnreadableLists(window), std::vector<std::string>{}) << what;
         EXPECT_EQ(MissingPictures(window), std::vector<std::string>{}) << what;
+        // On the pixels actually drawn: each text against what lies under it, and nothing over it.
+        EXPECT_EQ(Unknown(what, UnreadableTexts(window)), std::vector<std::string>{}) << what;
+        EXPECT_EQ(Unknown(what, OverlappedTexts(window)), std::vector<std::string>{}) << what;
         // Every picture, cursor and icon a window asked for so far, whether a button or not.
         EXPECT_EQ(CResourceRegistry::Instance().MissingResources(), std::vector<std::string>{}) << what;
     }
