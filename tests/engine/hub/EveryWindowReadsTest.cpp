@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "HubFixture.h"
+#include "camerasettings/CodecDlg.h"
 #include "camerasettings/SetDlgCamEdit.h"
+#include "camerasettings/VideoTextPage.h"
 #include "engine/HubMessages.h"
 #include "engine/layout/LayoutTable.h"
 #include "ui/Readability.h"
+#include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/ResourceRegistry.h"
+#include "ui/toolkit/SkinButtonBase.h"
 
 namespace {
 
@@ -24,6 +28,8 @@ namespace {
 const KnownFault kKnownFaults[] = {
     // The alert pages' heading over their skin (camera settings dialog).
     {"camera settings, alerttype", "\"cam1 >>Alert Type >> Sound Alert\" (id_1448)"},
+    // Dark on dark in the codec chooser.
+    {"codec chooser", "\"Current Selected Codec:\""},
 };
 
 std::vector<std::string> Unknown(const std::string& window, std::vector<std::string> findings) {
@@ -91,6 +97,21 @@ TEST_F(EveryWindow, EveryDialogReads) {
         settings->reject();
         QApplication::processEvents();
     }
+    // The codec chooser the video tab opens.
+    hub->SendMessage(UWM_CAMERA_BASIC_SETTING, 1, 0);
+    auto* settings = hub->findChild<CSetDlgCamEdit*>();
+    ASSERT_NE(settings, nullptr);
+    settings->SelectTab("text");
+    QApplication::processEvents();
+    QTest::mouseClick(FindControl<CSkinButtonBase>(settings->VideoTextPage(), CVideoTextPage::kSelectCodec),
+                      Qt::LeftButton);
+    QApplication::processEvents();
+    CVCCodecDlg* chooser = settings->VideoTextPage()->CodecChooser();
+    ASSERT_NE(chooser, nullptr);
+    Check(chooser, "codec chooser");
+    chooser->reject();
+    settings->reject();
+    QApplication::processEvents();
 }
 
 TEST_F(EveryWindow, EveryLayoutReads) {
