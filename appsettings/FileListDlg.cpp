@@ -1,17 +1,19 @@
 #include "appsettings/FileListDlg.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "appsettings/AppSettingsText.h"
 #include "appsettings/RenameDlg.h"
@@ -21,6 +23,8 @@
 #include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "ui/toolkit/SkinMenu.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 bool HasExtension(const std::string& name, const char* extension) {
@@ -87,7 +91,9 @@ QTreeWidget* CFileListDlg::MakeList(int id, int x) {
     list->setHeaderLabels({"Name", "Size", "Path", "Date"});
     // The name column takes a whole recording's name in the program's font.
     const int nameWidth = std::max(144, list->fontMetrics().horizontalAdvance("16-20261212-101500.avi") + 16);
-    const int widths[] = {nameWidth, 50, 300, 150};
+    // The size column takes the size of a recording of a few gigabytes whole.
+    const int sizeWidth = std::max(50, list->fontMetrics().horizontalAdvance("9999999KB") + 16);
+    const int widths[] = {nameWidth, sizeWidth, 300, 150};
     for (int c = 0; c < 4; ++c) list->setColumnWidth(c, widths[c]);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     const bool video = id == kVideoList;
@@ -112,17 +118,34 @@ void CFileListDlg::Refresh() {
 
 void CFileListDlg::ListFiles(const std::string& folder, const char* extension, bool video) {
     if (folder.empty()) return;
-    // Names starting with a dot are hidden and not listed; the extension matches in any case.
-    QDir dir(QString::fromStdString(folder), QString("*.") + extension, QDir::Name | QDir::IgnoreCase,
-             QDir::Files);
+    // Names are bytes: one that is not valid UTF-8 is shown as best it reads and kept whole for
+    // the file operations. Hidden names (a leading dot) are not listed; the extension matches in
+    // any case.
+    std::error_code error;
+    std::vector<std::pair<QString, std::string>> names;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code kindError;
+        if (name.starts_with('.') || !entry.is_regular_file(kindError)) continue;
+        const QString shown = QString::fromUtf8(name);
+        if (shown.endsWith(QString(".") + extension, Qt::CaseInsensitive)) names.emplace_back(shown, name);
+    }
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
+        const int order = a.first.compare(b.first, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.second < b.second;
+    });
     QTreeWidget* list = List(video);
     const QLocale c = QLocale::c();
-    for (const QFileInfo& info : dir.entryInfoList()) {
+    for (const auto& [shown, name] : names) {
+        struct stat info {};
+        if (::stat((folder + "/" + name).c_str(), &info) != 0) continue;
         auto* row = new QTreeWidgetItem(list);
-        row->setText(kName, info.fileName());
-        row->setText(kSize, QString::fromStdString(SizeText(info.size())));
-        row->setText(kPath, QString::fromStdString(folder));
-        row->setText(kDate, c.toString(info.lastModified().date(), "dddd, MMMM d, yyyy"));
+        row->setText(kName, shown);
+        row->setData(kName, Qt::UserRole, QByteArray::fromStdString(name));
+        row->setText(kSize, QString::fromStdString(SizeText(info.st_size)));
+        row->setText(kPath, QString::fromUtf8(folder));
+        row->setData(kPath, Qt::UserRole, QByteArray::fromStdString(folder));
+        row->setText(kDate, c.toString(QDateTime::fromSecsSinceEpoch(info.st_mtime).date(), "dddd, MMMM d, yyyy"));
     }
 }
 
@@ -134,7 +157,9 @@ QTreeWidgetItem* CFileListDlg::FirstSelected(bool video) const {
 }
 
 std::string CFileListDlg::FullPath(const QTreeWidgetItem* row) {
-    return QDir(row->text(kPath)).filePath(row->text(kName)).toStdString();
+    return (fs::path(row->data(kPath, Qt::UserRole).toByteArray().toStdString()) /
+            row->data(kName, Qt::UserRole).toByteArray().toStdString())
+        .string();
 }
 
 void CFileListDlg::OnRemove(bool video) {
@@ -164,7 +189,7 @@ void CFileListDlg::OnView(bool video) {
     QTreeWidgetItem* row = FirstSelected(video);
     if (!row) return;
     const std::string name = row->text(kName).toStdString();
-    if (HasExtension(name, ".jpg") || HasExtension(name, ".avi")) ShellOpen(FullPath(row));
+    if (HasExtension(name, ".jpg") || HasExtension(name, ".avi")) ShellOpenOrTell(FullPath(row));
 }
 
 void CFileListDlg::OnRename(bool video) {
@@ -188,15 +213,16 @@ void CFileListDlg::OnRename(bool video) {
 }
 
 bool CFileListDlg::RenameRow(bool, QTreeWidgetItem* row, const std::string& newName) {
-    const QString folder = row->text(kPath);
     const std::string from = FullPath(row);
-    const std::string to = QDir(folder).filePath(QString::fromStdString(newName)).toStdString();
+    const std::string to =
+        (fs::path(row->data(kPath, Qt::UserRole).toByteArray().toStdString()) / newName).string();
     if (!CRenameDlg::IsPlainFileName(newName) || !MoveNoReplace(from, to)) {
         MessageBox(kSettingsBoxTitle, "Failed to rename the file name from " + from + " to " + to +
                                           ".Please check whether you already have the same name file.");
         return false;
     }
     row->setText(kName, QString::fromStdString(newName));
+    row->setData(kName, Qt::UserRole, QByteArray::fromStdString(newName));
     return true;
 }
 
@@ -212,7 +238,7 @@ void CFileListDlg::OnMenuCommand(int command) {
         case kMenuView: {
             QTreeWidgetItem* row = FirstSelected(video);
             if (row && HasExtension(row->text(kName).toStdString(), video ? ".avi" : ".jpg"))
-                ShellOpen(FullPath(row));
+                ShellOpenOrTell(FullPath(row));
             break;
         }
         case kMenuRename:

@@ -55,5 +55,5 @@ void CLogListDlg::AddLogRow(const std::string& line) {
 }
 
 void CLogListDlg::OnBrowse() {
-    ShellOpen(m_logFolder, true);
+    ShellOpenOrTell(m_logFolder, true);
 }

@@ -75,6 +75,9 @@ CRM1125Dlg::CRM1125Dlg(CSysDataStore& store, QWidget* parent) : QDialog(parent),
     auto* fps = new QComboBox(this);
     SetControlId(fps, kFps);
     fps->addItems({"1", "2", "3", "4", "5"});
+    // A box that can be typed into; what is typed never becomes an item.
+    fps->setEditable(true);
+    fps->setInsertPolicy(QComboBox::NoInsert);
     fps->setGeometry(325, 108, 60, 22);
     label("IP Filter", {240, 133, 80, 24});
     check(kAuthorization, "Enable authorization", {30, 159, 190, 22});
@@ -86,12 +89,13 @@ CRM1125Dlg::CRM1125Dlg(CSysDataStore& store, QWidget* parent) : QDialog(parent),
     QFont small = font();
     small.setPointSizeF(7.5);
     label("Please select one of FPS ways for internet browser monitoring (internet browser side):",
-          {30, 183, 625, 19});
+          {30, 182, 625, 17});
     m_ways = new QButtonGroup(this);
     for (int n = 1; n <= 6; ++n) {
         auto* way = new QRadioButton(kWayTexts[n - 1], this);
         SetControlId(way, 1102 + n);
-        way->setGeometry(n <= 3 ? 28 : 314, 203 + 19 * ((n - 1) % 3), n <= 3 ? 284 : 348, 19);
+        // Three rows clear of the frame and of the next group's heading below them.
+        way->setGeometry(n <= 3 ? 28 : 314, 199 + 18 * ((n - 1) % 3), n <= 3 ? 284 : 348, 18);
         way->setFont(small);
         m_ways->addButton(way, n);
     }
@@ -327,7 +331,9 @@ void CRM1125Dlg::SaveSettings(CRemoteMonitorData& rm) const {
     } else {
         rm.m_bAuthorization = 0;
     }
-    const int fps = static_cast<QComboBox*>(Control(kFps))->currentIndex();
+    // Only a text that is one of the items is a choice; anything else typed leaves the rate.
+    auto* box = static_cast<QComboBox*>(Control(kFps));
+    const int fps = box->findText(box->currentText(), Qt::MatchExactly);
     if (fps >= 0) rm.m_nFps = fps + 1;
     rm.m_bIpFilterOn = m_bIpFilterOn;
     rm.m_nIpFilterMode = m_nIpFilterMode;

@@ -92,7 +92,7 @@ CRS1125Dlg::CRS1125Dlg(CSysDataStore& store, QWidget* parent) : QDialog(parent),
         "Farlook",
         this);
     note->setWordWrap(true);
-    note->setGeometry(310, 306, 396, 36);
+    note->setGeometry(310, 305, 396, 34);  // inside the group's frame
 
     struct Push {
         int id;

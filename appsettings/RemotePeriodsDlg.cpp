@@ -67,7 +67,7 @@ CRemotePeriodsDlg::CRemotePeriodsDlg(const Layout& layout, CSysDataStore& store,
     m_rows->setRootIsDecorated(false);
     m_rows->setSelectionMode(QAbstractItemView::SingleSelection);
     m_rows->setHeaderLabels({"Day of Week", "Start Time", "Stop Time"});
-    for (int c = 0; c < 3; ++c) m_rows->setColumnWidth(c, 165);
+    for (int c = 0; c < 3; ++c) m_rows->setColumnWidth(c, 250);  // wider than the list: it scrolls
 
     struct Push {
         int id;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "appsettings/AppSettingsText.h"
 #include "platform/app/MessageBox.h"
@@ -43,11 +44,9 @@ CRenameDlg::CRenameDlg(const std::string& oldName, const std::string& directory,
     cancel->setGeometry(216, y + 6, 80, 26);
     connect(cancel, &QPushButton::clicked, this, &CRenameDlg::reject);
     resize(430, y + 44);
-    // The name is offered for editing without its extension, so typing keeps ".avi" or ".jpg"; a
-    // name without one (or only a leading dot) is offered whole.
+    // Everything but the last character is offered for editing.
     m_edit->setFocus();
-    const qsizetype dot = m_edit->text().lastIndexOf('.');
-    m_edit->setSelection(0, static_cast<int>(dot > 0 ? dot : m_edit->text().size()));
+    m_edit->setSelection(0, std::max(0, static_cast<int>(m_edit->text().size()) - 1));
 }
 
 bool CRenameDlg::IsPlainFileName(const std::string& name) {

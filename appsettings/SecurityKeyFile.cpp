@@ -1,16 +1,15 @@
 #include "appsettings/SecurityKeyFile.h"
 
 #include <sys/random.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-FileOpener& Opener() {
-    static FileOpener opener;
-    return opener;
+KeyFileWrapper& Wrapper() {
+    static KeyFileWrapper wrapper;
+    return wrapper;
 }
 }  // namespace
 
@@ -26,20 +25,20 @@ bool MakeSecurityKey(uint8_t (&key)[kSecurityKeyBytes]) {
 }
 
 bool WriteSecurityKeyFile(const std::string& path, const uint8_t (&key)[kSecurityKeyBytes]) {
-    const std::string temporary = path + ".tmp";
-    std::unique_ptr<WritableFile> file =
-        Opener() ? Opener()(temporary, nullptr) : OpenWritableFile(temporary, nullptr);
+    // A name of its own, made only by its owner and readable by them alone: the key unlocks the
+    // pictures, and a fixed name could be a link planted to have the key written elsewhere.
+    std::string temporary = path + ".tmp.";
+    std::unique_ptr<WritableFile> file = CreateUniqueWritableFile(temporary, nullptr);
     if (!file) return false;
-    // The key unlocks the pictures: only its owner may read it.
-    const bool privateMode = ::chmod(temporary.c_str(), 0600) == 0;
+    if (Wrapper()) file = Wrapper()(std::move(file));
     const bool written =
-        file->WriteAt(0, {{kSecurityKeyPrefix, std::strlen(kSecurityKeyPrefix)}, {key, kSecurityKeyBytes}});
-    const bool closed = file->Close();
-    if (privateMode && written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+        file && file->WriteAt(0, {{kSecurityKeyPrefix, std::strlen(kSecurityKeyPrefix)}, {key, kSecurityKeyBytes}});
+    const bool closed = file && file->Close();
+    if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
     std::remove(temporary.c_str());
     return false;
 }
 
-void SetKeyFileOpenerForTest(FileOpener opener) {
-    Opener() = std::move(opener);
+void SetKeyFileWrapperForTest(KeyFileWrapper wrapper) {
+    Wrapper() = std::move(wrapper);
 }

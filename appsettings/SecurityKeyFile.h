@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/media/WritableFile.h"
@@ -13,9 +15,12 @@ inline constexpr size_t kSecurityKeyBytes = 128;
 // Fills `key` from the system's random source; false when it gave fewer bytes.
 bool MakeSecurityKey(uint8_t (&key)[kSecurityKeyBytes]);
 
-// Writes the file whole or not at all: beside it first, every byte and the close checked, then
-// renamed over `path`. On false the file at `path` is as it was.
+// Writes the file whole or not at all: into a new file of a name of its own beside it first (never
+// through a link, never over another file), every byte and the close checked, then renamed over
+// `path`. On false the file at `path` is as it was and nothing is left beside it.
 bool WriteSecurityKeyFile(const std::string& path, const uint8_t (&key)[kSecurityKeyBytes]);
 
-// Tests stand in a file that fails on demand; an empty function restores the real one.
-void SetKeyFileOpenerForTest(FileOpener opener);
+// Tests wrap the new file in one that fails on demand (nullptr: the file cannot be made); an empty
+// function restores the real one.
+using KeyFileWrapper = std::function<std::unique_ptr<WritableFile>(std::unique_ptr<WritableFile>)>;
+void SetKeyFileWrapperForTest(KeyFileWrapper wrapper);

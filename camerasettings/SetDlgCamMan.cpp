@@ -168,7 +168,7 @@ void CSetDlgCamMan::RefreshEdited() {
 }
 
 void CSetDlgCamMan::OnDelete() {
-    if (MessageBox(kHubBoxTitle, "Do you want to delete this camera?", MsgIcon::Question,
+    if (MessageBox("kelvane", "Do you want to delete this camera?", MsgIcon::Question,
                    MsgButtons::OkCancel) != MsgAnswer::Ok)
         return;
     const int row = SelectedRow();

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 
+#include "appsettings/ShellOpen.h"
 #include "engine/capture/CaptureGraph.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
 #include "platform/app/MessageQueue.h"
@@ -18,6 +19,8 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | 
     LoadSavedLayout();
     InitRecording();
     setObjectName("id_786");
+    // A file the file tools cannot hand to any program is a line of the program's log.
+    SetShellOpenLog([this](const std::string& line) { AddLog(line); });
 }
 
 CMainDlg::~CMainDlg() {
@@ -27,6 +30,7 @@ CMainDlg::~CMainDlg() {
     m_recordTimer.Stop();
     DestroyViewWindow();
     DeleteCaptureObjects();
+    SetShellOpenLog(nullptr);
 }
 
 void CMainDlg::PostMessage(uint32_t message, uint64_t wParam, int64_t lParam) {

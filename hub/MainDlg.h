@@ -361,6 +361,11 @@ private:
     int QueueFtpUpload(const CAlertType& settings, int slot, const std::string& file,
                        const std::string& doneLog);
     void OnDeliveryDone(const DeliveryResult& result);
+    // The log lines of a finished delivery.
+    void LogDeliveryResult(const DeliveryResult& result);
+    // Exit: the deliveries still queued (the clips cut short) get a bounded time to reach their
+    // servers; each one that does not is logged as dropped.
+    void FinishDeliveries();
 
     // Publishing (MainDlgWeb.cpp) and commands whose dialogs live elsewhere (MainDlgServices.cpp).
     int64_t OnStartMonitor(uint64_t, int64_t lParam);

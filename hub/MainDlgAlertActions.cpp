@@ -1,6 +1,7 @@
 // The alert actions: sound, snapshot, URL, program, e-mail, FTP and clips, and the results of the
 // deliveries coming back from the delivery thread.
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "core/AppPath.h"
@@ -11,6 +12,9 @@
 #include "platform/app/Shell.h"
 
 namespace {
+// How long the exit waits for the deliveries still queued.
+constexpr std::chrono::seconds kDeliveryDrainLimit{30};
+
 // The clip bank of a purpose key; none for another key.
 std::optional<ClipBank> BankOfPurpose(const std::string& purpose) {
     if (purpose == "period") return ClipBank::Period;
@@ -195,14 +199,35 @@ int CMainDlg::QueueFtpUpload(const CAlertType& settings, int slot, const std::st
     return 1;
 }
 
-void CMainDlg::OnDeliveryDone(const DeliveryResult& result) {
+void CMainDlg::LogDeliveryResult(const DeliveryResult& result) {
     if (result.result == 1 && !result.doneLog.empty()) AddLog(result.doneLog);
     // Every alert delivery ends in a line of its own, refused ones included.
     if (!result.camera.empty())
         AddLog(std::string("Alert service - ") + (result.mail ? "Email" : "FTP") +
                " delivery for the camera - " + result.camera + (result.result == 1 ? " successfully." : " failed."));
+}
+
+void CMainDlg::FinishDeliveries() {
+    bool logged = false;
+    const auto left = m_delivery.Drain(kDeliveryDrainLimit, [this, &logged](const DeliveryResult& result) {
+        LogDeliveryResult(result);  // no box and no page to answer: the windows are going
+        logged = true;
+    });
+    for (const DeliveryWorker::Undelivered& job : left) {
+        const std::string kind = job.kind == DeliveryJob::Mail ? "Email" : "FTP";
+        AddLog(job.camera.empty() ? "Test service - " + kind + " delivery dropped at exit."
+                                  : "Alert service - " + kind + " delivery for the camera - " + job.camera +
+                                        " dropped at exit.");
+        logged = true;
+    }
+    if (logged && m_store.m_sysData.m_general.m_bNoLogSaveOnExit != 1) SaveLog();
+}
+
+void CMainDlg::OnDeliveryDone(const DeliveryResult& result) {
+    LogDeliveryResult(result);
     if (!result.boxText.empty())
-        MessageBox(kHubBoxTitle, result.boxText, MsgIcon::Information, MsgButtons::Ok);
+        // The mail client's own boxes carry the program's title.
+        MessageBox("kelvane", result.boxText, MsgIcon::Information, MsgButtons::Ok);
     if (result.then) result.then(result);
 }
 

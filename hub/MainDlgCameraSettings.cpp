@@ -85,7 +85,12 @@ CamHubAccess CMainDlg::CameraSettingsAccess() {
             if (m_state.slotCamera[s] == camera) return s;
         return -1;
     };
-    access.playSound = [this](const std::string& file) { return PlayAlertSound(-1, file); };
+    access.playSound = [this](const std::string& file) {
+        // The page's test: silence alone would read as success.
+        const int played = PlayAlertSound(-2, file);
+        if (played == 0) MessageBox("Quarvel Webcam Message", "Failed to fire the Sound alert.", MsgIcon::Warning);
+        return played;
+    };
     access.takeSnapshot = [this](int slot, const std::string& folder) {
         return TakeAlertSnapshot(slot, folder);
     };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "appsettings/ShellOpen.h"
 #include "core/AppPath.h"
 #include "engine/housekeeping/BackupJob.h"
 #include "engine/housekeeping/FileRetention.h"
@@ -13,6 +14,7 @@
 #include "hub/MainDlg.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
 #include "platform/app/Clock.h"
+#include "platform/app/MessageBox.h"
 
 namespace {
 // Videos, then snapshots: the folder and the extension retention and backup work on.
@@ -167,9 +169,15 @@ void CMainDlg::ScheduleMonitoring(bool start) {
 
 int64_t CMainDlg::OnShowHelp(uint64_t, int64_t) {
     const std::string path = ProgramFolderNoSlash() + "/" + kHelpFileName;
-    if (!std::filesystem::is_regular_file(path) ||
-        !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
-        AddLog("Failed to open the help file " + path + ".");
+    const auto failed = [this, path] {
+        const std::string text = "Failed to open the help file " + path + ".";
+        AddLog(text);
+        MessageBox(kHubBoxTitle, text, MsgIcon::Warning);
+    };
+    if (std::filesystem::is_regular_file(path))
+        ShellOpen(path, false, failed);
+    else
+        failed();
     return kHubDone;
 }
 

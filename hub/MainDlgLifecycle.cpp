@@ -226,6 +226,7 @@ void CMainDlg::ExitSequence(int viewNumber) {
     m_recordTimer.Stop();
     m_recorder.EndAll();  // every file finished while the frames and captures still exist
     StopCacheAndMerges();
+    FinishDeliveries();  // the clips just ended may still be on their way
     m_timers.Kill(IDT_RECORD_IDLE);
     KillAllTimers();
     m_timers.Kill(IDT_WELCOME);

@@ -3,6 +3,8 @@
 // Each is modal to the main window but opened without a nested event loop, like the chooser: the
 // commands and timers of the hub keep running from the main loop while it is open, and nothing of
 // the hub is left on the stack underneath it.
+#include <QTimer>
+
 #include "appsettings/BUDlg.h"
 #include "appsettings/FileManDlg.h"
 #include "appsettings/LogManDlg.h"
@@ -79,15 +81,19 @@ int64_t CMainDlg::OnRemoteMonitorSetting(uint64_t, int64_t) {
 }
 
 void CMainDlg::OnRemoteMonitorClosed(int result) {
-    if (result != QDialog::Accepted) return;
-    PrepareWebPages();
-    const CRemoteMonitorData& rm = m_store.m_sysData.m_remoteMonitor;
-    if (rm.m_bEnabled != 1) {
-        for (int s = 0; s < kSlotCount; ++s)
-            if (m_state.slotMonitoring[s] == 1) SendMessage(UWM_STOP_MONITOR, 0, s);
-    } else if (rm.m_bAutoSchedule == 1) {
-        ApplyMonitorSchedule();
-        SetHubTimer(IDT_MONITOR_SCHEDULE, 30000, UWM_MONITOR_SCHEDULE_TICK);
+    if (result == QDialog::Accepted) {
+        PrepareWebPages();
+        const CRemoteMonitorData& rm = m_store.m_sysData.m_remoteMonitor;
+        if (rm.m_bEnabled != 1) {
+            for (int s = 0; s < kSlotCount; ++s)
+                if (m_state.slotMonitoring[s] == 1) SendMessage(UWM_STOP_MONITOR, 0, s);
+            // Once more when the stopped services have let go.
+            QTimer::singleShot(100, this, [this] { RefreshCurrentView(); });
+        } else if (rm.m_bAutoSchedule == 1) {
+            ApplyMonitorSchedule();
+            SetHubTimer(IDT_MONITOR_SCHEDULE, 30000, UWM_MONITOR_SCHEDULE_TICK);
+        }
     }
+    // Whatever the answer, the view's buttons follow what changed meanwhile.
     RefreshCurrentView();
 }

@@ -1,17 +1,16 @@
 #include "viewer/MainDlg.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QUrl>
 #include <filesystem>
 
 #include "appsettings/FileManDlg.h"
+#include "appsettings/ShellOpen.h"
 #include "core/AppPath.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
@@ -91,7 +90,10 @@ int64_t CMainDlg::Dispatch(uint32_t message, uint64_t wParam, int64_t lParam) {
         case UWM_TRAY_NOTIFY:
             return OnTrayNotify(lParam);
         case UWM_SHOW_HELP:
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(GetAppPath(0) + kHelpFile)));
+            ShellOpen(GetAppPath(0) + kHelpFile, false, [] {
+                MessageBox(kBoxTitle, "Failed to open the help file " + GetAppPath(0) + kHelpFile + ".",
+                           MsgIcon::Warning);
+            });
             return 0;
         case UWM_START_RECORD:
             return OnStartRecord(lParam);

@@ -1,9 +1,13 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "engine/alerts/Delivery.h"
@@ -25,13 +29,28 @@ public:
     // Milliseconds for the jobs that start afterwards: connect, and silence on a reply.
     void SetTimeouts(int connectMs, int replyMs);
 
+    // A delivery that never reached its server.
+    struct Undelivered {
+        DeliveryJob::Kind kind;
+        std::string camera;  // empty for a settings page's test
+    };
+    // For the exit: carries out the queued jobs for up to `bound`, handing each result to `done`
+    // on the calling thread instead of the sink, then takes no more jobs. Returns the jobs left
+    // undelivered: those never started and the one still running (it ends in its time-outs and
+    // its result goes nowhere). Called once, on the owner's thread.
+    std::vector<Undelivered> Drain(std::chrono::milliseconds bound, const Sink& done);
+
 private:
     void Run();
 
     Sink m_sink;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_progress;  // a drained result, or the queue ran dry
     std::deque<DeliveryJob> m_jobs;
+    std::deque<DeliveryResult> m_drained;  // results while draining, for the drainer
+    bool m_draining = false;
+    std::optional<Undelivered> m_running;  // the job being carried out
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_connectMs{10000}, m_replyMs{60000};
     std::thread m_thread;  // last: starts once the rest is built

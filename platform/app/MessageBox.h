@@ -3,16 +3,27 @@
 #include <string>
 
 // Every message box of both programs goes through MessageBox(). With KELVANE_AUTO_ANSWER set
-// (ok, yes, no, cancel) it prints "messagebox: <title>: <text>" to stderr and returns that answer
-// without a window, so tests can drive the real program. Otherwise the installed presenter shows
-// it (the widget layer installs one); with none installed the text goes to stderr and the box
-// answers its default button.
+// (ok, yes, no, cancel) it prints "messagebox: [<icon>: <buttons>] <title>: <text>" to stderr,
+// e.g. "messagebox: [question: yes no] kelvane: Would you exit ...", and answers without a window,
+// so tests can drive the real program and check what a person could press. An answer the box does
+// not offer is never returned: the box answers as if closed (see AnswerWithoutButton). Otherwise the
+// installed presenter shows it (the widget layer installs one); with none installed the text goes
+// to stderr and the box answers its default button.
 enum class MsgIcon { Information, Warning, Error, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
 
 MsgAnswer MessageBox(const std::string& title, const std::string& text,
                      MsgIcon icon = MsgIcon::Information, MsgButtons buttons = MsgButtons::Ok);
+
+// "[<icon>: <buttons>]" as the stand-in prints it: icon one of information, warning, error,
+// question; buttons the box's buttons in order, e.g. "ok cancel".
+std::string MessageBoxKind(MsgIcon icon, MsgButtons buttons);
+// Whether a box with `buttons` has a button giving `answer`.
+bool OffersAnswer(MsgButtons buttons, MsgAnswer answer);
+// What a box with `buttons` answers when closed without a button: Cancel where it has one, No for
+// yes/no, Ok for a lone OK.
+MsgAnswer AnswerWithoutButton(MsgButtons buttons);
 
 using MessageBoxPresenter =
     std::function<MsgAnswer(const std::string&, const std::string&, MsgIcon, MsgButtons)>;

@@ -1,11 +1,14 @@
 #include "platform/app/MessageBoxWidget.h"
 
 #include <QApplication>
-#include <QMessageBox>
-
-#include "platform/app/MessageBox.h"
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 
 namespace {
+// Room the frame keeps beside its title: the window's own buttons and the edges.
+constexpr int kFrameButtonsWidth = 140;
+
 QMessageBox::Icon ToQt(MsgIcon icon) {
     switch (icon) {
         case MsgIcon::Warning: return QMessageBox::Warning;
@@ -25,12 +28,26 @@ QMessageBox::StandardButtons ToQt(MsgButtons buttons) {
 }
 }  // namespace
 
+std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& title, const std::string& text, MsgIcon icon,
+                                            MsgButtons buttons, QWidget* owner) {
+    auto box = std::make_unique<QMessageBox>(ToQt(icon), QString::fromStdString(title),
+                                             QString::fromStdString(text), ToQt(buttons), owner);
+    // A box sized to a short text would cut its title in the frame; window managers draw titles
+    // bold, in about the program's face.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int wanted = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) + kFrameButtonsWidth;
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    return box;
+}
+
 void InstallWidgetMessageBoxes() {
     SetMessageBoxPresenter([](const std::string& title, const std::string& text, MsgIcon icon,
                               MsgButtons buttons) {
-        QMessageBox box(ToQt(icon), QString::fromStdString(title), QString::fromStdString(text),
-                        ToQt(buttons), QApplication::activeWindow());
-        switch (box.exec()) {
+        auto box = MakeMessageBox(title, text, icon, buttons, QApplication::activeWindow());
+        switch (box->exec()) {
             case QMessageBox::Yes: return MsgAnswer::Yes;
             case QMessageBox::No: return MsgAnswer::No;
             case QMessageBox::Cancel: return MsgAnswer::Cancel;

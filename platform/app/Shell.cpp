@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <map>
 #include <mutex>
 
 extern char** environ;
@@ -11,14 +12,23 @@ extern char** environ;
 namespace {
 std::mutex g_mutex;
 std::vector<pid_t> g_children;
+std::map<pid_t, bool> g_ended;  // children reaped and not asked about yet: whether they succeeded
 
 // Reaps the children that ended; the others stay listed. Under g_mutex.
 void ReapEnded() {
-    std::erase_if(g_children, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+    std::erase_if(g_children, [](pid_t pid) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == 0) return false;
+        if (r == pid) g_ended[pid] = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return true;
+    });
+    // Nobody asks about most children: keep the memory bounded.
+    while (g_ended.size() > 64) g_ended.erase(g_ended.begin());
 }
 
-bool Spawn(std::vector<std::string> args) {
-    if (args.empty() || args[0].empty()) return false;
+pid_t Spawn(std::vector<std::string> args) {
+    if (args.empty() || args[0].empty()) return -1;
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -30,9 +40,9 @@ bool Spawn(std::vector<std::string> args) {
     posix_spawn_file_actions_destroy(&actions);
     std::lock_guard lock(g_mutex);
     ReapEnded();
-    if (rc != 0) return false;
+    if (rc != 0) return -1;
     g_children.push_back(pid);
-    return true;
+    return pid;
 }
 }  // namespace
 
@@ -60,10 +70,24 @@ std::vector<std::string> SplitArguments(const std::string& text) {
 bool RunProgram(const std::string& program, const std::string& parameters) {
     std::vector<std::string> args = {program};
     for (auto& a : SplitArguments(parameters)) args.push_back(std::move(a));
-    return Spawn(std::move(args));
+    return Spawn(std::move(args)) > 0;
 }
 
 bool OpenWithShell(const std::string& target) {
-    if (target.empty()) return false;
+    return StartShellOpen(target) > 0;
+}
+
+int StartShellOpen(const std::string& target) {
+    if (target.empty()) return -1;
     return Spawn({"xdg-open", target});
+}
+
+std::optional<bool> ChildSucceeded(int pid) {
+    std::lock_guard lock(g_mutex);
+    ReapEnded();
+    const auto ended = g_ended.find(pid);
+    if (ended == g_ended.end()) return std::nullopt;
+    const bool ok = ended->second;
+    g_ended.erase(ended);
+    return ok;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,3 +16,10 @@ bool RunProgram(const std::string& program, const std::string& parameters);
 
 // Opens a URL or file with the desktop's handler (xdg-open); true when the opener started.
 bool OpenWithShell(const std::string& target);
+
+// Starts the desktop's handler for `target` like OpenWithShell; the opener's process id, or -1 when
+// it did not start.
+int StartShellOpen(const std::string& target);
+// How a child started here ended: nullopt while it runs (or when it is not ours); true when it
+// ended with status 0. The answer about an ended child is given once.
+std::optional<bool> ChildSucceeded(int pid);

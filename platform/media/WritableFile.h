@@ -30,3 +30,7 @@ using FileOpener = std::function<std::unique_ptr<WritableFile>(const std::string
 
 // The real file system.
 std::unique_ptr<WritableFile> OpenWritableFile(const std::string& path, std::string* error);
+// Creates a new file named `prefix` followed by six random characters, readable and writable by
+// its owner alone. It never follows a link nor replaces a file that exists. On success `prefix`
+// holds the full name; nullptr with a message in `error` on failure.
+std::unique_ptr<WritableFile> CreateUniqueWritableFile(std::string& prefix, std::string* error);

@@ -314,9 +314,33 @@ bool PlateFor(const std::string& look, const QColor& ink, Plate& out) {
     return true;
 }
 
+// The label's pixel size on a face of w by h: labelpx= when the row's buttons share one size (so
+// neighbours read alike), else as large as fits, down to 9 pixels; 0 when it does not fit.
+int LabelSize(const SkinEntry& e, double w, double h, double glyphSide) {
+    const QString label = QString::fromStdString(e.Option("label"));
+    if (label.isEmpty() || !e.Option("badge").empty()) return 0;
+    const bool glyph = e.glyph != "none";
+    const double side = glyph ? std::min(glyphSide, h * 0.58) : 0.0;
+    const double gap = glyph ? std::clamp(h * 0.2, 3.0, 6.0) : 0.0;
+    const int given = e.IntOption("labelpx", 0);
+    for (int size = given > 0 ? given : qRound(std::clamp(h * 0.48, 9.0, 13.0)); size >= 9; --size) {
+        if (side + gap + QFontMetricsF(Font(size, QFont::DemiBold)).horizontalAdvance(label) <= w - 6) return size;
+        if (given > 0) return 0;
+    }
+    return 0;
+}
+
+double FaceInset(const SkinEntry& e) {
+    return std::clamp(e.IntOption("inset", 0), 0, e.height / 2);
+}
+
 void PaintButton(QPainter& p, const SkinEntry& e, const Plate& plate) {
-    const double w = e.width, h = e.height;
-    p.fillRect(QRectF(0, 0, w, h), kBand);
+    // A button placed at (or above) the window's top edge keeps its face clear of it: the rows above
+    // the face are the band's.
+    const double inset = FaceInset(e);
+    const double w = e.width, h = e.height - inset;
+    p.fillRect(QRectF(0, 0, w, e.height), kBand);
+    p.translate(0, inset);
     double radius = std::min(4.0, std::min(w, h) / 4.0);
     QRectF body(0.5, 0.5, w - 1, h - 1);
     QLinearGradient grad(0, 0, 0, h);
@@ -352,16 +376,15 @@ void PaintButton(QPainter& p, const SkinEntry& e, const Plate& plate) {
                    Qt::AlignRight | Qt::AlignBottom, badge);
         return;
     }
-    if (!label.isEmpty()) {
-        // Glyph and label side by side, the label as large as fits (down to 9 pixels); else the glyph alone.
-        // Without a glyph the label alone stands in the middle.
+    if (const int size = LabelSize(e, w, h, glyphSide); size > 0) {
+        // Glyph and label side by side; else the glyph alone. Without a glyph the label alone stands
+        // in the middle.
         const bool glyph = e.glyph != "none";
         const double side = glyph ? std::min(glyphSide, h * 0.58) : 0.0;
         const double gap = glyph ? std::clamp(h * 0.2, 3.0, 6.0) : 0.0;
-        for (int size = qRound(std::clamp(h * 0.48, 9.0, 13.0)); size >= 9; --size) {
+        {
             const QFont f = Font(size, QFont::DemiBold);
             const double lw = QFontMetricsF(f).horizontalAdvance(label);
-            if (side + gap + lw > content.width()) continue;
             const double x = content.center().x() - (side + gap + lw) / 2;
             DrawGlyph(p, e.glyph, QRectF(x, content.center().y() - side / 2, side, side), pen);
             p.setFont(f);
@@ -573,4 +596,10 @@ QImage PaintSkin(const SkinEntry& e, std::string& error) {
         image.setText("hotspot", QString::fromStdString(e.Option("hotspot")));
     }
     return image;
+}
+
+int LabelPixelSize(const SkinEntry& e) {
+    const double w = e.width, h = e.height - FaceInset(e);
+    const double glyphSide = std::min((h - 4) * 0.86, w - 6);
+    return LabelSize(e, w, h, glyphSide);
 }

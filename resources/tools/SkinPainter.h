@@ -9,3 +9,7 @@
 // blue accent, each service in its own colour (record red, alert amber, monitoring green).
 // Returns a null image and says why in `error` for an unknown look or glyph.
 QImage PaintSkin(const SkinEntry& entry, std::string& error);
+
+// The pixel size a button's label is drawn in; 0 for a picture without a label or one whose label
+// does not fit.
+int LabelPixelSize(const SkinEntry& entry);

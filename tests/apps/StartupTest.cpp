@@ -46,7 +46,7 @@ TEST_F(KelvaneStartup, SecondInstanceIsRefusedAndKillNineFreesTheLock) {
 
     auto second = Start("second", {{"KELVANE_AUTO_ANSWER", "ok"}});
     EXPECT_EQ(second->Wait(30s), 1);
-    EXPECT_NE(second->Stderr().find("messagebox: kelvane: Another Quarvel Pendravel 10.1 is running."),
+    EXPECT_NE(second->Stderr().find("messagebox: [information: ok] kelvane: Another Quarvel Pendravel 10.1 is running."),
               std::string::npos)
         << second->Stderr();
     EXPECT_EQ(first->Wait(0ms), -1) << "the first instance must be unaffected";

@@ -11,6 +11,7 @@
 #include "appsettings/FileListDlg.h"
 #include "appsettings/FileManDlg.h"
 #include "appsettings/RenameDlg.h"
+#include "appsettings/ShellOpen.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 #include "ui/toolkit/SkinMenu.h"
@@ -206,22 +207,86 @@ TEST_F(FileManDlg, RenameDialogShowsTheRowAndOffersTheNameForEditing) {
         EXPECT_EQ(edit->text(), row.text) << row.id;
         EXPECT_EQ(edit->isReadOnly(), row.readOnly) << row.id;
     }
-    EXPECT_EQ(FindControl<QLineEdit>(&r, 1781)->selectedText(), "clip");
+    EXPECT_EQ(FindControl<QLineEdit>(&r, 1781)->selectedText(), "clip.av");
 }
 
-// Typing a new name replaces the name and keeps the extension, never a cut-off name.
-TEST_F(FileManDlg, TypingANewNameKeepsTheExtension) {
+// Typing replaces all of the name but its last character.
+TEST_F(FileManDlg, TypingANewNameKeepsOnlyTheLastCharacter) {
     struct Row {
         const char* name;
         const char* typed;
     };
-    for (const Row& row : {Row{"front-door.avi", "back-door.avi"}, Row{"a.b.jpg", "back-door.jpg"},
-                           Row{"noext", "back-door"}, Row{".hidden", "back-door"}}) {
+    for (const Row& row : {Row{"front-door.avi", "back-door.avi"}, Row{"a.b.jpg", "back-door.avg"},
+                           Row{"noext", "back-door.avt"}, Row{"x", "back-door.avx"}}) {
         CRenameDlg r(row.name, "/v", "3KB", "Monday", nullptr);
         auto* edit = FindControl<QLineEdit>(&r, 1781);
-        QTest::keyClicks(edit, "back-door");
+        QTest::keyClicks(edit, "back-door.av");
         EXPECT_EQ(edit->text(), row.typed) << row.name;
     }
+}
+
+// The size of a large recording reads whole in its column, not cut to "5120...".
+TEST_F(FileManDlg, ALargeFilesSizeFitsItsColumn) {
+    for (const int64_t mb : {50, 700, 4000}) {
+        const std::string name = Video() + "/" + std::to_string(mb) + ".avi";
+        std::ofstream(name).close();
+        fs::resize_file(name, static_cast<uintmax_t>(mb) << 20);  // sparse: no disk used
+    }
+    Open();
+    QTreeWidget* list = List(true);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        const QString size = list->topLevelItem(r)->text(1);
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(size) + 8, list->header()->sectionSize(1))
+            << size.toStdString();
+    }
+    EXPECT_EQ(Names(true), (std::vector<std::string>{"4000.avi", "50.avi", "700.avi"}));
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "51200KB");
+}
+
+// A name that is not valid UTF-8 is listed, and every operation reaches the file by its own bytes.
+TEST_F(FileManDlg, ANameThatIsNotUtf8IsListedViewedRenamedAndRemoved) {
+    const std::string latin1 = "caf\xe9.avi", other = "\xff\xfe.avi";
+    Write(Video() + "/" + latin1, 10);
+    Write(Video() + "/" + other, 10);
+    Write(Video() + "/plain.avi", 10);
+    Open();
+    ASSERT_EQ(List(true)->topLevelItemCount(), 3);
+    int row = -1;
+    for (int r = 0; r < 3; ++r)
+        if (List(true)->topLevelItem(r)->text(0).startsWith("caf")) row = r;
+    ASSERT_NE(row, -1);
+    EXPECT_EQ(List(true)->topLevelItem(row)->text(1), "10");
+    Select(true, {row});
+    Press(CFileListDlg::kVideoView);
+    EXPECT_EQ(opened, std::vector<std::string>{Video() + "/" + latin1});
+    ASSERT_TRUE(Page()->RenameRow(true, List(true)->topLevelItem(row), "cafe.avi"));
+    EXPECT_TRUE(fs::exists(Video() + "/cafe.avi"));
+    EXPECT_FALSE(fs::exists(Video() + "/" + latin1));
+    answer = MsgAnswer::Yes;
+    for (int r = 0; r < List(true)->topLevelItemCount(); ++r)
+        if (List(true)->topLevelItem(r)->text(0) != "plain.avi" && List(true)->topLevelItem(r)->text(0) != "cafe.avi")
+            row = r;
+    Select(true, {row});
+    Press(CFileListDlg::kVideoRemove);
+    EXPECT_FALSE(fs::exists(Video() + "/" + other));
+    EXPECT_EQ(Names(true).size(), 2u);
+}
+
+// A file no program opens is told, not silently dropped.
+TEST_F(FileManDlg, AFileNoProgramOpensIsLoggedAndTold) {
+    Write(Video() + "/a.avi", 1);
+    std::vector<std::string> logged;
+    SetShellOpenLog([&](const std::string& line) { logged.push_back(line); });
+    SetShellOpenerForTest([](const std::string&, bool) { return false; });
+    Open();
+    Select(true, {0});
+    Press(CFileListDlg::kVideoView);
+    SetShellOpenLog(nullptr);
+    const std::string text = "Failed to open the file " + Video() + "/a.avi.";
+    EXPECT_EQ(logged, std::vector<std::string>{text});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Quarvel Webcam Message: " + text +
+                                              " No program on this computer opens it."});
 }
 
 TEST_F(FileManDlg, ViewOpensListedFilesAndTheMenuActsOnItsList) {

@@ -86,6 +86,26 @@ TEST_F(RM1125Dlg, LoadsTheRecordAndOkStoresTheControlsAndWritesTheFile) {
     EXPECT_EQ(saved.m_strHomeDir, "/srv/web");
 }
 
+// The rate box can be typed into: a typed item counts, any other text leaves the stored rate.
+TEST_F(RM1125Dlg, ATypedRateCountsOnlyWhenItIsAnItem) {
+    const struct {
+        const char* typed;
+        int stored;
+    } cases[] = {{"4", 4}, {"7", 2}, {"two", 2}, {"", 2}};
+    for (const auto& c : cases) {
+        Rm().m_nFps = 2;
+        Open();
+        auto* box = Control<QComboBox>(CRM1125Dlg::kFps);
+        ASSERT_TRUE(box->isEditable());
+        box->setCurrentIndex(2);  // chosen, then typed over
+        box->lineEdit()->clear();
+        QTest::keyClicks(box->lineEdit(), c.typed);
+        Press(CRM1125Dlg::kOk);
+        EXPECT_EQ(Rm().m_nFps, c.stored) << c.typed;
+        EXPECT_EQ(box->count(), 5) << "typing adds no item";
+    }
+}
+
 // A user must tell each cell's day and hour: Sun..Sat beside the rows, 0..23 above the columns, and
 // the group headings and the rate note the skin carries.
 TEST_F(RM1125Dlg, TheGridIsLabelledAndTheSkinTextsAreShown) {

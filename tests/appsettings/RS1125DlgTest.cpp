@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -6,6 +8,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -52,9 +56,18 @@ protected:
         qputenv("KELVANE_PROGRAM_DIR", dir.path().toUtf8());
     }
     void TearDown() override {
-        SetKeyFileOpenerForTest(nullptr);
+        SetKeyFileWrapperForTest(nullptr);
         qunsetenv("KELVANE_PROGRAM_DIR");
         SettingsTest::TearDown();
+    }
+    // The files whose names start with the key file's, the key file aside: what a write left behind.
+    std::vector<std::string> FilesBeside() const {
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(kSecurityKeyFileName) && name != kSecurityKeyFileName) left.push_back(name);
+        }
+        return left;
     }
     CRemoteMonitorData& Rm() { return store->m_sysData.m_remoteMonitor; }
     CRemoteCtrlData& Ctrl() { return store->m_sysData.m_remoteCtrl; }
@@ -276,7 +289,7 @@ TEST_F(RS1125Dlg, CreateKeyWritesTheFileAndTheRecordAndOkFollowsTheKeyBox) {
         Press(row.press);
         EXPECT_EQ(Rm().m_bHasKey, row.flagAfter);
         EXPECT_EQ(KeyBytes(Rm()), file.substr(11));
-        EXPECT_FALSE(QFile::exists(QString::fromStdString(KeyPath() + ".tmp")));
+        EXPECT_EQ(FilesBeside(), std::vector<std::string>{});
     }
 }
 
@@ -294,10 +307,9 @@ TEST_F(RS1125Dlg, AFailedKeyWriteChangesNeitherTheRecordNorTheFile) {
         {"open", true, false, false}, {"write", false, true, false}, {"close", false, false, true}};
     for (const Row& row : rows) {
         boxes.clear();
-        SetKeyFileOpenerForTest([row](const std::string& path,
-                                      std::string* error) -> std::unique_ptr<WritableFile> {
+        SetKeyFileWrapperForTest([row](std::unique_ptr<WritableFile> real) -> std::unique_ptr<WritableFile> {
             if (row.failOpen) return nullptr;
-            return std::make_unique<FailingFile>(OpenWritableFile(path, error), row.failWrite, row.failClose);
+            return std::make_unique<FailingFile>(std::move(real), row.failWrite, row.failClose);
         });
         Open();
         dlg->OnCreateKey();
@@ -309,8 +321,28 @@ TEST_F(RS1125Dlg, AFailedKeyWriteChangesNeitherTheRecordNorTheFile) {
         EXPECT_EQ(Rm().m_bHasKey, 0) << row.what;
         EXPECT_EQ(KeyBytes(Rm()), keyBefore) << row.what;
         EXPECT_EQ(ReadFile(KeyPath()), "the old key file") << row.what;
-        EXPECT_FALSE(QFile::exists(QString::fromStdString(KeyPath() + ".tmp"))) << row.what;
+        EXPECT_EQ(FilesBeside(), std::vector<std::string>{}) << row.what;
     }
+}
+
+// Links planted where a temporary key file could go: the key never goes through them, and the
+// files they point at stay as they were.
+TEST_F(RS1125Dlg, CreateKeyNeverWritesThroughALinkBesideTheKeyFile) {
+    const std::string victim = Path("victim.txt");
+    std::ofstream(victim) << "not a key";
+    for (const char* name : {"lookwright.key.tmp", "lookwright.key.tmp.000000", "lookwright.key.new"})
+        ASSERT_EQ(::symlink(victim.c_str(), (dir.path().toStdString() + "/" + name).c_str()), 0) << name;
+    boxes.clear();
+    Open();
+    dlg->OnCreateKey();
+    EXPECT_EQ(ReadFile(victim), "not a key");
+    const std::string file = ReadFile(KeyPath());
+    ASSERT_EQ(file.size(), 139u);
+    EXPECT_EQ(file.substr(11), KeyBytes(Rm()));
+    std::vector<std::string> left = FilesBeside();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"lookwright.key.new", "lookwright.key.tmp", "lookwright.key.tmp.000000"}))
+        << "the planted links stay, nothing else is left";
 }
 
 TEST_F(RS1125Dlg, AFailedSaveIsReportedAndKeepsTheDialogOpenAndTheRecords) {

@@ -124,6 +124,7 @@ TEST_P(RemotePeriods, LoadsTheRecordAndOkWritesItInMemoryOnly) {
     EXPECT_TRUE(Control<QRadioButton>(GetParam().inPeriods)->isChecked());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Monday 08:00-17:00", " 10:00-11:00"}));
     EXPECT_EQ(Selected(), 0);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(dlg->List()->columnWidth(c), 250) << c;
 
     Control<QCheckBox>(GetParam().enable)->click();
     for (int id : GetParam().permissions) EXPECT_TRUE(Control(id)->isEnabled()) << id;

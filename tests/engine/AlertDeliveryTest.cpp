@@ -1,7 +1,11 @@
-// Deliveries without a hub: remote names, the composed mail and set-up failures.
+// Deliveries without a hub: remote names, the composed mail, set-up failures and the exit's drain.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+
 #include "engine/alerts/Delivery.h"
+#include "engine/alerts/DeliveryWorker.h"
 #include "platform/net/Socket.h"
 
 namespace {
@@ -76,6 +80,55 @@ TEST(AlertDeliveryTest, NoServerListeningGivesTheConnectTextAndTheBoxText) {
     EXPECT_EQ(ftp.result, 0);
     EXPECT_EQ(ftp.text, "Log to the FTP server failed.");
     EXPECT_EQ(ftp.boxText, "");
+}
+
+// A mail job to `port` for `camera`.
+DeliveryJob MailTo(int port, const std::string& camera) {
+    DeliveryJob job;
+    job.settings.m_strSmtpServer = "127.0.0.1";
+    job.settings.m_nSmtpPort = port;
+    job.camera = camera;
+    return job;
+}
+
+// At exit the queued deliveries run to their end and their results come back on the caller's
+// thread, not through the sink, which may no longer reach anybody.
+TEST(AlertDeliveryTest, DrainCarriesOutTheQueueAndHandsBackEveryResult) {
+    int port;
+    {
+        SocketFd probe = ListenTcp("127.0.0.1", 0, 1);
+        port = LocalPort(probe.Get());
+    }
+    std::atomic<int> sunk{0};
+    DeliveryWorker worker([&](DeliveryResult) { ++sunk; });
+    worker.SetTimeouts(2000, 2000);
+    for (const char* camera : {"cam1", "cam2", "cam3"}) worker.Submit(MailTo(port, camera));
+    std::vector<std::string> done;
+    const auto left = worker.Drain(std::chrono::minutes(5), [&](const DeliveryResult& r) { done.push_back(r.camera); });
+    EXPECT_TRUE(left.empty());
+    const int viaSink = sunk;
+    EXPECT_EQ(done.size() + static_cast<size_t>(viaSink), 3u);
+    worker.Submit(MailTo(port, "late"));  // refused once drained
+}
+
+// A server that never answers holds the first job; the bound ends the wait and every job that did
+// not reach its server is named.
+TEST(AlertDeliveryTest, DrainNamesEveryDeliveryLeftWhenTheBoundEnds) {
+    SocketFd silent = ListenTcp("127.0.0.1", 0, 8);  // accepts, never greets
+    const int port = LocalPort(silent.Get());
+    DeliveryWorker worker([](DeliveryResult) {});
+    worker.SetTimeouts(2000, 60000);
+    for (const char* camera : {"cam1", "cam2"}) worker.Submit(MailTo(port, camera));
+    DeliveryJob ftp = MailTo(port, "cam3");
+    ftp.kind = DeliveryJob::Ftp;
+    worker.Submit(std::move(ftp));
+    std::vector<std::string> done;
+    const auto left = worker.Drain(std::chrono::milliseconds(300), [&](const DeliveryResult& r) { done.push_back(r.camera); });
+    std::vector<std::string> named;
+    for (const auto& job : left) named.push_back(job.camera + (job.kind == DeliveryJob::Mail ? " mail" : " ftp"));
+    EXPECT_TRUE(done.empty());
+    EXPECT_EQ(named, (std::vector<std::string>{"cam1 mail", "cam2 mail", "cam3 ftp"}));
+    silent = SocketFd();  // the held job ends when its server goes
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST_F(DeviceEnumeration, NoDeviceFailsAndSaysSoUnlessQuiet) {
         EXPECT_EQ(EnumerateCaptureDevices(table, c.quiet), -1);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(
-            err.find("messagebox: Quarvel Lookwright: Cannot find any camera device. Or the camera may be in "
+            err.find("messagebox: [warning: ok] Quarvel Lookwright: Cannot find any camera device. Or the camera may be in "
                      "use by other software.") != std::string::npos,
             c.shown)
             << err;

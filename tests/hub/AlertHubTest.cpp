@@ -415,7 +415,7 @@ TEST_F(AlertMailTest, AMailServerThatCannotBeReachedShowsItsBoxOnTheHubsThread) 
     ASSERT_TRUE(shown);
     EXPECT_EQ(
         boxes,
-        (std::vector<std::string>{"Quarvel Lookwright Message: Failed to connect with the SMTP server"}));
+        (std::vector<std::string>{"kelvane: Failed to connect with the SMTP server"}));
     EXPECT_TRUE(onHubThread);
     // A refused delivery used to leave no line at all.
     EXPECT_TRUE(WaitLong([&] { return Logged("Alert service - Email delivery for the camera - cam1 failed."); }));

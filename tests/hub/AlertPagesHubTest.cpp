@@ -187,7 +187,7 @@ TEST_F(EmailPageHub, ANonServerIsReportedAsNotReachable) {
     Type(page, CEmailAlertPage::kRecipient, "guard@example.test");
     Press(page, CEmailAlertPage::kTest);
     ASSERT_TRUE(WaitLong([&] { return boxes.size() == 2; }));
-    EXPECT_EQ(Box(0), "Quarvel Lookwright Message: Failed to connect with the SMTP server");
+    EXPECT_EQ(Box(0), "kelvane: Failed to connect with the SMTP server");
     EXPECT_EQ(Box(1), "Quarvel Webcam Message: Cannot connect to the SMTP Email Server!");
 }
 

@@ -149,7 +149,12 @@ TEST_F(CameraManager, DeleteDoesNothingWhenCancelledOrWithoutASelection) {
     ASSERT_NE(dlg, nullptr);
     Select(dlg, 0);
     setenv("KELVANE_AUTO_ANSWER", "cancel", 1);
+    testing::internal::CaptureStderr();
     Press(dlg, CSetDlgCamMan::kDelete);
+    const std::string asked = testing::internal::GetCapturedStderr();
+    EXPECT_NE(asked.find("messagebox: [question: ok cancel] kelvane: Do you want to delete this camera?\n"),
+              std::string::npos)
+        << asked;
     setenv("KELVANE_AUTO_ANSWER", "ok", 1);
     Select(dlg, -1);
     Press(dlg, CSetDlgCamMan::kDelete);

@@ -8,15 +8,18 @@
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "HubFixture.h"
+#include "camerasettings/AlertTypePage.h"
 #include "camerasettings/CamBasicPage.h"
 #include "camerasettings/CodecDlg.h"
 #include "camerasettings/MotionPage.h"
 #include "camerasettings/SetDlgCamEdit.h"
 #include "camerasettings/SetDlgCamMan.h"
+#include "camerasettings/SoundAlertPage.h"
 #include "camerasettings/VideoTextPage.h"
 #include "engine/TinyCamera.h"
 #include "ui/hub/HubMessages.h"
@@ -117,6 +120,37 @@ TEST_F(CameraSettingsHub, EachMenuEntryOpensItsTabForTheCurrentCamera) {
         ASSERT_TRUE(Closed()) << entry.key;
     }
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CameraSettingsHub, TheSoundTestLogsItsTryAndTellsWhenNothingPlayed) {
+    ConfigureTestCameras(1);
+    Start();
+    const struct {
+        const char* device;  // ALSA's default device
+        bool plays;
+    } cases[] = {{"pcm.!default { type null }\n", true},
+                 {"pcm.!default { type hw card 97 }\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        const fs::path conf = dir / "asound.conf";
+        std::ofstream(conf) << c.device;
+        setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+        boxes.clear();
+        Choose(32871);
+        CSetDlgCamEdit* dlg = Dialog();
+        ASSERT_NE(dlg, nullptr);
+        auto* alerts = dlg->findChild<CAlertTypePage*>();
+        ASSERT_NE(alerts, nullptr);
+        alerts->SelectAlertPage("sound");
+        Press(alerts->AlertPage("sound"), CSoundAlertPage::kTest);
+        unsetenv("ALSA_CONFIG_PATH");
+        const std::string line = "Test service - Play the computer alarm";
+        EXPECT_TRUE(Logged(c.plays ? line : line + " failed."));
+        EXPECT_EQ(boxes, c.plays ? std::vector<std::string>{}
+                                 : std::vector<std::string>{"Quarvel Webcam Message: Failed to fire the Sound alert."});
+        Press(dlg, CSetDlgCamEdit::kCancel);
+        ASSERT_TRUE(Closed());
+    }
 }
 
 TEST_F(CameraSettingsHub, TheManagersEditOpensTheRowsCameraAndShowsTheEditAfterwards) {

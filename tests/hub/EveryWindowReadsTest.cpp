@@ -1,6 +1,7 @@
 // Every window of the program as a person meets it, opened through the hub: no text cut by its
-// control, every list's header, row and selected row readable on the program's look, and no
-// skinned button without its picture.
+// control or covered by a neighbour or a group's frame, every text readable against the pixels
+// drawn under it, every list's header, row and selected row readable on the program's look, and
+// no skinned button without its picture.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,13 +11,30 @@
 #include <vector>
 
 #include "HubFixture.h"
+#include "camerasettings/CodecDlg.h"
 #include "camerasettings/SetDlgCamEdit.h"
+#include "camerasettings/VideoTextPage.h"
 #include "ui/hub/HubMessages.h"
 #include "engine/layout/LayoutTable.h"
 #include "ui/Readability.h"
+#include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/ResourceRegistry.h"
+#include "ui/toolkit/SkinButtonBase.h"
 
 namespace {
+
+// Faults of windows whose mends are under way elsewhere; an entry goes when its window is mended,
+// and a finding not listed fails.
+const KnownFault kKnownFaults[] = {
+    // The alert pages' heading over their skin (camera settings dialog).
+    {"camera settings, alerttype", "\"cam1 >>Alert Type >> Sound Alert\" (id_1448)"},
+    // Dark on dark in the codec chooser.
+    {"codec chooser", "\"Current Selected Codec:\""},
+};
+
+std::vector<std::string> Unknown(const std::string& window, std::vector<std::string> findings) {
+    return WithoutKnownFaults(kKnownFaults, window, std::move(findings));
+}
 
 class EveryWindow : public HubFixture {
 protected:
@@ -31,6 +49,9 @@ protected:
         EXPECT_EQ(ClippedTexts(window), std::vector<std::string>{}) << what;
         EXPECT_EQ(UnreadableLists(window), std::vector<std::string>{}) << what;
         EXPECT_EQ(MissingPictures(window), std::vector<std::string>{}) << what;
+        // On the pixels actually drawn: each text against what lies under it, and nothing over it.
+        EXPECT_EQ(Unknown(what, UnreadableTexts(window)), std::vector<std::string>{}) << what;
+        EXPECT_EQ(Unknown(what, OverlappedTexts(window)), std::vector<std::string>{}) << what;
         // Every picture, cursor and icon a window asked for so far, whether a button or not.
         EXPECT_EQ(CResourceRegistry::Instance().MissingResources(), std::vector<std::string>{}) << what;
     }
@@ -76,6 +97,21 @@ TEST_F(EveryWindow, EveryDialogReads) {
         settings->reject();
         QApplication::processEvents();
     }
+    // The codec chooser the video tab opens.
+    hub->SendMessage(UWM_CAMERA_BASIC_SETTING, 1, 0);
+    auto* settings = hub->findChild<CSetDlgCamEdit*>();
+    ASSERT_NE(settings, nullptr);
+    settings->SelectTab("text");
+    QApplication::processEvents();
+    QTest::mouseClick(FindControl<CSkinButtonBase>(settings->VideoTextPage(), CVideoTextPage::kSelectCodec),
+                      Qt::LeftButton);
+    QApplication::processEvents();
+    CVCCodecDlg* chooser = settings->VideoTextPage()->CodecChooser();
+    ASSERT_NE(chooser, nullptr);
+    Check(chooser, "codec chooser");
+    chooser->reject();
+    settings->reject();
+    QApplication::processEvents();
 }
 
 TEST_F(EveryWindow, EveryLayoutReads) {

@@ -209,6 +209,21 @@ TEST_F(HubRemoteMonitor, OpeningAsksToStopTheServiceAndCancelKeepsItRunning) {
     EXPECT_EQ(saved.m_sysData.m_remoteMonitor.m_bEnabled, 0);
 }
 
+// The view's buttons follow the service when the dialog closes, on Cancel too: here the service
+// was switched off (as the remote control can) while the dialog was open.
+TEST_F(HubRemoteMonitor, CancelStillBringsTheViewsButtonsUpToDate) {
+    auto startButton = [&] { return FindControl<QWidget>(hub->CurrentView(), 1013); };
+    ASSERT_NE(startButton(), nullptr);
+    ASSERT_TRUE(startButton()->isEnabled());
+    hub->SendMessage(UWM_REMOTE_MONITOR_SETTING);
+    auto* dlg = OpenDialog<CRM1125Dlg>();
+    ASSERT_NE(dlg, nullptr);
+    hub->m_store.m_sysData.m_remoteMonitor.m_bEnabled = 0;
+    Press(dlg, CRM1125Dlg::kCancel);
+    ASSERT_TRUE(WaitFor([&] { return OpenDialog<CRM1125Dlg>() == nullptr; }));
+    EXPECT_FALSE(startButton()->isEnabled());
+}
+
 TEST_F(HubRemoteMonitor, OkInAutomaticModeStartsTheCheckedHourAndTheSchedule) {
     struct tm when {};
     when.tm_year = 2026 - 1900;

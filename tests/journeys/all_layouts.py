@@ -10,7 +10,7 @@ CHOOSER = "Select the view mode"
 with Journey("all_layouts") as j:
     run = j.kelvane(cameras=4)
     j.display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
-    run.wait_message_box("The 4 new cameras have been added to the camera manager.")
+    run.wait_message_box("The 4 new cameras have been added to the camera manager.", "[information: ok]")
     j.display.gone("Welcome")
 
     j.step("opening the chooser from the view's view-mode button")
@@ -38,7 +38,7 @@ with Journey("all_layouts") as j:
     j.display.window(CHOOSER).click(*controls.CHOOSER_CLOSE_2251)
     j.display.gone(CHOOSER)
     run.main_window().click(*controls.MULTI_1024_EXIT_1943)
-    run.wait_message_box("kelvane: Would you exit Quarvel Pendravel 10.1 ?")
+    run.wait_message_box("kelvane: Would you exit Quarvel Pendravel 10.1 ?", "[question: ok cancel]")
     code = run.wait_exit(60)
     expect(code == 0, "kelvane ended with status %d" % code)
 

@@ -40,7 +40,7 @@ def logged(j, text):
 with Journey("camera_manager") as j:
     run = j.kelvane(cameras=2)
     j.display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
-    run.wait_message_box("have been added to the camera manager.")
+    run.wait_message_box("have been added to the camera manager.", "[information: ok]")
     j.display.gone("Welcome")
     main = run.main_window()
     live(main)
@@ -75,7 +75,7 @@ with Journey("camera_manager") as j:
     manager.click(*FIRST_ROW)
     j.display.key("End")  # the last row: the camera the view shows
     manager.click(*DELETE_1233)
-    run.wait_message_box("Do you want to delete this camera?")
+    run.wait_message_box("Do you want to delete this camera?", "[question: ok cancel]")
     manager.click(*CLOSE_1234)
     j.display.gone(MANAGER)
 

@@ -11,7 +11,7 @@ with Journey("first_start") as j:
     main = run.main_window()
     j.step("welcome dialog shown; adding all attached cameras")
     welcome.click(*controls.WELCOME_ADD_ALL_1091)
-    run.wait_message_box("The 4 new cameras have been added to the camera manager.")
+    run.wait_message_box("The 4 new cameras have been added to the camera manager.", "[information: ok]")
     j.display.gone("Welcome")
 
     j.step("waiting for live pictures in the view")
@@ -27,7 +27,7 @@ with Journey("first_start") as j:
 
     j.step("Exit")
     main.click(*controls.st("exit 1074"))
-    run.wait_message_box("kelvane: Would you exit Quarvel Pendravel 10.1 ?")
+    run.wait_message_box("kelvane: Would you exit Quarvel Pendravel 10.1 ?", "[question: ok cancel]")
     code = run.wait_exit(60)
     expect(code == 0, "kelvane ended with status %d" % code)
 

@@ -260,10 +260,14 @@ class Kelvane:
             return f.read()
 
     def message_boxes(self):
+        """Each box shown so far as "[<icon>: <buttons>] <title>: <text>"."""
         return [line[len("messagebox: "):] for line in self.stderr().splitlines() if line.startswith("messagebox: ")]
 
-    def wait_message_box(self, text, limit=30.0):
-        return wait_for("the message box %r" % text, lambda: any(text in m for m in self.message_boxes()), limit)
+    def wait_message_box(self, text, kind, limit=30.0):
+        """Waits for a box holding `text` with the icon and buttons `kind`, e.g. "[question: ok cancel]":
+        a box a person could not answer as the journey does is a fault, not a pass."""
+        return wait_for("the message box %s %r" % (kind, text),
+                        lambda: any(m.startswith(kind + " ") and text in m for m in self.message_boxes()), limit)
 
     def main_window(self, limit=60.0):
         return self.journey.display.window(MAIN_TITLE, limit)
@@ -273,7 +277,7 @@ class Kelvane:
         picture in the single view. The main window and the picture's rectangle in it."""
         display = self.journey.display
         display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
-        self.wait_message_box("have been added to the camera manager.")
+        self.wait_message_box("have been added to the camera manager.", "[information: ok]")
         display.gone("Welcome")
         main = self.main_window()
         pane = controls.inside(controls.ST["picture 1017"], controls.ST_VIEW)

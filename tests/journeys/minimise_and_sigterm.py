@@ -14,7 +14,7 @@ from harness import Journey, expect, wait_for
 with Journey("minimise_and_sigterm", desktop=True) as j:
     run = j.kelvane(cameras=1)
     j.display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
-    run.wait_message_box("have been added to the camera manager.")
+    run.wait_message_box("have been added to the camera manager.", "[information: ok]")
     j.display.gone("Welcome")
     main = run.main_window()
     pane = controls.inside(controls.ST["picture 1017"], controls.ST_VIEW)

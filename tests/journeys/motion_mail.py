@@ -50,7 +50,7 @@ with Journey("motion_mail") as j:
     try:
         run = j.kelvane(cameras=1)
         j.display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
-        run.wait_message_box("have been added to the camera manager.")
+        run.wait_message_box("have been added to the camera manager.", "[information: ok]")
         j.display.gone("Welcome")
         main = run.main_window()
 

@@ -39,7 +39,7 @@ with Journey("record_and_snapshot") as j:
 
     j.step("Exit")
     main.click(*controls.st("exit 1074"))
-    run.wait_message_box("kelvane: Would you exit Quarvel Pendravel 10.1 ?")
+    run.wait_message_box("kelvane: Would you exit Quarvel Pendravel 10.1 ?", "[question: ok cancel]")
     code = run.wait_exit(60)
     expect(code == 0, "kelvane ended with status %d" % code)
 

@@ -34,7 +34,7 @@ with Journey("remote_monitoring") as j:
     port = evidence.free_port()
     run = j.kelvane(cameras=1)
     j.display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
-    run.wait_message_box("have been added to the camera manager.")
+    run.wait_message_box("have been added to the camera manager.", "[information: ok]")
     j.display.gone("Welcome")
     main = run.main_window()
 

@@ -93,7 +93,7 @@ with Journey("viewer_connect") as j:
     j.step("kelvane publishes its camera on port %d" % port)
     run = j.kelvane(cameras=1)
     j.display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
-    run.wait_message_box("have been added to the camera manager.")
+    run.wait_message_box("have been added to the camera manager.", "[information: ok]")
     j.display.gone("Welcome")
     station = run.main_window()
     menu = j.display.popup(lambda: station.click(*controls.st("system menu 1073")))

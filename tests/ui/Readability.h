@@ -2,9 +2,19 @@
 // Checks that what a window shows can be read: texts that fit their controls, and the contrast of
 // text against what it stands on.
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTreeView>
 #include <QWidget>
 #include <algorithm>
@@ -105,4 +115,150 @@ inline std::vector<std::string> MissingPictures(QWidget* window) {
         if (b->isVisibleTo(window) && b->PicturesGiven() && b->ShownPictureId() == 0)
             missing.push_back(b->objectName().toStdString());
     return missing;
+}
+
+// Where `w` draws its text, in its own coordinates; empty when it shows none. Labels place it by
+// their alignment, check boxes and radio buttons beside their mark, push buttons in the middle.
+inline QRect TextRect(QWidget* w) {
+    QString text;
+    QRect area = w->rect();
+    Qt::Alignment align = Qt::AlignCenter;
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        text = label->text();
+        area = label->contentsRect();
+        align = label->alignment();
+        if (label->wordWrap()) return text.isEmpty() ? QRect() : area;
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        text = button->text();
+        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(w);
+            option.text = text;
+            const bool radio = qobject_cast<QRadioButton*>(w) != nullptr;
+            area = w->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents,
+                                              &option, w);
+            align = Qt::AlignLeft | Qt::AlignVCenter;
+        }
+    }
+    text = text.trimmed();
+    if (text.isEmpty() || text.startsWith('<')) return QRect();  // rich text lays itself out
+    QSize size = w->fontMetrics().size(Qt::TextShowMnemonic, text);
+    size = size.boundedTo(area.size());
+    return QStyle::alignedRect(w->layoutDirection(), align, size, area);
+}
+
+// What of `w` must stay uncovered: its text, and the mark of a check box or radio button.
+inline QRect ShownRect(QWidget* w) {
+    QRect shown = TextRect(w);
+    const bool radio = qobject_cast<QRadioButton*>(w) != nullptr;
+    if (shown.isEmpty() || (!radio && !qobject_cast<QCheckBox*>(w))) return shown;
+    QStyleOptionButton option;
+    option.initFrom(w);
+    return shown.united(w->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, w));
+}
+
+namespace readability_detail {
+// The controls of `window` that are shown, in the order they are painted (a widget before its
+// children, a sibling before the later ones).
+inline void PaintOrder(QWidget* w, QWidget* window, std::vector<QWidget*>& out) {
+    for (QObject* child : w->children()) {
+        auto* c = qobject_cast<QWidget*>(child);
+        if (!c || c->isWindow() || !c->isVisibleTo(window)) continue;
+        out.push_back(c);
+        PaintOrder(c, window, out);
+    }
+}
+// A control that covers all of its rectangle when painted.
+inline bool Opaque(QWidget* w) {
+    return w->autoFillBackground() || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+           qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+           qobject_cast<QPushButton*>(w) || w->inherits("CSkinButtonBase");
+}
+inline std::string Describe(QWidget* w) {
+    std::string text;
+    if (auto* label = qobject_cast<QLabel*>(w)) text = label->text().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) text = button->text().toStdString();
+    const std::string name = w->objectName().toStdString();
+    return "\"" + text + "\"" + (name.empty() ? std::string() : " (" + name + ")");
+}
+// The lines of a group box's frame and its title, in window coordinates.
+inline std::vector<QRect> FrameBand(QGroupBox* group, QWidget* window) {
+    const QRect r(group->mapTo(window, QPoint(0, 0)), group->size());
+    const int title = group->title().isEmpty() ? 3 : group->fontMetrics().height() + 2;
+    return {QRect(r.left(), r.top(), r.width(), title), QRect(r.left(), r.top(), 3, r.height()),
+            QRect(r.right() - 2, r.top(), 3, r.height()), QRect(r.left(), r.bottom() - 2, r.width(), 3)};
+}
+}  // namespace readability_detail
+
+// The texts (with the marks of check boxes and radio buttons) of `window` that something else is
+// drawn over: a later neighbour that covers them, a later neighbour's text that runs into them, or
+// the frame or title of a group box. Each entry names the text and what cuts it.
+inline std::vector<std::string> OverlappedTexts(QWidget* window) {
+    using namespace readability_detail;
+    std::vector<QWidget*> order;
+    PaintOrder(window, window, order);
+    std::vector<std::string> cut;
+    const auto inWindow = [window](QWidget* w, QRect r) { return r.translated(w->mapTo(window, QPoint(0, 0))); };
+    for (size_t a = 0; a < order.size(); ++a) {
+        QWidget* A = order[a];
+        const QRect text = ShownRect(A);
+        if (text.isEmpty() || (!qobject_cast<QLabel*>(A) && !qobject_cast<QAbstractButton*>(A))) continue;
+        const QRect textIn = inWindow(A, text);
+        for (size_t b = 0; b < order.size(); ++b) {
+            QWidget* B = order[b];
+            if (B == A || A->isAncestorOf(B) || B->isAncestorOf(A)) continue;
+            if (auto* group = qobject_cast<QGroupBox*>(B)) {
+                for (const QRect& line : FrameBand(group, window))
+                    if (line.intersects(textIn)) {
+                        cut.push_back(Describe(A) + " cut by the frame of group \"" + group->title().toStdString() + "\"");
+                        break;
+                    }
+                continue;
+            }
+            if (b < a) continue;  // drawn under A
+            const QRect over = Opaque(B) ? inWindow(B, B->rect()) : inWindow(B, TextRect(B));
+            if (!over.isEmpty() && over.intersects(textIn)) cut.push_back(Describe(A) + " covered by " + Describe(B));
+        }
+    }
+    return cut;
+}
+
+// The texts of `window`'s shown, enabled labels, check boxes, radio buttons and push buttons that
+// read below 4.5:1 against the pixels actually drawn under them in the whole window's picture.
+inline std::vector<std::string> UnreadableTexts(QWidget* window) {
+    const QImage picture = window->grab().toImage();
+    const qreal scale = picture.devicePixelRatio();
+    std::vector<std::string> bad;
+    std::vector<QWidget*> order;
+    readability_detail::PaintOrder(window, window, order);
+    for (QWidget* w : order) {
+        if (!w->isEnabled() || (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w))) continue;
+        const QRect text = TextRect(w);
+        if (text.isEmpty()) continue;
+        const QRect r = text.translated(w->mapTo(window, QPoint(0, 0)));
+        const QRect px(QPoint(qRound(r.left() * scale), qRound(r.top() * scale)), r.size() * scale);
+        const double contrast = TextContrast(picture.copy(px.intersected(picture.rect())));
+        if (contrast < 4.5)
+            bad.push_back(readability_detail::Describe(w) + ": " + std::to_string(contrast).substr(0, 4) + ":1");
+    }
+    return bad;
+}
+
+// A fault of a window whose mend is under way elsewhere: the window and the start of the finding.
+struct KnownFault {
+    const char* window;
+    const char* finding;
+};
+
+// `findings` of `window` without its known faults.
+template <size_t N>
+std::vector<std::string> WithoutKnownFaults(const KnownFault (&known)[N], const std::string& window,
+                                            std::vector<std::string> findings) {
+    std::erase_if(findings, [&](const std::string& f) {
+        for (const KnownFault& k : known)
+            if (window == k.window && f.starts_with(k.finding)) return true;
+        return false;
+    });
+    return findings;
 }

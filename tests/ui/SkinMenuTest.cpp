@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -218,4 +220,15 @@ TEST_F(SkinMenus, PaintPutsTheSelectedItemOnTheSelectionPictureBesideTheBand) {
         for (int x = 1; x < menu->BandWidth(); ++x) text |= qGray(shot.pixel(x, y)) < 60;
     EXPECT_TRUE(text);
 }
+// The menu reads in the face every other window uses, not in a substitute for a missing one.
+TEST(SkinMenuTest, ItemsAndBandUseTheProgramsFace) {
+    UiApp();
+    CSkinMenu menu(nullptr);
+    FillSystemMenu(menu);
+    const QString face = QFontInfo(QApplication::font()).family();
+    EXPECT_EQ(QFontInfo(menu.ItemFont()).family(), face);
+    EXPECT_EQ(QFontInfo(menu.BandFont()).family(), face);
+    EXPECT_FALSE(QFontInfo(menu.ItemFont()).family().contains("Serif"));
+}
+
 }  // namespace

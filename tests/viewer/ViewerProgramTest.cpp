@@ -74,7 +74,7 @@ TEST_F(ViewerProgramTest, MissingShapeFileEndsWithAMessageAndSavesNothing) {
     ASSERT_TRUE(run.Started());
     EXPECT_EQ(run.Wait(std::chrono::seconds(30)), 0);
     EXPECT_NE(run.Stderr().find(
-                  "messagebox: Quarvel Lookwright Remote Client Message: Cannot find the system file:" +
+                  "messagebox: [information: ok] Quarvel Lookwright Remote Client Message: Cannot find the system file:" +
                   (Dir() / "LongStf.dat").string() + ".Please check it or run the setup program again."),
               std::string::npos)
         << run.Stderr();

@@ -63,24 +63,43 @@ namespace {
 using namespace kelview;
 using namespace kelview_test;
 
-class ViewerWindowsRead : public ViewerHubFixture {};
+// Faults of windows whose mends are under way elsewhere; an entry goes when its window is mended,
+// and a finding not listed fails.
+const KnownFault kKnownFaults[] = {
+    {"", ""},  // keeps the table valid when empty
+};
 
-// Every kelview window on the programs' look: no text cut by its control, every list readable.
+class ViewerWindowsRead : public ViewerHubFixture {
+protected:
+    // The texts of `window` that are covered or read poorly on the pixels drawn.
+    static void ExpectReadable(QWidget* window, const std::string& what) {
+        EXPECT_EQ(WithoutKnownFaults(kKnownFaults, what, UnreadableTexts(window)), std::vector<std::string>{})
+            << what;
+        EXPECT_EQ(WithoutKnownFaults(kKnownFaults, what, OverlappedTexts(window)), std::vector<std::string>{})
+            << what;
+    }
+};
+
+// Every kelview window on the programs' look: no text cut by its control or covered, every text
+// and list readable.
 TEST_F(ViewerWindowsRead, NoTextIsCutAndEveryListReads) {
     auto hub = Hub("127.0.0.1", m_server.Port());
     for (int n : {1, 14, 2, 3, 4, 5, 12, 6, 8, 9, 13}) {
         ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, n), 0) << n;
         EXPECT_EQ(ClippedTexts(hub.get()), std::vector<std::string>{}) << hub->Layout().key;
+        ExpectReadable(hub.get(), std::string("layout ") + hub->Layout().key);
     }
     CSetDlgGen settings(hub->Store());
     settings.show();
     for (const char* tab : {"basic", "file", "cycle"}) {
         settings.SelectTab(tab);
         EXPECT_EQ(ClippedTexts(&settings), std::vector<std::string>{}) << tab;
+        ExpectReadable(&settings, std::string("settings, ") + tab);
     }
     CSelectViewDlg chooser([](uint32_t, uint64_t, int64_t) { return 0; });
     chooser.show();
     EXPECT_EQ(ClippedTexts(&chooser), std::vector<std::string>{});
+    ExpectReadable(&chooser, "view-mode chooser");
     const kelview::CGeneralData& g = hub->Store().m_sysData.m_General;
     for (const char* name : {"1-20261212-101500.avi", "2-20261212-101501.avi"})
         std::ofstream(g.m_strVideoFolder + "/" + name) << "x";
@@ -88,6 +107,7 @@ TEST_F(ViewerWindowsRead, NoTextIsCutAndEveryListReads) {
     files.show();
     EXPECT_EQ(ClippedTexts(&files), std::vector<std::string>{});
     EXPECT_EQ(UnreadableLists(&files), std::vector<std::string>{});
+    ExpectReadable(&files, "file manager");
     // Every picture, cursor and icon these windows asked for is in kelview's or the shared table.
     EXPECT_EQ(CResourceRegistry::Instance().MissingResources(), std::vector<std::string>{});
     hub->SendMessage(UWM_EXIT_APP, 0, 1);

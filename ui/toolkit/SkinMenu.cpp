@@ -1,5 +1,6 @@
 #include "ui/toolkit/SkinMenu.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -21,9 +22,9 @@ const QColor kGrayedBack(192, 230, 238);
 const QColor kGrayText(0x6D, 0x6D, 0x6D);
 const QColor kShadow(0xA0, 0xA0, 0xA0);
 
-QFont MenuFont(const char* family, int pixelSize) {
-    QFont f;
-    f.setFamilies({QString::fromLatin1(family)});  // the font mapper substitutes a missing face
+// The program's own face at the menu's size, so the menu reads like every other window.
+QFont MenuFont(int pixelSize) {
+    QFont f = QApplication::font();
     f.setPixelSize(pixelSize);
     f.setWeight(QFont::Normal);
     return f;
@@ -32,8 +33,8 @@ QFont MenuFont(const char* family, int pixelSize) {
 
 CSkinMenu::CSkinMenu(QWidget* owner)
     : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint),
-      m_menuFont(MenuFont("SimSun", 12)),
-      m_bandFont(MenuFont("Arial", 15)) {
+      m_menuFont(MenuFont(12)),
+      m_bandFont(MenuFont(15)) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 }

@@ -42,6 +42,9 @@ public:
     bool IsItemChecked(int commandId) const;
 
     int BandWidth() const { return m_bandWidth; }
+    // The faces the items and the band are drawn in: the program's own, at the menu's sizes.
+    const QFont& ItemFont() const { return m_menuFont; }
+    const QFont& BandFont() const { return m_bandFont; }
     int TotalHeight() const { return m_totalHeight; }
     int ItemHeight(int position) const;
     // The item's row in the menu's own coordinates, band included.
