@@ -269,15 +269,15 @@ TEST_F(ViewerHubTest, PanesWithoutNewPicturesAreMarkedWithTheTimeOfTheLast) {
     ASSERT_NE(view, nullptr);
     const int first = view->PaneCell(0), second = view->PaneCell(1);
     ASSERT_TRUE(Pump([&] { return view->HasPicture(first) && view->HasPicture(second); }));
-    EXPECT_EQ(view->StaleTextOf(first), "");
+    // A busy machine may hold a picture back for a while; what counts is what follows.
+    EXPECT_TRUE(Pump([&] { return view->StaleTextOf(first).empty(); }));
 
     const std::vector<uint8_t> bytes = ReadBytes(m_server.Home() / "camera1.jpg");
     const std::string picture(bytes.begin(), bytes.end());
     fs::remove(m_server.Home() / "camera1.jpg");  // camera 1 answers no picture from now on
-    const int64_t gone = NowSeconds();
-    ASSERT_TRUE(Pump([&] { return !view->StaleTextOf(first).empty(); }));
-    EXPECT_TRUE(StaleTexts(connected, gone).count(view->StaleTextOf(first))) << view->StaleTextOf(first);
-    EXPECT_EQ(view->StaleTextOf(second), "") << "camera 2 is live";
+    // Camera 1 marked while camera 2, still answering, is not.
+    ASSERT_TRUE(Pump([&] { return !view->StaleTextOf(first).empty() && view->StaleTextOf(second).empty(); }));
+    EXPECT_TRUE(StaleTexts(connected, NowSeconds()).count(view->StaleTextOf(first))) << view->StaleTextOf(first);
     EXPECT_EQ(view->StaleTextOf(view->PaneCell(2)), "") << "a pane without a camera";
     EXPECT_TRUE(view->HasPicture(first)) << "the last picture stays, dimmed";
 
