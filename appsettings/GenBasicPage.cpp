@@ -1,6 +1,5 @@
 #include "appsettings/GenBasicPage.h"
 
-#include <QCheckBox>
 #include <QPainter>
 
 #include "appsettings/ControlPlates.h"
@@ -9,13 +8,8 @@
 
 CGenBasicPage::CGenBasicPage(std::function<void()> changed, QWidget* parent)
     : CAnchorDialog(kTemplateId, parent) {
-    struct Row {
-        int id;
-        const char* text;
-        int32_t CGeneralData::*field;
-        bool shown;
-    };
-    const Row rows[] = {
+    using Row = SwitchBoxes<CGeneralData>::Row;
+    const std::vector<Row> rows = {
         {1324, "Start on windows startup", &CGeneralData::m_bStartWithWindows, true},
         {1325, "Minimize on startup", &CGeneralData::m_bMinimizeOnStart, true},
         {1326, "Show notification dialog(Lower-Right corner)", &CGeneralData::m_bShowNotification, false},
@@ -29,31 +23,16 @@ CGenBasicPage::CGenBasicPage(std::function<void()> changed, QWidget* parent)
     };
     m_skin.LoadFromResource(kSkinId);
     if (!m_skin.IsEmpty()) resize(m_skin.GetSizeInPixels());
-    int y = 40;
-    for (const Row& row : rows) {
-        auto* check = new QCheckBox(row.text, this);
-        SetControlId(check, row.id);
-        check->setAttribute(Qt::WA_TranslucentBackground);
-        if (row.shown) {
-            check->setGeometry(30, y, 520, 22);
-            y += 36;
-        } else {
-            check->hide();
-        }
-        connect(check, &QCheckBox::clicked, this, [changed] {
-            if (changed) changed();
-        });
-        m_boxes.push_back({check, row.field});
-    }
+    m_switches.Build(this, rows, 40, 36, std::move(changed));
     UseLightText(this);
 }
 
 void CGenBasicPage::Load(const CGeneralData& general) {
-    for (const Box& box : m_boxes) box.check->setChecked(general.*box.field != 0);
+    m_switches.Load(general);
 }
 
 void CGenBasicPage::Save(CGeneralData& general) const {
-    for (const Box& box : m_boxes) general.*box.field = box.check->isChecked() ? 1 : 0;
+    m_switches.Save(general);
 }
 
 void CGenBasicPage::paintEvent(QPaintEvent*) {

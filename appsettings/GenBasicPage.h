@@ -3,11 +3,11 @@
 #include <functional>
 #include <vector>
 
+#include "appsettings/SwitchBoxes.h"
+#include "core/GeneralData.h"
 #include "ui/toolkit/AnchorDialog.h"
 #include "ui/toolkit/JpegPicture.h"
 
-class CGeneralData;
-class QCheckBox;
 
 // The "basic" page of the general settings: start-up, tray and log switches, one check box each.
 // Two of them are hidden but still loaded and saved. UI thread.
@@ -27,10 +27,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Box {
-        QCheckBox* check;
-        int32_t CGeneralData::*field;
-    };
-    std::vector<Box> m_boxes;
+    SwitchBoxes<CGeneralData> m_switches;
     CJpegPicture m_skin;
 };

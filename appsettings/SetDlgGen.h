@@ -1,74 +1,46 @@
 #pragma once
-#include <QDialog>
 #include <string>
 
+#include "appsettings/SetDlgGenBase.h"
 #include "core/GeneralData.h"
-#include "ui/toolkit/JpegPicture.h"
 
 class CGenBasicPage;
 class CGenCyclePage;
 class CGenFilePage;
-class CSkinImageHandButton;
-class CSkinStateHandButton;
 class CSysDataStore;
 
-// The general settings (template 388): three pages behind the tabs "basic", "file" and "cycle",
-// edited in the settings store's general record. Apply and OK take the pages into the record,
-// follow the start-with-Windows switch with the autostart entry and write SysData.dat; Default puts
-// the defaults in and writes them; Cancel puts back the record as it was at opening or at the last
+// The general settings: three pages behind the tabs "basic", "file" and "cycle", edited in the
+// settings store's general record. Apply and OK take the pages into the record, follow the
+// start-with-Windows switch with the autostart entry and write SysData.dat; Default puts the
+// defaults in and writes them; Cancel puts back the record as it was at opening or at the last
 // Apply. A failed write is reported and keeps the dialog open. UI thread.
-class CSetDlgGen : public QDialog {
+class CSetDlgGen : public CSetDlgGenBase {
     Q_OBJECT
 public:
-    static constexpr int kTemplateId = 388;
     static constexpr int kSkinId = 450;
-    enum ControlIdNumber {
-        kTabBasic = 1360,
-        kTabCycle = 1361,
-        kTabFile = 1362,
-        kApply = 1363,
-        kDefault = 1364,
-        kPageFrame = 1365,
-        kOk = 1,
-        kCancel = 2,
-    };
 
     CSetDlgGen(CSysDataStore& store, QWidget* parent = nullptr);
     ~CSetDlgGen() override;
 
-    const std::string& TabKey() const { return m_tabKey; }
     CGenBasicPage* BasicPage() const { return m_basic; }
     CGenFilePage* FilePage() const { return m_file; }
     CGenCyclePage* CyclePage() const { return m_cycle; }
 
-    void SelectTab(const std::string& key);
     void OnApply();
-    void OnDefault();
-    void OnOK();
+    void OnDefault() override;
+    void OnOK() override;
     void reject() override;  // Cancel and the close box
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
-    void CreatePages();
+    void ApplyPressed() override { OnApply(); }
     void LoadControls();
     void SaveControls();
-    void UpdateAutorun();
-    void SwitchPage();
-    void UpdateTabStates();
-    void OnPageChanged();
     // SaveControls, the autostart entry and the file; the kept copy follows only a written file.
     bool Commit();
 
     CSysDataStore& m_store;
-    std::string m_tabKey = "basic";
     CGeneralData m_kept;
     CGenBasicPage* m_basic = nullptr;
     CGenFilePage* m_file = nullptr;
     CGenCyclePage* m_cycle = nullptr;
-    CSkinStateHandButton* m_tabs[3] = {};  // basic, file, cycle
-    CSkinImageHandButton* m_apply = nullptr;
-    QRect m_pageFrame;
-    CJpegPicture m_skin;
 };

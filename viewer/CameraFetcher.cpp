@@ -48,8 +48,11 @@ void CameraFetcher::Run(int camera, std::string entry, FetchResult job) {
     pthread_setname_np(pthread_self(), name.c_str());
     std::optional<std::string> body = FetchPicture(entry, m_options);
     if (body && !body->empty()) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(body->data());
         JpegDecoder decoder;
-        job.ok = decoder.Decode(reinterpret_cast<const uint8_t*>(body->data()), body->size(), job.picture);
+        int width = 0, height = 0;
+        job.ok = decoder.ReadSize(bytes, body->size(), width, height) && width <= kMaxPictureWidth &&
+                 height <= kMaxPictureHeight && decoder.Decode(bytes, body->size(), job.picture);
     }
     if (!m_stop.load()) m_deliver(std::move(job));
     m_slots[camera].running.store(false);

@@ -28,6 +28,9 @@ struct FetchResult {
 class CameraFetcher {
 public:
     static constexpr int kCameras = 16;
+    // The largest picture a station publishes (its largest snapshot size); a larger one is refused
+    // from its header, before anything is decoded.
+    static constexpr int kMaxPictureWidth = 640, kMaxPictureHeight = 480;
     using Deliver = std::function<void(FetchResult)>;
 
     CameraFetcher(Deliver deliver, FetchOptions options = {});

@@ -74,18 +74,19 @@ CameraListAnswer ParseCameraList(const std::string& answer, const ServerLogin& s
 
 namespace kelview {
 
-int RequestCameraList(const ServerLogin& server, std::vector<std::string>& entries, int timeoutMs) {
-    static const char* kTitle = "Lookwright Remote Client";
+CameraListReply FetchCameraList(const ServerLogin& server, int timeoutMs, const std::atomic<bool>* stop) {
     HttpGetOptions options;
     options.allowHttp09 = true;
     options.connectTimeoutMs = timeoutMs;
     options.totalTimeoutMs = timeoutMs;
+    options.stop = stop;
     const HttpGetResult got = HttpGet(CameraListUrl(server), options);
+    CameraListReply reply;
+    if (stop && stop->load()) return reply;
     if (!got.ok) {
-        MessageBox(kTitle, "Cannot connect with the remote Lookwright:" + server.address +
-                               " Port:" + server.port +
-                               ".Please ensure the remote monitor service of the Lookwright is running.");
-        return -1;
+        reply.message = "Cannot connect with the remote Lookwright:" + server.address + " Port:" + server.port +
+                        ".Please ensure the remote monitor service of the Lookwright is running.";
+        return reply;
     }
     // Lines are joined with nothing between them.
     std::string answer;
@@ -93,11 +94,20 @@ int RequestCameraList(const ServerLogin& server, std::vector<std::string>& entri
         if (c != '\r' && c != '\n') answer += c;
     CameraListAnswer parsed = ParseCameraList(answer, server);
     if (parsed.kind == CameraListAnswer::Kind::Refused) {
-        MessageBox(kTitle, answer);
-        return -1;
+        reply.message = answer;
+        return reply;
     }
-    if (parsed.kind == CameraListAnswer::Kind::List) entries = std::move(parsed.entries);
-    return 0;
+    reply.result = 0;
+    reply.list = parsed.kind == CameraListAnswer::Kind::List;
+    reply.entries = std::move(parsed.entries);
+    return reply;
+}
+
+int RequestCameraList(const ServerLogin& server, std::vector<std::string>& entries, int timeoutMs) {
+    CameraListReply reply = FetchCameraList(server, timeoutMs);
+    if (!reply.message.empty()) MessageBox(kCameraListBoxTitle, reply.message);
+    if (reply.list) entries = std::move(reply.entries);
+    return reply.result;
 }
 
 }  // namespace kelview

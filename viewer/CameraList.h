@@ -39,12 +39,30 @@ CameraListAnswer ParseCameraList(const std::string& answer, const ServerLogin& s
 
 }  // namespace kelview
 
+#include <atomic>
+
 namespace kelview {
 
+// The title of the boxes that tell why the list could not be had.
+constexpr const char* kCameraListBoxTitle = "Lookwright Remote Client";
+
+// What a camera-list request came back with.
+struct CameraListReply {
+    int result = -1;            // 0: the exchange completed; -1: it failed, was refused or stopped
+    bool list = false;          // `entries` replaces the list
+    std::vector<std::string> entries;
+    std::string message;        // what the user is to be told; empty: nothing
+};
+
 // Asks the server for its camera list over HTTP (an answer without a header is taken as the body)
-// with 5 s time-outs, and on a list replaces `entries`. 0 when the exchange completed, -1 when it
-// failed or the server refused; either failure is shown to the user and leaves `entries` alone.
-// Blocks the calling thread for the exchange.
+// with the given time-outs. Shows nothing; any thread. A set `stop` ends the exchange early, with
+// -1 and no message.
+CameraListReply FetchCameraList(const ServerLogin& server, int timeoutMs = 5000,
+                                const std::atomic<bool>* stop = nullptr);
+
+// The same, then shows the message and on a list replaces `entries`. 0 when the exchange
+// completed, -1 when it failed or the server refused (`entries` left alone). Blocks the calling
+// thread for the exchange.
 int RequestCameraList(const ServerLogin& server, std::vector<std::string>& entries, int timeoutMs = 5000);
 
 }  // namespace kelview

@@ -1,24 +1,10 @@
 #include "viewer/GUITab34VH.h"
 
 #include "ui/toolkit/SkinImageHandButton.h"
+#include "ui/views/StripLayout.h"
 
 namespace kelview {
 namespace {
-enum Layout { k4h, k4v, k3h, k3v };
-
-Layout LayoutOf(int layoutId) {
-    switch (layoutId) {
-        case 638:
-            return k4h;
-        case 639:
-            return k4v;
-        case 637:
-            return k3v;
-        default:
-            return k3h;
-    }
-}
-
 struct Pictures {
     int normal, pressed, hover, disabled;
 };
@@ -53,7 +39,7 @@ const Bar kBar[] = {
     {1529,
      {{176, 163, 35, 16}, {52, 526, 40, 25}, {93, 288, 37, 21}, {53, 438, 40, 20}},
      {{729, 730, 730, 865}, {726, 728, 728, 873}, {747, 748, 748, 871}, {739, 740, 740, 874}},
-     "View the previous camera"},
+     "View the previous camera"},  // the tooltips follow the layout's commands
     {1528,
      {{101, 163, 40, 16}, {127, 526, 35, 25}, {168, 288, 35, 21}, {128, 438, 35, 20}},
      {{731, 727, 727, 864}, {724, 725, 725, 872}, {749, 750, 750, 863}, {741, 742, 742, 875}},
@@ -107,7 +93,7 @@ const int kViewNumber[4] = {5, 4, 3, 2};
 CGUITab34VH::CGUITab34VH(Send send, ViewerState* state, const SlotMap* slotMap, int layoutId, QSize size,
                          QWidget* parent)
     : CPaneViewBase(std::move(send), state, slotMap, false, layoutId, size, parent) {
-    const Layout l = LayoutOf(layoutId);
+    const Strip l = StripOf(layoutId);
     const bool four = l == k4h || l == k4v;
     const PaneRow& row = kPanes[l];
     std::vector<PanePlace> panes;

@@ -101,9 +101,9 @@ CGUITabMult::CGUITabMult(Send send, ViewerState* state, const SlotMap* slotMap, 
         const QRect narrow(one ? arrow40 : arrow35, one ? QSize(40, 25) : QSize(35, 25));
         const QPoint cycle = large ? QPoint(240, 720) : QPoint(190, 548);
         bar.push_back({1947, wide, one ? 856 : 854, one ? 857 : 855, one ? 857 : 855, one ? 861 : 860,
-                       one ? "View the next camera" : "View the previous camera", UWM_NEXT_CAMERA, 0});
+                       "View the next camera", UWM_NEXT_CAMERA, 0});
         bar.push_back({1950, narrow, one ? 854 : 856, one ? 855 : 857, one ? 855 : 857, one ? 860 : 861,
-                       one ? "View the previous camera" : "View the next camera", UWM_PREV_CAMERA, 0});
+                       "View the previous camera", UWM_PREV_CAMERA, 0});
         bar.push_back({1948, QRect(cycle, QSize(35, 25)), 858, 858, 858, 0, "Start cycling", 0, 0});
         bar.push_back({1949, QRect(cycle, QSize(35, 25)), 859, 859, 859, 0, "Stop cycling", 0, 0});
         SetCycleButtons(1948, 1949, 1947, 1950);

@@ -9,6 +9,7 @@
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "ui/toolkit/SkinMenu.h"
 #include "viewer/ConnectionMenus.h"
+#include "viewer/StaleMark.h"
 
 namespace kelview {
 namespace {
@@ -203,7 +204,19 @@ void CGUITabST::ShowPicture(int cell, const QImage& picture) {
 
 void CGUITabST::ClearPicture() {
     m_picture = QImage();
+    m_staleSince = -1;
     update();
+}
+
+void CGUITabST::SetStale(int64_t since) {
+    const int64_t mark = since < 0 ? -1 : since;
+    if (mark == m_staleSince) return;
+    m_staleSince = mark;
+    update();
+}
+
+std::string CGUITabST::StaleText() const {
+    return m_staleSince < 0 ? std::string() : kelview::StaleText(m_staleSince);
 }
 
 void CGUITabST::SelectFrame(int cell) {
@@ -302,6 +315,9 @@ void CGUITabST::paintEvent(QPaintEvent*) {
     // The skin continues the main window's, which places the view at (30, 13).
     if (background.LoadFromResource(m_layoutId)) painter.drawImage(QPoint(-30, -13), background.Image());
     if (!m_picture.isNull() && m_pictureCell != 0) painter.drawImage(CellRect(m_pictureCell), m_picture);
+    if (m_staleSince >= 0)
+        DrawStaleMark(painter, CellRect(m_picture.isNull() || m_pictureCell == 0 ? m_cell : m_pictureCell),
+                      m_staleSince);
     if (!m_countdown.empty()) {
         // (18, 26) is the text's top left corner, white on black.
         const QString text = QString::fromStdString(m_countdown);

@@ -34,8 +34,13 @@ public:
     int CurrentCell() const { return m_cell; }
     // Shows `picture` in cell `cell` (the cell current when the fetch started), painted at once.
     void ShowPicture(int cell, const QImage& picture);
-    // Forgets the picture (disconnected).
+    // Forgets the picture and its stale mark (disconnected).
     void ClearPicture();
+    // Marks the picture as not live since `since` (seconds since 1970), drawn dimmed with that
+    // time; a negative `since` takes the mark away.
+    void SetStale(int64_t since);
+    // The text of the stale mark; empty while the picture is live.
+    std::string StaleText() const;
     std::string CountdownText() const { return m_countdown; }
     // The popup menu the menu button opens now (connected or not).
     CSkinMenu* CurrentMenu() const;
@@ -64,6 +69,7 @@ private:
     CSkinMenu* m_connectedMenu;
     QImage m_picture;
     int m_pictureCell = 0;
+    int64_t m_staleSince = -1;
     std::string m_countdown;
 };
 

@@ -52,13 +52,8 @@ void CGenBasicPage::SetCodecPickerForTest(CodecPicker picker) {
 
 CGenBasicPage::CGenBasicPage(CGeneralData& live, std::function<void()> changed, QWidget* parent)
     : CAnchorDialog(kTemplateId, parent), m_live(live) {
-    struct Row {
-        int id;
-        const char* text;
-        int32_t CGeneralData::*field;
-        bool shown;
-    };
-    const Row rows[] = {
+    using Row = SwitchBoxes<CGeneralData>::Row;
+    const std::vector<Row> rows = {
         {1324, "Start on windows startup", &CGeneralData::m_bStartWithWindows, true},
         {1325, "Minimize on startup", &CGeneralData::m_bMinimizeOnStart, true},
         {1326, "Show notification dialog(Lower-Right corner)", &CGeneralData::m_bShowNotification, false},
@@ -71,25 +66,10 @@ CGenBasicPage::CGenBasicPage(CGeneralData& live, std::function<void()> changed, 
     };
     m_skin.LoadFromResource(kSkinId);
     resize(m_skin.IsEmpty() ? QSize(600, 355) : m_skin.GetSizeInPixels());
-    int y = 14;
-    for (const Row& row : rows) {
-        auto* check = new QCheckBox(row.text, this);
-        SetControlId(check, row.id);
-        check->setAttribute(Qt::WA_TranslucentBackground);
-        if (row.shown) {
-            check->setGeometry(30, y, 520, 22);
-            y += 28;
-        } else {
-            check->hide();
-        }
-        connect(check, &QCheckBox::clicked, this, [changed] {
-            if (changed) changed();
-        });
-        m_boxes.push_back({check, row.field});
-    }
+    m_switches.Build(this, rows, 14, 28, changed);
 
     // The server: address, port and login.
-    y = 132;
+    int y = 132;
     Label(this, "Lookwright IP Address:", QRect(30, y, 170, 22));
     auto* address = new QWidget(this);
     SetControlId(address, kAddress);
@@ -147,7 +127,7 @@ CGenBasicPage::CGenBasicPage(CGeneralData& live, std::function<void()> changed, 
 }
 
 void CGenBasicPage::Load(const CGeneralData& general) {
-    for (const Box& box : m_boxes) box.check->setChecked(general.*box.field != 0);
+    m_switches.Load(general);
     // An address that is not four dotted parts shows cleared; the other controls load all the same.
     const QStringList parts = QString::fromStdString(general.m_strServerAddress).split('.');
     for (int i = 0; i < 4; ++i)
@@ -183,7 +163,7 @@ void CGenBasicPage::Save(CGeneralData& general) const {
     general.m_bLogin = m_login->isChecked() ? 1 : 0;
     general.m_strUserName = m_user->text().toStdString();
     general.m_strPassword = m_password->text().toStdString();
-    for (const Box& box : m_boxes) general.*box.field = box.check->isChecked() ? 1 : 0;
+    m_switches.Save(general);
     general.m_strCodecName = m_codec->text().toStdString();
     // A name no compressor here carries keeps the codes it had.
     if (const CompressorInfo* row = FindCompressorByName(general.m_strCodecName)) {

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "appsettings/SwitchBoxes.h"
 #include "ui/toolkit/AnchorDialog.h"
 #include "ui/toolkit/JpegPicture.h"
+#include "viewer/GeneralData.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,8 +15,6 @@ class QLineEdit;
 class CSkinImageHandButton;
 
 namespace kelview {
-
-class CGeneralData;
 
 // The viewer's "basic" settings page: the start-up switches, the server to watch (address, port,
 // login), the picture rate and the recording compressor. Every control loads on its own, so a bad
@@ -58,12 +58,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Box {
-        QCheckBox* check;
-        int32_t CGeneralData::*field;
-    };
     CGeneralData& m_live;
-    std::vector<Box> m_boxes;
+    SwitchBoxes<CGeneralData> m_switches;
     QLineEdit* m_octets[4] = {};
     QLineEdit* m_port = nullptr;
     QCheckBox* m_login = nullptr;

@@ -1,6 +1,8 @@
 #include "viewer/MainDlg.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -65,6 +67,7 @@ CMainDlg::CMainDlg() {
 
 CMainDlg::~CMainDlg() {
     m_fetchTimer.stop();
+    StopListRequest();
     StopFetches();
     for (auto& writer : m_aWriters) writer.Release();
 }
@@ -84,9 +87,7 @@ int64_t CMainDlg::Dispatch(uint32_t message, uint64_t wParam, int64_t lParam) {
         case UWM_EXIT_APP:
             return OnExitApp(lParam);
         case UWM_MINIMIZE:
-            // Never hidden: the window comes back from the task bar (or the tray icon's click).
-            showMinimized();
-            return 0;
+            return OnMinimize();
         case UWM_TRAY_NOTIFY:
             return OnTrayNotify(lParam);
         case UWM_SHOW_HELP:
@@ -149,10 +150,14 @@ void CMainDlg::ApplySkinRegion() {
 }
 
 int CMainDlg::Run() {
-    if (!OnInitDialog()) return 1;
-    // Only the exit sequence ends the run, not the closing of the last dialog left on screen.
+    // Only the exit sequence ends the run: not the window hidden in the tray, nor the closing of the
+    // last dialog left on screen.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    exec();
+    if (!OnInitDialog()) return 1;
+    QEventLoop loop;
+    m_pRunLoop = &loop;
+    loop.exec();
+    m_pRunLoop = nullptr;
     return 0;
 }
 
@@ -172,7 +177,9 @@ bool CMainDlg::OnInitDialog() {
     PlaceWindow();
     ApplySkinRegion();
     setWindowTitle(kWindowTitle);
-    setWindowIcon(CResourceRegistry::Instance().Icon(kTrayIconId));
+    // Every window of the program, its dialogs included, carries the program's icon.
+    QGuiApplication::setWindowIcon(CResourceRegistry::Instance().Icon(kTrayIconId));
+    setWindowIcon(QGuiApplication::windowIcon());
     if (g.m_bMinimizeToTray == 1) ShowTrayIcon();
     if (OnSetViewMode(1, m_Store.m_sysData.m_nViewNumber) == -1) {
         MessageBox(kBoxTitle, m_strError);
@@ -317,6 +324,7 @@ int64_t CMainDlg::OnExitApp(int64_t viewNumber) {
     }
     m_exiting = true;
     StopAllRecordings();
+    StopListRequest();
     StopFetchTimer();
     m_state.connected = false;
     StopFetches();
@@ -326,7 +334,8 @@ int64_t CMainDlg::OnExitApp(int64_t viewNumber) {
         MessageBox(kBoxTitle, "Failed to save the settings file:" + m_Store.m_strFilePath);
     DestroyViewWindow();
     m_queue->Close();
-    accept();
+    hide();
+    if (m_pRunLoop) m_pRunLoop->quit();
     return 0;
 }
 
@@ -334,11 +343,22 @@ bool CMainDlg::TrayIconShown() const {
     return m_pTray && m_pTray->isVisible();
 }
 
-void CMainDlg::ShowTrayIcon() {
-    if (m_pTray) return;
-    m_pTray =
-        MakeTrayIcon(this, kViewerTitle, [this](int64_t mouse) { SendMessage(UWM_TRAY_NOTIFY, 0, mouse); });
-    if (m_pTray) m_pTray->show();
+bool CMainDlg::ShowTrayIcon() {
+    if (!m_pTray)
+        m_pTray =
+            MakeTrayIcon(this, kViewerTitle, [this](int64_t mouse) { SendMessage(UWM_TRAY_NOTIFY, 0, mouse); });
+    if (!m_pTray) return false;
+    m_pTray->show();
+    return m_pTray->isVisible();
+}
+
+int64_t CMainDlg::OnMinimize() {
+    // Hidden only while a tray icon shows the way back; otherwise the window is only minimised.
+    if (m_Store.m_sysData.m_General.m_bMinimizeToTray == 1 && ShowTrayIcon())
+        hide();
+    else
+        showMinimized();
+    return 0;
 }
 
 int64_t CMainDlg::OnTrayNotify(int64_t mouseMessage) {

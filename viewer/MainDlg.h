@@ -9,11 +9,13 @@
 
 #include "viewer/AviFileWriter.h"
 #include "viewer/CameraFetcher.h"
+#include "viewer/CameraListRequest.h"
 #include "viewer/SysDataStore.h"
 #include "viewer/ViewerLayouts.h"
 #include "viewer/ViewerState.h"
 
 class MessageQueue;
+class QEventLoop;
 class QSystemTrayIcon;
 
 namespace kelview {
@@ -57,6 +59,8 @@ public:
     // Makes every fetch thread start fail, as when the system has no threads left (tests).
     void FailFetchStartsForTest(bool fail) { m_failFetchStarts = fail; }
     bool TimerRunning() const { return m_bTimerRunning; }
+    // Whether a Connect waits for the server's camera list.
+    bool Connecting() const { return m_bListPending; }
     int SlotCamera(int slot) const { return slot >= 0 && slot < kSlots ? m_anSlotCamera[slot] : -1; }
     const std::string& VideoFile(int slot) const { return m_astrVideoFile[slot]; }
     const std::string& LastError() const { return m_strError; }
@@ -93,8 +97,9 @@ private:
     int64_t OnExitApp(int64_t viewNumber);
     bool ConfirmExit();
     void RefreshView();
-    // The tray icon, shown when the settings ask for it; the window itself is never hidden.
-    void ShowTrayIcon();
+    // The tray icon, shown when the settings ask for it; false on a desktop without a tray.
+    bool ShowTrayIcon();
+    int64_t OnMinimize();
     int64_t OnTrayNotify(int64_t mouseMessage);
     int64_t OnGeneralSetting();
     int64_t OnFileManager();
@@ -103,13 +108,22 @@ private:
     void RunDialog(QDialog& dialog);
 
     // Connection, fetch tick and cycling (MainDlgFetch.cpp).
+    // With `keepList` starts fetching the cameras of the list held (1); otherwise asks the server
+    // for its list off the UI thread and goes on in OnCameraList (0 meanwhile).
     int Connect(bool keepList);
+    void OnCameraList(int requestNo, CameraListReply reply);
+    // Slots from the list and the fetch timer; 1 when connected.
+    int StartFetching();
+    void StopListRequest();
     int64_t OnConnect();
     int64_t OnDisconnect();
     int64_t OnFetchTick();
     void StopFetchTimer();
     void StopFetches();
     void OnPictureArrived(const FetchResult& result);
+    // Marks each shown camera whose last picture is older than five fetch periods, and clears the
+    // mark of the others.
+    void MarkStalePanes();
     void CycleCameras();
     int64_t OnNextCamera();
     int64_t OnPrevCamera();
@@ -150,11 +164,19 @@ private:
     bool m_bTimerRunning = false;
     bool m_bCycleLatch = true;
     std::unique_ptr<CameraFetcher> m_fetcher;
+    // When each camera's last picture came (steady milliseconds, and seconds since 1970 to show);
+    // the connect time until its first one.
+    std::array<int64_t, kSlots> m_lastPictureMs{};
+    std::array<int64_t, kSlots> m_lastPictureAt{};
+    CameraListRequest m_listRequest;
+    int m_listRequestNo = 0;  // the request whose reply counts
+    bool m_bListPending = false;
     int m_nNetTimeoutMs = 5000;
     std::string m_strError;
     bool m_exiting = false;
     QDialog* m_openDialog = nullptr;
     QSystemTrayIcon* m_pTray = nullptr;
+    QEventLoop* m_pRunLoop = nullptr;  // the run's loop, which the exit sequence ends
     QPoint m_dragOffset;
 };
 

@@ -1,6 +1,7 @@
 // Connection, fetch tick, pictures coming back, camera cycling.
 #include <QImage>
 #include <algorithm>
+#include <chrono>
 
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
@@ -14,6 +15,15 @@ namespace {
 // A camera's decoded picture as the view paints it (the frame is stored bottom row first).
 QImage ToImage(const Frame& f) {
     return QImage(f.data.data(), f.width, f.height, f.stride, QImage::Format_BGR888).mirrored(false, true);
+}
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int FetchPeriodMs(const CGeneralData& g) {
+    return 1000 / std::clamp(g.m_nFramesPerSecond, 1, 5);
 }
 }  // namespace
 
@@ -35,18 +45,50 @@ int CMainDlg::Connect(bool keepList) {
             "ip address.");
         return 0;
     }
-    if (!keepList) {
-        ServerLogin server{g.m_strServerAddress, std::to_string(g.m_nServerPort),
-                           g.m_bLogin == 1 ? "true" : "false", g.m_strUserName, g.m_strPassword};
-        m_Store.m_sysData.m_vecCameraUrls.clear();
-        if (RequestCameraList(server, m_Store.m_sysData.m_vecCameraUrls, m_nNetTimeoutMs) == -1) {
-            // Nothing is left to fetch: no timer, no slots.
-            StopFetchTimer();
-            m_anSlotCamera.fill(-1);
-            m_state.connected = false;
-            return 0;
-        }
+    if (keepList) return StartFetching();
+    if (m_bListPending) return 0;  // the answer is on its way
+    const ServerLogin server{g.m_strServerAddress, std::to_string(g.m_nServerPort),
+                             g.m_bLogin == 1 ? "true" : "false", g.m_strUserName, g.m_strPassword};
+    const int requestNo = ++m_listRequestNo;
+    m_bListPending = m_listRequest.Start(server, m_nNetTimeoutMs, [this, requestNo](CameraListReply reply) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, requestNo, r = std::make_shared<CameraListReply>(std::move(reply))] {
+                OnCameraList(requestNo, std::move(*r));
+            },
+            Qt::QueuedConnection);
+    });
+    return 0;
+}
+
+void CMainDlg::OnCameraList(int requestNo, CameraListReply reply) {
+    if (requestNo != m_listRequestNo || !m_bListPending) return;  // given up meanwhile
+    m_bListPending = false;
+    if (!reply.message.empty()) MessageBox(kCameraListBoxTitle, reply.message);
+    auto& list = m_Store.m_sysData.m_vecCameraUrls;
+    list.clear();
+    if (reply.result == -1) {
+        // Nothing is left to fetch: no timer, no slots.
+        StopFetchTimer();
+        m_anSlotCamera.fill(-1);
+        m_state.connected = false;
+    } else {
+        if (reply.list) list = std::move(reply.entries);
+        m_lastPictureMs.fill(SteadyMs());
+        m_lastPictureAt.fill(NowSeconds());
+        m_state.connected = StartFetching() == 1 && m_bTimerRunning;
     }
+    AssignViewCameras();
+    RefreshView();
+}
+
+void CMainDlg::StopListRequest() {
+    m_listRequest.Stop();
+    m_bListPending = false;
+}
+
+int CMainDlg::StartFetching() {
+    const CGeneralData& g = m_Store.m_sysData.m_General;
     AssignSlots();
     if (!m_bTimerRunning) {
         if (!m_fetcher) {
@@ -61,7 +103,7 @@ int CMainDlg::Connect(bool keepList) {
                 },
                 options);
         }
-        m_fetchTimer.start(1000 / std::clamp(g.m_nFramesPerSecond, 1, 5));
+        m_fetchTimer.start(FetchPeriodMs(g));
         m_bTimerRunning = true;
     }
     m_state.connected = m_bTimerRunning;
@@ -69,13 +111,12 @@ int CMainDlg::Connect(bool keepList) {
 }
 
 int64_t CMainDlg::OnConnect() {
-    m_state.connected = Connect(false) == 1 && m_bTimerRunning;
-    AssignViewCameras();
-    RefreshView();
+    Connect(false);
     return 0;
 }
 
 int64_t CMainDlg::OnDisconnect() {
+    StopListRequest();
     StopFetchTimer();
     StopFetches();
     m_state.connected = false;
@@ -127,7 +168,20 @@ int64_t CMainDlg::OnFetchTick() {
             StartFetch(i, std::move(job), -1);  // recorded, not shown
         }
     }
+    MarkStalePanes();
     return 0;
+}
+
+void CMainDlg::MarkStalePanes() {
+    const int64_t now = SteadyMs();
+    const int64_t limit = 5 * static_cast<int64_t>(FetchPeriodMs(m_Store.m_sysData.m_General));
+    auto staleSince = [&](int slot) -> int64_t {
+        if (slot < 0 || slot >= kSlots || m_anSlotCamera[slot] == -1) return -1;
+        return now - m_lastPictureMs[slot] > limit ? m_lastPictureAt[slot] : -1;
+    };
+    if (m_pSingleView) m_pSingleView->SetStale(staleSince(m_state.currentCamera));
+    if (CPaneViewBase* view = PaneView())
+        for (int k = 0; k < view->PaneCount(); ++k) view->SetStale(view->PaneCell(k), staleSince(view->PaneSlot(k)));
 }
 
 void CMainDlg::StartFetch(int slot, FetchResult job, int pane) {
@@ -141,6 +195,8 @@ void CMainDlg::StartFetch(int slot, FetchResult job, int pane) {
 
 void CMainDlg::OnPictureArrived(const FetchResult& r) {
     if (!r.ok || r.camera < 0 || r.camera >= kSlots) return;
+    m_lastPictureMs[r.camera] = SteadyMs();
+    m_lastPictureAt[r.camera] = NowSeconds();
     if (r.draw && m_state.connected) {
         if (m_pSingleView) m_pSingleView->ShowPicture(r.control, ToImage(r.picture));
         if (CPaneViewBase* view = PaneView()) view->ShowPicture(r.control, ToImage(r.picture));

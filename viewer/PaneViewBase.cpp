@@ -7,6 +7,7 @@
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "ui/toolkit/SkinMenu.h"
 #include "viewer/ConnectionMenus.h"
+#include "viewer/StaleMark.h"
 
 namespace kelview {
 
@@ -64,7 +65,11 @@ void CPaneViewBase::AddBar(const std::vector<BarButton>& buttons) {
         else
             button->SetImages(b.normal, b.pressed, b.hover);
         button->setGeometry(b.rect);
-        button->setToolTip(b.tip);
+        // An arrow's tooltip names what it does, whichever picture and place the layout gives it.
+        const char* tip = b.message == UWM_NEXT_CAMERA   ? "View the next camera"
+                          : b.message == UWM_PREV_CAMERA ? "View the previous camera"
+                                                         : b.tip;
+        button->setToolTip(tip);
         const int id = b.id;
         const uint32_t message = b.message;
         const int64_t lParam = b.lParam;
@@ -249,8 +254,26 @@ void CPaneViewBase::ShowPicture(int cellId, const QImage& picture) {
 }
 
 void CPaneViewBase::ClearPictures() {
-    for (Pane& pane : m_panes) pane.picture = QImage();
+    for (Pane& pane : m_panes) {
+        pane.picture = QImage();
+        pane.staleSince = -1;
+    }
     update();
+}
+
+void CPaneViewBase::SetStale(int cellId, int64_t since) {
+    const int64_t mark = since < 0 ? -1 : since;
+    for (Pane& pane : m_panes)
+        if (pane.cellId == cellId && pane.staleSince != mark) {
+            pane.staleSince = mark;
+            update(pane.cell);
+        }
+}
+
+std::string CPaneViewBase::StaleTextOf(int cellId) const {
+    for (const Pane& pane : m_panes)
+        if (pane.cellId == cellId) return pane.staleSince < 0 ? std::string() : StaleText(pane.staleSince);
+    return {};
 }
 
 bool CPaneViewBase::HasPicture(int cellId) const {
@@ -263,8 +286,10 @@ void CPaneViewBase::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     CJpegPicture background;
     if (background.LoadFromResource(m_layoutId)) painter.drawImage(-m_backgroundOrigin, background.Image());
-    for (const Pane& pane : m_panes)
+    for (const Pane& pane : m_panes) {
         if (!pane.picture.isNull()) painter.drawImage(pane.cell, pane.picture);
+        if (pane.staleSince >= 0) DrawStaleMark(painter, pane.cell, pane.staleSince);
+    }
     if (!m_countdown.empty()) {
         const QFontMetrics metrics(painter.font());
         const QString text = QString::fromStdString(m_countdown);

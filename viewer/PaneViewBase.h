@@ -44,7 +44,13 @@ public:
     int PaneOfSlot(int slot) const;
     // Shows `picture` in the pane whose cell is `cellId`.
     void ShowPicture(int cellId, const QImage& picture);
+    // Forgets every picture and stale mark (disconnected).
     void ClearPictures();
+    // Marks the pane of `cellId` as showing no live picture since `since` (seconds since 1970),
+    // drawn dimmed with that time; a negative `since` takes the mark away.
+    void SetStale(int cellId, int64_t since);
+    // The text of the pane's stale mark; empty when its picture is live.
+    std::string StaleTextOf(int cellId) const;
     // Whether the pane of `cellId` holds a picture.
     bool HasPicture(int cellId) const;
     std::string CountdownText() const { return m_countdown; }
@@ -97,6 +103,7 @@ private:
         CSkinImageHandButton* snap;
         int slot = -1;
         QImage picture;
+        int64_t staleSince = -1;
     };
     void OnBar(int id, uint32_t message, int64_t lParam);
     void OnMenuCommand(int id);

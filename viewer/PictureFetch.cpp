@@ -70,7 +70,7 @@ std::optional<std::string> FetchPicture(const std::string& entry, const FetchOpt
             deadline - std::chrono::steady_clock::now());
         return static_cast<int>(std::max<int64_t>(0, left.count()));
     };
-    SocketFd socket = ConnectTcp(host, port, options.timeoutMs);
+    SocketFd socket = ConnectTcp(host, port, options.timeoutMs, nullptr, options.stop);
     if (!socket.IsOpen()) return std::nullopt;
     const std::string request =
         "GET /" + path + " HTTP/1.1\r\n" + "Pragma: no-cache\r\n" + "Cache-Control: no-cache\r\n" + "\r\n";

@@ -2,7 +2,9 @@
 
 #include <QtCore/qglobal.h>
 
+#include "platform/app/StringTable.h"
 #include "ui/toolkit/ResourceRegistry.h"
+#include "viewer/ViewerTitle.h"
 
 // The kelview_resources library registers its files here; the call must stand outside any namespace.
 static void InitViewerSkinResources() {
@@ -15,6 +17,8 @@ void UseViewerSkins() {
     static const bool done = [] {
         InitViewerSkinResources();
         CResourceRegistry::Instance().SetOverlayPrefix(":/kelview/");
+        // The menus' side band shows the viewer's own title.
+        CResourceRegistry::Instance().SetOwnString(IDS_PRODUCT_TITLE, kViewerTitle);
         return true;
     }();
     (void)done;

@@ -18,6 +18,30 @@ size_t Append(char* data, size_t size, size_t count, void* user) {
     sink->body->append(data, n);
     return n;
 }
+// The transfer in short waits, so that a stop request ends it at once rather than when libcurl
+// next looks at its progress.
+CURLcode PerformStoppable(CURL* h, const std::atomic<bool>& stop) {
+    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
+    if (!multi || curl_multi_add_handle(multi.get(), h) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+    for (;;) {
+        if (stop.load()) break;
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            code = CURLE_RECV_ERROR;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            const CURLMsg* msg = curl_multi_info_read(multi.get(), &left);
+            code = msg && msg->msg == CURLMSG_DONE ? msg->data.result : CURLE_RECV_ERROR;
+            break;
+        }
+        curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
+    }
+    curl_multi_remove_handle(multi.get(), h);
+    return code;
+}
 }  // namespace
 
 HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options) {
@@ -40,7 +64,7 @@ HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options) {
     curl_easy_setopt(h, CURLOPT_HTTP09_ALLOWED, options.allowHttp09 ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Append);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = options.stop ? PerformStoppable(h, *options.stop) : curl_easy_perform(h);
     if (code != CURLE_OK) {
         result.body.clear();
         result.error = curl_easy_strerror(code);

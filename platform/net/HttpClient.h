@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 
 // One HTTP GET over libcurl, for answers small enough to hold in memory. Safe from any thread
@@ -14,6 +15,8 @@ struct HttpGetOptions {
     int totalTimeoutMs = 5000;      // the whole exchange, the answer included
     bool allowHttp09 = false;       // accept an answer without a status line as the body
     size_t maxBytes = 1024 * 1024;  // a longer answer fails
+    // When set, ends the exchange (connecting included) within a tenth of a second, as failed.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options = {});

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 SocketFd& SocketFd::operator=(SocketFd&& o) noexcept {
@@ -61,12 +63,39 @@ bool Resolve(const std::string& host, in_addr* out, std::string* error) {
     ::freeaddrinfo(res);
     return true;
 }
+// Waits for a connection in progress in short slices, so that a stop request is seen.
+bool WaitConnected(int fd, int timeoutMs, const std::atomic<bool>* stop, std::string* error) {
+    constexpr int kSliceMs = 100;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (stop && stop->load()) {
+            SetError(error, "connect: stopped");
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (timeoutMs >= 0 && left <= 0) {
+            SetError(error, "connect: timed out");
+            return false;
+        }
+        const int slice = stop ? (timeoutMs < 0 ? kSliceMs : static_cast<int>(std::min<int64_t>(left, kSliceMs)))
+                               : (timeoutMs < 0 ? -1 : static_cast<int>(left));
+        const WaitResult r = WaitFor(fd, POLLOUT, slice);
+        if (r == WaitResult::Ready) return true;
+        if (r == WaitResult::Error) {
+            SetError(error, std::string("connect: ") + std::strerror(errno));
+            return false;
+        }
+    }
+}
 }  // namespace
 
 WaitResult WaitReadable(int fd, int timeoutMs) { return WaitFor(fd, POLLIN, timeoutMs); }
 WaitResult WaitWritable(int fd, int timeoutMs) { return WaitFor(fd, POLLOUT, timeoutMs); }
 
-SocketFd ConnectTcp(const std::string& host, int port, int timeoutMs, std::string* error) {
+SocketFd ConnectTcp(const std::string& host, int port, int timeoutMs, std::string* error,
+                    const std::atomic<bool>* stop) {
     if (port < 1 || port > 65535) {
         SetError(error, "invalid port " + std::to_string(port));
         return {};
@@ -85,10 +114,7 @@ SocketFd ConnectTcp(const std::string& host, int port, int timeoutMs, std::strin
             SetError(error, std::string("connect: ") + std::strerror(errno));
             return {};
         }
-        if (WaitWritable(s.Get(), timeoutMs) != WaitResult::Ready) {
-            SetError(error, "connect: timed out");
-            return {};
-        }
+        if (!WaitConnected(s.Get(), timeoutMs, stop, error)) return {};
         int soErr = 0;
         socklen_t len = sizeof soErr;
         ::getsockopt(s.Get(), SOL_SOCKET, SO_ERROR, &soErr, &len);

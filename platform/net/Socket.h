@@ -2,6 +2,7 @@
 #include <netinet/in.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
 
 // POSIX TCP helpers shared by the web server, the mail and FTP clients and the viewer. Sends never
@@ -33,7 +34,9 @@ WaitResult WaitWritable(int fd, int timeoutMs);
 
 // Connects to host:port over IPv4 (numeric addresses without a lookup, names through getaddrinfo).
 // Closed SocketFd and `error` set on failure or when the connection is not made within timeoutMs.
-SocketFd ConnectTcp(const std::string& host, int port, int timeoutMs, std::string* error = nullptr);
+// With `stop`, the wait for the peer gives up within a tenth of a second of it being set.
+SocketFd ConnectTcp(const std::string& host, int port, int timeoutMs, std::string* error = nullptr,
+                    const std::atomic<bool>* stop = nullptr);
 
 // Sends every byte; each wait for room is bounded by timeoutMs. False on error or time-out.
 bool SendAll(int fd, const void* data, size_t size, int timeoutMs);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fstream>
+#include <future>
 #include <mutex>
+#include <sstream>
 
 #include "platform/media/Jpeg.h"
 #include "tests/apps/ProgramRun.h"
@@ -181,6 +184,44 @@ TEST(FetchStalled, StopEndsWaitingFetches) {
     job.camera = 0;
     EXPECT_FALSE(fetcher.Start(entry, job));
 }
+
+// Whether a connection to `port` of this machine waits for the peer's answer (SYN sent).
+bool ConnectingTo(int port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, "%04X", port);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (state == "02" && remote.substr(remote.size() - 4) == wanted) return true;
+    }
+    return false;
+}
+
+// A server whose backlog is full never answers a new connection: a fetch still connecting to it
+// gives up when stopped, not at its time-out.
+TEST(FetchStalled, StopEndsFetchesStillConnecting) {
+    SocketFd listener = ListenTcp("127.0.0.1", 0, 0);
+    const int port = LocalPort(listener.Get());
+    SocketFd filler = ConnectTcp("127.0.0.1", port, 2000);  // takes the only place in the backlog
+    ASSERT_TRUE(filler.IsOpen());
+    const std::string entry = "|http://127.0.0.1:" + std::to_string(port) + "/client?img=x";
+    Deliveries got;
+    kelview::FetchOptions options;
+    options.timeoutMs = 120000;
+    CameraFetcher fetcher(got.Sink(), options);
+    FetchResult job;
+    job.camera = 0;
+    ASSERT_TRUE(fetcher.Start(entry, job));
+    ASSERT_TRUE(WaitUntil([&] { return ConnectingTo(port); }, std::chrono::seconds(20)));
+    auto stopped = std::async(std::launch::async, [&] { fetcher.Stop(); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    stopped.wait();
+    EXPECT_TRUE(got.Results().empty());
+}
 }  // namespace
 
 namespace {
@@ -224,5 +265,30 @@ TEST(FetchDeadline, ReplyOverTheLimitIsRefused) {
                                                 "/client?img=camera1.jpg");
         EXPECT_EQ(body.has_value(), c.kept) << c.body;
         if (body) EXPECT_EQ(body->size(), c.body);
+    }
+}
+
+// Pictures larger than any a station publishes are refused before they are decoded, whatever they
+// would cost; the largest one there is still decodes.
+TEST(FetchPictureSize, LargerThanAStationPublishesIsRefused) {
+    struct Case {
+        int width, height;
+        bool ok;
+    };
+    for (const Case& c : {Case{640, 480, true}, Case{641, 480, false}, Case{640, 481, false},
+                          Case{2048, 2048, false}, Case{480, 640, false}}) {
+        ScriptedServer::Script script;
+        script.reply = "HTTP/1.0 200 OK\r\n\r\n" + TestJpeg(c.width, c.height);
+        ScriptedServer server(script);
+        Deliveries got;
+        CameraFetcher fetcher(got.Sink());
+        FetchResult job;
+        job.camera = 3;
+        ASSERT_TRUE(fetcher.Start("|http://127.0.0.1:" + std::to_string(server.Port()) + "/client?img=camera4.jpg",
+                                  job));
+        ASSERT_TRUE(got.WaitFor(1));
+        const FetchResult r = got.Results()[0];
+        EXPECT_EQ(r.ok, c.ok) << c.width << "x" << c.height;
+        EXPECT_EQ(r.picture.width, c.ok ? c.width : 0) << c.width << "x" << c.height;
     }
 }

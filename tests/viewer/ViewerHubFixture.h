@@ -65,6 +65,11 @@ protected:
             },
             std::chrono::seconds(20));
     }
+    // Connect, and the wait for the server's camera list to be answered.
+    static void ConnectAndWait(CMainDlg& hub) {
+        hub.SendMessage(UWM_CONNECT, 0, 702);
+        EXPECT_TRUE(Pump([&] { return !hub.Connecting(); }));
+    }
     std::string Probe(const std::string& file) {
         return RunCapture(
             "ffprobe -v error -count_frames -select_streams v:0 -show_entries "

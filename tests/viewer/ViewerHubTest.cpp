@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+#include <set>
 
 #include "platform/app/Clock.h"
 #include "platform/media/Jpeg.h"
@@ -17,6 +18,8 @@
 #include "ui/toolkit/SkinMenu.h"
 #include "viewer/GUITabST.h"
 #include "viewer/MainDlg.h"
+#include "viewer/PaneViewBase.h"
+#include "viewer/StaleMark.h"
 #include "viewer/ViewerMessages.h"
 
 namespace {
@@ -27,7 +30,7 @@ class ViewerHubTest : public ViewerHubFixture {};
 TEST_F(ViewerHubTest, ConnectShowsRecordsAndSnapsTheServersCameras) {
     auto hub = Hub("127.0.0.1", m_server.Port());
     ASSERT_NE(hub->SingleView(), nullptr);
-    EXPECT_EQ(hub->SendMessage(UWM_CONNECT, 0, 702), 0);
+    ConnectAndWait(*hub);
     ASSERT_TRUE(hub->State().connected);
     EXPECT_TRUE(hub->TimerRunning());
     EXPECT_EQ(hub->SlotCamera(0), 0);
@@ -71,7 +74,7 @@ TEST_F(ViewerHubTest, ConnectShowsRecordsAndSnapsTheServersCameras) {
 // -1 being its answer to a disk short of space alone.
 TEST_F(ViewerHubTest, SnapshotWithoutAPictureSavesNothing) {
     auto hub = Hub("127.0.0.1", m_server.Port());
-    hub->SendMessage(UWM_CONNECT);
+    ConnectAndWait(*hub);
     ASSERT_TRUE(hub->State().connected);
     fs::remove(m_server.Home() / "camera2.jpg");
     EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 1), 0);
@@ -82,16 +85,16 @@ TEST_F(ViewerHubTest, SnapshotWithoutAPictureSavesNothing) {
 
 TEST_F(ViewerHubTest, FailedConnectionsLeaveItDisconnected) {
     auto empty = Hub("0.0.0.0", m_server.Port());
-    empty->SendMessage(UWM_CONNECT);
+    ConnectAndWait(*empty);
     EXPECT_FALSE(empty->State().connected);
     EXPECT_FALSE(empty->TimerRunning());
 
     // Connected once, then the server goes away: a new connect stops fetching and frees the slots.
     auto hub = Hub("127.0.0.1", m_server.Port());
-    hub->SendMessage(UWM_CONNECT);
+    ConnectAndWait(*hub);
     ASSERT_TRUE(hub->State().connected);
     m_server.Server().Stop();
-    hub->SendMessage(UWM_CONNECT);
+    ConnectAndWait(*hub);
     EXPECT_FALSE(hub->State().connected);
     EXPECT_FALSE(hub->TimerRunning());
     EXPECT_EQ(hub->SlotCamera(0), -1);
@@ -100,7 +103,7 @@ TEST_F(ViewerHubTest, FailedConnectionsLeaveItDisconnected) {
 
 TEST_F(ViewerHubTest, DeclinedExitKeepsRecordingAndSavesNothing) {
     auto hub = Hub("127.0.0.1", m_server.Port());
-    hub->SendMessage(UWM_CONNECT);
+    ConnectAndWait(*hub);
     hub->SendMessage(UWM_START_RECORD, 0, 1);
     ASSERT_EQ(hub->State().recording[1], 1);
     ::setenv("KELVANE_AUTO_ANSWER", "no", 1);
@@ -115,7 +118,7 @@ TEST_F(ViewerHubTest, DeclinedExitKeepsRecordingAndSavesNothing) {
 
 TEST_F(ViewerHubTest, NextAndPreviousWrapOverTheCameras) {
     auto hub = Hub("127.0.0.1", m_server.Port());
-    hub->SendMessage(UWM_CONNECT);
+    ConnectAndWait(*hub);
     EXPECT_EQ(hub->State().currentCamera, 0);
     hub->SendMessage(UWM_PREV_CAMERA);
     EXPECT_EQ(hub->State().currentCamera, 1);
@@ -132,7 +135,7 @@ TEST_F(ViewerHubTest, CyclingStepsOncePerPeriod) {
     int64_t now = 1000;
     SetClockForTest([&] { return now; });
     auto hub = Hub("127.0.0.1", m_server.Port());
-    hub->SendMessage(UWM_CONNECT);
+    ConnectAndWait(*hub);
     auto* start = FindControl<QAbstractButton>(hub->SingleView(), 1804);
     ASSERT_NE(start, nullptr);
     start->click();
@@ -184,6 +187,7 @@ TEST_F(ViewerHubTest, TheSingleViewsCountdownAndMenuBandsSitWhereTheyShould) {
     EXPECT_GE(top, 26) << "the digits stand above their place";
     EXPECT_LE(top, 26 + fm.height() / 2);
     EXPECT_EQ(view->CurrentMenu()->BandTextMode(), 0);
+    EXPECT_EQ(view->CurrentMenu()->BandText().toStdString(), "Lookwright Remote Client");
 }
 
 // The menu button's popup follows the connection: Connect while disconnected, Disconnect after.
@@ -192,7 +196,7 @@ TEST_F(ViewerHubTest, MenuConnectsAndDisconnects) {
     CGUITabST* view = hub->SingleView();
     ASSERT_EQ(view->CurrentMenu()->CommandAt(0), 33199);
     emit view->CurrentMenu()->Command(33199);
-    ASSERT_TRUE(hub->State().connected);
+    ASSERT_TRUE(Pump([&] { return hub->State().connected; }));
     EXPECT_FALSE(FindControl<QWidget>(view, 1095)->isVisibleTo(view));
     EXPECT_TRUE(FindControl<QWidget>(view, 1094)->isVisibleTo(view));
     ASSERT_EQ(view->CurrentMenu()->CommandAt(0), 33210);
@@ -226,7 +230,7 @@ TEST_F(ViewerHubTest, SlowOrOversizedSnapshotsAreRefused) {
         script.pauseMs = c.pauseMs;
         ScriptedServer server(script);
         auto hub = Hub("127.0.0.1", server.Port());
-        hub->SendMessage(UWM_CONNECT);
+        ConnectAndWait(*hub);
         ASSERT_TRUE(hub->State().connected) << c.name;
         hub->SendMessage(UWM_DISCONNECT);  // only the snapshot asks the server
         int ticks = 0;
@@ -240,5 +244,86 @@ TEST_F(ViewerHubTest, SlowOrOversizedSnapshotsAreRefused) {
         EXPECT_TRUE(fs::is_empty(Dir() / "snapshot_output")) << c.name;
         hub->SendMessage(UWM_EXIT_APP, 0, 1);
     }
+}
+}  // namespace
+
+namespace {
+using namespace kelview;
+using namespace kelview_test;
+
+// The stale marks a picture last seen at any second from `from` to `to` may carry.
+std::set<std::string> StaleTexts(int64_t from, int64_t to) {
+    std::set<std::string> texts;
+    for (int64_t t = from; t <= to; ++t) texts.insert(StaleText(t));
+    return texts;
+}
+
+// A camera whose pictures stop coming is drawn dimmed with the time of its last picture, pane by
+// pane; its pictures coming again take the mark away. A live camera keeps its pane unmarked.
+TEST_F(ViewerHubTest, PanesWithoutNewPicturesAreMarkedWithTheTimeOfTheLast) {
+    auto hub = Hub("127.0.0.1", m_server.Port());
+    const int64_t connected = NowSeconds();
+    ConnectAndWait(*hub);
+    ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 0, 6), 0);  // 4 panes, 2 cameras
+    CPaneViewBase* view = hub->PaneView();
+    ASSERT_NE(view, nullptr);
+    const int first = view->PaneCell(0), second = view->PaneCell(1);
+    ASSERT_TRUE(Pump([&] { return view->HasPicture(first) && view->HasPicture(second); }));
+    // A busy machine may hold a picture back for a while; what counts is what follows.
+    EXPECT_TRUE(Pump([&] { return view->StaleTextOf(first).empty(); }));
+
+    const std::vector<uint8_t> bytes = ReadBytes(m_server.Home() / "camera1.jpg");
+    const std::string picture(bytes.begin(), bytes.end());
+    fs::remove(m_server.Home() / "camera1.jpg");  // camera 1 answers no picture from now on
+    // Camera 1 marked while camera 2, still answering, is not.
+    ASSERT_TRUE(Pump([&] { return !view->StaleTextOf(first).empty() && view->StaleTextOf(second).empty(); }));
+    EXPECT_TRUE(StaleTexts(connected, NowSeconds()).count(view->StaleTextOf(first))) << view->StaleTextOf(first);
+    EXPECT_EQ(view->StaleTextOf(view->PaneCell(2)), "") << "a pane without a camera";
+    EXPECT_TRUE(view->HasPicture(first)) << "the last picture stays, dimmed";
+
+    m_server.WriteHome("camera1.jpg", picture);
+    EXPECT_TRUE(Pump([&] { return view->StaleTextOf(first).empty(); }));
+
+    // The single view marks its one picture likewise; disconnecting forgets the mark.
+    ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 0, 1), 0);
+    fs::remove(m_server.Home() / "camera1.jpg");
+    ASSERT_TRUE(Pump([&] { return !hub->SingleView()->StaleText().empty(); }));
+    hub->SendMessage(UWM_DISCONNECT);
+    EXPECT_EQ(hub->SingleView()->StaleText(), "");
+    hub->SendMessage(UWM_EXIT_APP, 0, 1);
+}
+
+// A server that never answers the connection holds neither Connect nor Disconnect: the list is
+// asked for off the window's thread, and giving up does not wait for the connection.
+TEST_F(ViewerHubTest, SilentServerFreezesNeitherConnectNorDisconnect) {
+    SocketFd listener = ListenTcp("127.0.0.1", 0, 0);
+    const int port = LocalPort(listener.Get());
+    SocketFd filler = ConnectTcp("127.0.0.1", port, 2000);  // takes the only place in the backlog
+    ASSERT_TRUE(filler.IsOpen());
+    auto hub = Hub("127.0.0.1", port);
+    hub->SetNetTimeoutMs(120000);
+    hub->SendMessage(UWM_CONNECT, 0, 702);
+    EXPECT_TRUE(hub->Connecting()) << "Connect waited for the server";
+    EXPECT_FALSE(hub->State().connected);
+    hub->SendMessage(UWM_CONNECT, 0, 702);  // a second press while waiting changes nothing
+    hub->SendMessage(UWM_DISCONNECT, 0, 702);
+    EXPECT_FALSE(hub->Connecting());
+    EXPECT_FALSE(hub->State().connected);
+    EXPECT_FALSE(hub->TimerRunning());
+    EXPECT_EQ(hub->SendMessage(UWM_EXIT_APP, 0, 1), 0);
+}
+
+// Minimising without a tray to hide in leaves the window on the task bar, never hidden; the
+// program's dialogs carry its icon.
+TEST_F(ViewerHubTest, MinimiseWithoutATrayKeepsTheWindowAndDialogsCarryTheIcon) {
+    auto hub = Hub("127.0.0.1", m_server.Port());
+    hub->Store().m_sysData.m_General.m_bMinimizeToTray = 1;
+    hub->SendMessage(UWM_MINIMIZE);
+    EXPECT_TRUE(hub->isVisible());
+    EXPECT_TRUE(hub->isMinimized());
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+    QDialog dialog;
+    EXPECT_FALSE(dialog.windowIcon().isNull());
+    hub->SendMessage(UWM_EXIT_APP, 0, 1);
 }
 }  // namespace

@@ -33,7 +33,7 @@ protected:
 // Every layout button of the chooser switches the running hub, whose panes then show pictures.
 TEST_F(ViewerLayoutsTest, EveryLayoutOfTheChooserShowsThePicturesOfItsPanes) {
     auto hub = Hub("127.0.0.1", m_server.Port());
-    hub->SendMessage(UWM_CONNECT);
+    ConnectAndWait(*hub);
     ASSERT_TRUE(hub->State().connected);
     struct Case {
         int button;
@@ -76,7 +76,7 @@ TEST_F(ViewerLayoutsTest, EveryLayoutOfTheChooserShowsThePicturesOfItsPanes) {
 TEST_F(ViewerLayoutsTest, PanesRecordAndSnapTheirOwnCameras) {
     for (int viewNumber : {4, 9}) {
         auto hub = Hub("127.0.0.1", m_server.Port());
-        hub->SendMessage(UWM_CONNECT);
+        ConnectAndWait(*hub);
         ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 0, viewNumber), 0);
         CPaneViewBase* view = hub->PaneView();
         ASSERT_NE(view, nullptr);
@@ -127,7 +127,7 @@ TEST_F(ViewerLayoutsTest, CyclingStepsByLayout) {
     };
     for (const Case& c : cases) {
         auto hub = Hub("127.0.0.1", m_server.Port());
-        hub->SendMessage(UWM_CONNECT);
+        ConnectAndWait(*hub);
         ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 0, c.viewNumber), 0);
         CPaneViewBase* view = hub->PaneView();
         ASSERT_NE(view, nullptr);
@@ -154,7 +154,7 @@ TEST_F(ViewerLayoutsTest, CyclingStepsByLayout) {
 // A pane whose fetch thread cannot start three times stays dark; the hub goes on.
 TEST_F(ViewerLayoutsTest, PaneWhoseFetchCannotStartStopsAfterThreeFailures) {
     auto hub = Hub("127.0.0.1", m_server.Port());
-    hub->SendMessage(UWM_CONNECT);
+    ConnectAndWait(*hub);
     ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 0, 6), 0);
     hub->FailFetchStartsForTest(true);
     for (int tick = 1; tick <= 4; ++tick) {

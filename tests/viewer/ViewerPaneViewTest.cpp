@@ -124,3 +124,40 @@ TEST_F(ViewerPaneViewTest, MultiViewBarByPaneCount) {
     EXPECT_EQ(sent[0], std::make_pair(uint32_t{UWM_EXIT_APP}, int64_t{9}));
 }
 }  // namespace
+
+namespace {
+// Each arrow's tooltip says what a click on it does, in every layout with arrows.
+TEST_F(ViewerPaneViewTest, ArrowTooltipsNameTheirCommand) {
+    struct Case {
+        int layoutId;
+        const char* cameras;  // "" for a split view
+        int arrowA, arrowB;
+    };
+    const Case cases[] = {{638, "", 1528, 1529}, {639, "", 1528, 1529}, {636, "", 1528, 1529},
+                          {637, "", 1528, 1529}, {838, "1", 1947, 1950}, {838, "4", 1947, 1950},
+                          {839, "9", 1947, 1950}};
+    for (const Case& c : cases) {
+        uint32_t sent = 0;
+        CPaneViewBase::Send record = [&sent](uint32_t message, uint64_t, int64_t) -> int64_t {
+            sent = message;
+            return 0;
+        };
+        std::unique_ptr<CPaneViewBase> view;
+        if (*c.cameras)
+            view = std::make_unique<CGUITabMult>(record, &state, &slotMap, c.layoutId, QSize(752, 585), c.cameras,
+                                                 nullptr);
+        else
+            view = std::make_unique<CGUITab34VH>(record, &state, &slotMap, c.layoutId, QSize(700, 300), nullptr);
+        for (int id : {c.arrowA, c.arrowB}) {
+            auto* arrow = FindControl<CSkinImageHandButton>(view.get(), id);
+            ASSERT_NE(arrow, nullptr) << c.layoutId << " " << id;
+            sent = 0;
+            emit arrow->Command(id);
+            ASSERT_TRUE(sent == UWM_NEXT_CAMERA || sent == UWM_PREV_CAMERA) << c.layoutId << " " << id;
+            EXPECT_EQ(arrow->toolTip().toStdString(),
+                      sent == UWM_NEXT_CAMERA ? "View the next camera" : "View the previous camera")
+                << c.layoutId << " " << c.cameras << " " << id;
+        }
+    }
+}
+}  // namespace

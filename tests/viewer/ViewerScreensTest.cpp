@@ -5,9 +5,12 @@
 #include <fstream>
 
 #include "appsettings/FileManDlg.h"
+#include "tests/camerasettings/CodecChooserLook.h"
 #include "tests/ui/Readability.h"
 #include "tests/viewer/ViewerHubFixture.h"
 #include "ui/toolkit/ResourceRegistry.h"
+#include "ui/toolkit/ControlId.h"
+#include "viewer/CodecDlg.h"
 #include "viewer/PaneViewBase.h"
 #include "viewer/SelectViewDlg.h"
 #include "viewer/SetDlgGen.h"
@@ -36,7 +39,7 @@ protected:
 
 TEST_F(ViewerScreens, Windows) {
     auto hub = Hub("127.0.0.1", m_server.Port());
-    hub->SendMessage(UWM_CONNECT);
+    ConnectAndWait(*hub);
     for (int n : {1, 14, 2, 3, 4, 5, 12, 6, 7, 8, 9, 10, 11, 13}) {
         ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 0, n), 0);
         if (CPaneViewBase* view = hub->PaneView()) {
@@ -52,6 +55,12 @@ TEST_F(ViewerScreens, Windows) {
     }
     CSelectViewDlg chooser([](uint32_t, uint64_t, int64_t) { return 0; });
     Save(&chooser, "select-view");
+    CVCCodecDlg codecs;
+    codecs.SetCurrent("Microsoft Video 1");
+    codecs.show();
+    FindControl<QTreeWidget>(&codecs, CVCCodecDlg::kListId)->setCurrentItem(
+        FindControl<QTreeWidget>(&codecs, CVCCodecDlg::kListId)->topLevelItem(1));
+    Save(&codecs, "codec-chooser");
     const kelview::CGeneralData& g = hub->Store().m_sysData.m_General;
     CFileManDlg files(g.m_strVideoFolder, g.m_strSnapshotFolder, 999);
     Save(&files, "file-manager");
@@ -100,6 +109,8 @@ TEST_F(ViewerWindowsRead, NoTextIsCutAndEveryListReads) {
     chooser.show();
     EXPECT_EQ(ClippedTexts(&chooser), std::vector<std::string>{});
     ExpectReadable(&chooser, "view-mode chooser");
+    CVCCodecDlg codecs;
+    EXPECT_EQ(CodecChooserLookFaults(&codecs), std::vector<std::string>{});
     const kelview::CGeneralData& g = hub->Store().m_sysData.m_General;
     for (const char* name : {"1-20261212-101500.avi", "2-20261212-101501.avi"})
         std::ofstream(g.m_strVideoFolder + "/" + name) << "x";

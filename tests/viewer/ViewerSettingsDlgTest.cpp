@@ -76,7 +76,7 @@ TEST_F(ViewerSettingsDlgTest, ServerSetInTheDialogIsSavedAndConnects) {
     EXPECT_EQ(g.m_nFramesPerSecond, 5);
 
     // The server asks for no login; the credentials travel all the same.
-    hub.SendMessage(UWM_CONNECT);
+    ConnectAndWait(hub);
     ASSERT_TRUE(hub.State().connected);
     EXPECT_TRUE(Pump([&] { return hub.SingleView()->PictureCell() != 0; }));
     hub.SendMessage(UWM_EXIT_APP, 0, 1);

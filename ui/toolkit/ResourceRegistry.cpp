@@ -89,7 +89,17 @@ QIcon CResourceRegistry::Icon(int id) {
 }
 
 std::string CResourceRegistry::String(int id) {
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_ownStrings.find(id);
+        if (it != m_ownStrings.end()) return it->second;
+    }
     return LoadStringResource(id);
+}
+
+void CResourceRegistry::SetOwnString(int id, const std::string& text) {
+    std::lock_guard lock(m_mutex);
+    m_ownStrings[id] = text;
 }
 
 int CResourceRegistry::DecodeCount(int id) const {

@@ -26,6 +26,8 @@ public:
     QCursor Cursor(int id);
     QIcon Icon(int id);
     std::string String(int id);  // "" when unknown
+    // A program's own text for string `id`, which stands before the shared table's.
+    void SetOwnString(int id, const std::string& text);
 
     // Pictures, bitmaps, cursors and icons are looked up under `prefix` (e.g. ":/kelview/") first,
     // then in the shared table: a program's own pictures stand before the shared ones. Forgets
@@ -54,4 +56,5 @@ private:
     std::map<int, QCursor> m_cursors;
     std::map<int, QIcon> m_icons;
     QString m_overlay;
+    std::map<int, std::string> m_ownStrings;
 };

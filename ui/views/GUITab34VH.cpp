@@ -1,24 +1,9 @@
 #include "ui/views/GUITab34VH.h"
 
 #include "ui/hub/HubMessages.h"
+#include "ui/views/StripLayout.h"
 
 namespace {
-// The four strip layouts, in the column order of the tables below.
-enum Strip { k4h, k4v, k3h, k3v, kStrips };
-
-Strip StripOf(int skinId) {
-    switch (skinId) {
-        case 638:
-            return k4h;
-        case 639:
-            return k4v;
-        case 637:
-            return k3v;
-        default:
-            return k3h;
-    }
-}
-
 struct Placed {
     int x, y, w, h;
     int pictures[4];  // normal, pressed, hover, disabled (0: none)

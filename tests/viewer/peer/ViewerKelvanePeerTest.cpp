@@ -109,6 +109,7 @@ TEST_F(ViewerKelvanePeer, SetInTheDialogConnectRecordAndSnap) {
     ASSERT_EQ(viewer->Store().m_sysData.m_General.m_nServerPort, port);
 
     viewer->SendMessage(kelview::UWM_CONNECT, 0, 702);
+    ASSERT_TRUE(RunUntil([&] { return !viewer->Connecting(); }));
     ASSERT_TRUE(viewer->State().connected);
     ASSERT_EQ(viewer->Store().m_sysData.m_vecCameraUrls.size(), 4u);
     ASSERT_EQ(viewer->SendMessage(kelview::UWM_SET_VIEW_MODE, 0, 6), 0);

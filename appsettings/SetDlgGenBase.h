@@ -1,0 +1,63 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+#include <string>
+
+#include "ui/toolkit/JpegPicture.h"
+
+class CAnchorDialog;
+class CSkinImageHandButton;
+class CSkinStateHandButton;
+
+// What the general settings dialogs of both programs share (template 388): the skin, the tabs
+// "basic", "file" and "cycle" with their pages in one frame, the Apply, Default, OK and Cancel
+// buttons, and the place in the middle of the desktop. Each program's dialog makes its pages, moves
+// its own record in and out of them and decides what Apply writes. UI thread.
+class CSetDlgGenBase : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 388;
+    enum ControlIdNumber {
+        kTabBasic = 1360,
+        kTabCycle = 1361,
+        kTabFile = 1362,
+        kApply = 1363,
+        kDefault = 1364,
+        kPageFrame = 1365,
+        kOk = 1,
+        kCancel = 2,
+    };
+
+    const std::string& TabKey() const { return m_tabKey; }
+    void SelectTab(const std::string& key);
+    virtual void OnDefault() = 0;
+    virtual void OnOK() = 0;
+
+    // The pictures of the basic, file and cycle tabs: normal, pressed, hover, selected, and beside
+    // the selected one.
+    using TabPictures = int[3][5];
+
+protected:
+    CSetDlgGenBase(int skinId, const TabPictures& tabPictures, const QString& title, QWidget* parent);
+
+    // The pages, made by the dialog after this base, shown in the page frame by tab.
+    void SetPages(CAnchorDialog* basic, CAnchorDialog* file, CAnchorDialog* cycle);
+    virtual void ApplyPressed() = 0;
+    // A page's value changed: Apply is offered.
+    void OnPageChanged();
+    // The autostart entry named `title` follows the start-with-Windows switch from `before` to `now`.
+    static void FollowAutorun(int before, int now, const std::string& title);
+
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void SwitchPage();
+    void UpdateTabStates();
+
+    std::string m_tabKey = "basic";
+    CAnchorDialog* m_pages[3] = {};  // basic, file, cycle
+    CSkinStateHandButton* m_tabs[3] = {};
+    CSkinImageHandButton* m_apply = nullptr;
+    QRect m_pageFrame;
+    CJpegPicture m_skin;
+};
