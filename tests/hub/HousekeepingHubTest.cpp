@@ -2,14 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QDesktopServices>
-#include <QObject>
-#include <QUrl>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 
 #include "HubFixture.h"
+#include "appsettings/ShellOpen.h"
 #include "peers/FreePort.h"
 #include "core/HelperFunc.h"
 #include "engine/TinyCamera.h"
@@ -34,15 +32,6 @@ int64_t LocalAt(int year, int month, int day, int hour, int minute, int second) 
 
 using peers::FreePort;
 }  // namespace
-
-// Receives what the hub asks the desktop to open.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    std::vector<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.push_back(url); }
-};
 
 class Housekeeping : public HubFixture {
 protected:
@@ -238,24 +227,39 @@ TEST_F(Housekeeping, DiskSpaceTickStopsRecordingsWhenTheVideoDiskIsShort) {
     EXPECT_EQ(hub->State().slotRecording[0], 0);
 }
 
-TEST_F(Housekeeping, HelpOpensThePageInTheProgramFolder) {
+TEST_F(Housekeeping, HelpOpensThePageInTheProgramFolderAndTellsWhenItCannot) {
     ConfigureTestCameras(0);
     Start();
-    OpenedUrls opened;
-    QDesktopServices::setUrlHandler("file", &opened, "open");
+    std::vector<std::string> opened;
+    bool opens = true;
+    SetShellOpenerForTest([&](const std::string& path, bool) {
+        opened.push_back(path);
+        return opens;
+    });
     const fs::path page = dir / CMainDlg::kHelpFileName;
+    const std::string failed = "Failed to open the help file " + page.string() + ".";
     fs::remove(page);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(hub->SendMessage(UWM_SHOW_HELP), kHubDone);
-    EXPECT_TRUE(opened.urls.empty());
-    EXPECT_TRUE(Logged("Failed to open the help file " + page.string()));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(Logged(failed));
 
     const fs::path built = fs::path(KV_BIN_DIR) / CMainDlg::kHelpFileName;
     ASSERT_TRUE(fs::exists(built)) << "the build stages the help page";
     fs::copy_file(built, page);
     EXPECT_EQ(hub->SendMessage(UWM_SHOW_HELP), kHubDone);
-    QDesktopServices::unsetUrlHandler("file");
-    ASSERT_EQ(opened.urls.size(), 1u);
-    EXPECT_EQ(opened.urls[0].toLocalFile().toStdString(), page.string());
+    EXPECT_EQ(opened, std::vector<std::string>{page.string()});
+
+    // A page no program on the computer opens is logged and told, not silently dropped.
+    opens = false;
+    EXPECT_EQ(hub->SendMessage(UWM_SHOW_HELP), kHubDone);
+    SetShellOpenerForTest(nullptr);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(opened.size(), 2u);
+    const std::string box = "messagebox: [warning: ok] Quarvel Lookwright Message: " + failed + "\n";
+    size_t boxes = 0;
+    for (size_t at = told.find(box); at != std::string::npos; at = told.find(box, at + 1)) ++boxes;
+    EXPECT_EQ(boxes, 2u) << told;
 }
 
 TEST_F(Housekeeping, WebClientCountShowsInTheTitle) {
@@ -306,4 +310,3 @@ TEST_F(Housekeeping, IpCameraPictureComesFromTheCamerasPortField) {
     EXPECT_EQ(camera.Requests()[0].rfind("GET /img/snap.jpg HTTP/1.1\r\n", 0), 0u);
 }
 
-#include "HousekeepingHubTest.moc"
