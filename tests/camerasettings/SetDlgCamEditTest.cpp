@@ -84,6 +84,22 @@ protected:
         Pump();
         return dlg.get();
     }
+    // The dialog as the add-camera wizard opens it over a camera not yet listed.
+    void OpenWizardMode(const CCameraData& fresh) {
+        CamHubAccess access;
+        access.send = [this](uint32_t m, uint64_t, int64_t l) {
+            sent.push_back({m, l});
+            return int64_t{0};
+        };
+        dlg = std::make_unique<CSetDlgCamEdit>(*store, access);
+        dlg->SetWizardMode(1);
+        dlg->SetCameraIndex(-1);
+        dlg->SetWorkingCopy(fresh);
+        dlg->SetDevices(&devices, deviceCount);
+        dlg->OnInitDialog();
+        dlg->open();
+        Pump();
+    }
     void Click(int id, QWidget* in = nullptr) {
         auto* button = FindControl<CSkinButtonBase>(in ? in : dlg.get(), id);
         ASSERT_NE(button, nullptr) << id;
@@ -660,19 +676,7 @@ TEST_F(CamEdit, InWizardModeOkChecksTheNewCameraAndLeavesTheListAlone) {
     CCameraData fresh = Cams()[0];
     fresh.m_strName = "door";
     fresh.m_strDeviceName = "Test Pattern 2";
-    CamHubAccess access;
-    access.send = [this](uint32_t m, uint64_t, int64_t l) {
-        sent.push_back({m, l});
-        return int64_t{0};
-    };
-    dlg = std::make_unique<CSetDlgCamEdit>(*store, access);
-    dlg->SetWizardMode(1);
-    dlg->SetCameraIndex(-1);
-    dlg->SetWorkingCopy(fresh);
-    dlg->SetDevices(&devices, deviceCount);
-    dlg->OnInitDialog();
-    dlg->open();
-    Pump();
+    OpenWizardMode(fresh);
     EXPECT_EQ(dlg->windowTitle(), "Camera Settings");
     EXPECT_FALSE(dlg->CameraList()->isVisible());
     EXPECT_FALSE(FindControl<QWidget>(dlg.get(), CSetDlgCamEdit::kApply)->isVisible());
@@ -761,16 +765,7 @@ TEST_F(CamEdit, InWizardModeClickingLocalKeepsTheChosenDevice) {
     devices[1].displayName = "Test Pattern 2";
     devices[1].path = "testpattern:2";
     deviceCount = 2;
-    CamHubAccess access;
-    access.send = [](uint32_t, uint64_t, int64_t) { return int64_t{0}; };
-    dlg = std::make_unique<CSetDlgCamEdit>(*store, access);
-    dlg->SetWizardMode(1);
-    dlg->SetCameraIndex(-1);
-    dlg->SetWorkingCopy(fresh);
-    dlg->SetDevices(&devices, deviceCount);
-    dlg->OnInitDialog();
-    dlg->open();
-    Pump();
+    OpenWizardMode(fresh);
     QTest::mouseClick(Control<QRadioButton>(dlg->BasicPage(), CCamBasicPage::kLocal), Qt::LeftButton);
     Click(CSetDlgCamEdit::kOk);
     ASSERT_EQ(dlg->result(), QDialog::Accepted);
