@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""An honest client's fate under a reopening flood, for bench/cases/http_flood.sh.
+"""An honest client's fate under a reopening flood, for bench/cases/http.sh.
 
 Usage: http_flood.py PORT WAIT_MS ROUNDS. Ten loopback addresses hold 1 000 idle connections (half
 a request line, then silence) and 200 trickling ones (a byte every 50 ms, never a whole line), and
