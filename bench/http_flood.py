@@ -73,13 +73,8 @@ def honest(results, lock):
         time.sleep(wait_ms / 1000)
         start = time.perf_counter()
         c.sendall(b"GET /camera1.jpg?1 HTTP/1.0\r\n\r\n")
-        received = 0
-        while True:
-            data = c.recv(65536)
-            if not data:
-                break
-            received += len(data)
-        c.close()
+        with c, c.makefile("rb") as answer:
+            received = len(answer.read())
         took = (time.perf_counter() - start) * 1000
     except OSError:
         received, took = 0, None
