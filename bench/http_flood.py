@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""An honest client's fate under a reopening flood, for bench/cases/http_flood.sh.
+"""An honest client's fate under a reopening flood, for bench/cases/http.sh.
 
 Usage: http_flood.py PORT WAIT_MS ROUNDS. Ten loopback addresses hold 1 000 idle connections (half
 a request line, then silence) and 200 trickling ones (a byte every 50 ms, never a whole line), and
@@ -73,13 +73,8 @@ def honest(results, lock):
         time.sleep(wait_ms / 1000)
         start = time.perf_counter()
         c.sendall(b"GET /camera1.jpg?1 HTTP/1.0\r\n\r\n")
-        received = 0
-        while True:
-            data = c.recv(65536)
-            if not data:
-                break
-            received += len(data)
-        c.close()
+        with c, c.makefile("rb") as answer:
+            received = len(answer.read())
         took = (time.perf_counter() - start) * 1000
     except OSError:
         received, took = 0, None

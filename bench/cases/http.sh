@@ -2,7 +2,10 @@
 # Pictures served per second: wrk on a 30 KB picture, our web server against nginx serving the
 # same folder. Prints both rates and the ratio ours/nginx (goal: at least 0.8). Then an honest
 # client's latency (median and slowest of 40 fetches) with 0, 200 and 1 000 idle connections open,
-# ours beside nginx (goal under 1 000: at most 2 x nginx's).
+# ours beside nginx (goal under 1 000: at most 2 x nginx's). Last, under a flood from ten addresses
+# that reopen every connection they lose (1 000 idle, 200 trickling), how many of 100 clients whose
+# request comes 200 ms and 1 s after connecting are served, and in how long (median, 99th
+# percentile, slowest), ours beside nginx (goal: 100 of 100 at both).
 set -euo pipefail
 build=${KV_BUILD:-build}
 tmp=$(mktemp -d)
@@ -57,4 +60,11 @@ for idle in 0 200 1000; do
   printf '   latency with %4d idle: ours %s ms (slowest %s), nginx %s ms (slowest %s), ratio %s\n' \
     "$idle" "$ourMedian" "$ourMax" "$theirMedian" "$theirMax" \
     "$(awk -v a="$ourMedian" -v b="$theirMedian" 'BEGIN { printf "%.2f", a / b }')"
+done
+for wait in 200 1000; do
+  read -r oServed oRounds oMedian oP99 oMax oReopened < <(python3 bench/http_flood.py "$ours" "$wait" 100)
+  read -r tServed tRounds tMedian tP99 tMax tReopened < <(python3 bench/http_flood.py "$theirs" "$wait" 100)
+  printf '   request %4d ms after connecting, under a reopening flood: ours %s of %s served, %s/%s/%s ms (flood reopened %s); nginx %s of %s, %s/%s/%s ms (reopened %s)\n' \
+    "$wait" "$oServed" "$oRounds" "$oMedian" "$oP99" "$oMax" "$oReopened" \
+    "$tServed" "$tRounds" "$tMedian" "$tP99" "$tMax" "$tReopened"
 done

@@ -5,7 +5,9 @@
 std::string CClientLog::Accepted(const std::string& address, Clock::time_point now) {
     if (address == m_last) return {};
     m_last = address;
-    if (m_named.size() >= kMaxAddresses) {
+    // Full: forget the addresses named over a minute ago, at most once a second.
+    if (m_named.size() >= kMaxAddresses && now - m_pruned >= std::chrono::seconds(1)) {
+        m_pruned = now;
         for (auto it = m_named.begin(); it != m_named.end();)
             it = now - it->second >= kEvery ? m_named.erase(it) : std::next(it);
     }

@@ -27,4 +27,5 @@ private:
     size_t m_unnamed = 0;                                        // since the last summary
     std::unordered_set<std::string> m_unnamedFrom;
     Clock::time_point m_firstUnnamed{};
+    Clock::time_point m_pruned{};
 };

@@ -46,6 +46,16 @@ protected:
         tree.m_cameras[1].m_schedulerEvents = {"2027-02-28|23:59|Start Remote Video Monitoring|Ready"};
         tree.m_remoteMonitor.m_bHasKey = 1;
     }
+    // How many bytes follow the camera list: the four records and the period origin.
+    static size_t BytesAfterTheCameras(CSysData& tree) {
+        CArchive tail;
+        tail.Record(tree.m_remoteMonitor);
+        tail.Record(tree.m_general);
+        tail.Record(tree.m_remoteCtrl);
+        tail.Time(tree.m_timePeriodStart);
+        tail.Record(tree.m_backup);
+        return tail.Bytes().size();
+    }
     std::vector<uint8_t> SavedFullTree() {
         CSysDataStore a(path);
         FillEveryField(a.m_sysData);
@@ -81,14 +91,7 @@ TEST_F(TreeFile, TruncationAtEveryByteLoadsAsDamaged) {
     const auto full = SavedFullTree();
     CSysDataStore filled(path + ".x");
     FillEveryField(filled.m_sysData);
-    // Where the camera list ends: everything after it is the four records and the period origin.
-    CArchive tail;
-    tail.Record(filled.m_sysData.m_remoteMonitor);
-    tail.Record(filled.m_sysData.m_general);
-    tail.Record(filled.m_sysData.m_remoteCtrl);
-    tail.Time(filled.m_sysData.m_timePeriodStart);
-    tail.Record(filled.m_sysData.m_backup);
-    const size_t camerasEnd = full.size() - tail.Bytes().size();
+    const size_t camerasEnd = full.size() - BytesAfterTheCameras(filled.m_sysData);
 
     for (size_t cut = 31; cut < full.size(); ++cut) {
         Write(path, std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)));
@@ -112,16 +115,10 @@ TEST_F(TreeFile, ACameraCutMidWayKeepsTheFieldsRead) {
     const auto full = SavedFullTree();
     CSysDataStore filled(path + ".x");
     FillEveryField(filled.m_sysData);
-    CArchive tail;
-    tail.Record(filled.m_sysData.m_remoteMonitor);
-    tail.Record(filled.m_sysData.m_general);
-    tail.Record(filled.m_sysData.m_remoteCtrl);
-    tail.Time(filled.m_sysData.m_timePeriodStart);
-    tail.Record(filled.m_sysData.m_backup);
     CCameraData second = filled.m_sysData.m_cameras[1];
     CArchive secondBytes;
     secondBytes.Record(second);
-    const size_t secondStart = full.size() - tail.Bytes().size() - secondBytes.Bytes().size();
+    const size_t secondStart = full.size() - BytesAfterTheCameras(filled.m_sysData) - secondBytes.Bytes().size();
     CArchive head;  // its first three fields: sensitivity, interval, name
     head.Int(second.m_nSensitivity);
     head.Int(second.m_nDetectInterval);

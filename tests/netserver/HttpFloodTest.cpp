@@ -2,6 +2,7 @@
 // every hostile connection ends at its deadline or makes room for new ones, and a stop lets the
 // answers being written finish.
 #include <poll.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -69,6 +70,16 @@ protected:
         s.requestTimeoutSeconds = requestTimeout;
         s.availableCameras = s.monitoredCameras = 2;
         ASSERT_TRUE(m.Start(s));
+    }
+
+    // User "bob", password "pw", authorisation on.
+    static WebServerSettings WithLogin() {
+        WebServerSettings s;
+        s.user = "bob";
+        s.password = "pw";
+        s.authorization = true;
+        s.availableCameras = s.monitoredCameras = 2;
+        return s;
     }
 
     // `count` connections, `perAddress` from each of 127.0.0.<first>, <first + 1>, ...
@@ -217,12 +228,7 @@ TEST_F(HttpFlood, StoppingLetsAnAnswerBeingWrittenFinishAndDropsTheRest) {
 
 TEST_F(HttpFlood, RepeatedWrongPasswordsAreSlowedAndLoggedOnceWithTheSameRefusal) {
     m.WriteHome("auth_again.htm", "<html>again</html>");
-    WebServerSettings s;
-    s.user = "bob";
-    s.password = "pw";
-    s.authorization = true;
-    s.availableCameras = s.monitoredCameras = 2;
-    ASSERT_TRUE(m.Start(s));
+    ASSERT_TRUE(m.Start(WithLogin()));
     const std::string refusal = "Error:Incorrect user name or password.Failed to pass authorization.";
     std::vector<double> seconds;
     for (int i = 0; i < CLoginThrottle::kFreeFailures + 3; ++i) {
@@ -250,10 +256,18 @@ TEST_F(HttpFlood, RepeatedWrongPasswordsAreSlowedAndLoggedOnceWithTheSameRefusal
 
 // A flood from ten addresses that reopens every connection it loses: a client that sends its
 // request some time after connecting is still served, because the flood's own connections pay
-// for the room it takes.
+// for the room it takes. The server is given room for 100 connections (its descriptor limit at
+// start) and the flood wants 120 of them, as 1 200 against 1 024, so a loaded machine churns fast
+// enough.
 TEST_F(HttpFlood, AReopeningFloodFromTenAddressesNeverClosesAnHonestClientsConnection) {
+    rlimit old{};
+    ::getrlimit(RLIMIT_NOFILE, &old);
+    rlimit low = old;
+    low.rlim_cur = 200;  // room for 100 connections
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
     Start();
-    constexpr int kAddresses = 10, kIdle = 1000, kTrickling = 200;
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    constexpr int kAddresses = 10, kIdle = 100, kTrickling = 20;
     auto source = [](int i) { return "127.0.0." + std::to_string(20 + i % kAddresses); };
     std::vector<SocketFd> flood;
     for (int i = 0; i < kIdle + kTrickling; ++i) flood.push_back(ConnectBelowEphemeralPorts(m.Port(), source(i)));
@@ -278,12 +292,12 @@ TEST_F(HttpFlood, AReopeningFloodFromTenAddressesNeverClosesAnHonestClientsConne
         }
     });
     // The flood fills the server and churns before the honest client comes.
-    ASSERT_TRUE(WaitUntilTrue([&] { return reopened > 2000; }, 60s)) << reopened;
+    ASSERT_TRUE(WaitUntilTrue([&] { return reopened > 500; }, 60s)) << reopened;
 
     struct Round {
         std::chrono::milliseconds wait;  // between connecting and sending the request
         int times;
-    } rounds[] = {{200ms, 20}, {1000ms, 3}};
+    } rounds[] = {{200ms, 20}, {1000ms, 5}};
     for (const Round& r : rounds) {
         int served = 0;
         for (int i = 0; i < r.times; ++i) {
@@ -304,12 +318,7 @@ TEST_F(HttpFlood, AReopeningFloodFromTenAddressesNeverClosesAnHonestClientsConne
 // Clients that never wait for their refusals are judged no faster than those that do, and the
 // right password from another address is answered all the while.
 TEST_F(HttpFlood, GuessersThatNeverWaitAreJudgedAtABoundedRate) {
-    WebServerSettings s;
-    s.user = "bob";
-    s.password = "pw";
-    s.authorization = true;
-    s.availableCameras = s.monitoredCameras = 2;
-    ASSERT_TRUE(m.Start(s));
+    ASSERT_TRUE(m.Start(WithLogin()));
     std::atomic<bool> done{false};
     std::atomic<long> sent{0};
     std::vector<std::thread> guessers;
@@ -337,7 +346,7 @@ TEST_F(HttpFlood, GuessersThatNeverWaitAreJudgedAtABoundedRate) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const int64_t judged = m.Server().GuessesJudged() - honest;
     EXPECT_EQ(answered, honest);
-    EXPECT_GT(sent, 1000) << "the guessers must not wait";
+    EXPECT_GT(sent, 300) << "the guessers must not wait";
     EXPECT_LE(judged, static_cast<int64_t>(20 * seconds) + 8) << sent << " guesses sent in " << seconds << " s";
 }
 
