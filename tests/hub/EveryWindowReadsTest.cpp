@@ -28,8 +28,6 @@ namespace {
 const KnownFault kKnownFaults[] = {
     // The alert pages' heading over their skin (camera settings dialog).
     {"camera settings, alerttype", "\"cam1 >>Alert Type >> Sound Alert\" (id_1448)"},
-    // Dark on dark in the codec chooser.
-    {"codec chooser", "\"Current Selected Codec:\""},
 };
 
 std::vector<std::string> Unknown(const std::string& window, std::vector<std::string> findings) {
