@@ -33,7 +33,7 @@ CLogManDlg::CLogManDlg(const CSysData& data, QWidget* parent) : QDialog(parent) 
     }
     lines.resize(lines.size() - std::min(lines.size(), writtenToday.size()));
     for (std::string& line : writtenToday) lines.push_back(std::move(line));
-    for (std::string& line : data.m_logLines.Lines()) lines.push_back(std::move(line));
+    for (std::string& line : data.m_logLines.Queued()) lines.push_back(std::move(line));
     m_page = new CLogListDlg(lines, folder, this);
     m_page->CreateAsChild(this);
     m_page->setGeometry(40, 70, 560, 390);

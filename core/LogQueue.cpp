@@ -150,6 +150,13 @@ void CLogQueue::SetFolder(const std::string& folder) {
 
 std::vector<std::string> CLogQueue::Lines() const {
     std::lock_guard lock(m_mutex);
+    std::vector<std::string> lines(m_written.begin(), m_written.end());
+    lines.insert(lines.end(), m_lines.begin(), m_lines.end());
+    return lines;
+}
+
+std::vector<std::string> CLogQueue::Queued() const {
+    std::lock_guard lock(m_mutex);
     return {m_lines.begin(), m_lines.end()};
 }
 

@@ -57,8 +57,11 @@ public:
     // Folder of the daily files, used by every later write (the general record's log folder).
     void SetFolder(const std::string& folder);
 
-    // A copy of the queue, for the log browser.
+    // What this run logged, as queued: the lines written to the daily files (at most kMaxLines,
+    // oldest first), then the queued ones.
     std::vector<std::string> Lines() const;
+    // A copy of the queue: the lines not written yet.
+    std::vector<std::string> Queued() const;
     // The lines this queue wrote to the daily files, as they were queued (the files hold every "|"
     // as a blank), oldest first, at most kMaxLines: the log browser shows them from here.
     std::vector<std::string> WrittenLines() const;

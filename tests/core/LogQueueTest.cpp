@@ -71,7 +71,7 @@ protected:
 
 TEST_F(Log, LineFormInQueueAndFile) {
     queue.Add("Grab the image to the file a|b");
-    EXPECT_EQ(queue.Lines(), std::vector<std::string>{"2026-03-03 09:05:07|Grab the image to the file a|b"});
+    EXPECT_EQ(queue.Queued(), std::vector<std::string>{"2026-03-03 09:05:07|Grab the image to the file a|b"});
     EXPECT_EQ(queue.Flush(), 1u);
     EXPECT_EQ(queue.Size(), 0u);
     // In the file every "|" is a blank, the one after the time included; lines end in CR LF.
@@ -101,7 +101,7 @@ TEST_F(Log, ThousandthLineWritesTheQueueAndLeavesTheNotice) {
     ASSERT_EQ(lines.size(), 1000u);
     EXPECT_EQ(lines.front(), "2026-03-03 09:05:07 line 1");
     EXPECT_EQ(lines.back(), "2026-03-03 09:05:07 line 1000");
-    EXPECT_EQ(queue.Lines(),
+    EXPECT_EQ(queue.Queued(),
               std::vector<std::string>{
                   "2026-03-03 09:05:07|The latest 1000 lines of log has been saved to the log file"});
 }
@@ -111,7 +111,7 @@ TEST_F(Log, UnwritableLinesStayQueuedInOrderAndNoNoticeIsAdded) {
     queue.SetFolder(missing.string());
     for (int i = 0; i < 1200; ++i) queue.Add("kept " + std::to_string(i));
     EXPECT_EQ(queue.Flush(), 0u);
-    auto lines = queue.Lines();
+    auto lines = queue.Queued();
     ASSERT_EQ(lines.size(), 1200u);  // nothing written, so no notice either
     EXPECT_EQ(lines.front(), "2026-03-03 09:05:07|kept 0");
     EXPECT_EQ(lines.back(), "2026-03-03 09:05:07|kept 1199");
@@ -124,7 +124,7 @@ TEST_F(Log, UnwritableLinesStayQueuedInOrderAndNoNoticeIsAdded) {
     std::string first;
     std::getline(in, first);
     EXPECT_EQ(first, "2026-03-03 09:05:07 kept 0\r");
-    lines = queue.Lines();
+    lines = queue.Queued();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("2026-03-03 09:05:07|The latest ", 0), 0u) << lines[0];
 
@@ -133,7 +133,7 @@ TEST_F(Log, UnwritableLinesStayQueuedInOrderAndNoNoticeIsAdded) {
     for (size_t i = 0; i < CLogQueue::kMaxLines + 5; ++i) queue.Add("x" + std::to_string(i));
     EXPECT_EQ(queue.Flush(), 0u);
     EXPECT_EQ(queue.Size(), CLogQueue::kMaxLines);
-    EXPECT_EQ(queue.Lines().front(), "2026-03-03 09:05:07|x5");  // the oldest went first
+    EXPECT_EQ(queue.Queued().front(), "2026-03-03 09:05:07|x5");  // the oldest went first
 }
 
 TEST_F(Log, LinesFromEightThreadsAllReachTheFile) {
@@ -195,6 +195,9 @@ TEST_F(Log, TheWriterGetsEachLineToTheFileWithinASecond) {
     EXPECT_TRUE(WaitFor([&] { return FileText("20260303log.txt") == "2026-03-03 09:05:07 first\r\n"; }));
     q.Add("second");
     EXPECT_TRUE(WaitFor([&] { return FileLines("20260303log.txt").size() == 2; }));
+    EXPECT_TRUE(q.Queued().empty());
+    // What the run logged is still there to be shown, as queued.
+    EXPECT_EQ(q.Lines(), (std::vector<std::string>{"2026-03-03 09:05:07|first", "2026-03-03 09:05:07|second"}));
     q.StopWriter();
     q.Add("third");
     EXPECT_EQ(q.Size(), 1u);  // stopped: the queue keeps it until the next flush
