@@ -245,7 +245,7 @@ inline std::vector<std::string> UnreadableTexts(QWidget* window) {
     return bad;
 }
 
-// A fault of a window whose mend is under way elsewhere: the window and the start of the finding.
+// A finding kept on purpose: the window and the start of the finding.
 struct KnownFault {
     const char* window;
     const char* finding;

@@ -72,8 +72,7 @@ namespace {
 using namespace kelview;
 using namespace kelview_test;
 
-// Faults of windows whose mends are under way elsewhere; an entry goes when its window is mended,
-// and a finding not listed fails.
+// Findings kept on purpose; a finding not listed fails.
 const KnownFault kKnownFaults[] = {
     {"", ""},  // keeps the table valid when empty
 };
