@@ -122,24 +122,26 @@ size_t CLogQueue::Flush() {
 }
 
 size_t CLogQueue::FlushLocked() {
-    std::deque<std::string> batch;
     {
+        // The batch stays readable while it is written: a reader never misses a line in transit.
         std::lock_guard lock(m_mutex);
-        batch.swap(m_lines);
+        m_inFlight.swap(m_lines);
     }
-    if (batch.empty()) return 0;
-    const size_t written = m_file.WriteLines(batch);
-    ReportLocked(written < batch.size(), batch.size() - written);
+    if (m_inFlight.empty()) return 0;
+    const size_t written = m_file.WriteLines(m_inFlight);
+    ReportLocked(written < m_inFlight.size(), m_inFlight.size() - written);
     std::lock_guard lock(m_mutex);
-    m_written.insert(m_written.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(written));
+    const auto unwritten = m_inFlight.begin() + static_cast<std::ptrdiff_t>(written);
+    m_written.insert(m_written.end(), m_inFlight.begin(), unwritten);
     while (m_written.size() > kMaxLines) m_written.pop_front();
     m_appendsBeforeRetry = 0;
-    if (written < batch.size()) {
+    if (written < m_inFlight.size()) {
         // The unwritten lines are older than any added meanwhile: they go back in front.
-        m_lines.insert(m_lines.begin(), batch.begin() + static_cast<std::ptrdiff_t>(written), batch.end());
+        m_lines.insert(m_lines.begin(), unwritten, m_inFlight.end());
         TrimLocked();
         m_appendsBeforeRetry = kFlushAt;
     }
+    m_inFlight.clear();
     return written;
 }
 
@@ -151,13 +153,16 @@ void CLogQueue::SetFolder(const std::string& folder) {
 std::vector<std::string> CLogQueue::Lines() const {
     std::lock_guard lock(m_mutex);
     std::vector<std::string> lines(m_written.begin(), m_written.end());
+    lines.insert(lines.end(), m_inFlight.begin(), m_inFlight.end());
     lines.insert(lines.end(), m_lines.begin(), m_lines.end());
     return lines;
 }
 
 std::vector<std::string> CLogQueue::Queued() const {
     std::lock_guard lock(m_mutex);
-    return {m_lines.begin(), m_lines.end()};
+    std::vector<std::string> lines(m_inFlight.begin(), m_inFlight.end());
+    lines.insert(lines.end(), m_lines.begin(), m_lines.end());
+    return lines;
 }
 
 std::vector<std::string> CLogQueue::WrittenLines() const {

@@ -83,7 +83,8 @@ private:
     std::mutex m_writeMutex;     // one write at a time; guards m_file. Taken before m_mutex.
     mutable std::mutex m_mutex;  // guards m_lines
     std::deque<std::string> m_lines;
-    std::deque<std::string> m_written;  // what the files received, as queued
+    std::deque<std::string> m_inFlight;  // the batch being written (m_mutex; changed under both)
+    std::deque<std::string> m_written;   // what the files received, as queued
     size_t m_appendsBeforeRetry = 0;  // after a failed write, appends wait this long to try again
     size_t m_dropped = 0;             // lines dropped from the front, not yet said (m_mutex)
     size_t m_lostInRun = 0;           // lines dropped during the current run of failures

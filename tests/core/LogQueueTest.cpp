@@ -203,6 +203,22 @@ TEST_F(Log, TheWriterGetsEachLineToTheFileWithinASecond) {
     EXPECT_EQ(q.Size(), 1u);  // stopped: the queue keeps it until the next flush
 }
 
+// A line being written stays in what the run logged: a reader during a slow write misses nothing.
+// The daily file is a pipe, so the write waits until the test reads it.
+TEST_F(Log, ALineBeingWrittenIsStillAmongTheLines) {
+    ASSERT_EQ(::mkfifo((dir / "20260303log.txt").c_str(), 0600), 0);
+    queue.Add("in transit");
+    std::jthread writer([&] { queue.Flush(); });
+    // The writer took the line from the queue and waits on the pipe.
+    ASSERT_TRUE(WaitFor([&] { return queue.Size() == 0; }));
+    EXPECT_EQ(queue.Lines(), std::vector<std::string>{"2026-03-03 09:05:07|in transit"});
+    EXPECT_EQ(queue.Queued(), std::vector<std::string>{"2026-03-03 09:05:07|in transit"});
+    EXPECT_EQ(FileText("20260303log.txt"), "2026-03-03 09:05:07 in transit\r\n");
+    writer.join();
+    EXPECT_EQ(queue.Lines(), std::vector<std::string>{"2026-03-03 09:05:07|in transit"});
+    EXPECT_TRUE(queue.Queued().empty());
+}
+
 // A full disk: the daily file's name leads to /dev/full, where every write fails with ENOSPC.
 TEST_F(Log, AFullDiskIsSaidAndRetriedAndNothingIsLostWithoutAWord) {
     ErrorStream errors;
