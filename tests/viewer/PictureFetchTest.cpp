@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <condition_variable>
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "platform/media/Jpeg.h"
@@ -38,6 +41,16 @@ public:
     bool WaitFor(size_t count) {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_results.size() >= count; });
+    }
+    // Waits until each camera 0..cameras-1 delivered at least once: a fast failing camera may
+    // deliver several times before a slower one delivers its first.
+    bool WaitForEach(int cameras) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] {
+            std::set<int> seen;
+            for (const FetchResult& r : m_results) seen.insert(r.camera);
+            return static_cast<int>(seen.size()) >= cameras;
+        });
     }
     std::vector<FetchResult> Results() {
         std::lock_guard lock(m_mutex);
@@ -126,7 +139,7 @@ TEST_F(FetchFromServer, FetcherDeliversDecodedPicturesPerCamera) {
     ASSERT_TRUE(fetcher.Start(Entry(2), job));
     job.camera = 2;
     ASSERT_TRUE(fetcher.Start(Entry(1, "wrong"), job));  // refused by the server: no picture
-    ASSERT_TRUE(got.WaitFor(3));
+    ASSERT_TRUE(got.WaitForEach(3));
     fetcher.Stop();
 
     std::map<int, FetchResult> byCamera;
