@@ -21,10 +21,7 @@ def exit_program(run, main):
 
 with Journey("camera_kind_click") as j:
     run = j.kelvane(cameras=1)
-    j.display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
-    run.wait_message_box("have been added to the camera manager.", "[information: ok]")
-    j.display.gone("Welcome")
-    main = run.main_window()
+    main, _ = run.add_all_cameras()
 
     j.step("Camera Basic Setting; a click on the checked \"Local camera\" radio; OK")
     menu = j.display.popup(lambda: main.click(*controls.st("system menu 1073")))

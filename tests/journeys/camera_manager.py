@@ -39,10 +39,7 @@ def logged(j, text):
 
 with Journey("camera_manager") as j:
     run = j.kelvane(cameras=2)
-    j.display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
-    run.wait_message_box("have been added to the camera manager.", "[information: ok]")
-    j.display.gone("Welcome")
-    main = run.main_window()
+    main, _ = run.add_all_cameras()
     live(main)
     videos = os.path.join(j.prog, "video_output")
 
