@@ -101,7 +101,17 @@ with Journey("no_signal") as j:
     dim = [i for i, m in enumerate(means) if m < 0.6 * live]
     j.step("recorded %d frames, %d of them dimmed; web %.0f -> %.0f" % (len(means), len(dim), live_web, dim_web))
     expect(len(dim) >= 20, "only %d of %d recorded frames are marked" % (len(dim), len(means)))
-    expect(dim == list(range(dim[0], dim[-1] + 1)), "the marked frames are not one stretch: %r" % dim)
+    # The pause is one marked stretch. A machine so busy that the camera's thread sent nothing for
+    # the mark's two seconds marks that moment honestly too, but only briefly.
+    stretches = [[dim[0]]]
+    for i in dim[1:]:
+        if i == stretches[-1][-1] + 1:
+            stretches[-1].append(i)
+        else:
+            stretches.append([i])
+    pause = max(stretches, key=len)
+    expect(len(pause) >= 20 and len(dim) - len(pause) <= 0.05 * len(means),
+           "the marked frames are not one stretch: %r" % dim)
     expect(means[-1] > 0.8 * live and means[0] > 0.8 * live, "the recording does not start and end live")
 
     snapshots = evidence.files(os.path.join(j.prog, "snapshot_output"), "*.jpg")

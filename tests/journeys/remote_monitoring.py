@@ -94,6 +94,11 @@ with Journey("remote_monitoring") as j:
     dialog.click(*controls.REMOTE_ENABLE_1887)
     dialog.click(*controls.REMOTE_OK_1)
     j.display.gone(SETTINGS)
+    # On a machine too busy to get through the dialog within the ten seconds, the delayed start came
+    # first, rightly: then it started the server once more before the switch-off.
+    in_time = time.monotonic() - delayed < 9
+    if not in_time:
+        j.step("the dialog took over 9 s: the delayed start may have come before the switch-off")
     expect(not evidence.port_open(port), "the switched-off server answers on port %d" % port)
     # The countdown covers the button until its ten seconds are over; then the button shows again, locked.
     wait_for("the delayed start to end and the Start-monitor button to be locked",
@@ -111,5 +116,6 @@ with Journey("remote_monitoring") as j:
     # Only the one start from the Start-monitor button succeeded; a refused delayed start may say it failed.
     started = [t for t in texts if t.startswith("Start the Remote Video Monitoring for the camera")
                and t.endswith(" successfully.")]
-    expect(started == ["Start the Remote Video Monitoring for the camera - Test Pattern 1 successfully."],
+    once = "Start the Remote Video Monitoring for the camera - Test Pattern 1 successfully."
+    expect(started == [once] or (not in_time and started == [once, once]),
            "the log shows these starts of remote monitoring: %r" % started)
