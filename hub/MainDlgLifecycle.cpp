@@ -225,6 +225,7 @@ void CMainDlg::ExitSequence(int viewNumber) {
     m_timers.Kill(IDT_DISK_SPACE);
     m_recordTimer.Stop();
     m_recorder.EndAll();  // every file finished while the frames and captures still exist
+    m_recorder.RunClosed();  // what waited for the files ended before: lines, deliveries
     StopCacheAndMerges();
     FinishDeliveries();  // the clips just ended may still be on their way
     m_timers.Kill(IDT_RECORD_IDLE);
