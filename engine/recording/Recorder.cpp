@@ -121,6 +121,16 @@ void CRecorder::RunClosed() {
     for (auto& [close, then] : ready) then(close->Wait());
 }
 
+void CRecorder::FinishEnded() {
+    std::vector<std::shared_ptr<FileClose>> closing;
+    {
+        std::lock_guard lock(m_closingMutex);
+        closing = m_closing;
+    }
+    for (const auto& close : closing) close->Wait();
+    RunClosed();
+}
+
 void CRecorder::WaitClosed(const std::string& path) const {
     std::vector<std::shared_ptr<FileClose>> same;
     {

@@ -102,6 +102,8 @@ public:
     void AfterClose(std::shared_ptr<const FileClose> close, Closed then);
     // UI thread. The follow-ups of the files finished so far, in the order they were asked for.
     void RunClosed();
+    // UI thread, leaving: waits until every file ended so far is finished, then runs RunClosed.
+    void FinishEnded();
     // Any thread. Waits until no file named `path` is being finished.
     void WaitClosed(const std::string& path) const;
     // Any thread. The files ended and not yet finished.
