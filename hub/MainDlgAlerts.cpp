@@ -4,8 +4,8 @@
 
 #include "core/HelperFunc.h"
 #include "engine/alerts/ScheduleEntry.h"
-#include "hub/MainDlg.h"
 #include "engine/recording/RecordPurpose.h"
+#include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
 
 namespace {

@@ -116,12 +116,13 @@ void CMainDlg::RotateCacheSegments() {
         // A segment that failed was ended when it failed: one still running recorded its second.
         if (m_recorder.Current(RecordPurpose::Cache, s) != 0) {
             // The next segment starts now; this one is finished off this thread.
-            m_recorder.AfterClose(m_recorder.End(RecordPurpose::Cache, s), [this, s, name = CameraNameOfSlot(s)](int closed) {
-                if (closed >= 0)
-                    CacheRecovered(s);
-                else
-                    CacheFailed(s, "Stop recording the cache video of the camera - " + name + " failed.");
-            });
+            m_recorder.AfterClose(
+                m_recorder.End(RecordPurpose::Cache, s), [this, s, name = CameraNameOfSlot(s)](int closed) {
+                    if (closed >= 0)
+                        CacheRecovered(s);
+                    else
+                        CacheFailed(s, "Stop recording the cache video of the camera - " + name + " failed.");
+                });
         }
         if (cam && WantsCache(*cam)) {
             StartCacheSegment(s);
@@ -237,7 +238,9 @@ void CMainDlg::MergeAlertClip(RecordPurpose purpose, int slot, std::shared_ptr<c
     const CCameraData* cam = CameraOfSlot(slot);
     if (!cam || !MergesPurpose(*cam, purpose)) return;
     const CAviVfwWriter& writer = m_recorder.Writer(purpose, slot);
-    if (StartMergeThread(purpose, slot, writer.GetFileName(), writer.GetNameTime(), std::move(clipClose)) != 1)
+    const int started =
+        StartMergeThread(purpose, slot, writer.GetFileName(), writer.GetNameTime(), std::move(clipClose));
+    if (started != 1)
         AddLog("Failed to merge the cached video into the file " + writer.GetFileName() + ".");
 }
 

@@ -32,7 +32,8 @@ void CMainDlg::InitRecording() {
     });
     m_recorder.SetClosedSink([this] {
         // Encode worker: the follow-ups of finished files run on the UI thread.
-        QMetaObject::invokeMethod(this, [this] { m_recorder.RunClosed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_recorder.RunClosed(); }, Qt::QueuedConnection);
     });
 }
 

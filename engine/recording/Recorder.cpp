@@ -79,7 +79,8 @@ std::shared_ptr<const FileClose> CRecorder::End(RecordPurpose purpose, int slot)
     if (!IsSlot(slot)) return FileClose::Finished({}, 0);
     std::shared_ptr<CAviVfwWriter>& writer = m_writers[Index(purpose)][static_cast<size_t>(slot)];
     auto ending = std::move(m_recordings[Index(purpose)][static_cast<size_t>(slot)]);
-    if (!ending) return FileClose::Finished(writer->GetFileName(), writer->Close());  // no frames on their way
+    if (!ending)
+        return FileClose::Finished(writer->GetFileName(), writer->Close());  // no frames on their way
     Publish();  // waits for a step in progress: no later step hands the writer frames
     Finish(slot, ending);
     auto close = std::make_shared<FileClose>(ending->successor->GetFileName());
@@ -121,30 +122,24 @@ void CRecorder::RunClosed() {
     for (auto& [close, then] : ready) then(close->Wait());
 }
 
+std::vector<std::shared_ptr<FileClose>> CRecorder::ClosingNow() const {
+    std::lock_guard lock(m_closingMutex);
+    return m_closing;
+}
+
 void CRecorder::FinishEnded() {
-    std::vector<std::shared_ptr<FileClose>> closing;
-    {
-        std::lock_guard lock(m_closingMutex);
-        closing = m_closing;
-    }
-    for (const auto& close : closing) close->Wait();
+    for (const auto& close : ClosingNow()) close->Wait();
     RunClosed();
 }
 
 void CRecorder::WaitClosed(const std::string& path) const {
-    std::vector<std::shared_ptr<FileClose>> same;
-    {
-        std::lock_guard lock(m_closingMutex);
-        for (const auto& close : m_closing)
-            if (close->File() == path) same.push_back(close);
-    }
-    for (const auto& close : same) close->Wait();
+    for (const auto& close : ClosingNow())
+        if (close->File() == path) close->Wait();
 }
 
 std::vector<std::string> CRecorder::ClosingFiles() const {
-    std::lock_guard lock(m_closingMutex);
     std::vector<std::string> files;
-    for (const auto& close : m_closing) files.push_back(close->File());
+    for (const auto& close : ClosingNow()) files.push_back(close->File());
     return files;
 }
 

@@ -126,8 +126,14 @@ public:
 
 private:
     struct Recording {
-        Recording(RecordPurpose p, std::shared_ptr<CAviVfwWriter> w, int wd, int ht, uint64_t i, FramePacer pc)
-            : purpose(p), writer(std::move(w)), successor(writer->Successor()), width(wd), height(ht), id(i),
+        Recording(RecordPurpose p, std::shared_ptr<CAviVfwWriter> w, int wd, int ht, uint64_t i,
+                  FramePacer pc)
+            : purpose(p),
+              writer(std::move(w)),
+              successor(writer->Successor()),
+              width(wd),
+              height(ht),
+              id(i),
               pacer(pc) {}
         RecordPurpose purpose;
         std::shared_ptr<CAviVfwWriter> writer;  // written by its lane only
@@ -151,6 +157,7 @@ private:
     void Publish();
     void Finish(int slot, const std::shared_ptr<Recording>& recording);
     void CloseFile(CAviVfwWriter& writer, FileClose& close);  // encode worker
+    std::vector<std::shared_ptr<FileClose>> ClosingNow() const;
     void RecordSlot(const SlotPlan& plan, Clock::time_point now, bool final);
     // Each slot's frames, the step's.
     struct SlotFrames {

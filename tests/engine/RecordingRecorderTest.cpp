@@ -121,7 +121,8 @@ protected:
 
     // Ends (purpose, slot) on another thread: an End that waits for the gated disk fails the test
     // (the gate is opened) instead of hanging it.
-    std::shared_ptr<const FileClose> EndWithoutWaiting(RecordPurpose purpose, int slot, GatedDisk::Gate& gate) {
+    std::shared_ptr<const FileClose> EndWithoutWaiting(RecordPurpose purpose, int slot,
+                                                       GatedDisk::Gate& gate) {
         auto ending = std::async(std::launch::async, [&] { return recorder.End(purpose, slot); });
         if (ending.wait_for(20s) != std::future_status::ready) {
             gate.closable = true;
@@ -564,7 +565,8 @@ TEST_F(RecordingRecorder, ExitFinishesEveryFileStillBeingFinished) {
         }
         gate.closable = false;
         for (int slot = 0; slot < 2; ++slot) {
-            auto ending = std::async(std::launch::async, [&] { return local->End(RecordPurpose::Manual, slot); });
+            auto ending =
+                std::async(std::launch::async, [&] { return local->End(RecordPurpose::Manual, slot); });
             const bool returned = ending.wait_for(20s) == std::future_status::ready;
             if (!returned) gate.closable = true;
             ASSERT_TRUE(returned) << "End waited for the file to be finished";

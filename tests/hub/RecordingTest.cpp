@@ -180,7 +180,10 @@ TEST_F(RecordingTest, FiveSecondsFromTestCamerasPlayForFiveSecondsAtTheirRate) {
     // The stop's line comes once the file is finished.
     for (const char* name : {"cam1", "cam2"})
         ASSERT_TRUE(WaitFor(
-            [&] { return LogCount(std::string("|Stop video recording of the camera - ") + name + " successfully.") == 1; },
+            [&] {
+                return LogCount(std::string("|Stop video recording of the camera - ") + name +
+                                " successfully.") == 1;
+            },
             std::chrono::seconds(20)));
 
     const auto files = AviFiles(General().m_strVideoFolder);
