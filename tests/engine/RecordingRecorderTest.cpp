@@ -76,6 +76,30 @@ private:
     uint64_t m_capacity;
 };
 
+// Waits until `done` holds, at most 20 s; whether it does.
+template <class Condition>
+bool WaitUntil(Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+std::vector<char> Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+RecordSource Live(int device, int viewType = 0) {
+    RecordSource s;
+    s.device = device;
+    s.viewType = viewType;
+    s.live = true;
+    return s;
+}
+
 class RecordingRecorder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -131,6 +155,21 @@ protected:
         return ending.get();
     }
 
+    // A cache segment of two frames of Pattern(1) in `slot`, ended on a gated disk whose gate holds
+    // its close; null when the close never reaches the gate.
+    std::shared_ptr<const FileClose> SegmentStillFinishing(int slot, const std::string& name,
+                                                           GatedDisk::Gate& gate) {
+        recorder.Writer(RecordPurpose::Cache, slot).SetFileOpener(GatedDisk::Opener(gate));
+        SetDeviceFrame(0, Pattern(1));
+        Start(RecordPurpose::Cache, slot, name, Live(0));
+        StepAt(100ms);
+        StepAt(200ms);
+        gate.closable = false;
+        auto close = EndWithoutWaiting(RecordPurpose::Cache, slot, gate);
+        if (!WaitUntil([&] { return gate.closing == 1; })) return nullptr;
+        return close;
+    }
+
     void StepAt(std::chrono::milliseconds sinceStart) {
         now = FramePacer::Clock::time_point{} + 1h + sinceStart;
         recorder.RecordAllCameras();
@@ -164,29 +203,6 @@ protected:
     CRecorder recorder;
 };
 
-// Waits until `done` holds, at most 20 s; whether it does.
-template <class Condition>
-bool WaitUntil(Condition done) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-std::vector<char> Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-RecordSource Live(int device, int viewType = 0) {
-    RecordSource s;
-    s.device = device;
-    s.viewType = viewType;
-    s.live = true;
-    return s;
-}
 
 TEST_F(RecordingRecorder, EachSlotIsTurnedAsItsCameraIsSet) {
     const int viewTypes[] = {0, 1, 2, 6, 3};
@@ -474,14 +490,8 @@ TEST_F(RecordingRecorder, EndLeavesTheFileToFinishAndTheSlotRecordsOnAtOnce) {
 // new recording must not write into the old file's blocks.
 TEST_F(RecordingRecorder, ANameStillBeingFinishedIsReopenedAfterItsClose) {
     GatedDisk::Gate gate;
-    recorder.Writer(RecordPurpose::Cache, 1).SetFileOpener(GatedDisk::Opener(gate));
-    SetDeviceFrame(0, Pattern(1));
-    Start(RecordPurpose::Cache, 1, "same.avi", Live(0));
-    StepAt(100ms);
-    StepAt(200ms);
-    gate.closable = false;
-    const auto first = EndWithoutWaiting(RecordPurpose::Cache, 1, gate);
-    ASSERT_TRUE(WaitUntil([&] { return gate.closing == 1; }));
+    const auto first = SegmentStillFinishing(1, "same.avi", gate);
+    ASSERT_TRUE(first);
     auto reopened = std::async(std::launch::async, [&] { return recorder.Open(RecordPurpose::Cache, 1); });
     EXPECT_NE(reopened.wait_for(100ms), std::future_status::ready) << "opened a file still being finished";
     gate.closable = true;
@@ -596,14 +606,7 @@ TEST_F(RecordingRecorder, ExitFinishesEveryFileStillBeingFinished) {
 // once everything is finished.
 TEST_F(RecordingRecorder, AMergeWaitsForASegmentStillBeingFinished) {
     GatedDisk::Gate gate;
-    recorder.Writer(RecordPurpose::Cache, 0).SetFileOpener(GatedDisk::Opener(gate));
-    SetDeviceFrame(0, Pattern(1));
-    Start(RecordPurpose::Cache, 0, "segment.avi", Live(0));
-    StepAt(100ms);
-    StepAt(200ms);
-    gate.closable = false;
-    EndWithoutWaiting(RecordPurpose::Cache, 0, gate);
-    ASSERT_TRUE(WaitUntil([&] { return gate.closing == 1; }));
+    ASSERT_TRUE(SegmentStillFinishing(0, "segment.avi", gate));
     SetDeviceFrame(0, Pattern(2));
     Start(RecordPurpose::Manual, 0, "clip.avi", Live(0));
     StepAt(300ms);
