@@ -40,10 +40,9 @@ struct RecordCounters {
 //
 // The UI thread configures and opens a writer, then Begin publishes it to the step; End withdraws
 // it and hands it to its encode lane, which writes the frames still owed and finishes the file,
-// while a successor with the same settings takes its place for the next recording. The UI thread
-// never waits on a disk: whoever uses a finished file waits for its close (a FileClose) on a
-// thread of its own, and follow-ups that need the close's result run on the UI thread in
-// RunClosed. The step copies no frame it need not: a picture written as captured is the
+// while a successor with the same settings takes its place for the next recording. End never
+// waits on a disk: whoever uses an ended file waits for its close (a FileClose) on a thread of its
+// own, and follow-ups that need the close's result run on the UI thread in RunClosed. The step copies no frame it need not: a picture written as captured is the
 // capture's own shared frame; one turned or captioned is drawn into a frame of the slot's pool,
 // reused once its encoders let go of it. The step reads only what the UI thread published (an immutable plan
 // of slots, sources and writers, swapped under the step's lock), never the camera list. The step only takes
@@ -79,7 +78,7 @@ public:
     void SetClock(std::function<Clock::time_point()> now) { m_now = std::move(now); }
 
     // The writer of a purpose and slot (0..15), configured and opened by the UI thread. After End it
-    // is the successor, which still names the file just ended.
+    // is the successor, which still names the file the recording began.
     CAviVfwWriter& Writer(RecordPurpose purpose, int slot);
     // UI thread. Test seam: where the files of `purpose` are created, by the writers of now and of
     // the recordings to come.
