@@ -124,16 +124,20 @@ void BM_Record16TestCameras(benchmark::State& state) {
 
         // The cache segments, ended and begun again each second like the UI thread's rotation.
         int segment = 0;
+        auto SegmentName = [&](int s, int n) {
+            return (dir / ("cache-" + std::to_string(s + 1) + "-" + std::to_string(n) + ".avi")).string();
+        };
         auto beginSegments = [&] {
             for (int s = 0; s < kCameras; ++s) {
                 CAviVfwWriter& w = recorder.Writer(RecordPurpose::Cache, s);
                 w.SetFrameRate(10);
                 w.SetFrameSize(width, height);
-                w.SetFileName(
-                    (dir / ("cache-" + std::to_string(s + 1) + "-" + std::to_string(segment % 4) + ".avi"))
-                        .string());
+                w.SetFileName(SegmentName(s, segment));
                 w.SetCodec("Motion JPEG", MakeFourCC("MJPG"));
-                if (w.Open() == 0) recorder.Begin(RecordPurpose::Cache, s, width, height, 10);
+                if (recorder.Open(RecordPurpose::Cache, s) == 0)
+                    recorder.Begin(RecordPurpose::Cache, s, width, height, 10);
+                // The newest few are kept, as the cache keeps the seconds a clip may want.
+                if (segment >= 4) fs::remove(SegmentName(s, segment - 4));
             }
             ++segment;
         };
@@ -175,6 +179,7 @@ void BM_Record16TestCameras(benchmark::State& state) {
             recorder.End(RecordPurpose::Manual, s);
         }
         recordTimer.Stop();
+        recorder.Flush();  // the files are finished off the main thread
         const Clock::time_point ended = Clock::now();
         getrusage(RUSAGE_SELF, &after);
 

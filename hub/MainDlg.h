@@ -116,6 +116,8 @@ public:
     int MergesRunning() const { return static_cast<int>(m_mergeThreads.size()); }
     // Test seam: where the recordings of a purpose write their files.
     void SetRecordFileOpener(RecordPurpose purpose, const FileOpener& opener);
+    // Waits until a file whose recording ended is finished.
+    void WaitFileFinished(const std::string& path) const { m_recorder.WaitClosed(path); }
     // Test seam: where merged files are written.
     void SetMergeFileOpener(FileOpener opener) { m_mergeOpener = std::move(opener); }
     // Test seam: how long mail and upload deliveries wait for a connection and for each reply.
@@ -317,10 +319,13 @@ private:
     std::vector<CachedSecondRange> PendingCacheWindows(int slot);
     // Starts merging the cached seconds before `clipStart` in front of the finished `clipFile`:
     // 1 started, 0 when the thread could not be created (the slot's pending flag is then updated).
-    int StartMergeThread(RecordPurpose purpose, int slot, const std::string& clipFile, int64_t clipStart);
+    // The merge waits for `clipClose` (none: the clip is finished already) and gives up when the
+    // file could not be finished.
+    int StartMergeThread(RecordPurpose purpose, int slot, const std::string& clipFile, int64_t clipStart,
+                         std::shared_ptr<const FileClose> clipClose);
     void UpdateMergePending(int slot);
     // After an alert clip ended: merges the cached seconds in front when its camera asks for it.
-    void MergeAlertClip(RecordPurpose purpose, int slot);
+    void MergeAlertClip(RecordPurpose purpose, int slot, std::shared_ptr<const FileClose> clipClose);
     void StopCacheAndMerges();  // exit: joins the merges, then deletes every segment
 
     // The alert engine: services, motion and hold ticks, period and scheduler firing (MainDlgAlerts.cpp).

@@ -1,9 +1,11 @@
 // The alert engine: the services per slot, the motion tick with its once-a-second clip ends,
 // period rule and scheduler, and the hold tick.
+#include <algorithm>
+
 #include "core/HelperFunc.h"
 #include "engine/alerts/ScheduleEntry.h"
-#include "hub/MainDlg.h"
 #include "engine/recording/RecordPurpose.h"
+#include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
 
 namespace {
@@ -194,9 +196,10 @@ void CMainDlg::EndAlertClip(int s, ClipBank bank) {
     const BankInfo& info = kBanks[static_cast<size_t>(bank)];
     AlertClip& clip = m_alerts.bySlot[static_cast<size_t>(s)].Clip(bank);
     const CCameraData* listed = CameraOfSlot(s);
+    std::shared_ptr<const FileClose> closing;
     if (m_recorder.Current(info.purpose, s) != 0) {
-        m_recorder.End(info.purpose, s);
-        if (listed && clip.Recording()) MergeAlertClip(info.purpose, s);  // cached seconds in front
+        closing = m_recorder.End(info.purpose, s);
+        if (listed && clip.Recording()) MergeAlertClip(info.purpose, s, closing);  // cached seconds in front
     }
     RecordingFlags(info.purpose)[s] = 0;
     if (!clip.Recording()) {
@@ -213,19 +216,21 @@ void CMainDlg::EndAlertClip(int s, ClipBank bank) {
     const std::string prefix = ClipLogPrefix(bank);
     const std::vector<ClipDelivery> deliveries = clip.Finish(true);
     const std::string& file = clip.FinishedName();
-    for (ClipDelivery delivery : deliveries) {
-        switch (delivery) {
-            case ClipDelivery::Email:
+    if (std::find(deliveries.begin(), deliveries.end(), ClipDelivery::Video) != deliveries.end())
+        AddLog(prefix + "End recording the video file:" + file);
+    // What reads or sends the file goes once it is finished.
+    auto send = [this, deliveries, cameraIndex, settings, s, prefix, file](int) {
+        for (ClipDelivery delivery : deliveries) {
+            if (delivery == ClipDelivery::Email)
                 QueueAlertMail(cameraIndex, file, prefix + "Send the email with the video file " + file);
-                break;
-            case ClipDelivery::Ftp:
+            if (delivery == ClipDelivery::Ftp)
                 QueueFtpUpload(settings, s, file, prefix + "FTP upload : the video file-" + file);
-                break;
-            case ClipDelivery::Video:
-                AddLog(prefix + "End recording the video file:" + file);
-                break;
         }
-    }
+    };
+    if (closing)
+        m_recorder.AfterClose(closing, std::move(send));
+    else
+        send(0);
 }
 
 int64_t CMainDlg::EndClipCommand(ClipBank bank, int64_t lParam) {

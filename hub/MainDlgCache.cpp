@@ -98,7 +98,7 @@ void CMainDlg::CacheRecovered(int slot) {
 }
 
 void CMainDlg::SetRecordFileOpener(RecordPurpose purpose, const FileOpener& opener) {
-    for (int s = 0; s < kSlotCount; ++s) m_recorder.Writer(purpose, s).SetFileOpener(opener);
+    m_recorder.SetFileOpener(purpose, opener);
 }
 
 int64_t CMainDlg::OnCacheRotateTick(uint64_t, int64_t) {
@@ -115,10 +115,14 @@ void CMainDlg::RotateCacheSegments() {
         if (cam && now == m_slotCacheSegmentStart[i]) continue;  // a segment covers one calendar second
         // A segment that failed was ended when it failed: one still running recorded its second.
         if (m_recorder.Current(RecordPurpose::Cache, s) != 0) {
-            if (m_recorder.End(RecordPurpose::Cache, s) >= 0)
-                CacheRecovered(s);
-            else
-                CacheFailed(s, "Stop recording the cache video of the camera - " + CameraNameOfSlot(s) + " failed.");
+            // The next segment starts now; this one is finished off this thread.
+            m_recorder.AfterClose(
+                m_recorder.End(RecordPurpose::Cache, s), [this, s, name = CameraNameOfSlot(s)](int closed) {
+                    if (closed >= 0)
+                        CacheRecovered(s);
+                    else
+                        CacheFailed(s, "Stop recording the cache video of the camera - " + name + " failed.");
+                });
         }
         if (cam && WantsCache(*cam)) {
             StartCacheSegment(s);
@@ -170,7 +174,7 @@ int64_t CMainDlg::OnClearCameraCache(uint64_t, int64_t lParam) {
 }
 
 int CMainDlg::StartMergeThread(RecordPurpose purpose, int slot, const std::string& clipFile,
-                               int64_t clipStart) {
+                               int64_t clipStart, std::shared_ptr<const FileClose> clipClose) {
     const CCameraData* cam = CameraOfSlot(slot);
     if (!IsSlot(slot) || !cam || clipFile.empty()) {
         if (IsSlot(slot)) UpdateMergePending(slot);
@@ -188,6 +192,9 @@ int CMainDlg::StartMergeThread(RecordPurpose purpose, int slot, const std::strin
         params.job.segmentFiles.push_back(MakeVideoFileName(slot, "cache", t, naming));
     params.job.indexFile = MergeIndexPath(clipFile, ProgramFolderNoSlash() + "/Cache");
     params.job.opener = m_mergeOpener;
+    if (clipClose) params.job.clipFinished = [clipClose] { return clipClose->Wait(); };
+    // A segment ended a moment ago may still be finishing. The merges end before the recorder goes.
+    params.job.segmentFinished = [this](const std::string& path) { m_recorder.WaitClosed(path); };
 
     // The thread posts its report: it never waits for the UI thread, which may be joining it.
     auto merge = std::make_unique<CAviMergeThread>(
@@ -227,11 +234,13 @@ int64_t CMainDlg::OnAlertVideoReady(uint64_t wParam, int64_t lParam) {
     return wParam == 0 ? kHubRefused : kHubDone;
 }
 
-void CMainDlg::MergeAlertClip(RecordPurpose purpose, int slot) {
+void CMainDlg::MergeAlertClip(RecordPurpose purpose, int slot, std::shared_ptr<const FileClose> clipClose) {
     const CCameraData* cam = CameraOfSlot(slot);
     if (!cam || !MergesPurpose(*cam, purpose)) return;
     const CAviVfwWriter& writer = m_recorder.Writer(purpose, slot);
-    if (StartMergeThread(purpose, slot, writer.GetFileName(), writer.GetNameTime()) != 1)
+    const int started =
+        StartMergeThread(purpose, slot, writer.GetFileName(), writer.GetNameTime(), std::move(clipClose));
+    if (started != 1)
         AddLog("Failed to merge the cached video into the file " + writer.GetFileName() + ".");
 }
 

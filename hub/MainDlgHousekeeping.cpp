@@ -99,6 +99,7 @@ void CMainDlg::RunDataBackup() {
             CAviVfwWriter& writer = m_recorder.Writer(purpose, s);
             if (writer.IsOpen()) held.insert(SamePath(writer.GetFileName()));
         }
+    for (const std::string& file : m_recorder.ClosingFiles()) held.insert(SamePath(file));
     // A merge reads its clip and writes the merged file beside it until it reports.
     for (const auto& merge : m_mergeThreads) {
         if (merge->Finished()) continue;

@@ -205,6 +205,7 @@ void CMainDlg::ExitSequence(int viewNumber) {
     StopAllRecordings();
     for (int s = 0; s < kSlotCount; ++s)
         if (m_state.slotAlertOn[s] == 1) SendMessage(UWM_STOP_ALERT, 0, s);
+    m_recorder.FinishEnded();  // what the stops say comes before the exit's line
     if (m_pTray) m_pTray->hide();
 
     // The option keeps the closing lines out of the file: the writer must not take them either.
@@ -225,6 +226,7 @@ void CMainDlg::ExitSequence(int viewNumber) {
     m_timers.Kill(IDT_DISK_SPACE);
     m_recordTimer.Stop();
     m_recorder.EndAll();  // every file finished while the frames and captures still exist
+    m_recorder.RunClosed();  // what waited for the files ended before: lines, deliveries
     StopCacheAndMerges();
     FinishDeliveries();  // the clips just ended may still be on their way
     m_timers.Kill(IDT_RECORD_IDLE);

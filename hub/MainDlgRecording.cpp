@@ -30,6 +30,11 @@ void CMainDlg::InitRecording() {
             this, [this, slot, purpose, recording] { OnRecordingFailed(slot, purpose, recording); },
             Qt::QueuedConnection);
     });
+    m_recorder.SetClosedSink([this] {
+        // Encode worker: the follow-ups of finished files run on the UI thread.
+        QMetaObject::invokeMethod(
+            this, [this] { m_recorder.RunClosed(); }, Qt::QueuedConnection);
+    });
 }
 
 int* CMainDlg::RecordingFlags(RecordPurpose purpose) {
@@ -140,7 +145,7 @@ int CMainDlg::OpenRecording(RecordPurpose purpose, int slot, const CCameraData& 
         slot, {d, camera.m_nViewType,
                camera.IsEnabledAndAvailable() && m_slotDrawOn[static_cast<size_t>(slot)] == 1, camera});
     // Any result but 0 is a failure.
-    if (writer.Open() != 0) {
+    if (m_recorder.Open(purpose, slot) != 0) {
         writer.Close();
         return 0;
     }
@@ -186,17 +191,23 @@ int64_t CMainDlg::OnStopRecord(uint64_t, int64_t lParam) {
         return kHubDone;
     }
     m_state.slotRecording[s] = 0;
-    const int closed = m_recorder.End(RecordPurpose::Manual, s);
+    // The file is finished off this thread; the line says how once it is.
+    const auto closing = m_recorder.End(RecordPurpose::Manual, s);
     const CCameraData* cam = CameraOfSlot(s);
-    if (closed < 0 || !cam || cam->m_bCacheForButtons != 1) {
+    if (!cam || cam->m_bCacheForButtons != 1) {
         UpdateMergePending(s);
-        AddLog(text + (closed < 0 ? " failed." : " successfully."));
+        m_recorder.AfterClose(closing, [this, text](int closed) {
+            AddLog(text + (closed < 0 ? " failed." : " successfully."));
+        });
         return kHubDone;
     }
+    // The merge waits for the file, and leaves one that could not be finished alone.
     const CAviVfwWriter& writer = m_recorder.Writer(RecordPurpose::Manual, s);
     const int started =
-        StartMergeThread(RecordPurpose::Manual, s, writer.GetFileName(), writer.GetNameTime());
-    AddLog(started == 1 ? text : text + " failed.");
+        StartMergeThread(RecordPurpose::Manual, s, writer.GetFileName(), writer.GetNameTime(), closing);
+    m_recorder.AfterClose(closing, [this, text, started](int closed) {
+        AddLog(closed >= 0 && started == 1 ? text : text + " failed.");
+    });
     return kHubDone;
 }
 

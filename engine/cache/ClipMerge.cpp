@@ -301,6 +301,7 @@ MergeOutcome MergeCachedClip(const ClipMergeJob& job, const std::atomic<bool>& s
     auto say = [&](const std::string& line) {
         if (log) log(line);
     };
+    if (job.clipFinished && job.clipFinished() < 0) return MergeOutcome::Unfinished;
     if (stop.load()) return MergeOutcome::Stopped;
     Piece clip;
     std::string why;
@@ -313,6 +314,7 @@ MergeOutcome MergeCachedClip(const ClipMergeJob& job, const std::atomic<bool>& s
     // was pruned: no fault.
     std::vector<std::unique_ptr<Piece>> segments;
     for (const std::string& path : job.segmentFiles) {
+        if (job.segmentFinished) job.segmentFinished(path);
         if (!Exists(path)) continue;
         auto piece = std::make_unique<Piece>();
         std::string fault;

@@ -16,6 +16,10 @@ struct ClipMergeJob {
     std::string indexFile;                         // scratch file for the merged index ("...H.idx")
     uint64_t sizeLimit = AviWriter::kMaxFileSize;  // the oldest seconds are left out to stay below
     FileOpener opener = OpenWritableFile;          // where the merged file is created (test seam)
+    // Wait until the clip, and a segment file, are finished by the recordings that wrote them; the
+    // clip's gives its close's result (negative: it could not be finished). Empty: finished already.
+    std::function<int()> clipFinished;
+    std::function<void(const std::string& path)> segmentFinished;
 };
 
 enum class MergeOutcome {
@@ -23,6 +27,7 @@ enum class MergeOutcome {
     NothingCached,  // no usable segment: the clip stays as recorded, which counts as done
     Failed,         // the clip stays as recorded; the reason was logged
     Stopped,        // asked to stop before the end; the clip stays as recorded
+    Unfinished,     // the clip's file could not be finished: left alone, its recording's end reports it
 };
 
 // A line for the program's log; called on the merging thread.
@@ -32,7 +37,8 @@ using MergeLog = std::function<void(const std::string& line)>;
 // AviWriter with the segments' frames first and an absolute-offset index), written beside the clip
 // and renamed over it. The clip fixes the stream's format; a segment that cannot be read, is
 // damaged or differs from the clip is left out and logged. On every outcome the scratch files are
-// gone afterwards. Any thread; `stop` is polled between frames.
+// gone afterwards. Any thread; it first waits for the files still being finished, then `stop` is
+// polled between frames.
 MergeOutcome MergeCachedClip(const ClipMergeJob& job, const std::atomic<bool>& stop, const MergeLog& log);
 
 // The merged file while it is written: beside the clip, the clip's name up to its first '.' + "H."

@@ -87,6 +87,25 @@ void CAviVfwWriter::SetSizeLimit(uint64_t bytes) {
     m_sizeLimit = bytes;
 }
 
+std::unique_ptr<CAviVfwWriter> CAviVfwWriter::Successor() const {
+    auto next = std::make_unique<CAviVfwWriter>();
+    std::lock_guard lock(m_mutex);
+    next->m_nMode = m_nMode;
+    next->m_nFps = m_nFps;
+    next->m_nWidth = m_nWidth;
+    next->m_nHeight = m_nHeight;
+    next->m_strFileName = m_strFileName;
+    next->m_strCodecName = m_strCodecName;
+    next->m_fccHandler = m_fccHandler;
+    next->m_strStatus = m_strStatus;
+    next->m_tNameTime = m_tNameTime.load();
+    next->m_notice = m_notice;
+    next->m_namer = m_namer;
+    next->m_opener = m_opener;
+    next->m_sizeLimit = m_sizeLimit;
+    return next;
+}
+
 std::string CAviVfwWriter::GetStatus() const {
     std::lock_guard lock(m_mutex);
     return m_strStatus;

@@ -10,9 +10,9 @@
 
 class AviVideoFile;
 
-// One AVI file being written from a sequence of 24-bit frames of one camera. The object lives as
-// long as its owner and is reopened for every recording; its settings persist from one recording
-// to the next. Configure it while closed (mode first), then Open, WriteFrame, Close.
+// One AVI file being written from a sequence of 24-bit frames of one camera. Configure it while
+// closed (mode first), then Open, WriteFrame, Close; its settings persist from one recording to the
+// next, and pass to its successor, which records the next file while this one is still finishing.
 //
 // Every public operation takes the writer's own lock, except that WriteFrame refuses a closed
 // writer without it: writers of different files compress and write at the same time. The notice
@@ -76,6 +76,10 @@ public:
     // Finishes the file (index, headers). 0 when done or nothing was open; a negative code when
     // the file could not be finished.
     int Close();
+
+    // A closed writer with this one's settings (file name and name time included), for the next
+    // recording while this one may still be writing or finishing its file.
+    std::unique_ptr<CAviVfwWriter> Successor() const;
 
     bool IsOpen() const { return m_bOpen; }
     // "Ok" after a good start, else the last error text.

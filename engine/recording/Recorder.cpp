@@ -32,12 +32,31 @@ int OrientFrame(int viewType, ConstBgrView frame, BgrView out) {
 
 }  // namespace
 
+CRecorder::CRecorder() {
+    for (auto& bank : m_writers)
+        for (auto& writer : bank) writer = std::make_shared<CAviVfwWriter>();
+}
+
 CRecorder::~CRecorder() {
     EndAll();
 }
 
 CAviVfwWriter& CRecorder::Writer(RecordPurpose purpose, int slot) {
-    return m_writers[Index(purpose)][static_cast<size_t>(slot)];
+    return *m_writers[Index(purpose)][static_cast<size_t>(slot)];
+}
+
+void CRecorder::SetFileOpener(RecordPurpose purpose, const FileOpener& opener) {
+    for (int s = 0; s < kSlotCount; ++s) {
+        Writer(purpose, s).SetFileOpener(opener);
+        if (const auto& recording = m_recordings[Index(purpose)][static_cast<size_t>(s)])
+            recording->successor->SetFileOpener(opener);
+    }
+}
+
+int CRecorder::Open(RecordPurpose purpose, int slot) {
+    CAviVfwWriter& writer = Writer(purpose, slot);
+    WaitClosed(writer.GetFileName());
+    return writer.Open();
 }
 
 void CRecorder::SetSource(int slot, const RecordSource& source) {
@@ -49,20 +68,79 @@ void CRecorder::SetSource(int slot, const RecordSource& source) {
 uint64_t CRecorder::Begin(RecordPurpose purpose, int slot, int width, int height, int fps) {
     if (!IsSlot(slot)) return 0;
     const uint64_t id = m_nextId++;
-    m_recordings[Index(purpose)][static_cast<size_t>(slot)] = std::make_shared<Recording>(
-        purpose, &Writer(purpose, slot), width, height, id, FramePacer(m_now(), fps));
+    m_recordings[Index(purpose)][static_cast<size_t>(slot)] =
+        std::make_shared<Recording>(purpose, m_writers[Index(purpose)][static_cast<size_t>(slot)], width,
+                                    height, id, FramePacer(m_now(), fps));
     Publish();
     return id;
 }
 
-int CRecorder::End(RecordPurpose purpose, int slot) {
-    if (!IsSlot(slot)) return 0;
-    if (auto ending = std::move(m_recordings[Index(purpose)][static_cast<size_t>(slot)])) {
-        Publish();  // waits for a step in progress: no later step hands the writer frames
-        Finish(slot, ending);
-        m_workers.Drain(*ending->lane);  // every frame taken is in the file before it closes
+std::shared_ptr<const FileClose> CRecorder::End(RecordPurpose purpose, int slot) {
+    if (!IsSlot(slot)) return FileClose::Finished({}, 0);
+    std::shared_ptr<CAviVfwWriter>& writer = m_writers[Index(purpose)][static_cast<size_t>(slot)];
+    auto ending = std::move(m_recordings[Index(purpose)][static_cast<size_t>(slot)]);
+    if (!ending)
+        return FileClose::Finished(writer->GetFileName(), writer->Close());  // no frames on their way
+    Publish();  // waits for a step in progress: no later step hands the writer frames
+    Finish(slot, ending);
+    auto close = std::make_shared<FileClose>(ending->successor->GetFileName());
+    writer = std::move(ending->successor);
+    {
+        std::lock_guard lock(m_closingMutex);
+        m_closing.push_back(close);
     }
-    return Writer(purpose, slot).Close();
+    // Behind the recording's frames in its lane: every frame taken is in the file before it closes.
+    m_workers.Post(ending->lane, [this, ending, close] { CloseFile(*ending->writer, *close); });
+    return close;
+}
+
+void CRecorder::CloseFile(CAviVfwWriter& writer, FileClose& close) {
+    const int result = writer.Close();
+    close.Finish(result);
+    {
+        std::lock_guard lock(m_closingMutex);
+        std::erase_if(m_closing, [&](const auto& c) { return c.get() == &close; });
+    }
+    if (m_closedSink) m_closedSink();
+}
+
+void CRecorder::AfterClose(std::shared_ptr<const FileClose> close, Closed then) {
+    if (!close || !then) return;
+    const bool done = close->Done();
+    m_followUps.emplace_back(std::move(close), std::move(then));
+    if (done && m_closedSink) m_closedSink();  // later, like any other: the caller goes on first
+}
+
+void CRecorder::RunClosed() {
+    // A follow-up may end recordings and ask for more: those wait for the next round.
+    std::vector<std::pair<std::shared_ptr<const FileClose>, Closed>> ready;
+    std::erase_if(m_followUps, [&](auto& followUp) {
+        if (!followUp.first->Done()) return false;
+        ready.push_back(std::move(followUp));
+        return true;
+    });
+    for (auto& [close, then] : ready) then(close->Wait());
+}
+
+std::vector<std::shared_ptr<FileClose>> CRecorder::ClosingNow() const {
+    std::lock_guard lock(m_closingMutex);
+    return m_closing;
+}
+
+void CRecorder::FinishEnded() {
+    for (const auto& close : ClosingNow()) close->Wait();
+    RunClosed();
+}
+
+void CRecorder::WaitClosed(const std::string& path) const {
+    for (const auto& close : ClosingNow())
+        if (close->File() == path) close->Wait();
+}
+
+std::vector<std::string> CRecorder::ClosingFiles() const {
+    std::vector<std::string> files;
+    for (const auto& close : ClosingNow()) files.push_back(close->File());
+    return files;
 }
 
 uint64_t CRecorder::Current(RecordPurpose purpose, int slot) const {
@@ -72,15 +150,12 @@ uint64_t CRecorder::Current(RecordPurpose purpose, int slot) const {
 }
 
 void CRecorder::EndAll() {
-    std::vector<std::pair<int, std::shared_ptr<Recording>>> ending;
-    for (auto& bank : m_recordings)
+    for (RecordPurpose p : kRecordPurposes)
         for (int s = 0; s < kSlotCount; ++s)
-            if (auto& r = bank[static_cast<size_t>(s)]) ending.emplace_back(s, std::move(r));
-    Publish();
-    for (auto& [slot, recording] : ending) Finish(slot, recording);
+            if (Current(p, s) != 0) End(p, s);
     m_workers.DrainAll();
     for (auto& bank : m_writers)
-        for (auto& writer : bank) writer.Close();
+        for (auto& writer : bank) writer->Close();  // one opened without a recording
 }
 
 void CRecorder::Flush() {

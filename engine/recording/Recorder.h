@@ -6,12 +6,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/CameraData.h"
 #include "core/DisplaySlots.h"
 #include "engine/recording/AviVfwWriter.h"
 #include "engine/recording/EncodeWorkers.h"
+#include "engine/recording/FileClose.h"
 #include "engine/recording/FramePacer.h"
 #include "engine/recording/RecordPurpose.h"
 #include "engine/snapshot/Caption.h"
@@ -37,7 +39,10 @@ struct RecordCounters {
 // the newest frame of every recording slot for the writers of that slot.
 //
 // The UI thread configures and opens a writer, then Begin publishes it to the step; End withdraws
-// it and closes it. The step copies no frame it need not: a picture written as captured is the
+// it and hands it to its encode lane, which writes the frames still owed and finishes the file,
+// while a successor with the same settings takes its place for the next recording. End never
+// waits on a disk: whoever uses an ended file waits for its close (a FileClose) on a thread of its
+// own, and follow-ups that need the close's result run on the UI thread in RunClosed. The step copies no frame it need not: a picture written as captured is the
 // capture's own shared frame; one turned or captioned is drawn into a frame of the slot's pool,
 // reused once its encoders let go of it. The step reads only what the UI thread published (an immutable plan
 // of slots, sources and writers, swapped under the step's lock), never the camera list. The step only takes
@@ -54,9 +59,13 @@ public:
     using Clock = FramePacer::Clock;
     // Since when `device` has sent no new picture (seconds since 1970); nothing while it sends.
     using SignalReader = std::function<std::optional<int64_t>(int device)>;
+    // What to do once a file is finished, with its close's result. Runs on the UI thread.
+    using Closed = std::function<void(int result)>;
+    // Told on an encode worker that a file was finished: have the UI thread call RunClosed.
+    using ClosedSink = std::function<void()>;
 
-    CRecorder() = default;
-    ~CRecorder();  // closes every writer; the recording thread must have stopped
+    CRecorder();
+    ~CRecorder();  // finishes every file; the recording thread must have stopped
     CRecorder(const CRecorder&) = delete;
     CRecorder& operator=(const CRecorder&) = delete;
 
@@ -64,27 +73,45 @@ public:
     void SetFrameReader(FrameReader reader) { m_reader = std::move(reader); }
     void SetFailureSink(FailureSink sink) { m_failed = std::move(sink); }
     void SetSignalReader(SignalReader reader) { m_signal = std::move(reader); }
+    void SetClosedSink(ClosedSink sink) { m_closedSink = std::move(sink); }
     // Test seam: the clock recordings are paced by.
     void SetClock(std::function<Clock::time_point()> now) { m_now = std::move(now); }
 
-    // The writer of a purpose and slot (0..15), configured and opened by the UI thread.
+    // The writer of a purpose and slot (0..15), configured and opened by the UI thread. After End it
+    // is the successor, which still names the file the recording began.
     CAviVfwWriter& Writer(RecordPurpose purpose, int slot);
+    // UI thread. Test seam: where the files of `purpose` are created, by the writers of now and of
+    // the recordings to come.
+    void SetFileOpener(RecordPurpose purpose, const FileOpener& opener);
+    // UI thread. Opens the writer of (purpose, slot), as its Open. A file of the same name still
+    // being finished is finished first: the new file must not be written into the old one.
+    int Open(RecordPurpose purpose, int slot);
 
     // UI thread. Where the slot's frames come from, for recordings running and to come.
     void SetSource(int slot, const RecordSource& source);
     // UI thread. Starts writing `width` x `height` frames at `fps` into the open writer of
     // (purpose, slot), the first frame at the next step; returns the recording's id (never 0).
     uint64_t Begin(RecordPurpose purpose, int slot, int width, int height, int fps);
-    // UI thread. Writes the frames the recording's clock still owes, stops writing into
-    // (purpose, slot) and closes its writer; once it returns no step touches that writer. Waits
-    // for this recording's frames alone, never for other recordings' encoders. Returns Close's
-    // result (0, or negative when the file could not be finished).
-    int End(RecordPurpose purpose, int slot);
+    // UI thread. Stops writing into (purpose, slot) and returns at once: the recording's lane writes
+    // the frames its clock still owes, then finishes the file, while Writer(purpose, slot) is
+    // already a closed successor that can open the next file. The result tells when the file is
+    // finished and how (0, or negative when it could not be finished).
+    std::shared_ptr<const FileClose> End(RecordPurpose purpose, int slot);
+    // UI thread. Runs `then` with the close's result in the first RunClosed after `close` has run.
+    void AfterClose(std::shared_ptr<const FileClose> close, Closed then);
+    // UI thread. The follow-ups of the files finished so far, in the order they were asked for.
+    void RunClosed();
+    // UI thread, leaving: waits until every file ended so far is finished, then runs RunClosed.
+    void FinishEnded();
+    // Any thread. Waits until no file named `path` is being finished.
+    void WaitClosed(const std::string& path) const;
+    // Any thread. The files ended and not yet finished.
+    std::vector<std::string> ClosingFiles() const;
     // UI thread. The id of the recording running in (purpose, slot); 0 when none.
     uint64_t Current(RecordPurpose purpose, int slot) const;
-    // UI thread. Ends every recording and closes every writer.
+    // UI thread. Ends every recording and closes every writer; every file is finished on return.
     void EndAll();
-    // Waits until every frame taken so far is written.
+    // Waits until every frame taken so far is written and every file ended is finished.
     void Flush();
     // Frames a recording may have waiting for its encoder; a step beyond it gives up its frames.
     static constexpr int kMaxQueuedFrames = 50;
@@ -98,10 +125,19 @@ public:
 
 private:
     struct Recording {
-        Recording(RecordPurpose p, CAviVfwWriter* w, int wd, int ht, uint64_t i, FramePacer pc)
-            : purpose(p), writer(w), width(wd), height(ht), id(i), pacer(pc) {}
+        Recording(RecordPurpose p, std::shared_ptr<CAviVfwWriter> w, int wd, int ht, uint64_t i,
+                  FramePacer pc)
+            : purpose(p),
+              writer(std::move(w)),
+              successor(writer->Successor()),
+              width(wd),
+              height(ht),
+              id(i),
+              pacer(pc) {}
         RecordPurpose purpose;
-        CAviVfwWriter* writer;  // used by its slot's encode worker only
+        std::shared_ptr<CAviVfwWriter> writer;  // written by its lane only
+        // Made while nothing writes into `writer` yet, so End need not wait for its lock.
+        std::unique_ptr<CAviVfwWriter> successor;
         int width, height;
         uint64_t id;
         FramePacer pacer;                 // the step's
@@ -119,6 +155,8 @@ private:
 
     void Publish();
     void Finish(int slot, const std::shared_ptr<Recording>& recording);
+    void CloseFile(CAviVfwWriter& writer, FileClose& close);  // encode worker
+    std::vector<std::shared_ptr<FileClose>> ClosingNow() const;
     void RecordSlot(const SlotPlan& plan, Clock::time_point now, bool final);
     // Each slot's frames, the step's.
     struct SlotFrames {
@@ -138,12 +176,18 @@ private:
     FailureSink m_failed;
     SignalReader m_signal;
     std::function<Clock::time_point()> m_now = [] { return Clock::now(); };
-    std::array<std::array<CAviVfwWriter, kSlotCount>, kRecordPurposeCount> m_writers;
+    ClosedSink m_closedSink;
+    std::array<std::array<std::shared_ptr<CAviVfwWriter>, kSlotCount>, kRecordPurposeCount> m_writers;
 
     // UI thread's.
     std::array<RecordSource, kSlotCount> m_sources;
     std::array<std::array<std::shared_ptr<Recording>, kSlotCount>, kRecordPurposeCount> m_recordings;
     uint64_t m_nextId = 1;
+    std::vector<std::pair<std::shared_ptr<const FileClose>, Closed>> m_followUps;
+
+    // The files ended and not yet finished.
+    mutable std::mutex m_closingMutex;
+    std::vector<std::shared_ptr<FileClose>> m_closing;
 
     // Held by a step from start to end, and by Publish to swap the plan.
     std::mutex m_stepMutex;

@@ -7,12 +7,16 @@
 #include "platform/media/WritableFile.h"
 
 // A disk whose writes wait until the test opens its gate: an encoder or disk as slow as the test
-// wants. `waiting` counts the writes held at the gate right now.
+// wants. `waiting` counts the writes held at the gate right now. Closes wait likewise while
+// `closable` is false (`closing` counts them), and report a failure while `closeFails`.
 class GatedDisk final : public WritableFile {
 public:
     struct Gate {
         std::atomic<bool> open{true};
         std::atomic<int> waiting{0};
+        std::atomic<bool> closable{true};
+        std::atomic<int> closing{0};
+        std::atomic<bool> closeFails{false};
     };
     GatedDisk(std::unique_ptr<WritableFile> file, Gate& gate) : m_file(std::move(file)), m_gate(gate) {}
     bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
@@ -24,7 +28,14 @@ public:
         return m_file->WriteAt(offset, pieces);
     }
     bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
-    bool Close() override { return m_file->Close(); }
+    bool Close() override {
+        if (!m_gate.closable) {
+            ++m_gate.closing;
+            while (!m_gate.closable) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            --m_gate.closing;
+        }
+        return m_file->Close() && !m_gate.closeFails;
+    }
 
     // Opens files on disk behind `gate`.
     static FileOpener Opener(Gate& gate) {

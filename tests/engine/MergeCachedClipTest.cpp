@@ -326,6 +326,37 @@ TEST_F(MergeTest, AStoppedMergeLeavesTheClipAsRecorded) {
     EXPECT_TRUE(ScratchFilesGone());
 }
 
+// A clip whose recording could not finish its file is left alone, without a line: the end of the
+// recording says it failed. A finished one merges as usual.
+TEST_F(MergeTest, AClipThatCouldNotBeFinishedIsLeftAlone) {
+    struct Case {
+        int closed;
+        MergeOutcome outcome;
+        size_t frames;  // once merged
+    };
+    for (const Case& c : {Case{-1, MergeOutcome::Unfinished, 0}, Case{0, MergeOutcome::Merged, 5}}) {
+        SCOPED_TRACE(c.closed);
+        WritePiece(Segment(kClipStart - 1), 2, 1);
+        WritePiece(clip, 3, 0xC0);
+        const auto before = ReadBytes(clip);
+        logged.clear();
+        ClipMergeJob job = Job(1);
+        job.clipFinished = [&] { return c.closed; };
+        std::vector<std::string> awaited;
+        job.segmentFinished = [&](const std::string& path) { awaited.push_back(path); };
+
+        EXPECT_EQ(Merge(job), c.outcome);
+        if (c.outcome == MergeOutcome::Unfinished) {
+            EXPECT_EQ(ReadBytes(clip), before);
+            EXPECT_TRUE(logged.empty()) << logged[0];
+        } else {
+            EXPECT_EQ(FrameTags(clip).size(), c.frames);
+            EXPECT_EQ(awaited, std::vector<std::string>{Segment(kClipStart - 1)});
+        }
+        EXPECT_TRUE(ScratchFilesGone());
+    }
+}
+
 TEST_F(MergeTest, PlayersReadTheMergedFileWithEveryFrame) {
     const CompressorInfo* msvc = FindCompressorByName("Microsoft Video 1");
     ASSERT_NE(msvc, nullptr);

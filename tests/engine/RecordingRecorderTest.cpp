@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include "GuiTestApp.h"
+#include "engine/cache/ClipMerge.h"
 #include "engine/capture/NoSignalMark.h"
 #include "engine/recording/Recorder.h"
 #include "platform/media/AviReader.h"
@@ -74,6 +76,30 @@ private:
     uint64_t m_capacity;
 };
 
+// Waits until `done` holds, at most 20 s; whether it does.
+template <class Condition>
+bool WaitUntil(Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+std::vector<char> Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+RecordSource Live(int device, int viewType = 0) {
+    RecordSource s;
+    s.device = device;
+    s.viewType = viewType;
+    s.live = true;
+    return s;
+}
+
 class RecordingRecorder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,8 +139,35 @@ protected:
         w.SetFileName((dir / name).string());
         w.SetCodec("Full Frames (Uncompressed)", MakeFourCC("DIB "));
         recorder.SetSource(slot, source);
-        EXPECT_EQ(w.Open(), 0) << w.GetStatus();
+        EXPECT_EQ(recorder.Open(purpose, slot), 0) << w.GetStatus();
         return recorder.Begin(purpose, slot, kW, kH, fps);
+    }
+
+    // Ends (purpose, slot) on another thread: an End that waits for the gated disk fails the test
+    // (the gate is opened) instead of hanging it.
+    std::shared_ptr<const FileClose> EndWithoutWaiting(RecordPurpose purpose, int slot,
+                                                       GatedDisk::Gate& gate) {
+        auto ending = std::async(std::launch::async, [&] { return recorder.End(purpose, slot); });
+        if (ending.wait_for(20s) != std::future_status::ready) {
+            gate.closable = true;
+            ADD_FAILURE() << "End waited for the file to be finished";
+        }
+        return ending.get();
+    }
+
+    // A cache segment of two frames of Pattern(1) in `slot`, ended on a gated disk whose gate holds
+    // its close; null when the close never reaches the gate.
+    std::shared_ptr<const FileClose> SegmentStillFinishing(int slot, const std::string& name,
+                                                           GatedDisk::Gate& gate) {
+        recorder.Writer(RecordPurpose::Cache, slot).SetFileOpener(GatedDisk::Opener(gate));
+        SetDeviceFrame(0, Pattern(1));
+        Start(RecordPurpose::Cache, slot, name, Live(0));
+        StepAt(100ms);
+        StepAt(200ms);
+        gate.closable = false;
+        auto close = EndWithoutWaiting(RecordPurpose::Cache, slot, gate);
+        if (!WaitUntil([&] { return gate.closing == 1; })) return nullptr;
+        return close;
     }
 
     void StepAt(std::chrono::milliseconds sinceStart) {
@@ -150,13 +203,6 @@ protected:
     CRecorder recorder;
 };
 
-RecordSource Live(int device, int viewType = 0) {
-    RecordSource s;
-    s.device = device;
-    s.viewType = viewType;
-    s.live = true;
-    return s;
-}
 
 TEST_F(RecordingRecorder, EachSlotIsTurnedAsItsCameraIsSet) {
     const int viewTypes[] = {0, 1, 2, 6, 3};
@@ -338,8 +384,9 @@ TEST_F(RecordingRecorder, EndingARecordingWaitsForItsOwnFramesAlone) {
     while (gate.waiting == 0) std::this_thread::sleep_for(1ms);
 
     auto ends = std::async(std::launch::async, [&] {
-        return std::vector<int>{recorder.End(RecordPurpose::Motion, 0), recorder.End(RecordPurpose::Cache, 2),
-                                recorder.End(RecordPurpose::Cache, 8)};
+        return std::vector<int>{recorder.End(RecordPurpose::Motion, 0)->Wait(),
+                                recorder.End(RecordPurpose::Cache, 2)->Wait(),
+                                recorder.End(RecordPurpose::Cache, 8)->Wait()};
     });
     const bool ended = ends.wait_for(20s) == std::future_status::ready;
     const bool stillStalled = gate.waiting > 0;
@@ -373,7 +420,7 @@ TEST_F(RecordingRecorder, AWriterThatCannotWriteIsReportedOnceAndItsFileStaysRea
     EXPECT_EQ(recorder.Current(RecordPurpose::Motion, 3), id) << "it ends when the owner ends it";
     EXPECT_EQ(FramesIn("full.avi").size(), 3u);
 
-    EXPECT_EQ(recorder.End(RecordPurpose::Motion, 3), 0);
+    EXPECT_EQ(recorder.End(RecordPurpose::Motion, 3)->Wait(), 0);
     EXPECT_EQ(recorder.Current(RecordPurpose::Motion, 3), 0u);
     recorder.EndAll();
     EXPECT_EQ(FramesIn("other.avi").size(), 7u) << "the other bank of the slot goes on";
@@ -391,16 +438,201 @@ TEST_F(RecordingRecorder, EndAndRestartWhileTheRecordingThreadStepsKeepEveryFram
     };
     Start(RecordPurpose::Manual, 0, "first.avi", Live(0), 1000);
     writtenAtLeast(20);
-    EXPECT_EQ(recorder.End(RecordPurpose::Manual, 0), 0);
+    EXPECT_EQ(recorder.End(RecordPurpose::Manual, 0)->Wait(), 0);
     const int64_t first = recorder.Counters().written;
     Start(RecordPurpose::Manual, 0, "second.avi", Live(0), 1000);
     writtenAtLeast(first + 20);
-    EXPECT_EQ(recorder.End(RecordPurpose::Manual, 0), 0);
+    EXPECT_EQ(recorder.End(RecordPurpose::Manual, 0)->Wait(), 0);
     stop = true;
     steps.join();
     EXPECT_EQ(int64_t(FramesIn("first.avi").size()), first);
     EXPECT_EQ(int64_t(FramesIn("second.avi").size()), recorder.Counters().written - first);
     EXPECT_TRUE(failures.empty());
+}
+
+// End hands the finishing of the file to the recording's lane and returns; the slot records its
+// next file meanwhile, and the first file is whole once its close has run.
+TEST_F(RecordingRecorder, EndLeavesTheFileToFinishAndTheSlotRecordsOnAtOnce) {
+    GatedDisk::Gate gate;
+    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(GatedDisk::Opener(gate));
+    Start(RecordPurpose::Manual, 0, "first.avi", Live(0));
+    for (int i = 1; i <= 3; ++i) {
+        SetDeviceFrame(0, Pattern(i));
+        StepAt(std::chrono::milliseconds(100 * i));
+    }
+    gate.closable = false;
+    const auto first = EndWithoutWaiting(RecordPurpose::Manual, 0, gate);
+    ASSERT_TRUE(WaitUntil([&] { return gate.closing == 1; }));
+    EXPECT_FALSE(first->Done());
+    EXPECT_EQ(first->File(), (dir / "first.avi").string());
+
+    Start(RecordPurpose::Manual, 0, "second.avi", Live(0));
+    const int64_t written = recorder.Counters().written;
+    for (int i = 4; i <= 6; ++i) {
+        SetDeviceFrame(0, Pattern(i));
+        StepAt(std::chrono::milliseconds(100 * i));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Counters().written == written + 3; }))
+        << "the next recording waited for the first file";
+    EXPECT_FALSE(first->Done());
+    gate.closable = true;
+    EXPECT_EQ(first->Wait(), 0);
+    recorder.EndAll();
+    for (const auto& [name, from] : {std::pair{"first.avi", 1}, std::pair{"second.avi", 4}}) {
+        const auto frames = FramesIn(name);
+        ASSERT_EQ(frames.size(), 3u) << name;
+        for (size_t i = 0; i < frames.size(); ++i)
+            EXPECT_EQ(frames[i].data, Pattern(from + static_cast<int>(i)).data) << name << " " << i;
+    }
+}
+
+// A file named again while its last recording is still being finished is opened only after: the
+// new recording must not write into the old file's blocks.
+TEST_F(RecordingRecorder, ANameStillBeingFinishedIsReopenedAfterItsClose) {
+    GatedDisk::Gate gate;
+    const auto first = SegmentStillFinishing(1, "same.avi", gate);
+    ASSERT_TRUE(first);
+    auto reopened = std::async(std::launch::async, [&] { return recorder.Open(RecordPurpose::Cache, 1); });
+    EXPECT_NE(reopened.wait_for(100ms), std::future_status::ready) << "opened a file still being finished";
+    gate.closable = true;
+    EXPECT_EQ(reopened.get(), 0);
+    EXPECT_TRUE(first->Done());
+    recorder.Begin(RecordPurpose::Cache, 1, kW, kH, 10);
+    SetDeviceFrame(0, Pattern(2));
+    StepAt(300ms);
+    recorder.EndAll();
+    const auto frames = FramesIn("same.avi");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].data, Pattern(2).data);
+}
+
+// What waits for a close runs on the UI thread's next RunClosed after it, with the close's result:
+// a file that could not be finished is reported, not lost.
+TEST_F(RecordingRecorder, FollowUpsRunAfterTheCloseWithItsResult) {
+    struct Case {
+        bool closeFails;
+        bool negative;
+    };
+    const Case cases[] = {{false, false}, {true, true}};
+    std::atomic<int> told{0};
+    recorder.SetClosedSink([&] { ++told; });
+    int slot = 4;
+    for (const Case& c : cases) {
+        GatedDisk::Gate gate;
+        gate.closeFails = c.closeFails;
+        recorder.Writer(RecordPurpose::Motion, slot).SetFileOpener(GatedDisk::Opener(gate));
+        SetDeviceFrame(0, Pattern(1));
+        Start(RecordPurpose::Motion, slot, std::to_string(slot) + ".avi", Live(0));
+        StepAt(100ms);
+        gate.closable = false;
+        const int toldBefore = told;
+        const auto close = EndWithoutWaiting(RecordPurpose::Motion, slot, gate);
+        std::vector<int> results;
+        recorder.AfterClose(close, [&](int result) { results.push_back(result); });
+        recorder.RunClosed();
+        EXPECT_TRUE(results.empty()) << "ran before the file was finished";
+        gate.closable = true;
+        ASSERT_TRUE(WaitUntil([&] { return told > toldBefore; }));
+        recorder.RunClosed();
+        ASSERT_EQ(results.size(), 1u) << c.closeFails;
+        EXPECT_EQ(results[0] < 0, c.negative) << results[0];
+        recorder.RunClosed();
+        EXPECT_EQ(results.size(), 1u) << "ran twice";
+        ++slot;
+    }
+    recorder.SetClosedSink({});
+}
+
+// Exit finishes the files still finishing as well as those still recording.
+TEST_F(RecordingRecorder, ExitFinishesEveryFileStillBeingFinished) {
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destructor" : "EndAll");
+        const fs::path sub = dir / (destroy ? "destroyed" : "ended");
+        fs::create_directories(sub);
+        GatedDisk::Gate gate;
+        now = FramePacer::Clock::time_point{} + 1h;
+        auto local = std::make_unique<CRecorder>();
+        // Whatever fails, the closes go on before the recorder goes.
+        struct Release {
+            GatedDisk::Gate& gate;
+            ~Release() { gate.closable = true; }
+        } release{gate};
+        local->SetClock([this] { return now; });
+        local->SetFrameReader([](int) { return std::make_shared<const Frame>(Pattern(7)); });
+        for (int slot = 0; slot < 3; ++slot) {
+            CAviVfwWriter& w = local->Writer(RecordPurpose::Manual, slot);
+            w.SetFrameSize(kW, kH);
+            w.SetFileName((sub / (std::to_string(slot) + ".avi")).string());
+            w.SetCodec("Full Frames (Uncompressed)", MakeFourCC("DIB "));
+            w.SetFileOpener(GatedDisk::Opener(gate));
+            local->SetSource(slot, Live(0));
+            ASSERT_EQ(local->Open(RecordPurpose::Manual, slot), 0);
+            local->Begin(RecordPurpose::Manual, slot, kW, kH, 10);
+        }
+        for (int i = 1; i <= 3; ++i) {
+            now = FramePacer::Clock::time_point{} + 1h + std::chrono::milliseconds(100 * i);
+            local->RecordAllCameras();
+        }
+        gate.closable = false;
+        for (int slot = 0; slot < 2; ++slot) {
+            auto ending =
+                std::async(std::launch::async, [&] { return local->End(RecordPurpose::Manual, slot); });
+            const bool returned = ending.wait_for(20s) == std::future_status::ready;
+            if (!returned) gate.closable = true;
+            ASSERT_TRUE(returned) << "End waited for the file to be finished";
+        }
+        ASSERT_TRUE(WaitUntil([&] { return gate.closing == 2; }));
+        auto exit = std::async(std::launch::async, [&] {
+            if (destroy)
+                local.reset();
+            else
+                local->EndAll();
+        });
+        EXPECT_NE(exit.wait_for(100ms), std::future_status::ready) << "exit left files unfinished";
+        gate.closable = true;
+        exit.get();
+        for (int slot = 0; slot < 3; ++slot) {
+            AviReader reader;
+            std::string error;
+            const std::string file = (sub / (std::to_string(slot) + ".avi")).string();
+            ASSERT_TRUE(reader.Open(file, &error)) << file << ": " << error;
+            EXPECT_EQ(reader.Index().size(), 3u) << file;
+            EXPECT_EQ(reader.MainHeader().totalFrames, 3u) << file;
+        }
+    }
+}
+
+// A merge whose cached second is still being finished waits for it, and merges the same bytes as
+// once everything is finished.
+TEST_F(RecordingRecorder, AMergeWaitsForASegmentStillBeingFinished) {
+    GatedDisk::Gate gate;
+    ASSERT_TRUE(SegmentStillFinishing(0, "segment.avi", gate));
+    SetDeviceFrame(0, Pattern(2));
+    Start(RecordPurpose::Manual, 0, "clip.avi", Live(0));
+    StepAt(300ms);
+    StepAt(400ms);
+    const auto clipClose = recorder.End(RecordPurpose::Manual, 0);
+    ASSERT_EQ(clipClose->Wait(), 0);
+    fs::copy_file(dir / "clip.avi", dir / "again.avi");
+
+    auto job = [&](const char* clip) {
+        ClipMergeJob j;
+        j.clipFile = (dir / clip).string();
+        j.segmentFiles = {(dir / "segment.avi").string()};
+        j.indexFile = (dir / "H.idx").string();
+        return j;
+    };
+    ClipMergeJob waiting = job("clip.avi");
+    waiting.clipFinished = [clipClose] { return clipClose->Wait(); };
+    waiting.segmentFinished = [this](const std::string& path) { recorder.WaitClosed(path); };
+    const std::atomic<bool> stop{false};
+    auto merge = std::async(std::launch::async, [&] { return MergeCachedClip(waiting, stop, {}); });
+    EXPECT_NE(merge.wait_for(100ms), std::future_status::ready) << "merged a segment still being finished";
+    gate.closable = true;
+    EXPECT_EQ(merge.get(), MergeOutcome::Merged);
+    EXPECT_EQ(MergeCachedClip(job("again.avi"), stop, {}), MergeOutcome::Merged);
+    EXPECT_EQ(FramesIn("clip.avi").size(), 4u);
+    EXPECT_EQ(Bytes(dir / "clip.avi"), Bytes(dir / "again.avi"));
 }
 
 }  // namespace

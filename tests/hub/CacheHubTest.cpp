@@ -73,13 +73,15 @@ protected:
         return clip;
     }
 
-    static uint32_t Frames(const std::string& path) {
+    uint32_t Frames(const std::string& path) const {
+        hub->WaitFileFinished(path);
         AviReader reader;
         std::string error;
         EXPECT_TRUE(reader.Open(path, &error)) << error;
         return reader.MainHeader().totalFrames;
     }
-    static std::vector<std::vector<uint8_t>> Chunks(const std::string& path) {
+    std::vector<std::vector<uint8_t>> Chunks(const std::string& path) const {
+        hub->WaitFileFinished(path);
         AviReader reader;
         std::string error;
         EXPECT_TRUE(reader.Open(path, &error)) << error;
@@ -172,7 +174,7 @@ TEST_F(CacheHubTest, AManualRecordingGetsTheCachedSecondsInFront) {
     ASSERT_GT(cachedFrames, 0u);
 
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-    EXPECT_TRUE(Logged("Stop video recording of the camera - cam1"));
+    EXPECT_TRUE(WaitFor([&] { return Logged("Stop video recording of the camera - cam1"); }));
     ASSERT_TRUE(WaitFor([&] { return hub->MergesRunning() == 0 && !hub->MergePending(0); }));
 
     // The cached frames, byte for byte, then the clip's; every frame decodes.

@@ -138,7 +138,7 @@ TEST_F(CameraManager, DeletingARecordingCameraStopsItsSlotAndTheSlotsThatMove) {
     for (const char* line : {"Stop video recording of the camera - cam2 successfully.",
                              "Stop video recording of the camera - cam3 successfully.",
                              "Stop alert services for the camera - cam2 successfully."})
-        EXPECT_TRUE(Logged(line)) << line;
+        EXPECT_TRUE(WaitFor([&] { return Logged(line); })) << line;  // a stop's line once its file is finished
     // The view's buttons follow: slot 1 (now cam3) can start a recording again.
     EXPECT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 1), kHubDone);
     EXPECT_TRUE(Logged("Start to record video for the camera:cam3 successfully."));
@@ -245,7 +245,7 @@ TEST_F(CameraManager, WhatRunsFollowsACameraThatAMoveTakesToAnotherSlot) {
     EXPECT_EQ(hub->State().slotAlertOn[1], 0);
     for (const char* line : {"Stop video recording of the camera - cam1 successfully.",
                              "Stop alert services for the camera - cam2 successfully."})
-        EXPECT_TRUE(Logged(line)) << line;
+        EXPECT_TRUE(WaitFor([&] { return Logged(line); })) << line;
     EXPECT_FALSE(Logged("Stop video recording of the camera - cam3")) << "cam3 kept its slot";
     EXPECT_FALSE(Logged("Stop video recording of the camera - cam2")) << "cam2 never recorded";
     // cam1's first file is finished, and its recording goes on in a file of its own.

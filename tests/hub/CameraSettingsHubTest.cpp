@@ -356,6 +356,7 @@ TEST_F(CameraSettingsHub, ACodecChangeDropsTheCachedSecondsAndTheCacheGoesOnInTh
     // Segments begun after the change, and finished, are recorded with the new codec.
     ASSERT_TRUE(WaitFor([&] { return hub->CacheSegments(0).size() >= 2; }));
     const std::string finished = hub->CacheSegments(0).front().path;
+    hub->WaitFileFinished(finished);
     const auto probe = peers::ProbeVideo(finished);
     EXPECT_EQ(probe.count("error"), 0u) << finished;
     EXPECT_EQ(probe.at("codec_name"), "mjpeg");

@@ -177,6 +177,14 @@ TEST_F(RecordingTest, FiveSecondsFromTestCamerasPlayForFiveSecondsAtTheirRate) {
         stopEnd[c.slot] = Clock::now();
     }
     const int64_t after = std::time(nullptr);
+    // The stop's line comes once the file is finished.
+    for (const char* name : {"cam1", "cam2"})
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return LogCount(std::string("|Stop video recording of the camera - ") + name +
+                                " successfully.") == 1;
+            },
+            std::chrono::seconds(20)));
 
     const auto files = AviFiles(General().m_strVideoFolder);
     ASSERT_EQ(files.size(), 2u);
