@@ -38,19 +38,30 @@ inline double ContrastRatio(QRgb a, QRgb b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The contrast of text in a picture of it: its most common colour is the background, the pixel
-// furthest from it the text. 21 when the picture holds one colour only (nothing to read).
-inline double TextContrast(const QImage& picture) {
+// What a picture of text shows: its most common colour is the background, and the pixel furthest
+// from it the text, read as its contrast against the background (21 when the picture holds one
+// colour only: nothing to read).
+struct TextLook {
+    QRgb background = 0;
+    double contrast = 21;
+};
+inline TextLook LookOfText(const QImage& picture) {
     std::map<QRgb, int> counts;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) ++counts[picture.pixel(x, y) | 0xFF000000];
-    if (counts.size() < 2) return 21;
+    if (counts.empty()) return {};
     const QRgb background = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
                                 return a.second < b.second;
                             })->first;
+    if (counts.size() < 2) return {background, 21};
     double best = 1;
     for (const auto& [colour, n] : counts) best = std::max(best, ContrastRatio(colour, background));
-    return best;
+    return {background, best};
+}
+
+// The contrast of text in a picture of it (see LookOfText).
+inline double TextContrast(const QImage& picture) {
+    return LookOfText(picture).contrast;
 }
 
 // Every list of the window whose header, plain row or selected row reads below 4.5:1. Lists need
