@@ -342,6 +342,8 @@ void PaintButton(QPainter& p, const SkinEntry& e, const Plate& plate) {
     const double w = e.width, h = e.height - inset;
     p.fillRect(QRectF(0, 0, w, e.height), kBand);
     p.translate(0, inset);
+    // The face's rounded corners smooth a hair into the rows above; those stay the band's.
+    if (inset > 0) p.setClipRect(QRectF(0, 0, w, h));
     double radius = std::min(4.0, std::min(w, h) / 4.0);
     QRectF body(0.5, 0.5, w - 1, h - 1);
     QLinearGradient grad(0, 0, 0, h);

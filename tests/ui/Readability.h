@@ -128,6 +128,46 @@ inline std::vector<std::string> MissingPictures(QWidget* window) {
     return missing;
 }
 
+// Rows of band a skinned button's face keeps from the window's top edge, its 2-row line included.
+inline constexpr int kFaceClearOfTop = 4;
+
+// Every skinned button of the window that is not whole to the eye: lying partly outside the
+// window, its face (what differs from the band colour of its corner) cut by the window or a view
+// it sits in, or its face touching the window's top edge.
+inline std::vector<std::string> CutButtons(QWidget* window) {
+    std::vector<std::string> bad;
+    for (CSkinButtonBase* b : window->findChildren<CSkinButtonBase*>()) {
+        if (!b->isVisibleTo(window)) continue;
+        const std::string name = b->objectName().toStdString();
+        const QRect inWindow(b->mapTo(window, QPoint(0, 0)), b->size());
+        if (!window->rect().contains(inWindow)) bad.push_back(name + ": outside the window");
+        const QImage picture = b->grab().toImage();
+        if (picture.isNull()) continue;
+        const QRgb band = picture.pixel(0, 0);
+        int faceTop = 0;
+        // JPEG pictures: the band's pixels stray a little from its colour.
+        auto plainRow = [&](int y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb c = picture.pixel(x, y);
+                if (std::abs(qRed(c) - qRed(band)) + std::abs(qGreen(c) - qGreen(band)) +
+                        std::abs(qBlue(c) - qBlue(band)) >
+                    24)
+                    return false;
+            }
+            return true;
+        };
+        while (faceTop < picture.height() && plainRow(faceTop)) ++faceTop;
+        if (faceTop == picture.height()) continue;
+        QRect shown = inWindow;
+        for (QWidget* up = b->parentWidget(); up && up != window; up = up->parentWidget())
+            shown &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
+        const QRect face = inWindow.adjusted(0, faceTop * inWindow.height() / picture.height(), 0, 0);
+        if (!shown.contains(face)) bad.push_back(name + ": face cut by its view");
+        if (face.top() < kFaceClearOfTop) bad.push_back(name + ": face on the window's top edge");
+    }
+    return bad;
+}
+
 // Where `w` draws its text, in its own coordinates; empty when it shows none. Labels place it by
 // their alignment, check boxes and radio buttons beside their mark, push buttons in the middle.
 inline QRect TextRect(QWidget* w) {

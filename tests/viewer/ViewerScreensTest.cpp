@@ -79,6 +79,15 @@ const KnownFault kKnownFaults[] = {
 
 class ViewerWindowsRead : public ViewerHubFixture {
 protected:
+    // A screen that takes the 1024 x 748 layouts.
+    void SetUp() override {
+        ViewerHubFixture::SetUp();
+        CMainDlg::SetScreenSizeForTest(QSize(1280, 1024));
+    }
+    void TearDown() override {
+        CMainDlg::SetScreenSizeForTest(QSize());
+        ViewerHubFixture::TearDown();
+    }
     // The texts of `window` that are covered or read poorly on the pixels drawn.
     static void ExpectReadable(QWidget* window, const std::string& what) {
         EXPECT_EQ(WithoutKnownFaults(kKnownFaults, what, UnreadableTexts(window)), std::vector<std::string>{})
@@ -89,12 +98,13 @@ protected:
 };
 
 // Every kelview window on the programs' look: no text cut by its control or covered, every text
-// and list readable.
+// and list readable, every button whole and clear of the window's top edge.
 TEST_F(ViewerWindowsRead, NoTextIsCutAndEveryListReads) {
     auto hub = Hub("127.0.0.1", m_server.Port());
     for (int n : {1, 14, 2, 3, 4, 5, 12, 6, 8, 9, 13}) {
         ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, n), 0) << n;
         EXPECT_EQ(ClippedTexts(hub.get()), std::vector<std::string>{}) << hub->Layout().key;
+        EXPECT_EQ(CutButtons(hub.get()), std::vector<std::string>{}) << hub->Layout().key;
         ExpectReadable(hub.get(), std::string("layout ") + hub->Layout().key);
     }
     CSetDlgGen settings(hub->Store());
