@@ -19,17 +19,11 @@ namespace {
 using namespace kelview;
 using namespace kelview_test;
 
-class ViewerScreens : public ViewerHubFixture {
+class ViewerScreens : public LargeScreenHubFixture {
 protected:
-    int Cameras() const override { return 16; }
     void SetUp() override {
         if (!std::getenv("KV_SCREENS_DIR")) GTEST_SKIP() << "KV_SCREENS_DIR not set";
-        ViewerHubFixture::SetUp();
-        CMainDlg::SetScreenSizeForTest(QSize(1280, 1024));
-    }
-    void TearDown() override {
-        CMainDlg::SetScreenSizeForTest(QSize());
-        ViewerHubFixture::TearDown();
+        LargeScreenHubFixture::SetUp();
     }
     static void Save(QWidget* w, const std::string& name) {
         const std::string path = std::string(std::getenv("KV_SCREENS_DIR")) + "/viewer-" + name + ".png";
@@ -77,17 +71,8 @@ const KnownFault kKnownFaults[] = {
     {"", ""},  // keeps the table valid when empty
 };
 
-class ViewerWindowsRead : public ViewerHubFixture {
+class ViewerWindowsRead : public LargeScreenHubFixture {
 protected:
-    // A screen that takes the 1024 x 748 layouts.
-    void SetUp() override {
-        ViewerHubFixture::SetUp();
-        CMainDlg::SetScreenSizeForTest(QSize(1280, 1024));
-    }
-    void TearDown() override {
-        CMainDlg::SetScreenSizeForTest(QSize());
-        ViewerHubFixture::TearDown();
-    }
     // The texts of `window` that are covered or read poorly on the pixels drawn.
     static void ExpectReadable(QWidget* window, const std::string& what) {
         EXPECT_EQ(WithoutKnownFaults(kKnownFaults, what, UnreadableTexts(window)), std::vector<std::string>{})
