@@ -36,6 +36,11 @@ namespace {
 const char* const kTabCaptions[CSetDlgCamEdit::kTabs] = {
     "          Basic", "       Motion", "       Alert", "       Fire", "        Scheduler", "        Video"};
 constexpr int kWizardShift = 190;
+const char* const kCameraListStyle = R"(
+QTreeView { background: white; color: black; }
+QHeaderView::section { background: rgb(236, 236, 236); color: black; border: 0; padding: 2px 4px;
+                       border-bottom: 1px solid rgb(200, 200, 200); }
+)";
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -171,10 +176,8 @@ void CSetDlgCamEdit::InitCameraList() {
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setIconSize(QSize(20, 20));
-    QPalette p = m_list->palette();
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::Text, Qt::black);
-    m_list->setPalette(p);
+    // Black on white over the programs' dark list look, its header light to match.
+    m_list->setStyleSheet(kCameraListStyle);
     connect(m_list, &QTreeWidget::itemClicked, this, [this] { OnCameraListClick(); });
     FillCameraList();
 }

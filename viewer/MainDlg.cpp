@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <algorithm>
 #include <filesystem>
 
 #include "appsettings/FileManDlg.h"
@@ -46,6 +47,20 @@ bool ScreenAtLeast1024x768() {
     if (!screen && ScreenSizeForTest().isEmpty()) return false;
     const QSize size = ScreenSizeForTest().isEmpty() ? screen->size() : ScreenSizeForTest();
     return size.width() >= 1024 && size.height() >= 768;
+}
+
+// Some views have controls that reach a row or two past the view's rectangle below or to the
+// right; the view grows to hold them whole (it paints the window's skin under them as before),
+// within the window.
+QRect HoldingControls(const QRect& place, const QWidget* view, const QSize& window) {
+    QRect holding = place;
+    for (const QWidget* control : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->isWindow()) continue;
+        const QRect at = control->geometry().translated(place.topLeft());
+        holding.setRight(std::max(holding.right(), at.right()));
+        holding.setBottom(std::max(holding.bottom(), at.bottom()));
+    }
+    return holding & QRect(QPoint(0, 0), window);
 }
 }  // namespace
 
@@ -218,7 +233,7 @@ void CMainDlg::CreateViewWindow() {
                                                   m_layout->cameras, this);
             break;
     }
-    view->setGeometry(m_layout->viewRect);
+    view->setGeometry(HoldingControls(m_layout->viewRect, view, QSize(m_layout->width, m_layout->height)));
     view->show();
     AssignViewCameras();
 }

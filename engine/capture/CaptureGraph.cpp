@@ -54,9 +54,39 @@ int CCaptureGraph::BuildGraph(const std::string& devicePath) {
         return 0;
     }
     const std::string& name = m_strDeviceName.empty() ? device->name : m_strDeviceName;
-    // At the size the device is set to.
-    if (!m_device.Open(name, devicePath, 0, 0, m_nCrossbarRoute)) throw CaptureGraphError{kNoDeviceText};
+    CaptureOpenError error;
+    // At the device's largest size, else the size it is set to.
+    const bool opened = m_sourceOverride ? m_device.Open(name, *m_sourceOverride, &error)
+                                         : m_device.Open(name, devicePath, 0, 0, m_nCrossbarRoute, &error);
+    if (!opened) throw CaptureGraphError{SetupErrorText(error.step)};
     return 1;
+}
+
+int CCaptureGraph::SetupErrorText(CaptureOpenError::Step step) {
+    using Step = CaptureOpenError::Step;
+    switch (step) {
+        case Step::Device:
+            return kNoDeviceText;
+        case Step::Context:
+            return 68;  // the graph that holds the set-up
+        case Step::InputKind:
+            return 69;  // what builds a capture of this kind of device
+        case Step::DecoderOpen:
+            return 70;  // the grabbing side checked before use
+        case Step::VideoStream:
+            return 71;  // the device's video put into the set-up
+        case Step::Decoder:
+            return 72;  // the grabbing side created
+        case Step::DecoderSetup:
+            return 73;  // the grabbing side joined to the device's stream
+        case Step::PictureFormat:
+            return 74;  // the pictures' format agreed on
+        case Step::Buffers:
+            return 75;  // where the pictures go
+        case Step::None:
+            break;
+    }
+    return kSetupFailedText;
 }
 
 int CCaptureGraph::Start(const std::string& devicePath) {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,12 @@ public:
     // opened (after a message box saying why).
     int Start(const std::string& devicePath);
     // Start's work without the message: 1 running, 0 no device has that path. Throws
-    // CaptureGraphError when the device is there but cannot be opened.
+    // CaptureGraphError, naming the step that failed, when the device is there but cannot be opened.
     int BuildGraph(const std::string& devicePath);
+    // The string resource telling that this step of opening a present device failed.
+    static int SetupErrorText(CaptureOpenError::Step step);
+    // Test seam: a present device's path opens this source in place of its own (none: its own).
+    void UseSource(std::optional<CaptureSource> source) { m_sourceOverride = std::move(source); }
     // Stops the capture; the recorded size stays.
     void Stop();
 
@@ -86,6 +91,7 @@ public:
 
 private:
     CaptureDevice m_device;
+    std::optional<CaptureSource> m_sourceOverride;
     int m_nCrossbarRoute = -1;
     int m_nOwnerControlId = 0;
     std::atomic<bool> m_bRunning{false};

@@ -65,7 +65,7 @@ CaptureDevice::~CaptureDevice() {
 }
 
 bool CaptureDevice::Open(const std::string& name, const std::string& path, int width, int height, int input,
-                         std::string* error) {
+                         CaptureOpenError* error) {
     if (width <= 0 || height <= 0) {
         // A camera gives its best picture at its largest size, not at whatever size it was left
         // at; one that refuses it opens at its own.
@@ -77,7 +77,7 @@ bool CaptureDevice::Open(const std::string& name, const std::string& path, int w
     return Open(name, SourceForDevicePath(path, width, height, input), error);
 }
 
-bool CaptureDevice::Open(const std::string& name, const CaptureSource& source, std::string* error) {
+bool CaptureDevice::Open(const std::string& name, const CaptureSource& source, CaptureOpenError* error) {
     Close();
     m_stream = CaptureStream::Open(source, 0, 0, error);
     if (!m_stream) return false;

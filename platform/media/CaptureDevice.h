@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/media/CaptureOpenError.h"
 #include "platform/media/CaptureSource.h"
 #include "platform/media/Frame.h"
 #include "platform/media/FramePool.h"
@@ -41,9 +42,9 @@ public:
     // starts its thread. Closes what was open first. False, with `error` set when given, when it cannot be
     // opened; nothing runs then. Not from the state callback.
     bool Open(const std::string& name, const std::string& path, int width, int height, int input,
-              std::string* error = nullptr);
+              CaptureOpenError* error = nullptr);
     // The same for a source built by hand.
-    bool Open(const std::string& name, const CaptureSource& source, std::string* error = nullptr);
+    bool Open(const std::string& name, const CaptureSource& source, CaptureOpenError* error = nullptr);
     // Stops and joins the thread; LatestFrame answers 0 afterwards. Not from the state callback.
     void Close();
 

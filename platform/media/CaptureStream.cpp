@@ -8,6 +8,7 @@ extern "C" {
 #include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
 #include <libavutil/mem.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -47,16 +48,17 @@ public:
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
-    bool Open(const CaptureSource& source, std::string& error) {
+    bool Open(const CaptureSource& source, CaptureOpenError& error) {
+        using Step = CaptureOpenError::Step;
         RegisterDevicesOnce();
         const AVInputFormat* format = av_find_input_format(source.format.c_str());
         if (!format) {
-            error = "no FFmpeg input " + source.format;
+            error = {Step::InputKind, "no FFmpeg input " + source.format};
             return false;
         }
         m_ctx = avformat_alloc_context();
         if (!m_ctx) {
-            error = "out of memory";
+            error = {Step::Context, "out of memory"};
             return false;
         }
         if (source.nonBlocking) m_ctx->flags |= AVFMT_FLAG_NONBLOCK;
@@ -64,7 +66,7 @@ public:
         // On failure avformat_open_input frees the context and clears the pointer.
         int err = avformat_open_input(&m_ctx, source.url.c_str(), format, options.get());
         if (err < 0) {
-            error = ErrorText(err);
+            error = {Step::Device, ErrorText(err)};
             return false;
         }
         for (unsigned i = 0; i < m_ctx->nb_streams; ++i) {
@@ -73,7 +75,7 @@ public:
                 return true;
             }
         }
-        error = "no video stream";
+        error = {Step::VideoStream, "no video stream"};
         return false;
     }
 
@@ -93,22 +95,23 @@ public:
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
 
-    bool Open(const AVCodecParameters* par, std::string& error) {
+    bool Open(const AVCodecParameters* par, CaptureOpenError& error) {
+        using Step = CaptureOpenError::Step;
         const AVCodec* codec = avcodec_find_decoder(par->codec_id);
         if (!codec) {
-            error = std::string("no decoder for ") + avcodec_get_name(par->codec_id);
+            error = {Step::Decoder, std::string("no decoder for ") + avcodec_get_name(par->codec_id)};
             return false;
         }
         m_ctx = avcodec_alloc_context3(codec);
         if (!m_ctx || avcodec_parameters_to_context(m_ctx, par) < 0) {
-            error = "cannot set up the decoder";
+            error = {Step::DecoderSetup, "cannot set up the decoder"};
             return false;
         }
         // One thread per camera is enough; frame threads would also delay every picture.
         m_ctx->thread_count = 1;
         int err = avcodec_open2(m_ctx, codec, nullptr);
         if (err < 0) {
-            error = ErrorText(err);
+            error = {Step::DecoderOpen, ErrorText(err)};
             return false;
         }
         return true;
@@ -261,8 +264,9 @@ CaptureStream::CaptureStream(std::unique_ptr<Impl> impl) : m_impl(std::move(impl
 CaptureStream::~CaptureStream() = default;
 
 std::unique_ptr<CaptureStream> CaptureStream::Open(const CaptureSource& source, int outWidth, int outHeight,
-                                                   std::string* error) {
-    std::string why;
+                                                   CaptureOpenError* error) {
+    using Step = CaptureOpenError::Step;
+    CaptureOpenError why;
     auto fail = [&]() -> std::unique_ptr<CaptureStream> {
         if (error) *error = why;
         return nullptr;
@@ -275,7 +279,15 @@ std::unique_ptr<CaptureStream> CaptureStream::Open(const CaptureSource& source, 
         outHeight = par->height;
     }
     if (outWidth <= 0 || outHeight <= 0) {
-        why = "no picture size";
+        why = {Step::PictureFormat, "no picture size"};
+        return fail();
+    }
+    // Raw pictures keep the device's pixel format through decoding; one we cannot convert would
+    // only fail at the first picture.
+    const auto format = static_cast<AVPixelFormat>(par->format);
+    if (par->codec_id == AV_CODEC_ID_RAWVIDEO && format != AV_PIX_FMT_NONE && !sws_isSupportedInput(format)) {
+        const char* name = av_get_pix_fmt_name(format);
+        why = {Step::PictureFormat, std::string("cannot convert pictures of format ") + (name ? name : "?")};
         return fail();
     }
     impl->width = outWidth;
@@ -283,7 +295,7 @@ std::unique_ptr<CaptureStream> CaptureStream::Open(const CaptureSource& source, 
     impl->converter.SetSize(outWidth, outHeight);
     if (!impl->decoder.Open(par, why)) return fail();
     if (!impl->packet.get() || !impl->picture.get()) {
-        why = "out of memory";
+        why = {Step::Buffers, "out of memory"};
         return fail();
     }
     return std::unique_ptr<CaptureStream>(new CaptureStream(std::move(impl)));

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/media/CaptureOpenError.h"
 #include "platform/media/CaptureSource.h"
 #include "platform/media/Frame.h"
 
@@ -17,9 +18,9 @@ public:
     };
 
     // Opens `source`. Pictures come out at outWidth x outHeight, or at the source's own size
-    // when either is <= 0. Null with `error` set (when given) when it cannot be opened.
+    // when either is <= 0. Null with `error` set (when given) to the step that failed.
     static std::unique_ptr<CaptureStream> Open(const CaptureSource& source, int outWidth, int outHeight,
-                                               std::string* error);
+                                               CaptureOpenError* error);
     ~CaptureStream();
     CaptureStream(const CaptureStream&) = delete;
     CaptureStream& operator=(const CaptureStream&) = delete;

@@ -17,6 +17,7 @@ namespace {
 const QColor kBand("#1A1F25");  // window bands and what lies around a button's rounded corners
 const QColor kAccent("#5B9BD5");
 const QColor kNeutralInk("#C9D2DC");
+const QColor kIconInk("#24456B");
 const char* const kFontFamily = "DejaVu Sans";
 
 QColor Mix(const QColor& a, const QColor& b, double t) {
@@ -341,6 +342,8 @@ void PaintButton(QPainter& p, const SkinEntry& e, const Plate& plate) {
     const double w = e.width, h = e.height - inset;
     p.fillRect(QRectF(0, 0, w, e.height), kBand);
     p.translate(0, inset);
+    // The face's rounded corners smooth a hair into the rows above; those stay the band's.
+    if (inset > 0) p.setClipRect(QRectF(0, 0, w, h));
     double radius = std::min(4.0, std::min(w, h) / 4.0);
     QRectF body(0.5, 0.5, w - 1, h - 1);
     QLinearGradient grad(0, 0, 0, h);
@@ -545,10 +548,13 @@ void PaintAppIcon(QPainter& p, const SkinEntry& e) {
     p.drawEllipse(QPointF(47, 16), 5, 5);
 }
 
-// A list's item icon: the glyph in the light ink of the buttons, readable on the dark list and on
-// its selected row alike.
+// A list's item icon: the glyph in a dark ink on a white rim a little larger than it, so it reads
+// on a white list and on the dark blue of a selected row alike.
 void PaintGlyphIcon(QPainter& p, const SkinEntry& e) {
-    DrawGlyph(p, e.glyph, QRectF(0, 0, e.width, e.height), GlyphPen{kNeutralInk, kBand});
+    const QRectF all(0, 0, e.width, e.height);
+    const double rim = 1.5;
+    DrawGlyph(p, e.glyph, all.adjusted(-rim, -rim, rim, rim), GlyphPen{Qt::white, Qt::white});
+    DrawGlyph(p, e.glyph, all, GlyphPen{kIconInk, Qt::white});
 }
 }  // namespace
 

@@ -850,4 +850,31 @@ TEST_F(CamEdit, EveryTabShowsItsTextsWholeAndIsWrittenAsAPicture) {
     }
 }
 
+// The camera list reads black on white over the programs' dark look: a row that is not selected,
+// the header, and the camera picture on its rows.
+TEST_F(CamEdit, TheCameraListIsBlackOnWhiteWithItsPictureShowing) {
+    AddCameras({"Door", "Gate"});
+    Open(0);
+    auto* list = Control<QTreeWidget>(dlg.get(), CSetDlgCamEdit::kCameraList);
+    ASSERT_NE(list, nullptr);
+    auto light = [](QRgb c) { return qRed(c) >= 230 && qGreen(c) >= 230 && qBlue(c) >= 230; };
+
+    const QRect rowRect = list->visualRect(list->model()->index(1, 0));
+    const QImage row = list->viewport()->grab(rowRect).toImage();
+    const TextLook rowLook = LookOfText(row);
+    EXPECT_EQ(rowLook.background, qRgb(255, 255, 255)) << "row " << std::hex << rowLook.background;
+    EXPECT_GE(rowLook.contrast, 15.0) << "the name is black";
+    // The camera picture stands out of the white at the row's start.
+    const int iconSide = list->iconSize().height();
+    const QImage icon = row.copy(0, 0, iconSide + 8, row.height());
+    EXPECT_GE(LookOfText(icon).contrast, 3.0) << "the camera picture fades into the white";
+
+    QHeaderView* header = list->header();
+    ASSERT_TRUE(header->isVisible());
+    const TextLook headerLook =
+        LookOfText(header->grab(QRect(0, 0, header->sectionSize(0), header->height())).toImage());
+    EXPECT_TRUE(light(headerLook.background)) << "header " << std::hex << headerLook.background;
+    EXPECT_GE(headerLook.contrast, 10.0) << "the header's title is dark";
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "engine/capture/CaptureGraph.h"
@@ -186,10 +187,68 @@ TEST_F(CaptureGraphTest, AbsentDeviceIsNotStartedAndNotAnnounced) {
     }
 }
 
+// A present device that cannot be set up says which step failed, in a warning box with the
+// default title, and stays stopped.
+TEST_F(CaptureGraphTest, EachFailingSetUpStepOfAPresentDeviceHasItsOwnText) {
+    struct Case {
+        const char* what;
+        const char* format;
+        const char* url;
+        const char* text;
+    } cases[] = {
+        {"cannot be opened", "lavfi", "nosuchsource=1",
+         "Cannot find any camera device. Or the camera may be in use by other software."},
+        {"not a capture device", "video4linux2", "/dev/null",
+         "Cannot find any camera device. Or the camera may be in use by other software."},
+        {"no reader of its kind", "nosuchformat", "x",
+         "Initialize the Direct Show failed when creating the graph builder."},
+        {"no video", "lavfi", "anullsrc",
+         "Initialize the Direct Show failed when inserting the video capture device to the direct show "
+         "filter "
+         "graph."},
+        {"pictures that cannot be converted", "lavfi", "color=size=32x24:rate=10,format=bgr4",
+         "Initialize the Direct Show failed when setting the media type of the snapshot grabber"},
+    };
+    for (const Case& c : cases) {
+        CCaptureGraph graph;
+        CaptureSource source;
+        source.format = c.format;
+        source.url = c.url;
+        source.nonBlocking = true;
+        graph.UseSource(source);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(graph.Start(TestPatternPath(1)), 0) << c.what;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("messagebox: [warning: ok] Error: ") + c.text + "\n"),
+                  std::string::npos)
+            << c.what << ": " << said;
+        EXPECT_FALSE(graph.IsRunning()) << c.what;
+    }
+}
+
+// Each step says something of its own, never the general failure.
+TEST(CaptureGraphText, EverySetUpStepHasATextOfItsOwn) {
+    using Step = CaptureOpenError::Step;
+    const Step steps[] = {Step::InputKind,   Step::Context,       Step::Device,
+                          Step::VideoStream, Step::Decoder,       Step::DecoderSetup,
+                          Step::DecoderOpen, Step::PictureFormat, Step::Buffers};
+    const std::string general = CCaptureGraph::ErrorText(CCaptureGraph::kSetupFailedText);
+    std::set<std::string> texts;
+    for (Step step : steps) {
+        const std::string text = CCaptureGraph::ErrorText(CCaptureGraph::SetupErrorText(step));
+        EXPECT_NE(text, general) << static_cast<int>(step);
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), std::size(steps));
+    EXPECT_EQ(CCaptureGraph::ErrorText(CCaptureGraph::SetupErrorText(Step::None)), general);
+}
+
 TEST(CaptureGraphText, ErrorTextFallsBackToTheGeneralFailure) {
     EXPECT_EQ(CCaptureGraph::ErrorText(67),
               "Cannot find any camera device. Or the camera may be in use by other software.");
     EXPECT_EQ(CCaptureGraph::ErrorText(68),
+              "Initialize the Direct Show failed when creating the filter graph manager.");
+    EXPECT_EQ(CCaptureGraph::ErrorText(78),
               "Initialize the Direct Show failed.Please ensure that your DirectX is 8.1 or later.");
 }
 

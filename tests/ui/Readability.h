@@ -38,19 +38,30 @@ inline double ContrastRatio(QRgb a, QRgb b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The contrast of text in a picture of it: its most common colour is the background, the pixel
-// furthest from it the text. 21 when the picture holds one colour only (nothing to read).
-inline double TextContrast(const QImage& picture) {
+// What a picture of text shows: its most common colour is the background, and the pixel furthest
+// from it the text, read as its contrast against the background (21 when the picture holds one
+// colour only: nothing to read).
+struct TextLook {
+    QRgb background = 0;
+    double contrast = 21;
+};
+inline TextLook LookOfText(const QImage& picture) {
     std::map<QRgb, int> counts;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) ++counts[picture.pixel(x, y) | 0xFF000000];
-    if (counts.size() < 2) return 21;
+    if (counts.empty()) return {};
     const QRgb background = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
                                 return a.second < b.second;
                             })->first;
+    if (counts.size() < 2) return {background, 21};
     double best = 1;
     for (const auto& [colour, n] : counts) best = std::max(best, ContrastRatio(colour, background));
-    return best;
+    return {background, best};
+}
+
+// The contrast of text in a picture of it (see LookOfText).
+inline double TextContrast(const QImage& picture) {
+    return LookOfText(picture).contrast;
 }
 
 // Every list of the window whose header, plain row or selected row reads below 4.5:1. Lists need
@@ -115,6 +126,46 @@ inline std::vector<std::string> MissingPictures(QWidget* window) {
         if (b->isVisibleTo(window) && b->PicturesGiven() && b->ShownPictureId() == 0)
             missing.push_back(b->objectName().toStdString());
     return missing;
+}
+
+// Rows of band a skinned button's face keeps from the window's top edge, its 2-row line included.
+inline constexpr int kFaceClearOfTop = 4;
+
+// Every skinned button of the window that is not whole to the eye: lying partly outside the
+// window, its face (what differs from the band colour of its corner) cut by the window or a view
+// it sits in, or its face touching the window's top edge.
+inline std::vector<std::string> CutButtons(QWidget* window) {
+    std::vector<std::string> bad;
+    for (CSkinButtonBase* b : window->findChildren<CSkinButtonBase*>()) {
+        if (!b->isVisibleTo(window)) continue;
+        const std::string name = b->objectName().toStdString();
+        const QRect inWindow(b->mapTo(window, QPoint(0, 0)), b->size());
+        if (!window->rect().contains(inWindow)) bad.push_back(name + ": outside the window");
+        const QImage picture = b->grab().toImage();
+        if (picture.isNull()) continue;
+        const QRgb band = picture.pixel(0, 0);
+        int faceTop = 0;
+        // JPEG pictures: the band's pixels stray a little from its colour.
+        auto plainRow = [&](int y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb c = picture.pixel(x, y);
+                if (std::abs(qRed(c) - qRed(band)) + std::abs(qGreen(c) - qGreen(band)) +
+                        std::abs(qBlue(c) - qBlue(band)) >
+                    24)
+                    return false;
+            }
+            return true;
+        };
+        while (faceTop < picture.height() && plainRow(faceTop)) ++faceTop;
+        if (faceTop == picture.height()) continue;
+        QRect shown = inWindow;
+        for (QWidget* up = b->parentWidget(); up && up != window; up = up->parentWidget())
+            shown &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
+        const QRect face = inWindow.adjusted(0, faceTop * inWindow.height() / picture.height(), 0, 0);
+        if (!shown.contains(face)) bad.push_back(name + ": face cut by its view");
+        if (face.top() < kFaceClearOfTop) bad.push_back(name + ": face on the window's top edge");
+    }
+    return bad;
 }
 
 // Where `w` draws its text, in its own coordinates; empty when it shows none. Labels place it by

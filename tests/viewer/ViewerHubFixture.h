@@ -80,4 +80,18 @@ protected:
     HttpTestServer m_server;
     std::string m_camera2 = TestJpeg(32, 24);
 };
+
+// The same on a screen large enough for the 1024 x 748 layouts, with 16 cameras published.
+class LargeScreenHubFixture : public ViewerHubFixture {
+protected:
+    int Cameras() const override { return 16; }
+    void SetUp() override {
+        ViewerHubFixture::SetUp();
+        CMainDlg::SetScreenSizeForTest(QSize(1280, 1024));
+    }
+    void TearDown() override {
+        CMainDlg::SetScreenSizeForTest(QSize());
+        ViewerHubFixture::TearDown();
+    }
+};
 }  // namespace kelview_test

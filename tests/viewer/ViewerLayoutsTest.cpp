@@ -17,18 +17,7 @@ namespace {
 using namespace kelview;
 using namespace kelview_test;
 
-class ViewerLayoutsTest : public ViewerHubFixture {
-protected:
-    int Cameras() const override { return 16; }
-    void SetUp() override {
-        ViewerHubFixture::SetUp();
-        CMainDlg::SetScreenSizeForTest(QSize(1280, 1024));
-    }
-    void TearDown() override {
-        CMainDlg::SetScreenSizeForTest(QSize());
-        ViewerHubFixture::TearDown();
-    }
-};
+class ViewerLayoutsTest : public LargeScreenHubFixture {};
 
 // Every layout button of the chooser switches the running hub, whose panes then show pictures.
 TEST_F(ViewerLayoutsTest, EveryLayoutOfTheChooserShowsThePicturesOfItsPanes) {

@@ -19,17 +19,11 @@ namespace {
 using namespace kelview;
 using namespace kelview_test;
 
-class ViewerScreens : public ViewerHubFixture {
+class ViewerScreens : public LargeScreenHubFixture {
 protected:
-    int Cameras() const override { return 16; }
     void SetUp() override {
         if (!std::getenv("KV_SCREENS_DIR")) GTEST_SKIP() << "KV_SCREENS_DIR not set";
-        ViewerHubFixture::SetUp();
-        CMainDlg::SetScreenSizeForTest(QSize(1280, 1024));
-    }
-    void TearDown() override {
-        CMainDlg::SetScreenSizeForTest(QSize());
-        ViewerHubFixture::TearDown();
+        LargeScreenHubFixture::SetUp();
     }
     static void Save(QWidget* w, const std::string& name) {
         const std::string path = std::string(std::getenv("KV_SCREENS_DIR")) + "/viewer-" + name + ".png";
@@ -77,7 +71,7 @@ const KnownFault kKnownFaults[] = {
     {"", ""},  // keeps the table valid when empty
 };
 
-class ViewerWindowsRead : public ViewerHubFixture {
+class ViewerWindowsRead : public LargeScreenHubFixture {
 protected:
     // The texts of `window` that are covered or read poorly on the pixels drawn.
     static void ExpectReadable(QWidget* window, const std::string& what) {
@@ -89,12 +83,13 @@ protected:
 };
 
 // Every kelview window on the programs' look: no text cut by its control or covered, every text
-// and list readable.
+// and list readable, every button whole and clear of the window's top edge.
 TEST_F(ViewerWindowsRead, NoTextIsCutAndEveryListReads) {
     auto hub = Hub("127.0.0.1", m_server.Port());
     for (int n : {1, 14, 2, 3, 4, 5, 12, 6, 8, 9, 13}) {
         ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, n), 0) << n;
         EXPECT_EQ(ClippedTexts(hub.get()), std::vector<std::string>{}) << hub->Layout().key;
+        EXPECT_EQ(CutButtons(hub.get()), std::vector<std::string>{}) << hub->Layout().key;
         ExpectReadable(hub.get(), std::string("layout ") + hub->Layout().key);
     }
     CSetDlgGen settings(hub->Store());

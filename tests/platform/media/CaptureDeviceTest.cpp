@@ -23,8 +23,9 @@ TEST(CaptureDevice, TestPatternDeliversMovingPicturesAtTheAskedSize) {
     } cases[] = {{160, 120, 160, 120}, {0, 0, 320, 240}, {640, 480, 640, 480}};
     for (const Case& c : cases) {
         CaptureDevice device;
-        std::string error;
-        ASSERT_TRUE(device.Open("Test Pattern 1", TestPatternPath(1), c.askW, c.askH, -1, &error)) << error;
+        CaptureOpenError error;
+        ASSERT_TRUE(device.Open("Test Pattern 1", TestPatternPath(1), c.askW, c.askH, -1, &error))
+            << error.text;
         EXPECT_EQ(device.State(), CaptureState::Running);
         EXPECT_EQ(device.Width(), c.w);
         EXPECT_EQ(device.Height(), c.h);
@@ -77,9 +78,10 @@ TEST(CaptureDevice, SharedPicturesStayAsTheyWereWhileHeld) {
 
 TEST(CaptureDevice, UnopenableDeviceLeavesNothingRunning) {
     CaptureDevice device;
-    std::string error;
+    CaptureOpenError error;
     EXPECT_FALSE(device.Open("none", "/nonexistent/video3", 0, 0, -1, &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(error.text.empty());
+    EXPECT_EQ(error.step, CaptureOpenError::Step::Device);
     EXPECT_FALSE(device.IsOpen());
     EXPECT_EQ(device.State(), CaptureState::Stopped);
     Frame f(4, 4);

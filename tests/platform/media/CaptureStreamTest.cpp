@@ -35,9 +35,9 @@ TEST(CaptureStream, ConvertsToBottomUpBgrAtEverySize) {
     constexpr size_t kGuard = 256;
     for (const Case& c : cases) {
         std::string where = std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.pixelFormat;
-        std::string error;
+        CaptureOpenError error;
         auto stream = CaptureStream::Open(TwoColourSource(c.w, c.h, c.pixelFormat), 0, 0, &error);
-        ASSERT_TRUE(stream) << where << ": " << error;
+        ASSERT_TRUE(stream) << where << ": " << error.text;
         EXPECT_EQ(stream->Width(), c.w) << where;
         EXPECT_EQ(stream->Height(), c.h) << where;
 
@@ -139,23 +139,29 @@ TEST(CaptureStream, EndOfSourceIsReported) {
 }
 
 TEST(CaptureStream, UnopenableSourcesFailWithAReason) {
+    using Step = CaptureOpenError::Step;
     struct Case {
         const char* format;
         const char* url;
+        Step step;
     } cases[] = {
-        {"lavfi", "nosuchsource=1"},
-        {"video4linux2", "/dev/null"},
-        {"video4linux2", "/nonexistent/video7"},
-        {"nosuchformat", "x"},
+        {"lavfi", "nosuchsource=1", Step::Device},
+        {"video4linux2", "/dev/null", Step::Device},
+        {"video4linux2", "/nonexistent/video7", Step::Device},
+        {"nosuchformat", "x", Step::InputKind},
+        {"lavfi", "anullsrc", Step::VideoStream},
+        // Pictures in a format that cannot be converted fail now, not at the first picture.
+        {"lavfi", "color=size=32x24:rate=10,format=bgr4", Step::PictureFormat},
     };
     for (const Case& c : cases) {
         CaptureSource s;
         s.format = c.format;
         s.url = c.url;
         s.nonBlocking = true;
-        std::string error;
+        CaptureOpenError error;
         EXPECT_FALSE(CaptureStream::Open(s, 0, 0, &error)) << c.url;
-        EXPECT_FALSE(error.empty()) << c.url;
+        EXPECT_FALSE(error.text.empty()) << c.url;
+        EXPECT_EQ(error.step, c.step) << c.url;
     }
 }
 
