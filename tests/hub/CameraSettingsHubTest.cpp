@@ -339,6 +339,8 @@ TEST_F(CameraSettingsHub, ACodecChangeDropsTheCachedSecondsAndTheCacheGoesOnInTh
     });
     Start();
     ASSERT_TRUE(WaitFor([&] { return hub->CacheSegments(0).size() >= 2; }));
+    std::vector<std::string> oldCodec;
+    for (const CacheSegment& s : hub->CacheSegments(0)) oldCodec.push_back(s.path);
     Choose(33180);
     CSetDlgCamEdit* dlg = Dialog();
     ASSERT_NE(dlg, nullptr);
@@ -350,7 +352,11 @@ TEST_F(CameraSettingsHub, ACodecChangeDropsTheCachedSecondsAndTheCacheGoesOnInTh
     chooser->List()->setCurrentItem(chooser->List()->findItems(mjpeg->name, Qt::MatchExactly).front());
     Press(chooser, CVCCodecDlg::kOkId);
     Press(dlg, CSetDlgCamEdit::kApply);
-    EXPECT_TRUE(hub->CacheSegments(0).empty());
+    // A busy machine may have rotated meanwhile: a segment begun after the change may be listed.
+    for (const std::string& path : oldCodec) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+        for (const CacheSegment& s : hub->CacheSegments(0)) EXPECT_NE(s.path, path);
+    }
     Press(dlg, CSetDlgCamEdit::kOk);
     ASSERT_TRUE(Closed());
     // Segments begun after the change, and finished, are recorded with the new codec.

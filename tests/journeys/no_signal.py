@@ -76,6 +76,9 @@ with Journey("no_signal") as j:
     j.display.screenshot(os.path.join(j.out, "no-signal.png"))
     # A snapshot is a picture of now: the marked picture is not saved as one.
     main.click(*controls.st("snapshot 1076"))
+    # Handled while the camera is still away: a busy machine may take its time over the click.
+    refused = "Take the snapshot for the camera - Test Pattern 1 failed."
+    wait_for("the snapshot refused", lambda: refused in evidence.log_texts(j.prog), 30)
     # The camera stays away past the capture's give-up time (5 s), so the loss is logged too.
     time.sleep(max(0.0, lost + 7.0 - time.time()))
 
@@ -116,8 +119,6 @@ with Journey("no_signal") as j:
 
     snapshots = evidence.files(os.path.join(j.prog, "snapshot_output"), "*.jpg")
     expect(not snapshots, "the lost camera's last picture was saved as a snapshot: %r" % snapshots)
-    expect("Take the snapshot for the camera - Test Pattern 1 failed." in evidence.log_texts(j.prog),
-           "the refused snapshot is not logged as failed")
     lines = evidence.log_lines(j.prog)
     gone = [d + " " + t for d, t, text in lines if text == "Capture video from the camera - Test Pattern 1 failed."]
     came = [d + " " + t for d, t, text in lines
