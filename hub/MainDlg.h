@@ -176,7 +176,6 @@ private:
     void DestroyViewWindow();
     void CentreOnScreen();
     int64_t OnSetViewMode(uint64_t wParam, int64_t lParam);
-    bool ScreenIsLarge() const;
 
     // Devices and frames (MainDlgDevices.cpp).
     void EnumerateDevices(bool quiet);

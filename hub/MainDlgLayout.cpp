@@ -13,6 +13,7 @@
 #include "ui/toolkit/ResourceRegistry.h"
 #include "ui/views/ViewBase.h"
 #include "ui/views/ViewFactory.h"
+#include "ui/views/ViewPlacement.h"
 
 namespace {
 
@@ -35,17 +36,10 @@ void CMainDlg::LoadSavedLayout() {
     m_nPaintedSkin = row.skinId;
 }
 
-bool CMainDlg::ScreenIsLarge() const {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return false;
-    QSize size = screen->size();
-    return size.width() > 1023 && size.height() > 767;
-}
-
 void CMainDlg::SelectLayoutAtStart(int viewNumber) {
     if (viewNumber < 1 || viewNumber > kLayoutCount) return;
     const LayoutRow& row = LayoutForViewNumber(viewNumber);
-    if (row.needsLargeScreen && row.viewClass == ViewClass::Multi && !ScreenIsLarge())
+    if (row.needsLargeScreen && row.viewClass == ViewClass::Multi && !ScreenTakesLargeLayouts())
         TakeLayout(LayoutForViewNumber(row.fallbackViewNumber));
     else
         TakeLayout(row);
@@ -105,7 +99,8 @@ void CMainDlg::CreateViewWindow() {
 void CMainDlg::ShowViewWindow() {
     if (!m_pView) return;
     const LayoutRow& row = LayoutForKey(m_layoutKey);
-    m_pView->setGeometry(row.viewX, row.viewY, row.viewW, row.viewH);
+    m_pView->setGeometry(HoldingControls(QRect(row.viewX, row.viewY, row.viewW, row.viewH), m_pView,
+                                         QSize(row.windowWidth, row.windowHeight)));
     m_pView->show();
 }
 
@@ -120,7 +115,7 @@ void CMainDlg::DestroyViewWindow() {
 int64_t CMainDlg::OnSetViewMode(uint64_t wParam, int64_t lParam) {
     const LayoutRow* row = &LayoutForViewNumber(static_cast<int>(lParam));
     bool keepPrevious = false;
-    if (row->needsLargeScreen && !ScreenIsLarge()) {
+    if (row->needsLargeScreen && !ScreenTakesLargeLayouts()) {
         if (wParam != 1) {
             MessageBox(kHubBoxTitle, "The resolution of the screen should be 1024*768 or better.");
             return kHubRefused;

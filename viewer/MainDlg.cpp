@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <algorithm>
 #include <filesystem>
 
 #include "appsettings/FileManDlg.h"
@@ -20,6 +19,7 @@
 #include "ui/toolkit/JpegPicture.h"
 #include "ui/toolkit/ResourceRegistry.h"
 #include "ui/toolkit/TrayIcon.h"
+#include "ui/views/ViewPlacement.h"
 #include "viewer/GUITab34VH.h"
 #include "viewer/GUITabMult.h"
 #include "viewer/GUITabST.h"
@@ -36,37 +36,7 @@ constexpr const char* kBoxTitle = "Quarvel Lookwright Remote Client Message";
 constexpr const char* kWindowTitle = kViewerTitle;
 constexpr int kFileManagerSkin = 999;
 constexpr const char* kHelpFile = "kelview.htm";
-
-QSize& ScreenSizeForTest() {
-    static QSize size;
-    return size;
-}
-
-bool ScreenAtLeast1024x768() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen && ScreenSizeForTest().isEmpty()) return false;
-    const QSize size = ScreenSizeForTest().isEmpty() ? screen->size() : ScreenSizeForTest();
-    return size.width() >= 1024 && size.height() >= 768;
-}
-
-// Some views have controls that reach a row or two past the view's rectangle below or to the
-// right; the view grows to hold them whole (it paints the window's skin under them as before),
-// within the window.
-QRect HoldingControls(const QRect& place, const QWidget* view, const QSize& window) {
-    QRect holding = place;
-    for (const QWidget* control : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (control->isWindow()) continue;
-        const QRect at = control->geometry().translated(place.topLeft());
-        holding.setRight(std::max(holding.right(), at.right()));
-        holding.setBottom(std::max(holding.bottom(), at.bottom()));
-    }
-    return holding & QRect(QPoint(0, 0), window);
-}
 }  // namespace
-
-void CMainDlg::SetScreenSizeForTest(QSize size) {
-    ScreenSizeForTest() = size;
-}
 
 CMainDlg::CMainDlg() {
     UseViewerSkins();
@@ -282,7 +252,7 @@ int64_t CMainDlg::OnSetViewMode(uint64_t silent, int64_t viewNumber) {
     const bool wasConnected = m_state.connected;
     if (wasConnected) StopFetchTimer();
     int n = viewNumber >= 1 && viewNumber <= 14 ? static_cast<int>(viewNumber) : 1;
-    if (ViewerLayoutFor(n).needsLargeScreen && !ScreenAtLeast1024x768()) {
+    if (ViewerLayoutFor(n).needsLargeScreen && !ScreenTakesLargeLayouts()) {
         if (silent != 1) {
             MessageBox("Quarvel Webcam Message",
                        "The resolution of the screen should be 1024*768 or better.");

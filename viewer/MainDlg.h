@@ -66,8 +66,6 @@ public:
     const std::string& LastError() const { return m_strError; }
     QDialog* OpenDialog() const { return m_openDialog; }
     bool TrayIconShown() const;
-    // Stands in for the screen's size in the layouts' screen test; empty: the real screen (tests).
-    static void SetScreenSizeForTest(QSize size);
     // Shortens the fetch and list time-outs (tests).
     void SetNetTimeoutMs(int ms) { m_nNetTimeoutMs = ms; }
 

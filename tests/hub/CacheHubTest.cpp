@@ -1,6 +1,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "engine/cache/ClipMerge.h"
@@ -274,34 +275,36 @@ private:
     std::unique_ptr<WritableFile> m_file;
 };
 
-// A disk that refuses every write while `full` is set.
+// A disk that refuses every write while `full` is set. It shares the flag: the hub closes its
+// last segment, writing to it, after the test's body has ended.
 class FillingDisk final : public WritableFile {
 public:
-    FillingDisk(std::unique_ptr<WritableFile> file, const std::atomic<bool>& full)
-        : m_file(std::move(file)), m_full(full) {}
+    FillingDisk(std::unique_ptr<WritableFile> file, std::shared_ptr<const std::atomic<bool>> full)
+        : m_file(std::move(file)), m_full(std::move(full)) {}
     bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
-        return !m_full && m_file->WriteAt(offset, pieces);
+        return !*m_full && m_file->WriteAt(offset, pieces);
     }
     bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
     bool Close() override { return m_file->Close(); }
 
 private:
     std::unique_ptr<WritableFile> m_file;
-    const std::atomic<bool>& m_full;
+    std::shared_ptr<const std::atomic<bool>> m_full;
 };
 
 // A segment that cannot be written does not end the cache: the next seconds try again, the log
 // says once that it failed and once that it records again, and later clips get their seconds.
 TEST_F(CacheHubTest, AFailedSegmentWriteIsRetriedEverySecondAndLoggedOnce) {
-    std::atomic<bool> full{false};
+    const auto full = std::make_shared<std::atomic<bool>>(false);
     StartCaching(3, [](CCameraData& cam) { cam.m_bCacheForMotion = 1; });
-    hub->SetRecordFileOpener(RecordPurpose::Cache,
-                             [&full](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-                                 auto file = OpenWritableFile(path, error);
-                                 return file ? std::make_unique<FillingDisk>(std::move(file), full) : nullptr;
-                             });
+    hub->SetRecordFileOpener(
+        RecordPurpose::Cache,
+        [full](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+            auto file = OpenWritableFile(path, error);
+            return file ? std::make_unique<FillingDisk>(std::move(file), full) : nullptr;
+        });
     NextSecond();
-    full = true;
+    *full = true;
     const std::string failed = "Stop recording the cache video of the camera - cam1 failed.";
     const std::string again = "Recording the cache video of the camera - cam1 again.";
     ASSERT_TRUE(WaitFor([&] { return Logged(failed); }));
@@ -310,7 +313,7 @@ TEST_F(CacheHubTest, AFailedSegmentWriteIsRetriedEverySecondAndLoggedOnce) {
         hub->SendMessage(UWM_CACHE_ROTATE_TICK);
         QTest::qWait(250);  // frames meet the full disk
     }
-    full = false;
+    *full = false;
     ++now;
     hub->SendMessage(UWM_CACHE_ROTATE_TICK);
     const int64_t recovered = now;

@@ -111,14 +111,26 @@ TEST_F(EveryWindow, EveryDialogReads) {
     QApplication::processEvents();
 }
 
+// Every layout on a small screen (the large layouts give way to their smaller kin) and on a large
+// one: its texts read, and every button is whole in its view and clear of the window's top edge.
 TEST_F(EveryWindow, EveryLayoutReads) {
     ConfigureTestCameras(2);
     Start();
     hub->show();
-    for (int n = 1; n <= kLayoutCount; ++n) {
-        ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, n), kHubDone) << n;
-        QApplication::processEvents();
-        Check(hub->CurrentView(), "layout " + std::to_string(n));
+    const struct {
+        QSize size;
+        const char* what;
+    } screens[] = {{{800, 600}, "800 x 600"}, {{1280, 1024}, "1280 x 1024"}};
+    for (const auto& screen : screens) {
+        OnScreenOf(screen.size);
+        for (int n = 1; n <= kLayoutCount; ++n) {
+            ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, n), kHubDone) << n;
+            QApplication::processEvents();
+            const std::string what =
+                "layout " + std::to_string(n) + " (" + hub->LayoutKey() + ") on " + screen.what;
+            Check(hub->CurrentView(), what);
+            EXPECT_EQ(CutButtons(hub.get()), std::vector<std::string>{}) << what;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "hub/MainDlg.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/views/ViewBase.h"
+#include "ui/views/ViewPlacement.h"
 
 // A hub in a staged program folder of its own, optionally with test-pattern cameras configured.
 class HubFixture : public ::testing::Test {
@@ -33,7 +34,11 @@ protected:
         hub.reset();
         QApplication::processEvents();
         std::filesystem::remove_all(dir);
+        SetScreenSizeForTest({});
     }
+
+    // The hub takes the screen to be of `size` (the large layouts need 1024 x 768) until the test ends.
+    static void OnScreenOf(QSize size) { SetScreenSizeForTest(size); }
 
     // Writes a settings file with `n` test-pattern cameras and lists that many test devices;
     // `edit` may change each camera before it is saved.

@@ -265,9 +265,11 @@ TEST_F(HubTest, EscapeInTheViewTakesTheExitPathAndSaves) {
 }  // namespace
 
 namespace {
-// Not compared with anything: pictures of every layout for a person to look at.
+// Not compared with anything: pictures of every layout for a person to look at, on a screen that
+// takes the large ones.
 TEST_F(HubTest, ScreenshotOfEveryLayout) {
     ConfigureTestCameras(2);
+    OnScreenOf({1280, 1024});
     Start();
     const fs::path out = fs::path(KV_BIN_DIR).parent_path() / "screens";
     fs::create_directories(out);

@@ -6,6 +6,7 @@
 #include "engine/layout/LayoutTable.h"
 #include "ui/views/GUITabST.h"
 #include "ui/views/ViewMenus.h"
+#include "ui/views/ViewPlacement.h"
 
 #include <QDir>
 #include <QPainter>
@@ -189,7 +190,8 @@ TEST_F(Screenshots, SingleView) {
     hub.Cameras(1);
     const LayoutRow& layout = LayoutForKey("st");
     auto* view = new CGUITabST(hub.Link(), layout, &window);
-    view->setGeometry(layout.viewX, layout.viewY, layout.viewW, layout.viewH);
+    view->setGeometry(HoldingControls(QRect(layout.viewX, layout.viewY, layout.viewW, layout.viewH), view,
+                                      window.size()));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     Pump();

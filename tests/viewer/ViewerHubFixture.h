@@ -8,9 +8,10 @@
 #include "platform/media/Jpeg.h"
 #include "tests/apps/ProgramRun.h"
 #include "tests/netserver/HttpTestServer.h"
-#include "tests/viewer/ViewerTestDir.h"
-#include "viewer/MainDlg.h"
 #include "tests/ui/UiTestApp.h"
+#include "tests/viewer/ViewerTestDir.h"
+#include "ui/views/ViewPlacement.h"
+#include "viewer/MainDlg.h"
 
 namespace kelview_test {
 using namespace kelview;
@@ -87,10 +88,10 @@ protected:
     int Cameras() const override { return 16; }
     void SetUp() override {
         ViewerHubFixture::SetUp();
-        CMainDlg::SetScreenSizeForTest(QSize(1280, 1024));
+        SetScreenSizeForTest(QSize(1280, 1024));
     }
     void TearDown() override {
-        CMainDlg::SetScreenSizeForTest(QSize());
+        SetScreenSizeForTest(QSize());
         ViewerHubFixture::TearDown();
     }
 };
