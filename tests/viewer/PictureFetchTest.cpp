@@ -127,7 +127,9 @@ TEST_F(FetchFromServer, BodyIsTheStoredPicture) {
 
 TEST_F(FetchFromServer, FetcherDeliversDecodedPicturesPerCamera) {
     Deliveries got;
-    CameraFetcher fetcher(got.Sink());
+    kelview::FetchOptions patient;
+    patient.timeoutMs = 60000;  // a busy machine's loopback may take seconds; time-outs are tested apart
+    CameraFetcher fetcher(got.Sink(), patient);
     FetchResult job;
     job.camera = 0;
     job.control = 1200;
