@@ -34,10 +34,11 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / clock_ticks()  # utime, stime
 
 
-def resident_mb(pid):
+def resident_mb(pid, field="VmRSS"):
+    """Resident memory in MB; field "VmHWM" gives its peak."""
     with open("/proc/%d/status" % pid) as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1]) / 1024.0
     return 0.0
 

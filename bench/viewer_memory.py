@@ -24,14 +24,6 @@ from kelview_peer import start_pointed_at  # noqa: E402
 CAMERAS = 16
 
 
-def peak_mb(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) / 1024.0
-    return 0.0
-
-
 def jpeg(source, folder):
     """One JPEG of the first picture of an ffmpeg test source."""
     path = os.path.join(folder, "%d.jpg" % len(os.listdir(folder)))
@@ -85,7 +77,7 @@ def main():
             peak = 0.0
             deadline = time.monotonic() + seconds
             while time.monotonic() < deadline and viewer.alive():
-                peak = max(peak, peak_mb(viewer.proc.pid))
+                peak = max(peak, resident_mb(viewer.proc.pid, "VmHWM"))
                 time.sleep(0.5)
             if not viewer.alive():
                 print("   %d cameras answering %s JPEGs (%d KB): kelview ended" % (CAMERAS, size, len(picture) // 1024))
