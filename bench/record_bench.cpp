@@ -100,7 +100,7 @@ void BM_Record16TestCameras(benchmark::State& state) {
         recorder.SetFrameReader(
             [&](int device) { return cams.frames[static_cast<size_t>(device)].LatestShared(); });
         std::atomic<int> failures{0};
-        recorder.SetFailureSink([&](int, RecordPurpose, uint64_t) { ++failures; });
+        recorder.SetFailureSink([&](int, RecordPurpose, uint64_t, bool) { ++failures; });
 
         std::array<Clock::time_point, kCameras> begun;
         for (int s = 0; s < kCameras; ++s) {
@@ -134,8 +134,7 @@ void BM_Record16TestCameras(benchmark::State& state) {
                 w.SetFrameSize(width, height);
                 w.SetFileName(SegmentName(s, segment));
                 w.SetCodec("Motion JPEG", MakeFourCC("MJPG"));
-                if (recorder.Open(RecordPurpose::Cache, s) == 0)
-                    recorder.Begin(RecordPurpose::Cache, s, width, height, 10);
+                recorder.OpenAndBegin(RecordPurpose::Cache, s, width, height, 10);  // created off this thread
                 // The newest few are kept, as the cache keeps the seconds a clip may want.
                 if (segment >= 4) fs::remove(SegmentName(s, segment - 4));
             }

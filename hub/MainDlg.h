@@ -13,23 +13,23 @@
 
 #include "core/HelperFunc.h"
 #include "core/SysDataStore.h"
-#include "ui/hub/HubMessages.h"
-#include "ui/hub/HubState.h"
 #include "engine/alerts/AlertSlots.h"
 #include "engine/alerts/DeliveryWorker.h"
 #include "engine/cache/AviMergeThread.h"
 #include "engine/cache/CacheSegmentList.h"
 #include "engine/capture/CaptureDeviceTable.h"
 #include "engine/capture/DeviceFrames.h"
-#include "hub/HubTimers.h"
 #include "engine/layout/LayoutTable.h"
 #include "engine/layout/ShapeTable.h"
 #include "engine/motion/MotionDevice.h"
 #include "engine/recording/Recorder.h"
 #include "engine/snapshot/Caption.h"
+#include "hub/HubTimers.h"
 #include "netserver/http/WebServer.h"
 #include "platform/app/PeriodicThread.h"
 #include "platform/app/Sound.h"
+#include "ui/hub/HubMessages.h"
+#include "ui/hub/HubState.h"
 
 class CAddCamWizard;
 struct CamHubAccess;
@@ -300,7 +300,7 @@ private:
     void StartRecordTimer();
     void InitRecording();
     void RefreshRecordSources();
-    void OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recording);
+    void OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recording, bool created);
     int* RecordingFlags(RecordPurpose purpose);
 
     // Pre-alarm cache and the merge of cached seconds in front of recordings (MainDlgCache.cpp).
@@ -312,9 +312,12 @@ private:
     void RotateCacheSegments();
     void StartCacheSegment(int slot);
     void PruneCacheSegments(int slot, int keep);
-    // The cache of a slot failed (logged once until it records again) or recorded a whole second.
-    void CacheFailed(int slot, const std::string& line);
-    void CacheRecovered(int slot);
+    // The cache segment of `second` failed, to start when its file was never `created`, else to
+    // stop (logged once until it records again); or it recorded its whole second.
+    void CacheFailed(int slot, int64_t second, bool created);
+    void CacheRecovered(int slot, int64_t second);
+    // Whether a slot's cache segments name `path`.
+    bool CacheSegmentListed(const std::string& path) const;
     std::vector<CachedSecondRange> PendingCacheWindows(int slot);
     // Starts merging the cached seconds before `clipStart` in front of the finished `clipFile`:
     // 1 started, 0 when the thread could not be created (the slot's pending flag is then updated).
@@ -508,8 +511,10 @@ private:
     // what they log or post to, so they are joined before it goes away.
     std::array<CCacheSegmentList, kSlotCount> m_slotCacheSegments;
     std::array<int64_t, kSlotCount> m_slotCacheSegmentStart{};
-    // The slot's cache could not record its last segment; cleared by one recorded whole.
+    // The slot's cache could not record its segment of m_slotCacheFailedSecond; cleared by a later
+    // one recorded whole (an earlier one finishing late says nothing of the disk now).
     std::array<int, kSlotCount> m_slotCacheFailing{};
+    std::array<int64_t, kSlotCount> m_slotCacheFailedSecond{};
     FileOpener m_mergeOpener = OpenWritableFile;
     std::vector<std::unique_ptr<CAviMergeThread>> m_mergeThreads;
     // Alert engine.

@@ -4,8 +4,8 @@
 #include <chrono>
 
 #include "core/AppPath.h"
-#include "hub/MainDlg.h"
 #include "engine/recording/VideoFileName.h"
+#include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
 
 namespace {
@@ -47,6 +47,13 @@ const std::vector<CacheSegment>& CMainDlg::CacheSegments(int slot) const {
     return IsSlot(slot) ? m_slotCacheSegments[static_cast<size_t>(slot)].Segments() : none;
 }
 
+bool CMainDlg::CacheSegmentListed(const std::string& path) const {
+    return std::any_of(m_slotCacheSegments.begin(), m_slotCacheSegments.end(), [&](const auto& list) {
+        return std::any_of(list.Segments().begin(), list.Segments().end(),
+                           [&](const CacheSegment& seg) { return seg.path == path; });
+    });
+}
+
 bool CMainDlg::MergePending(int slot) const {
     return IsSlot(slot) && m_slotMergePending[static_cast<size_t>(slot)] == 1;
 }
@@ -78,22 +85,26 @@ void CMainDlg::StartCacheSegment(int slot) {
     if (StartAlertRecording("cache", slot, m_state.slotCamera[slot], name) == 1)
         m_slotCacheSegments[static_cast<size_t>(slot)].Append(name, second);
     else
-        CacheFailed(slot, "Start to record the cache video of the camera - " + CameraNameOfSlot(slot) + " failed.");
+        CacheFailed(slot, second, false);
 }
 
 // A cache that cannot write goes on trying every second, so the clips after the disk recovers
 // get their seconds again; the log says once that it failed and once that it records again.
-void CMainDlg::CacheFailed(int slot, const std::string& line) {
-    int& failing = m_slotCacheFailing[static_cast<size_t>(slot)];
-    if (failing == 1) return;
-    failing = 1;
-    AddLog(line);
+void CMainDlg::CacheFailed(int slot, int64_t second, bool created) {
+    const auto i = static_cast<size_t>(slot);
+    const bool logged = m_slotCacheFailing[i] == 1;
+    m_slotCacheFailedSecond[i] = logged ? std::max(m_slotCacheFailedSecond[i], second) : second;
+    if (logged) return;
+    m_slotCacheFailing[i] = 1;
+    AddLog((created ? "Stop recording the cache video of the camera - "
+                    : "Start to record the cache video of the camera - ") +
+           CameraNameOfSlot(slot) + " failed.");
 }
 
-void CMainDlg::CacheRecovered(int slot) {
-    int& failing = m_slotCacheFailing[static_cast<size_t>(slot)];
-    if (failing != 1) return;
-    failing = 0;
+void CMainDlg::CacheRecovered(int slot, int64_t second) {
+    const auto i = static_cast<size_t>(slot);
+    if (m_slotCacheFailing[i] != 1 || second <= m_slotCacheFailedSecond[i]) return;
+    m_slotCacheFailing[i] = 0;
     AddLog("Recording the cache video of the camera - " + CameraNameOfSlot(slot) + " again.");
 }
 
@@ -116,13 +127,14 @@ void CMainDlg::RotateCacheSegments() {
         // A segment that failed was ended when it failed: one still running recorded its second.
         if (m_recorder.Current(RecordPurpose::Cache, s) != 0) {
             // The next segment starts now; this one is finished off this thread.
-            m_recorder.AfterClose(
-                m_recorder.End(RecordPurpose::Cache, s), [this, s, name = CameraNameOfSlot(s)](int closed) {
-                    if (closed >= 0)
-                        CacheRecovered(s);
-                    else
-                        CacheFailed(s, "Stop recording the cache video of the camera - " + name + " failed.");
-                });
+            auto closing = m_recorder.End(RecordPurpose::Cache, s);
+            m_recorder.AfterClose(closing,
+                                  [this, s, closing, second = m_slotCacheSegmentStart[i]](int closed) {
+                                      if (closed >= 0)
+                                          CacheRecovered(s, second);
+                                      else
+                                          CacheFailed(s, second, closing->Created());
+                                  });
         }
         if (cam && WantsCache(*cam)) {
             StartCacheSegment(s);
@@ -166,7 +178,8 @@ int64_t CMainDlg::OnClearCameraCache(uint64_t, int64_t lParam) {
     for (int s = 0; s < kSlotCount; ++s) {
         if (m_state.slotCamera[s] != lParam) continue;
         // Segments of the old codec would not merge with the new clips. The segment being
-        // recorded goes too; the next rotation starts a fresh one.
+        // recorded goes too, once ended; the next rotation starts a fresh one.
+        if (m_recorder.Current(RecordPurpose::Cache, s) != 0) m_recorder.End(RecordPurpose::Cache, s);
         m_slotCacheSegments[static_cast<size_t>(s)].Clear();
         break;
     }
@@ -240,8 +253,7 @@ void CMainDlg::MergeAlertClip(RecordPurpose purpose, int slot, std::shared_ptr<c
     const CAviVfwWriter& writer = m_recorder.Writer(purpose, slot);
     const int started =
         StartMergeThread(purpose, slot, writer.GetFileName(), writer.GetNameTime(), std::move(clipClose));
-    if (started != 1)
-        AddLog("Failed to merge the cached video into the file " + writer.GetFileName() + ".");
+    if (started != 1) AddLog("Failed to merge the cached video into the file " + writer.GetFileName() + ".");
 }
 
 void CMainDlg::UpdateMergePending(int slot) {

@@ -4,8 +4,8 @@
 
 #include "core/AppPath.h"
 #include "engine/capture/CaptureGraph.h"
-#include "hub/MainDlg.h"
 #include "engine/recording/VideoFileName.h"
+#include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
 
 namespace {
@@ -24,12 +24,25 @@ void CMainDlg::InitRecording() {
         if (device < 0 || device >= kMaxCaptureDevices) return std::nullopt;
         return m_deviceFrames[static_cast<size_t>(device)].NoSignalSince();
     });
-    m_recorder.SetFailureSink([this](int slot, RecordPurpose purpose, uint64_t recording) {
+    m_recorder.SetFailureSink([this](int slot, RecordPurpose purpose, uint64_t recording, bool created) {
         // Record thread: the flags, the writers' ends and the buttons belong to the UI thread.
         QMetaObject::invokeMethod(
-            this, [this, slot, purpose, recording] { OnRecordingFailed(slot, purpose, recording); },
+            this,
+            [this, slot, purpose, recording, created] {
+                OnRecordingFailed(slot, purpose, recording, created);
+            },
             Qt::QueuedConnection);
     });
+    for (auto& segments : m_slotCacheSegments)
+        segments.SetDeleter([this](const std::string& path) {
+            CCacheSegmentList::DeleteFile(path);
+            // A segment ended a moment ago may not even be created yet: it goes again once its
+            // close has run, unless a new segment of the same name was begun meanwhile.
+            if (auto close = m_recorder.Closing(path))
+                m_recorder.AfterClose(close, [this, path](int) {
+                    if (!CacheSegmentListed(path)) CCacheSegmentList::DeleteFile(path);
+                });
+        });
     m_recorder.SetClosedSink([this] {
         // Encode worker: the follow-ups of finished files run on the UI thread.
         QMetaObject::invokeMethod(
@@ -144,6 +157,12 @@ int CMainDlg::OpenRecording(RecordPurpose purpose, int slot, const CCameraData& 
     m_recorder.SetSource(
         slot, {d, camera.m_nViewType,
                camera.IsEnabledAndAvailable() && m_slotDrawOn[static_cast<size_t>(slot)] == 1, camera});
+    // A cache segment opens every second: its file is created off this thread, and a failure to
+    // create it comes back as a failed recording.
+    if (purpose == RecordPurpose::Cache) {
+        m_recorder.OpenAndBegin(purpose, slot, width, height, kRecordFps);
+        return 1;
+    }
     // Any result but 0 is a failure.
     if (m_recorder.Open(purpose, slot) != 0) {
         writer.Close();
@@ -211,7 +230,7 @@ int64_t CMainDlg::OnStopRecord(uint64_t, int64_t lParam) {
     return kHubDone;
 }
 
-void CMainDlg::OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recording) {
+void CMainDlg::OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recording, bool created) {
     if (!IsSlot(slot) || m_recorder.Current(purpose, slot) != recording) return;  // ended meanwhile
     // The cache stays on: its next rotation starts a fresh segment.
     if (purpose != RecordPurpose::Cache) RecordingFlags(purpose)[slot] = 0;
@@ -223,7 +242,7 @@ void CMainDlg::OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recor
         m_alerts.bySlot[static_cast<size_t>(slot)].Clip(*bank).Finish(false);
         AddLog(ClipLogPrefix(*bank) + std::string("End recording the video file:") + file + " failed.");
     } else if (purpose == RecordPurpose::Cache) {
-        CacheFailed(slot, "Stop recording the cache video of the camera - " + CameraNameOfSlot(slot) + " failed.");
+        CacheFailed(slot, m_slotCacheSegmentStart[static_cast<size_t>(slot)], created);
     } else {
         AddLog("Stop video recording of the camera - " + CameraNameOfSlot(slot) + " failed.");
     }

@@ -4,15 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
+CCacheSegmentList::CCacheSegmentList() : m_delete(DeleteFile) {}
 
 // A segment that is already gone is no fault: the codec change or the user may have removed it.
-void DeleteSegmentFile(const std::string& path) {
+void CCacheSegmentList::DeleteFile(const std::string& path) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
 }
-
-}  // namespace
 
 void CCacheSegmentList::Append(std::string path, int64_t second) {
     // A name seen again (the clock or the local time went back) is a new file under the old name:
@@ -36,7 +34,7 @@ int CCacheSegmentList::Prune(int keep, const std::vector<CachedSecondRange>& pen
             kept.push_back(std::move(seg));
             continue;
         }
-        DeleteSegmentFile(seg.path);
+        m_delete(seg.path);
         ++dropped;
     }
     m_segments = std::move(kept);
@@ -44,6 +42,6 @@ int CCacheSegmentList::Prune(int keep, const std::vector<CachedSecondRange>& pen
 }
 
 void CCacheSegmentList::Clear() {
-    for (const CacheSegment& seg : m_segments) DeleteSegmentFile(seg.path);
+    for (const CacheSegment& seg : m_segments) m_delete(seg.path);
     m_segments.clear();
 }

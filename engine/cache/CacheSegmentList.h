@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ struct CachedSecondRange {
 // recorded. Owns the files it names: pruning and clearing delete them. UI thread.
 class CCacheSegmentList {
 public:
+    // Deletes one segment file; one already gone is no fault.
+    using Deleter = std::function<void(const std::string& path)>;
+    CCacheSegmentList();
+    // Who deletes the files, in place of deleting them at once: a file still being written
+    // must go only once its writer is done with it.
+    void SetDeleter(Deleter deleter) { m_delete = std::move(deleter); }
+    // Deletes `path` now.
+    static void DeleteFile(const std::string& path);
     // Adds the newest segment; an older entry of the same file is forgotten.
     void Append(std::string path, int64_t second);
     // Deletes the segments older than the newest `keep`, except those a range of `pending` holds,
@@ -34,4 +43,5 @@ public:
 
 private:
     std::vector<CacheSegment> m_segments;
+    Deleter m_delete;
 };

@@ -17,11 +17,17 @@ int FileClose::Wait() const {
     return m_result;
 }
 
-void FileClose::Finish(int result) {
+bool FileClose::Created() const {
+    std::lock_guard lock(m_mutex);
+    return m_created;
+}
+
+void FileClose::Finish(int result, bool created) {
     {
         std::lock_guard lock(m_mutex);
         m_finished = true;
         m_result = result;
+        m_created = created;
     }
     m_done.notify_all();
 }

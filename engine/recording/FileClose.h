@@ -18,8 +18,11 @@ public:
     // Waits until the file is finished; the close's result: 0, or negative when the file could not
     // be finished.
     int Wait() const;
+    // Once finished: false when the file was never created (its opening failed, and the result
+    // is the opening's).
+    bool Created() const;
     // Once, by whoever closed the file.
-    void Finish(int result);
+    void Finish(int result, bool created = true);
 
 private:
     const std::string m_file;
@@ -27,4 +30,5 @@ private:
     mutable std::condition_variable m_done;
     bool m_finished = false;
     int m_result = 0;
+    bool m_created = true;
 };

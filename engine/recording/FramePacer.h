@@ -30,7 +30,7 @@ public:
     int64_t Dropped() const { return m_dropped; }
 
 private:
-    int TakeDue(int64_t due, int maxNow);
+    int TakeDue(int64_t due, int maxNow, bool step);
 
     Clock::time_point m_start;
     int m_fps;

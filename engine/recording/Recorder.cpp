@@ -70,9 +70,37 @@ uint64_t CRecorder::Begin(RecordPurpose purpose, int slot, int width, int height
     const uint64_t id = m_nextId++;
     m_recordings[Index(purpose)][static_cast<size_t>(slot)] =
         std::make_shared<Recording>(purpose, m_writers[Index(purpose)][static_cast<size_t>(slot)], width,
-                                    height, id, FramePacer(m_now(), fps));
+                                    height, id, FramePacer(FirstPeriodStart(m_now(), fps), fps));
     Publish();
     return id;
+}
+
+uint64_t CRecorder::OpenAndBegin(RecordPurpose purpose, int slot, int width, int height, int fps) {
+    if (!IsSlot(slot)) return 0;
+    WaitClosed(Writer(purpose, slot).GetFileName());  // only a name reused within its second waits
+    const uint64_t id = Begin(purpose, slot, width, height, fps);
+    // First in the lane: the frames the steps take meanwhile wait behind it.
+    auto recording = m_recordings[Index(purpose)][static_cast<size_t>(slot)];
+    m_workers.Post(recording->lane, [this, slot, recording] { OpenFile(slot, *recording); });
+    return id;
+}
+
+void CRecorder::OpenFile(int slot, Recording& r) {
+    r.openResult = r.writer->Open();
+    if (r.openResult == 0) return;
+    r.failed = true;
+    if (m_failed) m_failed(slot, r.purpose, r.id, false);
+}
+
+CRecorder::Clock::time_point CRecorder::FirstPeriodStart(Clock::time_point now, int fps) const {
+    // Frame periods that begin half a period after the steps: a step that comes a little early or
+    // late still falls in the period it is meant for, instead of taking none and then two.
+    const int64_t lastStep = m_lastStep;
+    if (lastStep == kNoStep) return now;
+    const int64_t period = 1'000'000'000 / std::max(fps, 1);
+    const int64_t sinceStep = now.time_since_epoch().count() - lastStep;
+    const int64_t phase = (sinceStep % period + period) % period;
+    return now + std::chrono::nanoseconds(period / 2 - phase);
 }
 
 std::shared_ptr<const FileClose> CRecorder::End(RecordPurpose purpose, int slot) {
@@ -90,13 +118,18 @@ std::shared_ptr<const FileClose> CRecorder::End(RecordPurpose purpose, int slot)
         m_closing.push_back(close);
     }
     // Behind the recording's frames in its lane: every frame taken is in the file before it closes.
-    m_workers.Post(ending->lane, [this, ending, close] { CloseFile(*ending->writer, *close); });
+    m_workers.Post(ending->lane, [this, ending, close] { CloseFile(*ending, *close); });
     return close;
 }
 
-void CRecorder::CloseFile(CAviVfwWriter& writer, FileClose& close) {
-    const int result = writer.Close();
-    close.Finish(result);
+void CRecorder::CloseFile(Recording& r, FileClose& close) {
+    if (r.openResult != 0) {
+        close.Finish(r.openResult, false);
+    } else {
+        const int closed = r.writer->Close();
+        // A writer that failed closed its file itself: whoever waits must not take it as whole.
+        close.Finish(closed == 0 && r.failed ? CAviVfwWriter::kErrFileWrite : closed);
+    }
     {
         std::lock_guard lock(m_closingMutex);
         std::erase_if(m_closing, [&](const auto& c) { return c.get() == &close; });
@@ -135,6 +168,12 @@ void CRecorder::FinishEnded() {
 void CRecorder::WaitClosed(const std::string& path) const {
     for (const auto& close : ClosingNow())
         if (close->File() == path) close->Wait();
+}
+
+std::shared_ptr<const FileClose> CRecorder::Closing(const std::string& path) const {
+    for (const auto& close : ClosingNow())
+        if (close->File() == path) return close;
+    return nullptr;
 }
 
 std::vector<std::string> CRecorder::ClosingFiles() const {
@@ -190,8 +229,9 @@ void CRecorder::Finish(int slot, const std::shared_ptr<Recording>& recording) {
 
 void CRecorder::RecordAllCameras() {
     std::lock_guard step(m_stepMutex);
-    if (!m_plan) return;
     const auto now = m_now();
+    m_lastStep = now.time_since_epoch().count();
+    if (!m_plan) return;
     for (const SlotPlan& slot : *m_plan) RecordSlot(slot, now, false);
 }
 
@@ -216,7 +256,7 @@ void CRecorder::TakeLatestFrame(const SlotPlan& plan, SlotFrames& slot) {
 }
 
 std::shared_ptr<const Frame> CRecorder::CaptionedFrame(const SlotPlan& plan, SlotFrames& slot,
-                                                      std::optional<int64_t> lostSince) {
+                                                       std::optional<int64_t> lostSince) {
     const int64_t second = NowSeconds();
     if (!lostSince && !TurnsFrame(plan.source.viewType) &&
         !slot.caption.Overlay(QSize(plan.width, plan.height), plan.source.camera, second))
@@ -247,6 +287,8 @@ void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<cons
             continue;
         }
         r.queued += n;
+        // The end's frames are the time since the last step, not a step that came late.
+        if (!final) m_repeated += n - 1;
         m_workers.Post(recording->lane, [this, slot = plan.slot, recording, frame, n] {
             WriteFrames(slot, *recording, *frame, n);
             recording->queued -= n;
@@ -255,7 +297,6 @@ void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<cons
 }
 
 void CRecorder::WriteFrames(int slot, Recording& r, const Frame& frame, int count) {
-    if (count > 1) m_repeated += count - 1;
     for (int i = 0; i < count && !r.failed; ++i) {
         // The same picture again reuses the compressed bytes of the first.
         const int rc =
@@ -267,7 +308,7 @@ void CRecorder::WriteFrames(int slot, Recording& r, const Frame& frame, int coun
         // -1: closed meanwhile (a clip whose open failed), nothing to report.
         if (rc < -1) {
             r.failed = true;
-            if (m_failed) m_failed(slot, r.purpose, r.id);
+            if (m_failed) m_failed(slot, r.purpose, r.id, true);
         }
         return;
     }

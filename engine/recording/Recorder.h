@@ -42,20 +42,22 @@ struct RecordCounters {
 // it and hands it to its encode lane, which writes the frames still owed and finishes the file,
 // while a successor with the same settings takes its place for the next recording. End never
 // waits on a disk: whoever uses an ended file waits for its close (a FileClose) on a thread of its
-// own, and follow-ups that need the close's result run on the UI thread in RunClosed. The step copies no frame it need not: a picture written as captured is the
-// capture's own shared frame; one turned or captioned is drawn into a frame of the slot's pool,
-// reused once its encoders let go of it. The step reads only what the UI thread published (an immutable plan
-// of slots, sources and writers, swapped under the step's lock), never the camera list. The step only takes
-// and captions frames; compressing and writing them runs on the encode workers, so a slow encoder
-// never makes the step late. A writer that fails is reported once through the failure sink from
-// an encode worker; the UI thread then Ends it.
+// own, and follow-ups that need the close's result run on the UI thread in RunClosed. The step copies no
+// frame it need not: a picture written as captured is the capture's own shared frame; one turned or captioned
+// is drawn into a frame of the slot's pool, reused once its encoders let go of it. The step reads only what
+// the UI thread published (an immutable plan of slots, sources and writers, swapped under the step's lock),
+// never the camera list. The step only takes and captions frames; compressing and writing them runs on the
+// encode workers, so a slow encoder never makes the step late. A writer that fails is reported once through
+// the failure sink from an encode worker; the UI thread then Ends it.
 class CRecorder {
 public:
     // The newest frame of `device`, shared and never written again while held; null when none.
     using FrameReader = std::function<std::shared_ptr<const Frame>(int device)>;
-    // A recording that could not write: its slot, purpose and id (from Begin). Runs on the
-    // recording thread: post it on.
-    using FailureSink = std::function<void(int slot, RecordPurpose purpose, uint64_t recording)>;
+    // A recording that could not write: its slot, purpose and id (from Begin), and whether its
+    // file was created at all (false: OpenAndBegin could not create it). Runs on a recording
+    // thread: post it on.
+    using FailureSink =
+        std::function<void(int slot, RecordPurpose purpose, uint64_t recording, bool created)>;
     using Clock = FramePacer::Clock;
     // Since when `device` has sent no new picture (seconds since 1970); nothing while it sends.
     using SignalReader = std::function<std::optional<int64_t>(int device)>;
@@ -90,8 +92,14 @@ public:
     // UI thread. Where the slot's frames come from, for recordings running and to come.
     void SetSource(int slot, const RecordSource& source);
     // UI thread. Starts writing `width` x `height` frames at `fps` into the open writer of
-    // (purpose, slot), the first frame at the next step; returns the recording's id (never 0).
+    // (purpose, slot); returns the recording's id (never 0). Once steps run, the recording's frame
+    // periods begin half a period after a step, so each step takes one frame however it jitters;
+    // the first frame comes at the first step after its period.
     uint64_t Begin(RecordPurpose purpose, int slot, int width, int height, int fps);
+    // UI thread. Open and Begin without waiting on the disk: the file is created on the
+    // recording's lane, ahead of its frames. A file that cannot be created is reported through the
+    // failure sink, and the close of its recording has the opening's result, not created.
+    uint64_t OpenAndBegin(RecordPurpose purpose, int slot, int width, int height, int fps);
     // UI thread. Stops writing into (purpose, slot) and returns at once: the recording's lane writes
     // the frames its clock still owes, then finishes the file, while Writer(purpose, slot) is
     // already a closed successor that can open the next file. The result tells when the file is
@@ -107,6 +115,9 @@ public:
     void WaitClosed(const std::string& path) const;
     // Any thread. The files ended and not yet finished.
     std::vector<std::string> ClosingFiles() const;
+    // Any thread. The close of `path` while it is being finished (its opening included); null
+    // when none is.
+    std::shared_ptr<const FileClose> Closing(const std::string& path) const;
     // UI thread. The id of the recording running in (purpose, slot); 0 when none.
     uint64_t Current(RecordPurpose purpose, int slot) const;
     // UI thread. Ends every recording and closes every writer; every file is finished on return.
@@ -143,6 +154,7 @@ private:
         FramePacer pacer;                 // the step's
         std::atomic<bool> failed{false};  // set by the encode worker
         std::atomic<int> queued{0};       // frames handed to the worker, not yet written
+        int openResult = 0;               // of an opening on the lane; the lane's
         std::shared_ptr<EncodeWorkers::Lane> lane = EncodeWorkers::NewLane();  // its frames, in order
     };
     struct SlotPlan {
@@ -155,7 +167,10 @@ private:
 
     void Publish();
     void Finish(int slot, const std::shared_ptr<Recording>& recording);
-    void CloseFile(CAviVfwWriter& writer, FileClose& close);  // encode worker
+    void OpenFile(int slot, Recording& recording);           // encode worker
+    void CloseFile(Recording& recording, FileClose& close);  // encode worker
+    // When a recording begun at `now` takes its first frame period.
+    Clock::time_point FirstPeriodStart(Clock::time_point now, int fps) const;
     std::vector<std::shared_ptr<FileClose>> ClosingNow() const;
     void RecordSlot(const SlotPlan& plan, Clock::time_point now, bool final);
     // Each slot's frames, the step's.
@@ -195,6 +210,9 @@ private:
     std::array<SlotFrames, kSlotCount> m_slotFrames;
 
     std::atomic<int64_t> m_written{0}, m_repeated{0}, m_dropped{0};
+    // When the last step ran, in nanoseconds of the clock; kNoStep before the first.
+    static constexpr int64_t kNoStep = INT64_MIN;
+    std::atomic<int64_t> m_lastStep{kNoStep};
     // Last: its threads are joined before anything they write into goes away.
     EncodeWorkers m_workers;
 };

@@ -113,8 +113,8 @@ protected:
             auto it = devices.find(device);
             return it != devices.end() ? it->second : nullptr;
         });
-        recorder.SetFailureSink([this](int slot, RecordPurpose purpose, uint64_t id) {
-            failures.push_back({slot, purpose, id});
+        recorder.SetFailureSink([this](int slot, RecordPurpose purpose, uint64_t id, bool created) {
+            failures.push_back({slot, purpose, id, created});
         });
     }
     void TearDown() override {
@@ -130,15 +130,22 @@ protected:
         return shared;
     }
 
-    // Opens the writer of (purpose, slot) for uncompressed frames and begins recording into it.
-    uint64_t Start(RecordPurpose purpose, int slot, const std::string& name, RecordSource source,
-                   int fps = 10) {
+    // Sets the writer of (purpose, slot) for uncompressed frames into `name`, and the slot's source.
+    CAviVfwWriter& Configure(RecordPurpose purpose, int slot, const std::string& name, RecordSource source,
+                             int fps = 10) {
         CAviVfwWriter& w = recorder.Writer(purpose, slot);
         w.SetFrameRate(fps);
         w.SetFrameSize(kW, kH);
         w.SetFileName((dir / name).string());
         w.SetCodec("Full Frames (Uncompressed)", MakeFourCC("DIB "));
         recorder.SetSource(slot, source);
+        return w;
+    }
+
+    // Opens the writer of (purpose, slot) for uncompressed frames and begins recording into it.
+    uint64_t Start(RecordPurpose purpose, int slot, const std::string& name, RecordSource source,
+                   int fps = 10) {
+        CAviVfwWriter& w = Configure(purpose, slot, name, source, fps);
         EXPECT_EQ(recorder.Open(purpose, slot), 0) << w.GetStatus();
         return recorder.Begin(purpose, slot, kW, kH, fps);
     }
@@ -193,6 +200,7 @@ protected:
         int slot;
         RecordPurpose purpose;
         uint64_t id;
+        bool created;
     };
 
     fs::path dir;
@@ -202,7 +210,6 @@ protected:
     std::vector<Failure> failures;
     CRecorder recorder;
 };
-
 
 TEST_F(RecordingRecorder, EachSlotIsTurnedAsItsCameraIsSet) {
     const int viewTypes[] = {0, 1, 2, 6, 3};
@@ -420,7 +427,7 @@ TEST_F(RecordingRecorder, AWriterThatCannotWriteIsReportedOnceAndItsFileStaysRea
     EXPECT_EQ(recorder.Current(RecordPurpose::Motion, 3), id) << "it ends when the owner ends it";
     EXPECT_EQ(FramesIn("full.avi").size(), 3u);
 
-    EXPECT_EQ(recorder.End(RecordPurpose::Motion, 3)->Wait(), 0);
+    EXPECT_LT(recorder.End(RecordPurpose::Motion, 3)->Wait(), 0) << "a file cut short closed as whole";
     EXPECT_EQ(recorder.Current(RecordPurpose::Motion, 3), 0u);
     recorder.EndAll();
     EXPECT_EQ(FramesIn("other.avi").size(), 7u) << "the other bank of the slot goes on";
@@ -466,9 +473,11 @@ TEST_F(RecordingRecorder, EndLeavesTheFileToFinishAndTheSlotRecordsOnAtOnce) {
     EXPECT_FALSE(first->Done());
     EXPECT_EQ(first->File(), (dir / "first.avi").string());
 
+    // Begun on a step, its periods lie half a period after the steps: the step at 400 ms is the
+    // first one after its first period began, the one at 500 ms the first after it ended.
     Start(RecordPurpose::Manual, 0, "second.avi", Live(0));
     const int64_t written = recorder.Counters().written;
-    for (int i = 4; i <= 6; ++i) {
+    for (int i = 4; i <= 7; ++i) {
         SetDeviceFrame(0, Pattern(i));
         StepAt(std::chrono::milliseconds(100 * i));
     }
@@ -478,11 +487,13 @@ TEST_F(RecordingRecorder, EndLeavesTheFileToFinishAndTheSlotRecordsOnAtOnce) {
     gate.closable = true;
     EXPECT_EQ(first->Wait(), 0);
     recorder.EndAll();
-    for (const auto& [name, from] : {std::pair{"first.avi", 1}, std::pair{"second.avi", 4}}) {
+    const std::pair<const char*, std::vector<int>> files[] = {{"first.avi", {1, 2, 3}},
+                                                              {"second.avi", {5, 6, 7, 7}}};
+    for (const auto& [name, patterns] : files) {
         const auto frames = FramesIn(name);
-        ASSERT_EQ(frames.size(), 3u) << name;
+        ASSERT_EQ(frames.size(), patterns.size()) << name;
         for (size_t i = 0; i < frames.size(); ++i)
-            EXPECT_EQ(frames[i].data, Pattern(from + static_cast<int>(i)).data) << name << " " << i;
+            EXPECT_EQ(frames[i].data, Pattern(patterns[i]).data) << name << " " << i;
     }
 }
 
@@ -633,6 +644,89 @@ TEST_F(RecordingRecorder, AMergeWaitsForASegmentStillBeingFinished) {
     EXPECT_EQ(MergeCachedClip(job("again.avi"), stop, {}), MergeOutcome::Merged);
     EXPECT_EQ(FramesIn("clip.avi").size(), 4u);
     EXPECT_EQ(Bytes(dir / "clip.avi"), Bytes(dir / "again.avi"));
+}
+
+}  // namespace
+
+namespace {
+
+// OpenAndBegin creates the file on the recording's lane: it returns while the disk holds the
+// creation, and the frames the steps take meanwhile land in the file after it, in order.
+TEST_F(RecordingRecorder, OpenAndBeginReturnsWhileTheDiskHoldsTheFilesCreation) {
+    GatedDisk::Gate gate;
+    recorder.Writer(RecordPurpose::Cache, 0).SetFileOpener(GatedDisk::Opener(gate));
+    Configure(RecordPurpose::Cache, 0, "held.avi", Live(0));
+    gate.open = false;
+    auto begun = std::async(std::launch::async,
+                            [&] { return recorder.OpenAndBegin(RecordPurpose::Cache, 0, kW, kH, 10); });
+    const bool returned = begun.wait_for(20s) == std::future_status::ready;
+    const bool held = WaitUntil([&] { return gate.waiting == 1; });
+    if (!returned) gate.open = true;
+    ASSERT_TRUE(returned) << "OpenAndBegin waited for the disk";
+    ASSERT_TRUE(held) << "the file was not created on the lane";
+    EXPECT_NE(begun.get(), 0u);
+    for (int i = 1; i <= 3; ++i) {
+        SetDeviceFrame(0, Pattern(i));
+        StepAt(std::chrono::milliseconds(100 * i));
+    }
+    gate.open = true;
+    EXPECT_EQ(recorder.End(RecordPurpose::Cache, 0)->Wait(), 0);
+    const auto frames = FramesIn("held.avi");
+    ASSERT_EQ(frames.size(), 3u);
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i].data, Pattern(static_cast<int>(i) + 1).data) << i;
+    EXPECT_TRUE(failures.empty());
+}
+
+// A file OpenAndBegin cannot create is reported once as never created; its recording writes
+// nothing, and its close says the file was never there.
+TEST_F(RecordingRecorder, AFileThatCannotBeCreatedIsReportedAsNeverCreated) {
+    recorder.Writer(RecordPurpose::Cache, 1)
+        .SetFileOpener([](const std::string&, std::string* error) -> std::unique_ptr<WritableFile> {
+            if (error) *error = "No space left on device";
+            return nullptr;
+        });
+    Configure(RecordPurpose::Cache, 1, "never.avi", Live(0));
+    SetDeviceFrame(0, Pattern(1));
+    const uint64_t id = recorder.OpenAndBegin(RecordPurpose::Cache, 1, kW, kH, 10);
+    StepAt(100ms);
+    StepAt(200ms);
+    recorder.Flush();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].slot, 1);
+    EXPECT_EQ(failures[0].purpose, RecordPurpose::Cache);
+    EXPECT_EQ(failures[0].id, id);
+    EXPECT_FALSE(failures[0].created);
+    const auto close = recorder.End(RecordPurpose::Cache, 1);
+    EXPECT_LT(close->Wait(), 0);
+    EXPECT_FALSE(close->Created());
+    EXPECT_FALSE(fs::exists(dir / "never.avi"));
+    EXPECT_EQ(recorder.Counters().written, 0);
+}
+
+// A recording begun while steps run, at any point between two of them (a cache rotation comes
+// right after one), takes exactly one frame a step however the steps jitter around their time.
+TEST_F(RecordingRecorder, ARecordingBegunBetweenStepsTakesOneFrameAJitteredStep) {
+    SetDeviceFrame(0, Pattern(1));
+    StepAt(0ms);  // the steps run before any recording
+    const std::chrono::milliseconds begunAt[] = {0ms, 2ms, 50ms, 98ms};
+    for (int slot = 0; slot < 4; ++slot) {
+        now = FramePacer::Clock::time_point{} + 1h + begunAt[slot];
+        Start(RecordPurpose::Cache, slot, std::to_string(slot) + ".avi", Live(0));
+    }
+    const int jitter[] = {-3, 3, -4, 2, 0, 4, -2, -1, 3, -3};
+    for (int k = 1; k <= 20; ++k) StepAt(std::chrono::milliseconds(100 * k + jitter[k % 10]));
+    recorder.Flush();
+    EXPECT_EQ(recorder.Counters().repeated, 0);
+    EXPECT_EQ(recorder.Counters().dropped, 0);
+    // The first step falls in each recording's first period; every later one takes its frame.
+    EXPECT_EQ(recorder.Counters().written, 4 * 19);
+    // Ended just before a step: the period that step would have taken and the one just begun are
+    // the end's, not a late step's.
+    now = FramePacer::Clock::time_point{} + 1h + 2101ms;
+    recorder.EndAll();
+    EXPECT_EQ(recorder.Counters().written, 4 * 21);
+    EXPECT_EQ(recorder.Counters().repeated, 0);
 }
 
 }  // namespace

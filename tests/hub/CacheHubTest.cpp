@@ -115,7 +115,8 @@ TEST_F(CacheHubTest, SegmentsRotateEachSecondAndTheNewestNPlusOneStay) {
 
     for (int i = 1; i <= 6; ++i) NextSecond();
     EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 3, t0 + 4, t0 + 5, t0 + 6}));
-    EXPECT_EQ(FilesIn(dir / "Cache"), SegmentFiles());
+    // The newest segment's file is created off the UI thread.
+    EXPECT_TRUE(WaitFor([&] { return FilesIn(dir / "Cache") == SegmentFiles(); }));
     // Named by the second they cover, whatever the video name style.
     struct tm t {};
     ASSERT_TRUE(CHelperFunc::LocalTime(t0 + 6, t));
@@ -154,7 +155,8 @@ TEST_F(CacheHubTest, AStoppedCacheKeepsTheNewestNSeconds) {
     hub->m_store.m_sysData.m_cameras[0].m_bCacheForScheduler = 0;
     NextSecond();
     EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 2, t0 + 3}));
-    EXPECT_EQ(FilesIn(dir / "Cache"), SegmentFiles());
+    // The newest segment's file is created off the UI thread.
+    EXPECT_TRUE(WaitFor([&] { return FilesIn(dir / "Cache") == SegmentFiles(); }));
 }
 
 TEST_F(CacheHubTest, CamerasWithoutMergeOptionsCacheNothing) {
@@ -207,7 +209,8 @@ TEST_F(CacheHubTest, SecondsAPendingMergeNeedsOutlivePruning) {
     ASSERT_TRUE(WaitFor([&] { return hub->MergesRunning() == 0; }));
     NextSecond();
     EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 5, t0 + 6}));
-    EXPECT_EQ(FilesIn(dir / "Cache"), SegmentFiles());
+    // The newest segment's file is created off the UI thread.
+    EXPECT_TRUE(WaitFor([&] { return FilesIn(dir / "Cache") == SegmentFiles(); }));
 }
 
 TEST_F(CacheHubTest, DamagedSegmentIsLeftOutAndLogged) {
@@ -307,7 +310,9 @@ TEST_F(CacheHubTest, AFailedSegmentWriteIsRetriedEverySecondAndLoggedOnce) {
     *full = true;
     const std::string failed = "Stop recording the cache video of the camera - cam1 failed.";
     const std::string again = "Recording the cache video of the camera - cam1 again.";
-    ASSERT_TRUE(WaitFor([&] { return Logged(failed); }));
+    const std::string notStarted = "Start to record the cache video of the camera - cam1 failed.";
+    // The segment being written fails, or the next one's file cannot be created.
+    ASSERT_TRUE(WaitFor([&] { return Logged(failed) || Logged(notStarted); }));
     for (int i = 0; i < 3; ++i) {
         ++now;
         hub->SendMessage(UWM_CACHE_ROTATE_TICK);
@@ -319,7 +324,7 @@ TEST_F(CacheHubTest, AFailedSegmentWriteIsRetriedEverySecondAndLoggedOnce) {
     const int64_t recovered = now;
     NextSecond();
     NextSecond();
-    EXPECT_EQ(LogCount(failed) + LogCount("Start to record the cache video of the camera - cam1 failed."), 1);
+    EXPECT_EQ(LogCount(failed) + LogCount(notStarted), 1);
     EXPECT_EQ(LogCount(again), 1);
     EXPECT_TRUE(hub->IsTimerSet(IDT_CACHE_ROTATE));
     const auto seconds = CachedSeconds();
@@ -375,6 +380,32 @@ private:
     std::unique_ptr<WritableFile> m_file;
     const std::atomic<bool>& m_open;
 };
+
+// A segment cleared (a codec change) while the disk still holds its file's creation is gone once
+// the file is made: nothing of the old codec stays behind, and the cache goes on.
+TEST_F(CacheHubTest, ASegmentClearedWhileItsFileIsBeingCreatedStaysGone) {
+    const auto open = std::make_shared<std::atomic<bool>>(true);
+    StartCaching(3, [](CCameraData& cam) { cam.m_bCacheForMotion = 1; });
+    hub->SetRecordFileOpener(
+        RecordPurpose::Cache,
+        [open](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+            auto file = OpenWritableFile(path, error);
+            return file ? std::make_unique<GatedDisk>(std::move(file), *open) : nullptr;
+        });
+    NextSecond();
+    *open = false;
+    ++now;
+    hub->SendMessage(UWM_CACHE_ROTATE_TICK);
+    const std::string held = SegmentFiles().back();
+    EXPECT_EQ(hub->SendMessage(UWM_CLEAR_CAMERA_CACHE, 0, 0), kHubDone);
+    *open = true;
+    hub->WaitFileFinished(held);  // created, then finished
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(held); })) << held;
+    ++now;
+    hub->SendMessage(UWM_CACHE_ROTATE_TICK);
+    EXPECT_TRUE(
+        WaitFor([&] { return FilesIn(dir / "Cache") == SegmentFiles() && SegmentFiles().size() == 1; }));
+}
 
 // A backup that comes due while a merge runs moves neither the clip it reads nor the file it writes.
 TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
