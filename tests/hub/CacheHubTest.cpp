@@ -252,9 +252,12 @@ TEST_F(CacheHubTest, ACodecChangeClearsTheCameraCache) {
     StartCaching(3, [](CCameraData& cam) { cam.m_bCacheForPeriod = 1; });
     NextSecond();
     NextSecond();
+    const std::string recording = SegmentFiles().back();
     EXPECT_EQ(hub->SendMessage(UWM_CLEAR_CAMERA_CACHE, 0, 0), kHubDone);
     EXPECT_TRUE(hub->CacheSegments(0).empty());
-    EXPECT_TRUE(FilesIn(dir / "Cache").empty());
+    // The segment being recorded is ended, and goes once finished.
+    hub->WaitFileFinished(recording);
+    EXPECT_TRUE(WaitFor([&] { return FilesIn(dir / "Cache").empty(); }));
     ++now;
     hub->SendMessage(UWM_CACHE_ROTATE_TICK);
     EXPECT_EQ(CachedSeconds(), std::vector<int64_t>{now.load()});
