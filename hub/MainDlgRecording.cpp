@@ -1,6 +1,8 @@
 // Recording per camera: the starters and stoppers on the UI thread, the record timer whose thread
 // writes the frames, and the reports of recordings that could not write.
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 #include "core/AppPath.h"
 #include "engine/capture/CaptureGraph.h"
@@ -12,6 +14,8 @@ namespace {
 
 // Frames a second recordings declare and the record timer writes.
 constexpr int kRecordFps = 10;
+// How long a start waits for its file to be created before it goes on without knowing.
+constexpr std::chrono::milliseconds kStartWait{1000};
 
 }  // namespace
 
@@ -157,18 +161,16 @@ int CMainDlg::OpenRecording(RecordPurpose purpose, int slot, const CCameraData& 
     m_recorder.SetSource(
         slot, {d, camera.m_nViewType,
                camera.IsEnabledAndAvailable() && m_slotDrawOn[static_cast<size_t>(slot)] == 1, camera});
-    // A cache segment opens every second: its file is created off this thread, and a failure to
-    // create it comes back as a failed recording.
-    if (purpose == RecordPurpose::Cache) {
-        m_recorder.OpenAndBegin(purpose, slot, width, height, kRecordFps);
-        return 1;
-    }
-    // Any result but 0 is a failure.
-    if (m_recorder.Open(purpose, slot) != 0) {
-        writer.Close();
+    // The file is created off this thread, and a failure to create it later comes back as a
+    // failed recording. A cache segment (one a second) goes on at once; other starts say how they
+    // went when the disk answers in time, and a disk that does not leaves the window free.
+    std::shared_future<int> opening;
+    m_recorder.OpenAndBegin(purpose, slot, width, height, kRecordFps,
+                            purpose == RecordPurpose::Cache ? nullptr : &opening);
+    if (opening.valid() && opening.wait_for(kStartWait) == std::future_status::ready && opening.get() != 0) {
+        m_recorder.End(purpose, slot);  // nothing was written: its failure report finds it ended
         return 0;
     }
-    m_recorder.Begin(purpose, slot, width, height, kRecordFps);
     return 1;
 }
 

@@ -75,21 +75,23 @@ uint64_t CRecorder::Begin(RecordPurpose purpose, int slot, int width, int height
     return id;
 }
 
-uint64_t CRecorder::OpenAndBegin(RecordPurpose purpose, int slot, int width, int height, int fps) {
+uint64_t CRecorder::OpenAndBegin(RecordPurpose purpose, int slot, int width, int height, int fps,
+                                 std::shared_future<int>* opening) {
     if (!IsSlot(slot)) return 0;
     WaitClosed(Writer(purpose, slot).GetFileName());  // only a name reused within its second waits
     const uint64_t id = Begin(purpose, slot, width, height, fps);
-    // First in the lane: the frames the steps take meanwhile wait behind it.
     auto recording = m_recordings[Index(purpose)][static_cast<size_t>(slot)];
+    if (opening) *opening = recording->opened.get_future().share();
+    // First in the lane: the frames the steps take meanwhile wait behind it.
     m_workers.Post(recording->lane, [this, slot, recording] { OpenFile(slot, *recording); });
     return id;
 }
 
 void CRecorder::OpenFile(int slot, Recording& r) {
     r.openResult = r.writer->Open();
-    if (r.openResult == 0) return;
-    r.failed = true;
-    if (m_failed) m_failed(slot, r.purpose, r.id, false);
+    if (r.openResult != 0) r.failed = true;
+    r.opened.set_value(r.openResult);
+    if (r.openResult != 0 && m_failed) m_failed(slot, r.purpose, r.id, false);
 }
 
 CRecorder::Clock::time_point CRecorder::FirstPeriodStart(Clock::time_point now, int fps) const {

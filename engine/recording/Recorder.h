@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -98,8 +99,10 @@ public:
     uint64_t Begin(RecordPurpose purpose, int slot, int width, int height, int fps);
     // UI thread. Open and Begin without waiting on the disk: the file is created on the
     // recording's lane, ahead of its frames. A file that cannot be created is reported through the
-    // failure sink, and the close of its recording has the opening's result, not created.
-    uint64_t OpenAndBegin(RecordPurpose purpose, int slot, int width, int height, int fps);
+    // failure sink, and the close of its recording has the opening's result, not created. Returns
+    // the recording's id; `opening`, when given, gets the opening's result to come (0, or negative).
+    uint64_t OpenAndBegin(RecordPurpose purpose, int slot, int width, int height, int fps,
+                          std::shared_future<int>* opening = nullptr);
     // UI thread. Stops writing into (purpose, slot) and returns at once: the recording's lane writes
     // the frames its clock still owes, then finishes the file, while Writer(purpose, slot) is
     // already a closed successor that can open the next file. The result tells when the file is
@@ -155,6 +158,7 @@ private:
         std::atomic<bool> failed{false};  // set by the encode worker
         std::atomic<int> queued{0};       // frames handed to the worker, not yet written
         int openResult = 0;               // of an opening on the lane; the lane's
+        std::promise<int> opened;         // set by an opening on the lane
         std::shared_ptr<EncodeWorkers::Lane> lane = EncodeWorkers::NewLane();  // its frames, in order
     };
     struct SlotPlan {

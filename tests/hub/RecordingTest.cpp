@@ -7,12 +7,15 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "apps/ProgramRun.h"
 #include "core/SysDataStore.h"
@@ -20,6 +23,7 @@
 #include "peers/FfProbe.h"
 #include "platform/media/AviReader.h"
 #include "platform/media/FourCC.h"
+#include "tests/engine/GatedDisk.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinHoverButton.h"
 #include "ui/views/ViewBase.h"
@@ -230,6 +234,50 @@ TEST_F(RecordingTest, ASecondStartKeepsTheRecordingAndItsFile) {
     EXPECT_GE(std::stod(peers::ProbeVideo(files[0].string())["nb_read_frames"]), seconds * 10 - 1.0)
         << "the file holds the whole recording";
     EXPECT_EQ(LogCount("Start to record video for the camera:cam1"), 1);
+}
+
+// A disk that does not answer never holds the window: the start goes on, the frames wait for the
+// file, and the file is whole once the disk answers.
+TEST_F(RecordingTest, AStartOnADiskThatDoesNotAnswerLeavesTheWindowFree) {
+    Configure({{"Motion JPEG", MakeFourCC("MJPG")}});
+    Start();
+    const auto gate = std::make_shared<GatedDisk::Gate>();
+    gate->open = false;
+    hub->SetRecordFileOpener(RecordPurpose::Manual, [gate](const std::string& path, std::string* error) {
+        return GatedDisk::Opener(*gate)(path, error);
+    });
+    // Should the start wait for the disk, the disk answers after a while and the test says so.
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool started = false;
+    std::thread net([&] {
+        std::unique_lock lock(mutex);
+        if (!answered.wait_for(lock, std::chrono::seconds(30), [&] { return started; })) gate->open = true;
+    });
+    const int64_t result = hub->SendMessage(UWM_START_RECORD, 0, 0);
+    const bool stillHeld = gate->waiting > 0 || !gate->open;
+    {
+        std::lock_guard lock(mutex);
+        started = true;
+    }
+    answered.notify_one();
+    net.join();
+    EXPECT_TRUE(stillHeld) << "the start waited for the disk";
+    EXPECT_EQ(result, kHubDone);
+    EXPECT_EQ(hub->State().slotRecording[0], 1);
+    EXPECT_EQ(LogCount("|Start to record video for the camera:cam1 successfully."), 1);
+
+    gate->open = true;
+    const fs::path videos = General().m_strVideoFolder;
+    ASSERT_TRUE(
+        WaitFor([&] { return AviFiles(videos).size() == 1 && fs::file_size(AviFiles(videos)[0]) > 20000; },
+                std::chrono::seconds(30)));
+    const std::string file = AviFiles(videos)[0].string();
+    EXPECT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
+    hub->WaitFileFinished(file);
+    const auto probe = peers::ProbeVideo(file);
+    EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
+    EXPECT_GT(std::stoi(probe.at("nb_read_frames")), 0);
 }
 
 // A manual recording checks the free space when it starts and does not start the free-space tick,
