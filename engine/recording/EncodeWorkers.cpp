@@ -27,21 +27,21 @@ std::shared_ptr<EncodeWorkers::Lane> EncodeWorkers::NewLane() {
     return std::make_shared<Lane>();
 }
 
-void EncodeWorkers::Post(const std::shared_ptr<Lane>& lane, std::function<void()> job) {
+void EncodeWorkers::Post(const std::shared_ptr<Lane>& lane, EncodeJob job) {
     {
         std::lock_guard lock(m_mutex);
-        lane->jobs.push_back(std::move(job));
+        lane->jobs.Push(std::move(job));
         ++m_pending;
         // A lane that runs or waits for its turn already takes this job in order.
-        if (lane->running || lane->jobs.size() > 1) return;
-        m_turns.push_back(lane);
+        if (lane->running || lane->jobs.Size() > 1) return;
+        m_turns.Push(lane);
     }
     m_wake.notify_one();
 }
 
 void EncodeWorkers::Drain(const Lane& lane) {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [&] { return lane.jobs.empty() && !lane.running; });
+    m_idle.wait(lock, [&] { return lane.jobs.Empty() && !lane.running; });
 }
 
 void EncodeWorkers::DrainAll() {
@@ -53,22 +53,20 @@ void EncodeWorkers::Run(int number) {
     ::pthread_setname_np(::pthread_self(), ("record: enc " + std::to_string(number)).substr(0, 15).c_str());
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [&] { return m_stop || !m_turns.empty(); });
-        if (m_turns.empty()) return;  // stopping, and everything posted has run
-        std::shared_ptr<Lane> lane = std::move(m_turns.front());
-        m_turns.pop_front();
-        std::function<void()> job = std::move(lane->jobs.front());
-        lane->jobs.pop_front();
+        m_wake.wait(lock, [&] { return m_stop || !m_turns.Empty(); });
+        if (m_turns.Empty()) return;  // stopping, and everything posted has run
+        std::shared_ptr<Lane> lane = m_turns.Pop();
+        EncodeJob job = lane->jobs.Pop();
         lane->running = true;
         lock.unlock();
         job();
-        job = nullptr;  // what it holds (frames) goes before the lane counts as idle
+        job.Reset();  // what it holds (frames) goes before the lane counts as idle
         lock.lock();
         lane->running = false;
         --m_pending;
-        if (!lane->jobs.empty()) {
+        if (!lane->jobs.Empty()) {
             // One job a turn: the lane goes behind the others waiting.
-            m_turns.push_back(std::move(lane));
+            m_turns.Push(std::move(lane));
             m_wake.notify_one();
         } else {
             m_idle.notify_all();
