@@ -130,9 +130,12 @@ TEST_F(CameraSettingsHub, TheSoundTestLogsItsTryAndTellsWhenNothingPlayed) {
         bool plays;
     } cases[] = {{"pcm.!default { type null }\n", true},
                  {"pcm.!default { type hw card 97 }\n", false}};
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device);
-        const fs::path conf = dir / "asound.conf";
+        // A file of its own for each case: ALSA keeps a file it has read until its name, inode or
+        // mtime in seconds change, and a rewrite within the same second changes none of them.
+        const fs::path conf = dir / ("asound-" + std::to_string(n++) + ".conf");
         std::ofstream(conf) << c.device;
         setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
         boxes.clear();
