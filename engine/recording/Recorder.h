@@ -39,7 +39,8 @@ struct RecordCounters {
 // The recorder banks: one writer per purpose and display slot, and the recording step that takes
 // the newest frame of every recording slot for the writers of that slot.
 //
-// The UI thread configures and opens a writer, then Begin publishes it to the step; End withdraws
+// The UI thread configures a writer and opens it, or has its lane open it (OpenAndBegin), and Begin
+// publishes it to the step; End withdraws
 // it and hands it to its encode lane, which writes the frames still owed and finishes the file,
 // while a successor with the same settings takes its place for the next recording. End never
 // waits on a disk: whoever uses an ended file waits for its close (a FileClose) on a thread of its
