@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
 
 #include "engine/capture/CaptureDeviceTable.h"
@@ -114,12 +115,14 @@ void BM_Record16TestCameras(benchmark::State& state) {
             source.device = s;
             source.live = true;
             recorder.SetSource(s, source);
-            if (w.Open() != 0) {
+            begun[s] = Clock::now();
+            std::shared_future<int> opening;
+            recorder.OpenAndBegin(RecordPurpose::Manual, s, cams.frames[s].Width(), cams.frames[s].Height(),
+                                  10, &opening);
+            if (opening.get() != 0) {
                 state.SkipWithError(("cannot open: " + w.GetStatus()).c_str());
                 return;
             }
-            begun[s] = Clock::now();
-            recorder.Begin(RecordPurpose::Manual, s, cams.frames[s].Width(), cams.frames[s].Height(), 10);
         }
 
         // The cache segments, ended and begun again each second like the UI thread's rotation.

@@ -53,12 +53,6 @@ void CRecorder::SetFileOpener(RecordPurpose purpose, const FileOpener& opener) {
     }
 }
 
-int CRecorder::Open(RecordPurpose purpose, int slot) {
-    CAviVfwWriter& writer = Writer(purpose, slot);
-    WaitClosed(writer.GetFileName());
-    return writer.Open();
-}
-
 void CRecorder::SetSource(int slot, const RecordSource& source) {
     if (!IsSlot(slot)) return;
     m_sources[static_cast<size_t>(slot)] = source;
@@ -78,7 +72,7 @@ uint64_t CRecorder::Begin(RecordPurpose purpose, int slot, int width, int height
 uint64_t CRecorder::OpenAndBegin(RecordPurpose purpose, int slot, int width, int height, int fps,
                                  std::shared_future<int>* opening) {
     if (!IsSlot(slot)) return 0;
-    WaitClosed(Writer(purpose, slot).GetFileName());  // only a name reused within its second waits
+    WaitClosed(Writer(purpose, slot).GetFileName());
     const uint64_t id = Begin(purpose, slot, width, height, fps);
     auto recording = m_recordings[Index(purpose)][static_cast<size_t>(slot)];
     if (opening) *opening = recording->opened.get_future().share();

@@ -39,18 +39,18 @@ struct RecordCounters {
 // The recorder banks: one writer per purpose and display slot, and the recording step that takes
 // the newest frame of every recording slot for the writers of that slot.
 //
-// The UI thread configures a writer and opens it, or has its lane open it (OpenAndBegin), and Begin
-// publishes it to the step; End withdraws
-// it and hands it to its encode lane, which writes the frames still owed and finishes the file,
-// while a successor with the same settings takes its place for the next recording. End never
-// waits on a disk: whoever uses an ended file waits for its close (a FileClose) on a thread of its
-// own, and follow-ups that need the close's result run on the UI thread in RunClosed. The step copies no
-// frame it need not: a picture written as captured is the capture's own shared frame; one turned or captioned
-// is drawn into a frame of the slot's pool, reused once its encoders let go of it. The step reads only what
-// the UI thread published (an immutable plan of slots, sources and writers, swapped under the step's lock),
-// never the camera list. The step only takes and captions frames; compressing and writing them runs on the
-// encode workers, so a slow encoder never makes the step late. A writer that fails is reported once through
-// the failure sink from an encode worker; the UI thread then Ends it.
+// The UI thread configures a writer; OpenAndBegin publishes the recording to the step and has its
+// encode lane create the file. End withdraws it and hands it to its lane, which writes the frames
+// still owed and finishes the file, while a successor with the same settings takes its place for
+// the next recording. Neither waits on a disk: whoever uses an ended file waits for its close (a
+// FileClose) on a thread of its own, and follow-ups that need the close's result run on the UI
+// thread in RunClosed. The step copies no frame it need not: a picture written as captured is the
+// capture's own shared frame; one turned or captioned is drawn into a frame of the slot's pool,
+// reused once its encoders let go of it. The step reads only what the UI thread published (an
+// immutable plan of slots, sources and writers, swapped under the step's lock), never the camera
+// list. The step only takes and captions frames; compressing and writing them runs on the encode
+// workers, so a slow encoder never makes the step late. A writer that fails is reported once
+// through the failure sink from an encode worker; the UI thread then Ends it.
 class CRecorder {
 public:
     // The newest frame of `device`, shared and never written again while held; null when none.
@@ -81,27 +81,24 @@ public:
     // Test seam: the clock recordings are paced by.
     void SetClock(std::function<Clock::time_point()> now) { m_now = std::move(now); }
 
-    // The writer of a purpose and slot (0..15), configured and opened by the UI thread. After End it
+    // The writer of a purpose and slot (0..15), configured by the UI thread. After End it
     // is the successor, which still names the file the recording began.
     CAviVfwWriter& Writer(RecordPurpose purpose, int slot);
     // UI thread. Test seam: where the files of `purpose` are created, by the writers of now and of
     // the recordings to come.
     void SetFileOpener(RecordPurpose purpose, const FileOpener& opener);
-    // UI thread. Opens the writer of (purpose, slot), as its Open. A file of the same name still
-    // being finished is finished first: the new file must not be written into the old one.
-    int Open(RecordPurpose purpose, int slot);
 
     // UI thread. Where the slot's frames come from, for recordings running and to come.
     void SetSource(int slot, const RecordSource& source);
-    // UI thread. Starts writing `width` x `height` frames at `fps` into the open writer of
-    // (purpose, slot); returns the recording's id (never 0). Once steps run, the recording's frame
-    // periods begin half a period after a step, so each step takes one frame however it jitters;
-    // the first frame comes at the first step after its period.
-    uint64_t Begin(RecordPurpose purpose, int slot, int width, int height, int fps);
-    // UI thread. Open and Begin without waiting on the disk: the file is created on the
-    // recording's lane, ahead of its frames. A file that cannot be created is reported through the
-    // failure sink, and the close of its recording has the opening's result, not created. Returns
-    // the recording's id; `opening`, when given, gets the opening's result to come (0, or negative).
+    // UI thread. Starts writing `width` x `height` frames at `fps` into the writer of (purpose,
+    // slot), without waiting on the disk: the file is created on the recording's lane, ahead of
+    // its frames. Only a file of the same name still being finished is waited for, so the new
+    // file is not written into the old one. A file that cannot be created is reported through the
+    // failure sink, and the close of its recording has the opening's result, not created. Once
+    // steps run, the recording's frame periods begin half a period after a step, so each step
+    // takes one frame however it jitters; the first frame comes at the first step after its
+    // period. Returns the recording's id (never 0); `opening`, when given, gets the opening's
+    // result to come (0, or negative).
     uint64_t OpenAndBegin(RecordPurpose purpose, int slot, int width, int height, int fps,
                           std::shared_future<int>* opening = nullptr);
     // UI thread. Stops writing into (purpose, slot) and returns at once: the recording's lane writes
@@ -170,6 +167,8 @@ private:
     };
     using Plan = std::vector<SlotPlan>;
 
+    // The recording, published to the step; its id (never 0).
+    uint64_t Begin(RecordPurpose purpose, int slot, int width, int height, int fps);
     void Publish();
     void Finish(int slot, const std::shared_ptr<Recording>& recording);
     void OpenFile(int slot, Recording& recording);           // encode worker

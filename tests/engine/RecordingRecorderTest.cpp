@@ -146,8 +146,10 @@ protected:
     uint64_t Start(RecordPurpose purpose, int slot, const std::string& name, RecordSource source,
                    int fps = 10) {
         CAviVfwWriter& w = Configure(purpose, slot, name, source, fps);
-        EXPECT_EQ(recorder.Open(purpose, slot), 0) << w.GetStatus();
-        return recorder.Begin(purpose, slot, kW, kH, fps);
+        std::shared_future<int> opening;
+        const uint64_t id = recorder.OpenAndBegin(purpose, slot, kW, kH, fps, &opening);
+        EXPECT_EQ(opening.get(), 0) << w.GetStatus();
+        return id;
     }
 
     // Ends (purpose, slot) on another thread: an End that waits for the gated disk fails the test
@@ -503,12 +505,15 @@ TEST_F(RecordingRecorder, ANameStillBeingFinishedIsReopenedAfterItsClose) {
     GatedDisk::Gate gate;
     const auto first = SegmentStillFinishing(1, "same.avi", gate);
     ASSERT_TRUE(first);
-    auto reopened = std::async(std::launch::async, [&] { return recorder.Open(RecordPurpose::Cache, 1); });
+    std::shared_future<int> opening;
+    auto reopened = std::async(std::launch::async, [&] {
+        return recorder.OpenAndBegin(RecordPurpose::Cache, 1, kW, kH, 10, &opening);
+    });
     EXPECT_NE(reopened.wait_for(100ms), std::future_status::ready) << "opened a file still being finished";
     gate.closable = true;
-    EXPECT_EQ(reopened.get(), 0);
+    EXPECT_NE(reopened.get(), 0u);
+    EXPECT_EQ(opening.get(), 0);
     EXPECT_TRUE(first->Done());
-    recorder.Begin(RecordPurpose::Cache, 1, kW, kH, 10);
     SetDeviceFrame(0, Pattern(2));
     StepAt(300ms);
     recorder.EndAll();
@@ -577,8 +582,9 @@ TEST_F(RecordingRecorder, ExitFinishesEveryFileStillBeingFinished) {
             w.SetCodec("Full Frames (Uncompressed)", MakeFourCC("DIB "));
             w.SetFileOpener(GatedDisk::Opener(gate));
             local->SetSource(slot, Live(0));
-            ASSERT_EQ(local->Open(RecordPurpose::Manual, slot), 0);
-            local->Begin(RecordPurpose::Manual, slot, kW, kH, 10);
+            std::shared_future<int> opening;
+            local->OpenAndBegin(RecordPurpose::Manual, slot, kW, kH, 10, &opening);
+            ASSERT_EQ(opening.get(), 0);
         }
         for (int i = 1; i <= 3; ++i) {
             now = FramePacer::Clock::time_point{} + 1h + std::chrono::milliseconds(100 * i);
