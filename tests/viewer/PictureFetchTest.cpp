@@ -139,6 +139,9 @@ TEST_F(FetchFromServer, FetcherDeliversDecodedPicturesPerCamera) {
     job.draw = false;
     job.record = true;
     ASSERT_TRUE(fetcher.Start(Entry(2), job));
+    // Only after those: the server's login throttle refuses its address's guesses unjudged for a
+    // while after a wrong password, right ones included.
+    ASSERT_TRUE(got.WaitForEach(2));
     job.camera = 2;
     ASSERT_TRUE(fetcher.Start(Entry(1, "wrong"), job));  // refused by the server: no picture
     ASSERT_TRUE(got.WaitForEach(3));
