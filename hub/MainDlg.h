@@ -19,6 +19,7 @@
 #include "engine/cache/CacheSegmentList.h"
 #include "engine/capture/CaptureDeviceTable.h"
 #include "engine/capture/DeviceFrames.h"
+#include "engine/housekeeping/BackupWorker.h"
 #include "engine/layout/LayoutTable.h"
 #include "engine/layout/ShapeTable.h"
 #include "engine/motion/MotionDevice.h"
@@ -120,6 +121,11 @@ public:
     void WaitFileFinished(const std::string& path) const { m_recorder.WaitClosed(path); }
     // Test seam: where merged files are written.
     void SetMergeFileOpener(FileOpener opener) { m_mergeOpener = std::move(opener); }
+    // Test seam: where the backup writes its copies (backups started afterwards).
+    void SetBackupFileOpener(FileOpener opener) { m_backupOpener = std::move(opener); }
+    // Whether a backup runs on the backup thread; whether it was asked to stop. Any thread.
+    bool BackupRunning() const { return m_backupWorker.Running(); }
+    bool BackupStopping() const { return m_backupWorker.Stopping(); }
     // Test seam: how long mail and upload deliveries wait for a connection and for each reply.
     void SetDeliveryTimeouts(int connectMs, int replyMs) { m_delivery.SetTimeouts(connectMs, replyMs); }
 
@@ -416,7 +422,11 @@ private:
     int64_t OnDiskSpaceTick(uint64_t, int64_t);
     int64_t OnBackupTick(uint64_t, int64_t);
     bool CheckBackupSchedule() const;
-    void RunDataBackup();
+    void RunDataBackup();  // starts the backup on the backup thread
+    void TakeBackupLines();
+    // Leaving: stops a backup that runs, then, when backup at every exit is ticked, runs the
+    // backup and waits for it. After the recordings are finished, before the settings are saved.
+    void BackUpAtExit();
     void UpdateBackupTimer();  // IDT_BACKUP set or killed by the backup's enable flag
     int64_t OnMonitorScheduleTick(uint64_t, int64_t);
     void ApplyMonitorSchedule();
@@ -525,6 +535,10 @@ private:
         QMetaObject::invokeMethod(
             this, [this, r = std::move(r)] { OnDeliveryDone(r); }, Qt::QueuedConnection);
     }};
+    // The backup runs on copies of what it reads; its lines come back through TakeBackupLines.
+    FileOpener m_backupOpener = OpenWritableFile;
+    BackupWorker m_backupWorker{
+        [this] { QMetaObject::invokeMethod(this, [this] { TakeBackupLines(); }, Qt::QueuedConnection); }};
 
     QPoint m_dragOffset;
     QEventLoop* m_pRunLoop = nullptr;  // Run()'s loop, left by the exit sequence alone

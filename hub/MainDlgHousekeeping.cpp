@@ -79,7 +79,8 @@ int64_t CMainDlg::OnDiskSpaceTick(uint64_t, int64_t) {
 }
 
 int64_t CMainDlg::OnBackupTick(uint64_t, int64_t) {
-    if (CheckBackupSchedule()) RunDataBackup();
+    // One backup at a time: a tick while one runs lets its turn go.
+    if (!m_backupWorker.Running() && CheckBackupSchedule()) RunDataBackup();
     return kHubDone;
 }
 
@@ -92,24 +93,47 @@ void CMainDlg::RunDataBackup() {
     const CGeneralData& g = m_store.m_sysData.m_general;
     BackupJob::Sources sources{g.m_strSnapshotFolder, g.m_strVideoFolder, g.m_strLogFolder,
                                m_store.m_strFilePath};
-    // Files still being recorded or merged stay where they are until a later run.
+    // Files still being recorded or merged stay where they are until a later run; those begun
+    // later are told by their last write.
     std::set<std::string> held;
     for (RecordPurpose purpose : kRecordPurposes)
         for (int s = 0; s < kSlotCount; ++s) {
             CAviVfwWriter& writer = m_recorder.Writer(purpose, s);
             if (writer.IsOpen()) held.insert(SamePath(writer.GetFileName()));
         }
-    for (const std::string& file : m_recorder.ClosingFiles()) held.insert(SamePath(file));
+    for (const std::string& file : m_recorder.ClosingFiles())
+        if (const auto close = m_recorder.Closing(file); close && !close->Done()) held.insert(SamePath(file));
     // A merge reads its clip and writes the merged file beside it until it reports.
     for (const auto& merge : m_mergeThreads) {
         if (merge->Finished()) continue;
         held.insert(SamePath(merge->ClipFile()));
         held.insert(SamePath(MergedTempPath(merge->ClipFile())));
     }
-    BackupJob::Run(
-        m_store.m_sysData.m_backup, sources, NowSeconds(),
-        [&held](const std::string& path) { return held.count(SamePath(path)) > 0; },
-        [this](const std::string& line) { AddLog(line); });
+    m_backupWorker.Start([settings = m_store.m_sysData.m_backup, sources, now = NowSeconds(),
+                          held = std::move(held), opener = m_backupOpener](
+                             std::stop_token stop, const BackupJob::LogSink& log) {
+        BackupJob::Options options;
+        options.held = [&held](const std::string& path) { return held.count(SamePath(path)) > 0; };
+        options.log = log;
+        options.stop = std::move(stop);
+        options.opener = opener;
+        BackupJob::Run(settings, sources, now, options);
+    });
+}
+
+void CMainDlg::TakeBackupLines() {
+    for (const std::string& line : m_backupWorker.TakeLines()) AddLog(line);
+}
+
+void CMainDlg::BackUpAtExit() {
+    m_backupWorker.Stop();
+    const CBackupSetData& b = m_store.m_sysData.m_backup;
+    // The option belongs to the backup being on: the dialog greys it out otherwise.
+    if (b.m_bEnabled == 1 && b.m_bAtExit == 1) {
+        RunDataBackup();
+        m_backupWorker.Wait();
+    }
+    TakeBackupLines();
 }
 
 void CMainDlg::UpdateBackupTimer() {

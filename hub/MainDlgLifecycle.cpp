@@ -206,6 +206,7 @@ void CMainDlg::ExitSequence(int viewNumber) {
     for (int s = 0; s < kSlotCount; ++s)
         if (m_state.slotAlertOn[s] == 1) SendMessage(UWM_STOP_ALERT, 0, s);
     m_recorder.FinishEnded();  // what the stops say comes before the exit's line
+    BackUpAtExit();
     if (m_pTray) m_pTray->hide();
 
     // The option keeps the closing lines out of the file: the writer must not take them either.

@@ -2,13 +2,15 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <stop_token>
 #include <string>
 
 #include "core/BackupSetData.h"
+#include "platform/media/WritableFile.h"
 
 // The scheduled backup: snapshots and videos copied or moved, log files and the settings file
-// copied, into the folder "YYYY-MM-DD" (the local date) inside the configured destination. UI
-// thread; single failed copies and moves are skipped.
+// copied, into the folder "YYYY-MM-DD" (the local date) inside the configured destination. Runs
+// on any one thread (the backup thread); single failed copies and moves are skipped.
 class BackupJob {
 public:
     using LogSink = std::function<void(const std::string& line)>;
@@ -22,6 +24,17 @@ public:
         std::string settingsFile;    // copied as "SysData.dat"
     };
 
+    // How a run is carried out, beyond its settings.
+    struct Options {
+        HeldFile held;
+        LogSink log;
+        // Asked between files and between the blocks of a file: the run ends, the file being
+        // copied is not kept.
+        std::stop_token stop;
+        // Where copies are written (test seam: a slow or failing disk).
+        FileOpener opener = OpenWritableFile;
+    };
+
     // Whether the schedule of `settings` falls on the minute of `local` (weekday 0 = Sunday):
     // kind 0 hourly at a minute, 1 daily at an hour and minute, 2 weekly; any other kind never.
     static bool IsDue(const CBackupSetData& settings, const std::tm& local);
@@ -30,7 +43,9 @@ public:
     // existing folder, else nothing is done and "Backup failed: the destination folder is not
     // set." is logged. The dated folder is created or reused; snapshots and videos already there
     // are kept, log files and the settings file replaced. While snapshots are moved, neither the
-    // logs nor the settings file are backed up. False when nothing could be done.
-    static bool Run(const CBackupSetData& settings, const Sources& sources, int64_t now, const HeldFile& held,
-                    const LogSink& log);
+    // logs nor the settings file are backed up. A file written to since the run began, or while
+    // it was copied, is left for a later run: a recording that began meanwhile. False when
+    // nothing could be done or the run was stopped.
+    static bool Run(const CBackupSetData& settings, const Sources& sources, int64_t now,
+                    const Options& options);
 };

@@ -1,5 +1,7 @@
 #include <ctime>
+#include <fstream>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,25 @@ TEST(BackupSchedule, DueOnlyInTheConfiguredMinute) {
             << c.settings->m_nKind << " " << c.at.tm_wday << " " << c.at.tm_hour << ":" << c.at.tm_min;
 }
 
+// A disk that counts the blocks written and runs `onWrite` before each.
+class WatchedDisk final : public WritableFile {
+public:
+    WatchedDisk(std::unique_ptr<WritableFile> file, int& writes, const std::function<void()>& onWrite)
+        : m_file(std::move(file)), m_writes(writes), m_onWrite(onWrite) {}
+    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
+        ++m_writes;
+        if (m_onWrite) m_onWrite();
+        return m_file->WriteAt(offset, pieces);
+    }
+    bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
+    bool Close() override { return m_file->Close(); }
+
+private:
+    std::unique_ptr<WritableFile> m_file;
+    int& m_writes;
+    const std::function<void()>& m_onWrite;
+};
+
 class Backup : public HousekeepingFiles {
 protected:
     void SetUp() override {
@@ -65,9 +86,9 @@ protected:
         Make("log/20231114log.txt", kDay, "log1");
     }
     bool Run() {
-        return BackupJob::Run(
-            settings, sources, kNow, [this](const std::string& p) { return held.count(p) > 0; },
-            [this](const std::string& line) { log.push_back(line); });
+        options.held = [this](const std::string& p) { return held.count(p) > 0; };
+        options.log = [this](const std::string& line) { log.push_back(line); };
+        return BackupJob::Run(settings, sources, kNow, options);
     }
     std::string Target(const std::string& name) const { return "dest/" + day + "/" + name; }
 
@@ -76,6 +97,7 @@ protected:
     BackupJob::Sources sources;
     std::set<std::string> held;
     std::vector<std::string> log;
+    BackupJob::Options options;
 };
 
 TEST_F(Backup, CopiesEveryKindIntoTheDatedFolder) {
@@ -159,5 +181,56 @@ TEST_F(Backup, UncheckedKindsAreNotBackedUp) {
     settings.m_bSnapshots = settings.m_bVideos = settings.m_bLogs = settings.m_bDataFile = 0;
     ASSERT_TRUE(Run());
     EXPECT_TRUE(std::filesystem::is_empty(dir / Target("")));
+}
+// A stop asked while a large file is copied is heard within the file: the copy is not kept, and
+// nothing after it is backed up.
+TEST_F(Backup, StopEndsTheRunInsideALargeFile) {
+    settings.m_bSnapshots = 0;
+    sources.videoFolder = Folder("big");
+    Make("big/big.avi", kDay, std::string((3 << 20) + 1, 'v'));  // four blocks
+    std::stop_source stop;
+    int writes = 0;
+    const std::function<void()> onWrite = [&] { stop.request_stop(); };
+    options.stop = stop.get_token();
+    options.opener = [&](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+        auto file = OpenWritableFile(path, error);
+        return file ? std::make_unique<WatchedDisk>(std::move(file), writes, onWrite) : nullptr;
+    };
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(Exists(Target("big.avi")));
+    EXPECT_EQ(Read("big/big.avi").size(), (3u << 20) + 1);
+    EXPECT_FALSE(Exists(Target("20231114log.txt")));
+    EXPECT_FALSE(Exists(Target("SysData.dat")));
+}
+
+// A video written to while the backup runs (a recording that began meanwhile, or one still being
+// written that no writer was known to hold) is left for a later run; the others are copied.
+TEST_F(Backup, VideosWrittenDuringTheRunAreLeftBehind) {
+    const struct {
+        const char* what;
+        const char* openedFirst;  // the copy during which the video is written
+        const char* video;        // written then, left behind
+        const char* copied;       // another video, backed up
+    } cases[] = {
+        {"begun during the run", "1.jpg", "new.avi", "1.avi"},
+        {"written while copied", "1.avi", "1.avi", "2M.AVI"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(dir / Target(""));
+        Make("video/1.avi", kDay, "video1");
+        const std::function<void()> none;
+        int writes = 0;
+        options.opener = [&](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+            if (path == Folder(Target(c.openedFirst)))
+                std::ofstream(dir / "video" / c.video, std::ios::binary | std::ios::app) << "more frames";
+            auto file = OpenWritableFile(path, error);
+            return file ? std::make_unique<WatchedDisk>(std::move(file), writes, none) : nullptr;
+        };
+        ASSERT_TRUE(Run()) << c.what;
+        EXPECT_FALSE(Exists(Target(c.video))) << c.what;
+        EXPECT_TRUE(Exists(Target(c.copied))) << c.what;
+        EXPECT_TRUE(Exists(std::string("video/") + c.video)) << c.what;
+    }
 }
 }  // namespace

@@ -438,6 +438,7 @@ TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
     b.m_bVideos = 1;
     b.m_bMoveVideos = 1;
     hub->SendMessage(UWM_BACKUP_TICK);
+    ASSERT_TRUE(WaitFor([&] { return !hub->BackupRunning(); }));
     EXPECT_TRUE(fs::exists(clip));
     EXPECT_TRUE(fs::exists(MergedTempPath(clip)));
     for (const auto& e : fs::recursive_directory_iterator(dest))

@@ -180,10 +180,12 @@ TEST_F(Housekeeping, BackupTickCopiesWhenDueAndLeavesARunningRecording) {
 
     now = LocalAt(2024, 3, 10, 12, 29, 55);
     hub->SendMessage(UWM_BACKUP_TICK);
+    EXPECT_FALSE(hub->BackupRunning());
     EXPECT_FALSE(fs::exists(target));
 
     now = LocalAt(2024, 3, 10, 12, 30, 5);
     hub->SendMessage(UWM_BACKUP_TICK);
+    ASSERT_TRUE(WaitFor([&] { return !hub->BackupRunning(); }));
     EXPECT_TRUE(fs::exists(target / "1.jpg"));
     EXPECT_TRUE(fs::exists(target / "done.avi"));
     EXPECT_TRUE(fs::exists(target / "SysData.dat"));
@@ -205,7 +207,7 @@ TEST_F(Housekeeping, BackupWithoutDestinationIsLogged) {
     });
     Start();
     hub->SendMessage(UWM_BACKUP_TICK);
-    EXPECT_TRUE(Logged("Backup failed: the destination folder is not set."));
+    EXPECT_TRUE(WaitFor([&] { return Logged("Backup failed: the destination folder is not set."); }));
     EXPECT_FALSE(fs::exists("/" + Today()));
 }
 
