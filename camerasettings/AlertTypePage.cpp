@@ -120,8 +120,12 @@ void CAlertTypePage::ShowAlertPage() {
         if (i != current) m_tabs[i]->ResetState();
     }
     m_tabs[current]->SetSelected();
+    ShowTitle();
+}
+
+void CAlertTypePage::ShowTitle() {
     const std::string name = m_ctx.camera ? m_ctx.camera->m_strName : std::string();
-    m_title->setText(QString::fromStdString(name + kKeys[current].titleSuffix));
+    m_title->setText(QString::fromStdString(name + kKeys[KeyIndex(m_strKey)].titleSuffix));
 }
 
 void CAlertTypePage::Load(const CCameraData& camera) {

@@ -37,6 +37,8 @@ public:
     const std::string& CurrentKey() const { return m_strKey; }
     CAlertPage* AlertPage(const std::string& key) const;
     QString Title() const;
+    // Writes the working camera's name and the shown page's suffix into the title line.
+    void ShowTitle();
 
 private:
     void ShowAlertPage();

@@ -355,6 +355,7 @@ bool CSetDlgCamEdit::OnApply() {
     }
     m_apply->setEnabled(false);
     m_apply->ShowDisabled();
+    m_alertType->ShowTitle();  // a new name shows on the alert tab too
     if (m_bWizard == 1) return true;
 
     auto& cams = Cameras();

@@ -215,6 +215,24 @@ TEST_F(CamEdit, RenameAndTurnThenOkWritesTheListAndTheFile) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// A rename, once applied, heads the alert tab too, whichever tab was on show at the Apply.
+TEST_F(CamEdit, AppliedRenameHeadsTheAlertTab) {
+    AddCameras({"Door", "Yard"});
+    for (const bool applyOnAlertTab : {false, true}) {
+        SCOPED_TRACE(applyOnAlertTab ? "applied on the alert tab" : "applied on the basic tab");
+        Open(0);
+        auto* alert = static_cast<CAlertTypePage*>(dlg->Page("alerttype"));
+        const std::string name = applyOnAlertTab ? "Shed" : "Porch";
+        TypeName(QString::fromStdString(name));
+        if (applyOnAlertTab) dlg->SelectTab("alerttype");
+        Click(CSetDlgCamEdit::kApply);
+        dlg->SelectTab("alerttype");
+        EXPECT_TRUE(alert->isVisible());
+        EXPECT_EQ(alert->Title().toStdString(), name + " >>Alert Type >> Sound Alert");
+        dlg->reject();
+    }
+}
+
 TEST_F(CamEdit, CancelAfterApplyReturnsToTheAppliedState) {
     AddCameras({"Door", "Yard"});
     Open(0);
