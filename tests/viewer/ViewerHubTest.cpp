@@ -5,7 +5,12 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/app/Clock.h"
 #include "platform/media/Jpeg.h"
@@ -306,7 +311,27 @@ TEST_F(ViewerHubTest, SilentServerFreezesNeitherConnectNorDisconnect) {
     EXPECT_TRUE(hub->Connecting()) << "Connect waited for the server";
     EXPECT_FALSE(hub->State().connected);
     hub->SendMessage(UWM_CONNECT, 0, 702);  // a second press while waiting changes nothing
+    // The server holds the connection for far longer than a Disconnect takes, yet far less than
+    // the request's 120 s: a Disconnect that waits for the connection is still waiting when the
+    // server lets go (its next attempt is refused), and is caught.
+    std::mutex mutex;
+    std::condition_variable returned;
+    bool disconnected = false;
+    std::atomic<bool> letGo{false};
+    std::thread server([&] {
+        std::unique_lock lock(mutex);
+        if (returned.wait_for(lock, std::chrono::seconds(30), [&] { return disconnected; })) return;
+        letGo = true;
+        listener.Close();
+    });
     hub->SendMessage(UWM_DISCONNECT, 0, 702);
+    {
+        std::lock_guard lock(mutex);
+        disconnected = true;
+    }
+    returned.notify_all();
+    server.join();
+    EXPECT_FALSE(letGo) << "Disconnect waited for the silent server";
     EXPECT_FALSE(hub->Connecting());
     EXPECT_FALSE(hub->State().connected);
     EXPECT_FALSE(hub->TimerRunning());
