@@ -34,6 +34,22 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / clock_ticks()  # utime, stime
 
 
+def thread_faults(pid, name):
+    """Page faults (minor and major) of the process's threads called `name` so far."""
+    total = 0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/comm" % (pid, tid)) as f:
+                if f.read().strip() != name:
+                    continue
+            with open("/proc/%d/task/%s/stat" % (pid, tid)) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[7]) + int(fields[9])  # minflt, majflt
+        except OSError:
+            continue  # the thread ended meanwhile
+    return total
+
+
 def resident_mb(pid, field="VmRSS"):
     """Resident memory in MB; field "VmHWM" gives its peak."""
     with open("/proc/%d/status" % pid) as f:
@@ -114,10 +130,10 @@ def run_kelvane(build, mode, seconds, display):
         if not proc:
             return None
         time.sleep(5)  # past start-up
-        cpu0, t0 = cpu_seconds(proc.pid), time.monotonic()
+        cpu0, t0, faults0 = cpu_seconds(proc.pid), time.monotonic(), thread_faults(proc.pid, "view timer")
         time.sleep(seconds)
-        cpu1, t1 = cpu_seconds(proc.pid), time.monotonic()
-        return (cpu1 - cpu0) / (t1 - t0), resident_mb(proc.pid)
+        cpu1, t1, faults1 = cpu_seconds(proc.pid), time.monotonic(), thread_faults(proc.pid, "view timer")
+        return (cpu1 - cpu0) / (t1 - t0), resident_mb(proc.pid), (faults1 - faults0) / (t1 - t0)
 
 
 def main():
@@ -145,10 +161,11 @@ def main():
             if not got:
                 print("   %s: did not start (no figures)" % mode)
                 continue
-            share, rss = got
-            print("   %s: %.1f %% of a core, %.2f x the floor on either side (%s); resident %.0f MB (goal <= %d MB)" %
+            share, rss, faults = got
+            print("   %s: %.1f %% of a core, %.2f x the floor on either side (%s); resident %.0f MB (goal <= %d MB);"
+                  " view tick %.1f page faults a second once steady (goal 0)" %
                   (mode, 100 * share, share / bracket if bracket > 0 else 0, goals[mode] or "no goal", rss,
-                   12 * CAMERAS + 80))
+                   12 * CAMERAS + 80, faults))
     finally:
         xvfb.terminate()
         xvfb.wait()

@@ -490,6 +490,11 @@ private:
         PictureOverlay overlay;
     };
     std::array<FittedCaption, kSlotCount> m_slotFittedCaptions;
+    // Each slot's fitted pictures, taken in turn so the view timer writes into memory it already has:
+    // one on screen, one on its way there, one being drawn. The view timer's.
+    std::array<std::array<QImage, 3>, kSlotCount> m_slotFittedPictures;
+    // The kept picture of `slot` to fit the next picture into (moved from, then assigned).
+    QImage& SpareFittedPicture(int slot);
     CRecorder m_recorder;  // declared before the record timer: the timer's thread ends first
     PeriodicThread m_viewTimer;
     PeriodicThread m_recordTimer;

@@ -108,7 +108,9 @@ void CMainDlg::ViewTick() {
                 kept.drawn = caption.OverlaysDrawn();
             }
             if (overlay) overlay = &kept.overlay;
-            QImage picture = CPanePicture::Fit(*rows, overlay, pane);
+            QImage& spare = SpareFittedPicture(shown.slot);
+            spare = CPanePicture::Fit(*rows, overlay, pane, std::move(spare));
+            QImage picture = spare;
             fitted[shown.slot] = picture;
             pictures[shown.slot] = std::move(picture);
             continue;
@@ -127,7 +129,9 @@ void CMainDlg::ViewTick() {
             caption.Draw(picture, shown.camera, now, scale);
         }
         // Fitted here, where the picture was just drawn, the UI thread only copies it to the screen.
-        fitted[shown.slot] = CPanePicture::Fit(picture, shown.shownSize);
+        QImage& spare = SpareFittedPicture(shown.slot);
+        spare = CPanePicture::Fit(picture, shown.shownSize, std::move(spare));
+        fitted[shown.slot] = spare;
         pictures[shown.slot] = std::move(picture);
     }
     // One batch at a time: a busy UI thread skips pictures instead of queueing them up.
@@ -135,6 +139,19 @@ void CMainDlg::ViewTick() {
     QMetaObject::invokeMethod(this, [this, pictures = std::move(pictures), fitted = std::move(fitted)] {
         OnPicturesReady(pictures, fitted);
     });
+}
+
+QImage& CMainDlg::SpareFittedPicture(int slot) {
+    std::array<QImage, 3>& kept = m_slotFittedPictures[static_cast<size_t>(slot)];
+    // A picture the UI thread no longer holds is ours alone to write again; when every one is still
+    // held, the fit makes a fresh one and the oldest kept is let go.
+    auto spare = std::find_if(kept.begin(), kept.end(), [](const QImage& p) { return p.isDetached(); });
+    if (spare == kept.end()) {
+        std::rotate(kept.begin(), kept.begin() + 1, kept.end());
+        spare = kept.end() - 1;
+        *spare = QImage();
+    }
+    return *spare;
 }
 
 QImage CMainDlg::DevicePicture(int device, int viewType) {

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QScreen>
 #include <cstring>
+#include <set>
 
 #include "HubFixture.h"
 #include "engine/layout/LayoutTable.h"
@@ -87,5 +88,28 @@ TEST_F(DisplayHubTest, LayoutSwitchesAndStoppedCamerasWhileFramesFlow) {
     ASSERT_TRUE(WaitFor([&] { return !Picture(0).isNull(); }));
     const QImage before = Picture(0);
     EXPECT_TRUE(WaitFor([&] { return Picture(0) != before; }));
+}
+TEST_F(DisplayHubTest, EachPaneIsFittedIntoPicturesItKeeps) {
+    // A fresh picture a tick is fresh memory a tick: once the heap hands pages back, every one faults.
+    ConfigureTestCameras(2);
+    Start();
+    ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, ViewNumberOf("4h")), kHubDone);
+    // A picture's serial number stays while its memory is written again; a new picture gets a new one.
+    // Only numbers are kept here, so the test holds no picture the view timer could want back.
+    std::set<qint64> pictures[2];
+    qint64 last[2] = {0, 0};
+    int seen[2] = {0, 0};
+    ASSERT_TRUE(WaitFor([&] {
+        for (int slot = 0; slot < 2; ++slot) {
+            const qint64 key = Picture(slot).cacheKey();
+            if (key == 0 || key == last[slot]) continue;
+            last[slot] = key;
+            ++seen[slot];
+            pictures[slot].insert(key >> 32);
+        }
+        return seen[0] >= 20 && seen[1] >= 20;
+    }));
+    for (int slot = 0; slot < 2; ++slot)
+        EXPECT_LE(pictures[slot].size(), 4u) << "pane " << slot << ": " << seen[slot] << " pictures shown";
 }
 }  // namespace
