@@ -32,7 +32,8 @@ int Capacity() {
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return CWebServer::kMaxConnections;
     return static_cast<int>(
-        std::clamp<rlim_t>(limit.rlim_cur / 2, 16, static_cast<rlim_t>(CWebServer::kMaxConnections)));
+        std::clamp<rlim_t>(limit.rlim_cur / 2, CWebServer::kMinConnections,
+                           static_cast<rlim_t>(CWebServer::kMaxConnections)));
 }
 
 long SendSome(int fd, const char* data, size_t size) {
@@ -182,10 +183,17 @@ void CWebServer::Loop(std::stop_token stop) {
         }
     }
     Drain();
+    const std::string summary = m_clientLog.FinalSummary();
+    if (!summary.empty()) Log(summary);
 }
 
 void CWebServer::AcceptConnections(Clock::time_point now) {
     for (int i = 0; i < 64; ++i) {
+        if (static_cast<int>(m_open.size()) >= m_capacity) {
+            // Full: a newcomer waits in the listen queue until some connection may make room.
+            Clock::time_point from;
+            if (!Victim(now, from)) return PauseAccepting(from);
+        }
         sockaddr_in peer{};
         socklen_t len = sizeof peer;
         int fd = ::accept4(m_listener.Handle(), reinterpret_cast<sockaddr*>(&peer), &len,
@@ -193,21 +201,21 @@ void CWebServer::AcceptConnections(Clock::time_point now) {
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-            // Out of descriptors, say: log a run of failures once, and give the answers in
-            // progress time to release some before trying again.
+            // Out of descriptors, say: log a run of failures once, keep no more connections than
+            // now, and give the answers in progress time to release some before trying again.
             if (!m_acceptFailing) {
                 m_acceptFailing = true;
                 Log("The web server failed to accept a connection: " +
                     CSimpleBlockSocketException("Accept Socket", errno).GetErrorMessage());
             }
-            Watch(m_listener.Handle(), 0, false);
-            m_acceptPausedUntil = now + kAcceptPause;
-            return;
+            if (errno == EMFILE || errno == ENFILE)
+                m_capacity = std::max(kMinConnections, static_cast<int>(m_open.size()));
+            return PauseAccepting(now + kAcceptPause);
         }
         m_acceptFailing = false;
         ++m_connections;
         const std::string address = AddressText(peer);
-        if (!Admit(address, now) || !MakeRoom(address)) {
+        if (!Admit(address, now) || !MakeRoom(address, now)) {
             ::close(fd);
             m_connections.fetch_sub(1);
             continue;
@@ -219,12 +227,18 @@ void CWebServer::AcceptConnections(Clock::time_point now) {
         c.serial = m_nextSerial++;
         c.address = address;
         c.settings = Settings();
+        c.accepted = now;
         c.lineDeadline = now + std::chrono::seconds(http::kReadTimeoutSecs);
         c.requestDeadline = now + std::chrono::seconds(std::max(c.settings->requestTimeoutSeconds, 1));
         m_byAddress[address][c.serial] = fd;
         Watch(fd, EPOLLIN | EPOLLRDHUP, true);
         OnReadable(c, now);  // a request sent with the connection needs no wait for readiness
     }
+}
+
+void CWebServer::PauseAccepting(Clock::time_point until) {
+    Watch(m_listener.Handle(), 0, false);
+    m_acceptPausedUntil = until;
 }
 
 bool CWebServer::Admit(const std::string& address, Clock::time_point now) {
@@ -243,31 +257,44 @@ bool CWebServer::Admit(const std::string& address, Clock::time_point now) {
     return !filter.refused;
 }
 
-bool CWebServer::MakeRoom(const std::string& address) {
+const CWebServer::Connection* CWebServer::Victim(Clock::time_point now, Clock::time_point& from) const {
+    const Connection* victim = nullptr;
+    size_t most = 0;
+    from = now + kGrace;
+    for (const auto& [fd, c] : m_open) {
+        if (c.state != Connection::State::Reading && c.state != Connection::State::Delayed) continue;
+        const size_t held = m_byAddress.at(c.address).size();
+        if (held == 1 && now - c.accepted < kGrace) {
+            from = std::min(from, c.accepted + kGrace);
+            continue;
+        }
+        if (held > most || (held == most && c.serial < victim->serial)) {
+            victim = &c;
+            most = held;
+        }
+    }
+    return victim;
+}
+
+bool CWebServer::MakeRoom(const std::string& address, Clock::time_point now) {
     auto own = m_byAddress.find(address);
     const size_t mine = own == m_byAddress.end() ? 0 : own->second.size();
     const bool addressFull = static_cast<int>(mine) >= std::min(kMaxPerAddress, m_capacity);
     if (!addressFull && static_cast<int>(m_open.size()) < m_capacity) return true;
-    // Who pays: this address at its own limit, else the address holding the most; when this one
-    // holds as many, it pays itself, and with none of its own the newcomer is not let in.
-    const std::map<uint64_t, int>* payer = addressFull ? &own->second : nullptr;
-    if (!payer) {
-        size_t most = 0;
-        for (const auto& [a, conns] : m_byAddress)
-            if (conns.size() > most) {
-                most = conns.size();
-                payer = &conns;
-            }
-        if (most <= mine) payer = mine > 0 ? &own->second : nullptr;
+    Clock::time_point from;
+    const Connection* victim = addressFull ? nullptr : Victim(now, from);
+    // An address at its own limit, or holding as many as the one that would pay, pays itself.
+    if (addressFull || (mine > 0 && (!victim || m_byAddress.at(victim->address).size() <= mine))) {
+        for (const auto& [serial, fd] : own->second) {
+            if (m_open.at(fd).state == Connection::State::Writing) continue;
+            Close(fd);  // changes own->second: leave the loop at once
+            return true;
+        }
+        return false;
     }
-    if (!payer) return false;
-    // Its oldest connection not yet answered.
-    for (const auto& [serial, fd] : *payer) {
-        if (m_open.at(fd).state == Connection::State::Writing) continue;
-        Close(fd);  // changes *payer: leave the loop at once
-        return true;
-    }
-    return false;
+    if (!victim) return false;
+    Close(victim->fd);
+    return true;
 }
 
 void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
@@ -403,11 +430,11 @@ void CWebServer::Finish(Answered& a, Clock::time_point now, bool draining) {
     c.answer = std::move(a.answer);
     m_byAddress[c.address][c.serial] = fd;
     Watch(fd, 0, true);
-    if (a.credentialsRight) m_throttle.Succeeded(c.address);
+    if (a.credentialsRight) m_throttle.Succeeded(c.address, now, a.job.judge);
     else if (!a.credentialsWrong && a.job.judge == CLoginThrottle::Judge::Reserved) m_throttle.Released(c.address);
     if (a.credentialsWrong) {
         std::string report;
-        auto delay = m_throttle.Failed(c.address, now, report);
+        auto delay = m_throttle.Failed(c.address, now, a.job.judge, report);
         if (!report.empty()) Log(report);
         if (delay.count() > 0 && !c.answer.Empty() && !draining) {
             // The refusal itself is unchanged; only its time is.
@@ -518,6 +545,12 @@ void CWebServer::Close(int fd) {
     Forget(fd);
     ::close(fd);
     EndConnection();
+    // Room again: newcomers waiting in the listen queue need not wait for the pause to end.
+    if (m_acceptPausedUntil != Clock::time_point{} && m_listener.Handle() >= 0 &&
+        static_cast<int>(m_open.size()) < m_capacity) {
+        m_acceptPausedUntil = {};
+        Watch(m_listener.Handle(), EPOLLIN, false);
+    }
 }
 
 void CWebServer::Forget(int fd) {

@@ -32,12 +32,16 @@
 class CWebServer {
 public:
     using Clock = std::chrono::steady_clock;
-    // Far above honest use. When full, a new connection makes room by closing a connection not yet
-    // answered, the oldest of the address holding the most (itself when it holds as many), so a
-    // flood from a few addresses pays for itself and never closes a lone connection of another
-    // address; one address can hold only a quarter of them.
+    // Far above honest use. When full, a new connection makes room by closing a connection still
+    // sending its request (or waiting for a refusal's time), the oldest of the address holding
+    // the most (itself when it holds as many), so a flood from a few addresses pays for itself; one
+    // address can hold only a quarter of them. The lone connection of an address is closed only
+    // once it has had kGrace to send its request: a flood from many addresses then waits in the
+    // listen queue with everyone else instead of closing the connections of honest clients.
     static constexpr int kMaxConnections = 1024;
     static constexpr int kMaxPerAddress = kMaxConnections / 4;
+    static constexpr int kMinConnections = 16;
+    static constexpr std::chrono::milliseconds kGrace{2000};
     // Linux drops connection attempts that find the backlog full, and the client retries a
     // second later; a burst of browsers or viewers must not pay that.
     static constexpr int kListenBacklog = 128;
@@ -84,6 +88,7 @@ private:
         int fd = -1;
         uint64_t serial = 0;  // accept order
         std::string address;
+        Clock::time_point accepted;
         std::shared_ptr<const WebServerSettings> settings;  // as when it was accepted
         State state = State::Reading;
         CHttpRequestReader reader;
@@ -99,8 +104,13 @@ private:
     void AcceptConnections(Clock::time_point now);
     // The IP filter and the new-client log; false when the address is refused.
     bool Admit(const std::string& address, Clock::time_point now);
-    // Room for one more connection from `address`, dropping the oldest idle one if needed.
-    bool MakeRoom(const std::string& address);
+    // The connection that makes room for a newcomer when full, nullptr when none may yet; then
+    // `from` tells when one may.
+    const Connection* Victim(Clock::time_point now, Clock::time_point& from) const;
+    // Room for one more connection from `address`, closing another if needed.
+    bool MakeRoom(const std::string& address, Clock::time_point now);
+    // Leaves new connections in the listen queue until `until`.
+    void PauseAccepting(Clock::time_point until);
     void OnReadable(Connection& c, Clock::time_point now);
     // Hands the complete request of `c` to a worker (or answers it here); the loop forgets `c`.
     void Dispatch(Connection& c, bool offersCredentials, CLoginThrottle::Judge judge, Clock::time_point now);
