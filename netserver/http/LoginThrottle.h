@@ -28,7 +28,7 @@ public:
     static constexpr std::chrono::milliseconds kWaitWithOneFailure{4000};
     static constexpr std::chrono::milliseconds kWaitWithoutFailures{2000};
     static constexpr std::chrono::milliseconds kWaitWithFailures{1000};
-    static constexpr int kAtOnceWithoutFailures = 16;  // guesses waiting side by side (a viewer's cameras)
+    static constexpr int kAtOnceWithoutFailures = 4;  // guesses waiting side by side (a viewer starting)
     static constexpr size_t kMaxAddresses = 16384;
 
     enum class Judge {

@@ -95,6 +95,7 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
     m_working = 0;
     m_acceptFailing = false;
     m_acceptPausedUntil = {};
+    m_madeRoom.clear();
     m_throttle = CLoginThrottle();
     m_clientLog = CClientLog();
     m_guessesJudged = 0;
@@ -189,11 +190,6 @@ void CWebServer::Loop(std::stop_token stop) {
 
 void CWebServer::AcceptConnections(Clock::time_point now) {
     for (int i = 0; i < 64; ++i) {
-        if (static_cast<int>(m_open.size()) >= m_capacity) {
-            // Full: a newcomer waits in the listen queue until some connection may make room.
-            Clock::time_point from;
-            if (!Victim(now, from)) return PauseAccepting(from);
-        }
         sockaddr_in peer{};
         socklen_t len = sizeof peer;
         int fd = ::accept4(m_listener.Handle(), reinterpret_cast<sockaddr*>(&peer), &len,
@@ -227,7 +223,6 @@ void CWebServer::AcceptConnections(Clock::time_point now) {
         c.serial = m_nextSerial++;
         c.address = address;
         c.settings = Settings();
-        c.accepted = now;
         c.lineDeadline = now + std::chrono::seconds(http::kReadTimeoutSecs);
         c.requestDeadline = now + std::chrono::seconds(std::max(c.settings->requestTimeoutSeconds, 1));
         m_byAddress[address][c.serial] = fd;
@@ -257,23 +252,23 @@ bool CWebServer::Admit(const std::string& address, Clock::time_point now) {
     return !filter.refused;
 }
 
-const CWebServer::Connection* CWebServer::Victim(Clock::time_point now, Clock::time_point& from) const {
-    const Connection* victim = nullptr;
-    size_t most = 0;
-    from = now + kGrace;
-    for (const auto& [fd, c] : m_open) {
-        if (c.state != Connection::State::Reading && c.state != Connection::State::Delayed) continue;
-        const size_t held = m_byAddress.at(c.address).size();
-        if (held == 1 && now - c.accepted < kGrace) {
-            from = std::min(from, c.accepted + kGrace);
-            continue;
-        }
-        if (held > most || (held == most && c.serial < victim->serial)) {
-            victim = &c;
-            most = held;
-        }
-    }
-    return victim;
+bool CWebServer::MayMakeRoom(const Connection& c) const {
+    return c.state == Connection::State::Reading || c.state == Connection::State::Delayed;
+}
+
+const CWebServer::Connection* CWebServer::Victim(bool& crowded) const {
+    const std::map<uint64_t, int>* most = nullptr;
+    for (const auto& [address, conns] : m_byAddress)
+        if (!most || conns.size() > most->size()) most = &conns;
+    crowded = most && static_cast<int>(most->size()) > kFairShare;
+    if (crowded)
+        for (const auto& [serial, fd] : *most)
+            if (MayMakeRoom(m_open.at(fd))) return &m_open.at(fd);
+    crowded = false;
+    const Connection* oldest = nullptr;
+    for (const auto& [fd, c] : m_open)
+        if (MayMakeRoom(c) && (!oldest || c.serial < oldest->serial)) oldest = &c;
+    return oldest;
 }
 
 bool CWebServer::MakeRoom(const std::string& address, Clock::time_point now) {
@@ -281,10 +276,12 @@ bool CWebServer::MakeRoom(const std::string& address, Clock::time_point now) {
     const size_t mine = own == m_byAddress.end() ? 0 : own->second.size();
     const bool addressFull = static_cast<int>(mine) >= std::min(kMaxPerAddress, m_capacity);
     if (!addressFull && static_cast<int>(m_open.size()) < m_capacity) return true;
-    Clock::time_point from;
-    const Connection* victim = addressFull ? nullptr : Victim(now, from);
-    // An address at its own limit, or holding as many as the one that would pay, pays itself.
-    if (addressFull || (mine > 0 && (!victim || m_byAddress.at(victim->address).size() <= mine))) {
+    bool crowded = false;
+    const Connection* victim = addressFull ? nullptr : Victim(crowded);
+    // An address at its own limit, or crowding as much as the one that would pay, pays itself.
+    const bool paysItself = static_cast<int>(mine) > kFairShare &&
+                            (!victim || m_byAddress.at(victim->address).size() <= mine);
+    if (addressFull || paysItself) {
         for (const auto& [serial, fd] : own->second) {
             if (m_open.at(fd).state == Connection::State::Writing) continue;
             Close(fd);  // changes own->second: leave the loop at once
@@ -293,6 +290,17 @@ bool CWebServer::MakeRoom(const std::string& address, Clock::time_point now) {
         return false;
     }
     if (!victim) return false;
+    if (!crowded) {
+        // An address whose connection made room a moment ago waits before it may take another's.
+        auto closed = m_madeRoom.find(address);
+        if (closed != m_madeRoom.end() && now - closed->second < kRoomCooldown) return false;
+        if (m_madeRoom.size() >= static_cast<size_t>(kMaxConnections) * 16) {
+            for (auto it = m_madeRoom.begin(); it != m_madeRoom.end();)
+                it = now - it->second >= kRoomCooldown ? m_madeRoom.erase(it) : std::next(it);
+            if (m_madeRoom.size() >= static_cast<size_t>(kMaxConnections) * 16) m_madeRoom.clear();
+        }
+        m_madeRoom[victim->address] = now;
+    }
     Close(victim->fd);
     return true;
 }

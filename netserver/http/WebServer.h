@@ -33,15 +33,17 @@ class CWebServer {
 public:
     using Clock = std::chrono::steady_clock;
     // Far above honest use. When full, a new connection makes room by closing a connection still
-    // sending its request (or waiting for a refusal's time), the oldest of the address holding
-    // the most (itself when it holds as many), so a flood from a few addresses pays for itself; one
-    // address can hold only a quarter of them. The lone connection of an address is closed only
-    // once it has had kGrace to send its request: a flood from many addresses then waits in the
-    // listen queue with everyone else instead of closing the connections of honest clients.
+    // sending its request (or waiting for a refusal's time): the oldest of the address holding the
+    // most when that is more than kFairShare (itself when it holds as many), so a flood from a few
+    // addresses pays for itself, else the oldest of all. One address can hold only a quarter of
+    // them. An address whose connection was closed for another's room closes no other's for
+    // kRoomCooldown: a flood from many addresses that reopens what it loses then churns slowly
+    // enough that an honest client's connections, the newest, live to send their request.
     static constexpr int kMaxConnections = 1024;
     static constexpr int kMaxPerAddress = kMaxConnections / 4;
+    static constexpr int kFairShare = 32;  // a viewer fetches up to 16 cameras side by side
     static constexpr int kMinConnections = 16;
-    static constexpr std::chrono::milliseconds kGrace{2000};
+    static constexpr std::chrono::seconds kRoomCooldown{10};
     // Linux drops connection attempts that find the backlog full, and the client retries a
     // second later; a burst of browsers or viewers must not pay that.
     static constexpr int kListenBacklog = 128;
@@ -88,7 +90,6 @@ private:
         int fd = -1;
         uint64_t serial = 0;  // accept order
         std::string address;
-        Clock::time_point accepted;
         std::shared_ptr<const WebServerSettings> settings;  // as when it was accepted
         State state = State::Reading;
         CHttpRequestReader reader;
@@ -104,9 +105,11 @@ private:
     void AcceptConnections(Clock::time_point now);
     // The IP filter and the new-client log; false when the address is refused.
     bool Admit(const std::string& address, Clock::time_point now);
-    // The connection that makes room for a newcomer when full, nullptr when none may yet; then
-    // `from` tells when one may.
-    const Connection* Victim(Clock::time_point now, Clock::time_point& from) const;
+    // Whether closing `c` may make room: it is still sending its request or waiting.
+    bool MayMakeRoom(const Connection& c) const;
+    // The connection that makes room for a newcomer when full, nullptr when none may; `crowded`
+    // tells whether it comes from an address holding more than kFairShare.
+    const Connection* Victim(bool& crowded) const;
     // Room for one more connection from `address`, closing another if needed.
     bool MakeRoom(const std::string& address, Clock::time_point now);
     // Leaves new connections in the listen queue until `until`.
@@ -170,6 +173,7 @@ private:
     std::unordered_map<int, Connection> m_open;
     // Each address's connections, serial -> descriptor (accept order).
     std::unordered_map<std::string, std::map<uint64_t, int>> m_byAddress;
+    std::unordered_map<std::string, Clock::time_point> m_madeRoom;  // address -> when its connection made room
     bool m_acceptFailing = false;
     Clock::time_point m_acceptPausedUntil{};
     CLoginThrottle m_throttle;
