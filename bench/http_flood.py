@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """An honest client's fate under a reopening flood, for bench/cases/http.sh.
 
-Usage: http_flood.py PORT WAIT_MS ROUNDS. Ten loopback addresses hold 1 000 idle connections (half
-a request line, then silence) and 200 trickling ones (a byte every 50 ms, never a whole line), and
-reopen at once every connection the server closes. Meanwhile ROUNDS honest clients (ten at a time)
+Usage: http_flood.py PORT WAIT_MS ROUNDS [ADDRESSES]. ADDRESSES loopback addresses (10 unless
+given; 1200 gives each connection its own) hold 1 000 idle connections (half a request line, then
+silence) and 200 trickling ones (a byte every 50 ms, never a whole line), and reopen at once every
+connection the server closes. Meanwhile ROUNDS honest clients (ten at a time)
 each connect, wait WAIT_MS, then ask for the picture. Prints how many were served whole, then the
 median, 99th percentile and slowest time in milliseconds from sending the request to the answer's
 end."""
@@ -15,7 +16,8 @@ import threading
 import time
 
 port, wait_ms, rounds = (int(a) for a in sys.argv[1:4])
-IDLE, TRICKLING, ADDRESSES = 1000, 200, 10
+ADDRESSES = int(sys.argv[4]) if len(sys.argv) > 4 else 10
+IDLE, TRICKLING = 1000, 200
 stop = threading.Event()
 reopened = 0
 
@@ -24,7 +26,8 @@ def open_one(i):
     s = socket.socket()
     s.settimeout(2)
     try:
-        s.bind((f"127.0.0.{30 + i % ADDRESSES}", 0))
+        k = i % ADDRESSES
+        s.bind((f"127.0.0.{30 + k}" if ADDRESSES <= 200 else f"127.3.{k // 250}.{k % 250 + 1}", 0))
         s.connect(("127.0.0.1", port))
         s.setblocking(False)
         if i < IDLE:

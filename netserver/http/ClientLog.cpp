@@ -23,7 +23,12 @@ std::string CClientLog::Accepted(const std::string& address, Clock::time_point n
 }
 
 std::string CClientLog::Summary(Clock::time_point now) {
-    if (m_unnamed == 0 || now - m_firstUnnamed < kEvery) return {};
+    if (now - m_firstUnnamed < kEvery) return {};
+    return FinalSummary();
+}
+
+std::string CClientLog::FinalSummary() {
+    if (m_unnamed == 0) return {};
     std::string text = "and " + std::to_string(m_unnamed) + " more connections from " +
                        std::to_string(m_unnamedFrom.size()) + " addresses";
     m_unnamed = 0;

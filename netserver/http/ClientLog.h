@@ -20,6 +20,8 @@ public:
     // The summary of the connections not named, once kEvery has passed since the first of them;
     // "" when none is due.
     std::string Summary(Clock::time_point now);
+    // At stop: the summary of the connections not named so far, however recent; "" when none.
+    std::string FinalSummary();
 
 private:
     std::string m_last;

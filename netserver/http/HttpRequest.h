@@ -36,7 +36,8 @@ struct HttpRequest {
 
 namespace http {
 constexpr int kReadTimeoutSecs = 10;  // each line of a request
-constexpr int kMaxLine = 1024;        // request and header lines: at most 1023 bytes are looked at
+constexpr int kMaxLine = 1024;        // the request line: at most 1023 bytes are looked at
+constexpr int kMaxHeaderLine = 8192;  // a header line, line feed included: room for a browser's cookies
 constexpr int kMaxHeaderLines = 100;
 constexpr int kMaxBody = 1000;
 constexpr std::string_view kSessionCookie = "kvsession";

@@ -15,15 +15,15 @@ CHttpRequestReader::Progress CHttpRequestReader::PeerClosed() {
     return m_progress;
 }
 
-bool CHttpRequestReader::NextLine(size_t max, std::string& line) {
-    const size_t window = std::min(m_buffer.size(), kBuffer);
+bool CHttpRequestReader::NextLine(size_t longest, size_t keep, std::string& line) {
+    const size_t window = std::min(m_buffer.size(), longest);
     const void* lf = std::memchr(m_buffer.data(), '\n', window);
     if (!lf) {
-        if (m_buffer.size() >= kBuffer) m_progress = Progress::Refused;  // a line too long to complete
+        if (m_buffer.size() >= longest) m_progress = Progress::Refused;  // a line too long to complete
         return false;
     }
     const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - m_buffer.data()) + 1;
-    line.assign(m_buffer, 0, std::min(length, max - 1));
+    line.assign(m_buffer, 0, std::min(length, keep));
     m_buffer.erase(0, length);
     ++m_lines;
     return true;
@@ -59,7 +59,7 @@ void CHttpRequestReader::Parse() {
     while (m_progress == Progress::NeedMore) {
         switch (m_stage) {
             case Stage::RequestLine:
-                if (!NextLine(http::kMaxLine, line)) return;
+                if (!NextLine(http::kMaxLine, http::kMaxLine - 1, line)) return;
                 OnRequestLine(line);
                 break;
             case Stage::Headers:
@@ -67,7 +67,7 @@ void CHttpRequestReader::Parse() {
                     m_progress = Progress::Refused;
                     return;
                 }
-                if (!NextLine(http::kMaxLine, line)) return;
+                if (!NextLine(http::kMaxHeaderLine, http::kMaxHeaderLine, line)) return;
                 ++m_headerLines;
                 OnHeaderLine(line);
                 break;
@@ -77,7 +77,7 @@ void CHttpRequestReader::Parse() {
                 m_progress = Progress::Complete;
                 break;
             case Stage::BodyLine:
-                if (!NextLine(http::kMaxBody + 1, line)) return;
+                if (!NextLine(http::kMaxLine, http::kMaxBody, line)) return;
                 m_request.body = line;
                 m_progress = Progress::Complete;
                 break;

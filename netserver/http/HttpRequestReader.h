@@ -5,9 +5,10 @@
 #include "netserver/http/HttpRequest.h"
 
 // Reads one request from bytes as they arrive, in whatever pieces, without blocking: the request
-// line, the header lines up to the blank line and a POST's body, with the same limits a line at a
-// time as the blocking socket layer had (1024 bytes buffered, a line cut to 1023, 100 header lines,
-// a body of at most 1000 bytes). The event loop owns one per connection and keeps its deadlines.
+// line, the header lines up to the blank line and a POST's body: a request line of at most 1024
+// bytes (cut to 1023), header lines of at most 8 KiB each (a browser's cookies), 100 header lines,
+// a body of at most 1000 bytes; a longer line is refused. The event loop owns one per connection
+// and keeps its deadlines.
 class CHttpRequestReader {
 public:
     enum class Progress {
@@ -27,12 +28,10 @@ public:
 
 private:
     enum class Stage { RequestLine, Headers, BodyLength, BodyLine };
-    static constexpr size_t kBuffer = 1024;  // the longest line that can be completed, line feed included
-
     void Parse();
-    // The next whole line out of the buffer, cut to `max` - 1 bytes; false while none is complete.
-    // Refuses when the buffer holds kBuffer bytes without a line feed.
-    bool NextLine(size_t max, std::string& line);
+    // The next whole line out of the buffer, cut to `keep` bytes; false while none is complete.
+    // Refuses when the buffer holds `longest` bytes (line feed included) without a line feed.
+    bool NextLine(size_t longest, size_t keep, std::string& line);
     void OnRequestLine(const std::string& line);
     void OnHeaderLine(const std::string& line);
 

@@ -2,32 +2,62 @@
 
 #include <algorithm>
 
+CLoginThrottle::Record* CLoginThrottle::Find(const std::string& address, Clock::time_point now) {
+    auto it = m_addresses.find(address);
+    if (it == m_addresses.end()) return nullptr;
+    if (now - it->second.record.seen < kForgetAfter) return &it->second.record;
+    m_order.erase(it->second.place);
+    m_addresses.erase(it);
+    return nullptr;
+}
+
+CLoginThrottle::Record& CLoginThrottle::Touch(const std::string& address, Clock::time_point now) {
+    auto it = m_addresses.find(address);
+    if (it == m_addresses.end()) {
+        if (m_addresses.size() >= kMaxAddresses) {
+            m_addresses.erase(m_order.front());
+            m_order.pop_front();
+        }
+        it = m_addresses.emplace(address, Entry{{}, m_order.insert(m_order.end(), address)}).first;
+    } else {
+        m_order.splice(m_order.end(), m_order, it->second.place);
+    }
+    it->second.record.seen = now;
+    return it->second.record;
+}
+
 CLoginThrottle::Judge CLoginThrottle::MayJudge(const std::string& address, Clock::time_point now,
                                                Clock::time_point& judgeAt) {
     judgeAt = now;
-    auto it = m_addresses.find(address);
-    if (it == m_addresses.end() || now - it->second.last >= kForgetAfter) return Judge::Now;
-    Failures& f = it->second;
-    if (f.judging || now < f.judgeFrom) return Judge::Refuse;
-    f.judging = true;
-    judgeAt = std::max(now, m_nextJudge);
-    m_nextJudge = judgeAt + kJudgeEvery;
+    Record* r = Find(address, now);
+    if (r) r = &Touch(address, now);  // a guesser refused over and over stays remembered
+    if (r && r->trusted) return Judge::Now;
+    const int failures = r ? r->count : 0;
+    const int atOnce = failures == 0 ? kAtOnceWithoutFailures : 1;
+    if (r && (r->waiting >= atOnce || now < r->judgeFrom)) return Judge::Refuse;
+    const Clock::time_point turn = std::max(now, m_nextJudge);
+    const auto longest = failures == 1   ? kWaitWithOneFailure
+                         : failures == 0 ? kWaitWithoutFailures
+                                         : kWaitWithFailures;
+    if (turn - now > longest) return Judge::Refuse;
+    ++Touch(address, now).waiting;
+    judgeAt = turn;
+    m_nextJudge = turn + kJudgeEvery;
     return Judge::Reserved;
 }
 
-std::chrono::milliseconds CLoginThrottle::Failed(const std::string& address, Clock::time_point now,
+std::chrono::milliseconds CLoginThrottle::Failed(const std::string& address, Clock::time_point now, Judge judge,
                                                  std::string& report) {
-    // Bounded memory: a flood of addresses forgets the quiet ones first, then everything.
-    if (m_addresses.size() >= 4096) Forget(now);
-    if (m_addresses.size() >= 4096) m_addresses.clear();
-    Failures& f = m_addresses[address];
-    if (f.count > 0 && now - f.last >= kForgetAfter) f = Failures{};
-    // A reserved guess took its room when it was let through; any other failure takes it now.
-    if (!f.judging) m_nextJudge = std::max(m_nextJudge, now) + kJudgeEvery;
-    f.judging = false;
+    Find(address, now);  // an address quiet for long starts over
+    Record& f = Touch(address, now);
+    // A reserved guess took its turn when it was let through; one judged at once takes it now.
+    if (judge == Judge::Reserved)
+        f.waiting = std::max(f.waiting - 1, 0);
+    else
+        m_nextJudge = std::max(m_nextJudge, now) + kJudgeEvery;
+    f.trusted = false;
     ++f.count;
     ++f.unreported;
-    f.last = now;
     if (!f.everReported || now - f.reported >= std::chrono::minutes(1)) {
         report = "Failed logins from IP:" + address + ": " + std::to_string(f.unreported) +
                  (f.unreported == 1 ? " failure" : " failures") + " since the last report.";
@@ -44,12 +74,26 @@ std::chrono::milliseconds CLoginThrottle::Failed(const std::string& address, Clo
     return delay;
 }
 
+void CLoginThrottle::Succeeded(const std::string& address, Clock::time_point now, Judge judge) {
+    Find(address, now);
+    Record& r = Touch(address, now);
+    const int waiting = judge == Judge::Reserved ? std::max(r.waiting - 1, 0) : r.waiting;
+    r = Record{};
+    r.seen = now;
+    r.waiting = waiting;
+    r.trusted = true;
+}
+
 void CLoginThrottle::Released(const std::string& address) {
     auto it = m_addresses.find(address);
-    if (it != m_addresses.end()) it->second.judging = false;
+    if (it != m_addresses.end()) it->second.record.waiting = std::max(it->second.record.waiting - 1, 0);
 }
 
 void CLoginThrottle::Forget(Clock::time_point now) {
-    for (auto it = m_addresses.begin(); it != m_addresses.end();)
-        it = now - it->second.last >= kForgetAfter ? m_addresses.erase(it) : std::next(it);
+    while (!m_order.empty()) {
+        auto it = m_addresses.find(m_order.front());
+        if (now - it->second.record.seen < kForgetAfter) return;
+        m_addresses.erase(it);
+        m_order.pop_front();
+    }
 }

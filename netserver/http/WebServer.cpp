@@ -32,7 +32,8 @@ int Capacity() {
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return CWebServer::kMaxConnections;
     return static_cast<int>(
-        std::clamp<rlim_t>(limit.rlim_cur / 2, 16, static_cast<rlim_t>(CWebServer::kMaxConnections)));
+        std::clamp<rlim_t>(limit.rlim_cur / 2, CWebServer::kMinConnections,
+                           static_cast<rlim_t>(CWebServer::kMaxConnections)));
 }
 
 long SendSome(int fd, const char* data, size_t size) {
@@ -94,6 +95,7 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
     m_working = 0;
     m_acceptFailing = false;
     m_acceptPausedUntil = {};
+    m_madeRoom.clear();
     m_throttle = CLoginThrottle();
     m_clientLog = CClientLog();
     m_guessesJudged = 0;
@@ -182,6 +184,8 @@ void CWebServer::Loop(std::stop_token stop) {
         }
     }
     Drain();
+    const std::string summary = m_clientLog.FinalSummary();
+    if (!summary.empty()) Log(summary);
 }
 
 void CWebServer::AcceptConnections(Clock::time_point now) {
@@ -193,21 +197,21 @@ void CWebServer::AcceptConnections(Clock::time_point now) {
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-            // Out of descriptors, say: log a run of failures once, and give the answers in
-            // progress time to release some before trying again.
+            // Out of descriptors, say: log a run of failures once, keep no more connections than
+            // now, and give the answers in progress time to release some before trying again.
             if (!m_acceptFailing) {
                 m_acceptFailing = true;
                 Log("The web server failed to accept a connection: " +
                     CSimpleBlockSocketException("Accept Socket", errno).GetErrorMessage());
             }
-            Watch(m_listener.Handle(), 0, false);
-            m_acceptPausedUntil = now + kAcceptPause;
-            return;
+            if (errno == EMFILE || errno == ENFILE)
+                m_capacity = std::max(kMinConnections, static_cast<int>(m_open.size()));
+            return PauseAccepting(now + kAcceptPause);
         }
         m_acceptFailing = false;
         ++m_connections;
         const std::string address = AddressText(peer);
-        if (!Admit(address, now) || !MakeRoom(address)) {
+        if (!Admit(address, now) || !MakeRoom(address, now)) {
             ::close(fd);
             m_connections.fetch_sub(1);
             continue;
@@ -227,6 +231,11 @@ void CWebServer::AcceptConnections(Clock::time_point now) {
     }
 }
 
+void CWebServer::PauseAccepting(Clock::time_point until) {
+    Watch(m_listener.Handle(), 0, false);
+    m_acceptPausedUntil = until;
+}
+
 bool CWebServer::Admit(const std::string& address, Clock::time_point now) {
     IpFilterDecision filter = CheckIpFilter(*Settings(), address);
     std::string text;
@@ -243,31 +252,57 @@ bool CWebServer::Admit(const std::string& address, Clock::time_point now) {
     return !filter.refused;
 }
 
-bool CWebServer::MakeRoom(const std::string& address) {
+bool CWebServer::MayMakeRoom(const Connection& c) const {
+    return c.state == Connection::State::Reading || c.state == Connection::State::Delayed;
+}
+
+const CWebServer::Connection* CWebServer::Victim(bool& crowded) const {
+    const std::map<uint64_t, int>* most = nullptr;
+    for (const auto& [address, conns] : m_byAddress)
+        if (!most || conns.size() > most->size()) most = &conns;
+    crowded = most && static_cast<int>(most->size()) > kFairShare;
+    if (crowded)
+        for (const auto& [serial, fd] : *most)
+            if (MayMakeRoom(m_open.at(fd))) return &m_open.at(fd);
+    crowded = false;
+    const Connection* oldest = nullptr;
+    for (const auto& [fd, c] : m_open)
+        if (MayMakeRoom(c) && (!oldest || c.serial < oldest->serial)) oldest = &c;
+    return oldest;
+}
+
+bool CWebServer::MakeRoom(const std::string& address, Clock::time_point now) {
     auto own = m_byAddress.find(address);
     const size_t mine = own == m_byAddress.end() ? 0 : own->second.size();
     const bool addressFull = static_cast<int>(mine) >= std::min(kMaxPerAddress, m_capacity);
     if (!addressFull && static_cast<int>(m_open.size()) < m_capacity) return true;
-    // Who pays: this address at its own limit, else the address holding the most; when this one
-    // holds as many, it pays itself, and with none of its own the newcomer is not let in.
-    const std::map<uint64_t, int>* payer = addressFull ? &own->second : nullptr;
-    if (!payer) {
-        size_t most = 0;
-        for (const auto& [a, conns] : m_byAddress)
-            if (conns.size() > most) {
-                most = conns.size();
-                payer = &conns;
-            }
-        if (most <= mine) payer = mine > 0 ? &own->second : nullptr;
+    bool crowded = false;
+    const Connection* victim = addressFull ? nullptr : Victim(crowded);
+    // An address at its own limit, or crowding as much as the one that would pay, pays itself.
+    const bool paysItself = static_cast<int>(mine) > kFairShare &&
+                            (!victim || m_byAddress.at(victim->address).size() <= mine);
+    if (addressFull || paysItself) {
+        for (const auto& [serial, fd] : own->second) {
+            if (m_open.at(fd).state == Connection::State::Writing) continue;
+            Close(fd);  // changes own->second: leave the loop at once
+            return true;
+        }
+        return false;
     }
-    if (!payer) return false;
-    // Its oldest connection not yet answered.
-    for (const auto& [serial, fd] : *payer) {
-        if (m_open.at(fd).state == Connection::State::Writing) continue;
-        Close(fd);  // changes *payer: leave the loop at once
-        return true;
+    if (!victim) return false;
+    if (!crowded) {
+        // An address whose connection made room a moment ago waits before it may take another's.
+        auto closed = m_madeRoom.find(address);
+        if (closed != m_madeRoom.end() && now - closed->second < kRoomCooldown) return false;
+        if (m_madeRoom.size() >= static_cast<size_t>(kMaxConnections) * 16) {
+            for (auto it = m_madeRoom.begin(); it != m_madeRoom.end();)
+                it = now - it->second >= kRoomCooldown ? m_madeRoom.erase(it) : std::next(it);
+            if (m_madeRoom.size() >= static_cast<size_t>(kMaxConnections) * 16) m_madeRoom.clear();
+        }
+        m_madeRoom[victim->address] = now;
     }
-    return false;
+    Close(victim->fd);
+    return true;
 }
 
 void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
@@ -403,11 +438,11 @@ void CWebServer::Finish(Answered& a, Clock::time_point now, bool draining) {
     c.answer = std::move(a.answer);
     m_byAddress[c.address][c.serial] = fd;
     Watch(fd, 0, true);
-    if (a.credentialsRight) m_throttle.Succeeded(c.address);
+    if (a.credentialsRight) m_throttle.Succeeded(c.address, now, a.job.judge);
     else if (!a.credentialsWrong && a.job.judge == CLoginThrottle::Judge::Reserved) m_throttle.Released(c.address);
     if (a.credentialsWrong) {
         std::string report;
-        auto delay = m_throttle.Failed(c.address, now, report);
+        auto delay = m_throttle.Failed(c.address, now, a.job.judge, report);
         if (!report.empty()) Log(report);
         if (delay.count() > 0 && !c.answer.Empty() && !draining) {
             // The refusal itself is unchanged; only its time is.
@@ -518,6 +553,12 @@ void CWebServer::Close(int fd) {
     Forget(fd);
     ::close(fd);
     EndConnection();
+    // Room again: newcomers waiting in the listen queue need not wait for the pause to end.
+    if (m_acceptPausedUntil != Clock::time_point{} && m_listener.Handle() >= 0 &&
+        static_cast<int>(m_open.size()) < m_capacity) {
+        m_acceptPausedUntil = {};
+        Watch(m_listener.Handle(), EPOLLIN, false);
+    }
 }
 
 void CWebServer::Forget(int fd) {

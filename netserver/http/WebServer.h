@@ -32,12 +32,18 @@
 class CWebServer {
 public:
     using Clock = std::chrono::steady_clock;
-    // Far above honest use. When full, a new connection makes room by closing a connection not yet
-    // answered, the oldest of the address holding the most (itself when it holds as many), so a
-    // flood from a few addresses pays for itself and never closes a lone connection of another
-    // address; one address can hold only a quarter of them.
+    // Far above honest use. When full, a new connection makes room by closing a connection still
+    // sending its request (or waiting for a refusal's time): the oldest of the address holding the
+    // most when that is more than kFairShare (itself when it holds as many), so a flood from a few
+    // addresses pays for itself, else the oldest of all. One address can hold only a quarter of
+    // them. An address whose connection was closed for another's room closes no other's for
+    // kRoomCooldown: a flood from many addresses that reopens what it loses then churns slowly
+    // enough that an honest client's connections, the newest, live to send their request.
     static constexpr int kMaxConnections = 1024;
     static constexpr int kMaxPerAddress = kMaxConnections / 4;
+    static constexpr int kFairShare = 32;  // a viewer fetches up to 16 cameras side by side
+    static constexpr int kMinConnections = 16;
+    static constexpr std::chrono::seconds kRoomCooldown{10};
     // Linux drops connection attempts that find the backlog full, and the client retries a
     // second later; a burst of browsers or viewers must not pay that.
     static constexpr int kListenBacklog = 128;
@@ -99,8 +105,15 @@ private:
     void AcceptConnections(Clock::time_point now);
     // The IP filter and the new-client log; false when the address is refused.
     bool Admit(const std::string& address, Clock::time_point now);
-    // Room for one more connection from `address`, dropping the oldest idle one if needed.
-    bool MakeRoom(const std::string& address);
+    // Whether closing `c` may make room: it is still sending its request or waiting.
+    bool MayMakeRoom(const Connection& c) const;
+    // The connection that makes room for a newcomer when full, nullptr when none may; `crowded`
+    // tells whether it comes from an address holding more than kFairShare.
+    const Connection* Victim(bool& crowded) const;
+    // Room for one more connection from `address`, closing another if needed.
+    bool MakeRoom(const std::string& address, Clock::time_point now);
+    // Leaves new connections in the listen queue until `until`.
+    void PauseAccepting(Clock::time_point until);
     void OnReadable(Connection& c, Clock::time_point now);
     // Hands the complete request of `c` to a worker (or answers it here); the loop forgets `c`.
     void Dispatch(Connection& c, bool offersCredentials, CLoginThrottle::Judge judge, Clock::time_point now);
@@ -160,6 +173,7 @@ private:
     std::unordered_map<int, Connection> m_open;
     // Each address's connections, serial -> descriptor (accept order).
     std::unordered_map<std::string, std::map<uint64_t, int>> m_byAddress;
+    std::unordered_map<std::string, Clock::time_point> m_madeRoom;  // address -> when its connection made room
     bool m_acceptFailing = false;
     Clock::time_point m_acceptPausedUntil{};
     CLoginThrottle m_throttle;

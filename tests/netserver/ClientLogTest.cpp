@@ -36,6 +36,18 @@ TEST(ClientLog, NamesEachAddressOnceAMinuteAndSumsUpTheRest) {
     }
 }
 
+TEST(ClientLog, TheFinalSummaryTellsWhatIsLeftHoweverRecent) {
+    CClientLog log;
+    const Clock::time_point t0{};
+    log.Accepted("10.0.0.1", t0);
+    log.Accepted("10.0.0.2", t0);
+    log.Accepted("10.0.0.1", t0 + 1ms);
+    EXPECT_EQ(log.Summary(t0 + 2ms), "");
+    EXPECT_EQ(log.FinalSummary(), "and 1 more connections from 1 addresses");
+    EXPECT_EQ(log.FinalSummary(), "");
+    EXPECT_EQ(log.Summary(t0 + 61s), "");  // told already
+}
+
 TEST(ClientLog, AFloodOfAddressesCostsBoundedLines) {
     CClientLog log;
     const Clock::time_point t0{};

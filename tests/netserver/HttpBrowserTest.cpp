@@ -43,6 +43,19 @@ const unsigned char kJpeg[] = {
     0xE9, 0xEA, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFF, 0xDA, 0x00, 0x08, 0x01,
     0x01, 0x00, 0x00, 0x3F, 0x00, 0xFB, 0xD3, 0xFF, 0xD9};
 
+// The first time, sets three cookies of 1 000 bytes each and loads itself again: that request and
+// its picture's carry a Cookie line of about 3 KB.
+const char* const kCookiesPage = R"(<html><head><title>cookies</title></head><body><script>
+if (document.cookie.indexOf("c0=") < 0) {
+  for (var i = 0; i < 3; ++i) document.cookie = "c" + i + "=" + "x".repeat(1000) + "; path=/";
+  location.reload();
+} else {
+  var pic = new Image();
+  pic.onload = function() { document.title = "cameras " + this.naturalWidth; };
+  pic.src = "camera1.jpg?1";
+}
+</script></body></html>)";
+
 // The DOM of `url` in headless Chromium, once the page and any page it moves on to have settled.
 std::string DumpDom(const std::string& url) {
     return RunCapture(std::string(KV_SOURCE_DIR) + "/tests/peers/chromium-dump-dom.sh '" + url + "'");
@@ -66,5 +79,16 @@ TEST(HttpBrowser, LoadsTheLoginPageAndLogsIn) {
 
     std::string after = DumpDom(m.Url("/#go"));
     EXPECT_NE(after.find("<title>cameras 1</title>"), std::string::npos) << after;  // the picture decoded too
+}
+
+TEST(HttpBrowser, PagesAreAnsweredWithTheSitesCookiesSent) {
+    if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
+    HttpTestServer m;
+    m.WriteHome("default.htm", kCookiesPage);
+    m.WriteHome("camera1.jpg", std::string(reinterpret_cast<const char*>(kJpeg), sizeof kJpeg));
+    ASSERT_TRUE(m.Start(WebServerSettings{}));
+
+    std::string dom = DumpDom(m.Url("/default.htm"));
+    EXPECT_NE(dom.find("<title>cameras 1</title>"), std::string::npos) << dom;
 }
 }  // namespace

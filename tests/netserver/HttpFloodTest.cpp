@@ -100,6 +100,65 @@ protected:
         return {answer, std::chrono::duration<double>(Clock::now() - start).count()};
     }
 
+    // 120 connections from `source(i)` (the i-th), reopened as soon as the server closes one, on a
+    // server given room for 100 (its descriptor limit at start), as 1 200 against 1 024 so that a
+    // loaded machine churns fast enough; once `churned` were reopened, clients from 127.0.0.1 that
+    // send their request 200 ms and 1 s after connecting are all served.
+    void ServeThroughAReopeningFlood(std::string (*source)(int), long churned) {
+        rlimit old{};
+        ::getrlimit(RLIMIT_NOFILE, &old);
+        rlimit low = old;
+        low.rlim_cur = 200;  // room for 100 connections
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        Start();
+        ::setrlimit(RLIMIT_NOFILE, &old);
+        constexpr int kIdle = 100, kTrickling = 20;
+        std::vector<SocketFd> flood;
+        for (int i = 0; i < kIdle + kTrickling; ++i) flood.push_back(ConnectBelowEphemeralPorts(m.Port(), source(i)));
+        std::atomic<bool> done{false};
+        std::atomic<long> reopened{0};
+        std::thread attacker([&] {
+            auto lastTrickle = Clock::now();
+            std::vector<pollfd> fds(flood.size());
+            while (!done) {
+                for (size_t i = 0; i < flood.size(); ++i) fds[i] = {flood[i].Get(), POLLIN | POLLRDHUP, 0};
+                ::poll(fds.data(), fds.size(), 5);
+                for (size_t i = 0; i < flood.size() && !done; ++i) {
+                    if (flood[i].IsOpen() && fds[i].revents == 0) continue;
+                    flood[i] = ConnectBelowEphemeralPorts(m.Port(), source(static_cast<int>(i)));
+                    ++reopened;
+                }
+                if (Clock::now() - lastTrickle >= 50ms) {
+                    for (size_t i = kIdle; i < flood.size(); ++i)
+                        (void)!::send(flood[i].Get(), "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                    lastTrickle = Clock::now();
+                }
+            }
+        });
+        // The flood fills the server and churns before the honest client comes.
+        ASSERT_TRUE(WaitUntilTrue([&] { return reopened > churned; }, 60s)) << reopened;
+
+        struct Round {
+            std::chrono::milliseconds wait;  // between connecting and sending the request
+            int times;
+        } rounds[] = {{200ms, 20}, {1000ms, 5}};
+        for (const Round& r : rounds) {
+            int served = 0;
+            for (int i = 0; i < r.times; ++i) {
+                SocketFd s = ConnectFrom(m.Port(), "127.0.0.1");
+                std::this_thread::sleep_for(r.wait);  // the client's own pace: what is tested
+                SendAll(s.Get(), std::string("GET /clientlist?camera HTTP/1.0\r\n\r\n"), 5000);
+                std::string reply;
+                char buf[4096];
+                for (ssize_t n; (n = ReceiveSome(s.Get(), buf, sizeof buf, 10000)) > 0;) reply.append(buf, size_t(n));
+                served += reply == kList;
+            }
+            EXPECT_EQ(served, r.times) << "after " << r.wait.count() << " ms; the flood reopened " << reopened;
+        }
+        done = true;
+        attacker.join();
+}
+
     HttpTestServer m;
 };
 
@@ -256,63 +315,16 @@ TEST_F(HttpFlood, RepeatedWrongPasswordsAreSlowedAndLoggedOnceWithTheSameRefusal
 
 // A flood from ten addresses that reopens every connection it loses: a client that sends its
 // request some time after connecting is still served, because the flood's own connections pay
-// for the room it takes. The server is given room for 100 connections (its descriptor limit at
-// start) and the flood wants 120 of them, as 1 200 against 1 024, so a loaded machine churns fast
-// enough.
+// for the room it takes.
 TEST_F(HttpFlood, AReopeningFloodFromTenAddressesNeverClosesAnHonestClientsConnection) {
-    rlimit old{};
-    ::getrlimit(RLIMIT_NOFILE, &old);
-    rlimit low = old;
-    low.rlim_cur = 200;  // room for 100 connections
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    Start();
-    ::setrlimit(RLIMIT_NOFILE, &old);
-    constexpr int kAddresses = 10, kIdle = 100, kTrickling = 20;
-    auto source = [](int i) { return "127.0.0." + std::to_string(20 + i % kAddresses); };
-    std::vector<SocketFd> flood;
-    for (int i = 0; i < kIdle + kTrickling; ++i) flood.push_back(ConnectBelowEphemeralPorts(m.Port(), source(i)));
-    std::atomic<bool> done{false};
-    std::atomic<long> reopened{0};
-    std::thread attacker([&] {
-        auto lastTrickle = Clock::now();
-        std::vector<pollfd> fds(flood.size());
-        while (!done) {
-            for (size_t i = 0; i < flood.size(); ++i) fds[i] = {flood[i].Get(), POLLIN | POLLRDHUP, 0};
-            ::poll(fds.data(), fds.size(), 5);
-            for (size_t i = 0; i < flood.size() && !done; ++i) {
-                if (flood[i].IsOpen() && fds[i].revents == 0) continue;
-                flood[i] = ConnectBelowEphemeralPorts(m.Port(), source(static_cast<int>(i)));
-                ++reopened;
-            }
-            if (Clock::now() - lastTrickle >= 50ms) {
-                for (size_t i = kIdle; i < flood.size(); ++i)
-                    (void)!::send(flood[i].Get(), "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-                lastTrickle = Clock::now();
-            }
-        }
-    });
-    // The flood fills the server and churns before the honest client comes.
-    ASSERT_TRUE(WaitUntilTrue([&] { return reopened > 500; }, 60s)) << reopened;
+    constexpr int kAddresses = 10;
+    ServeThroughAReopeningFlood([](int i) { return "127.0.0." + std::to_string(20 + i % kAddresses); }, 500);
+}
 
-    struct Round {
-        std::chrono::milliseconds wait;  // between connecting and sending the request
-        int times;
-    } rounds[] = {{200ms, 20}, {1000ms, 5}};
-    for (const Round& r : rounds) {
-        int served = 0;
-        for (int i = 0; i < r.times; ++i) {
-            SocketFd s = ConnectFrom(m.Port(), "127.0.0.1");
-            std::this_thread::sleep_for(r.wait);  // the client's own pace: what is tested
-            SendAll(s.Get(), std::string("GET /clientlist?camera HTTP/1.0\r\n\r\n"), 5000);
-            std::string reply;
-            char buf[4096];
-            for (ssize_t n; (n = ReceiveSome(s.Get(), buf, sizeof buf, 10000)) > 0;) reply.append(buf, size_t(n));
-            served += reply == kList;
-        }
-        EXPECT_EQ(served, r.times) << "after " << r.wait.count() << " ms; the flood reopened " << reopened;
-    }
-    done = true;
-    attacker.join();
+// The same flood from 120 addresses, a connection each: none pays for itself, so the connections
+// closed to make room are the oldest, and only once they had time to send their request.
+TEST_F(HttpFlood, AReopeningFloodFromManyAddressesLetsAnHonestClientSendItsRequest) {
+    ServeThroughAReopeningFlood([](int i) { return "127.0.1." + std::to_string(1 + i); }, 150);
 }
 
 // Clients that never wait for their refusals are judged no faster than those that do, and the

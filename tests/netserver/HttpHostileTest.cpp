@@ -90,7 +90,7 @@ TEST_F(HttpHostile, MalformedRequestsAreDroppedWithoutAnAnswer) {
         std::string request;
     } cases[] = {
         {"overlong request line", "GET /" + std::string(2000, 'a') + " HTTP/1.0\r\n\r\n"},
-        {"overlong header line", "GET / HTTP/1.0\r\nX-Long: " + std::string(5000, 'h') + "\r\n\r\n"},
+        {"overlong header line", "GET / HTTP/1.0\r\nX-Long: " + std::string(9000, 'h') + "\r\n\r\n"},
         {"too many header lines", "GET / HTTP/1.0\r\n" +
                                       [] {
                                           std::string h;

@@ -20,7 +20,13 @@ std::string Headers(int n) {
     return h;
 }
 
-// The blocking reader's limits, whatever pieces the bytes come in.
+// A Cookie line of `size` bytes, line ending included, carrying the session at its end.
+std::string HeaderLineOf(size_t size) {
+    const std::string head = "Cookie: a=", tail = "; kvsession=ab\r\n";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+}
+
+// The reader's limits, whatever pieces the bytes come in.
 TEST(HttpRequestReader, SameRequestHoweverTheBytesAreSplit) {
     struct Case {
         std::string name, bytes;
@@ -41,6 +47,9 @@ TEST(HttpRequestReader, SameRequestHoweverTheBytesAreSplit) {
          Progress::Complete, "/" + std::string(1008, 'a'), ""},
         {"a request line of 1025 bytes", "GET /" + std::string(1009, 'a') + " HTTP/1.0\r\n\r\n",
          Progress::Refused, "", ""},
+        {"a header line of 8 KiB", "GET / HTTP/1.0\r\n" + HeaderLineOf(8192) + "\r\n", Progress::Complete, "/", ""},
+        {"a header line of 8 KiB and a byte", "GET / HTTP/1.0\r\n" + HeaderLineOf(8193) + "\r\n", Progress::Refused,
+         "", ""},
         {"no protocol version", "GET /\r\n\r\n", Progress::Refused, "", ""},
         {"a bad length", "POST / HTTP/1.0\r\nContent-Length: 1001\r\n\r\n", Progress::Refused, "", ""},
         {"cut short", "GET / HTTP/1.0\r\nHost: x\r\n", Progress::Refused, "", ""},
@@ -56,6 +65,8 @@ TEST(HttpRequestReader, SameRequestHoweverTheBytesAreSplit) {
         }
     }
     EXPECT_EQ(Read("GET /a HTTP/1.0\r\nCookie: x=1; kvsession=ab\r\n\r\n", 3).Request().session, "ab");
+    // A browser's cookies fill the line before the session's.
+    EXPECT_EQ(Read("GET / HTTP/1.0\r\n" + HeaderLineOf(8192) + "\r\n", 100).Request().session, "ab");
 }
 
 // Each completed line starts a new line deadline in the server.

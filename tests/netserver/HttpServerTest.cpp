@@ -184,6 +184,31 @@ TEST_F(HttpServer, ALoginOpensTheCamerasPageAndItsPictures) {
               "404");
 }
 
+// A browser sends every cookie of the site on one line: a few kilobytes of them still reach the
+// session, a line past 8 KiB is refused by closing.
+TEST_F(HttpServer, ABrowsersLongCookieLineStillCarriesTheSession) {
+    ASSERT_TRUE(m.Start(Settings(true)));
+    const std::string login = Exchange(m.Port(), "POST / HTTP/1.0\r\n\r\ntype=auth&user=bob&pass=pw&\r\n");
+    const size_t at = login.find("kvsession=");
+    ASSERT_NE(at, std::string::npos) << login;
+    const std::string session = login.substr(at, login.find(';', at) - at);
+    struct Case {
+        size_t lineBytes;  // the Cookie line, line ending included
+        std::string answer;
+    } cases[] = {
+        {1200, Picture(1, 12000)},
+        {8192, Picture(1, 12000)},
+        {8193, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string head = "Cookie: theme=", tail = "; " + session + "\r\n";
+        const std::string line = head + std::string(c.lineBytes - head.size() - tail.size(), 'x') + tail;
+        const std::string got = Get(m.Port(), "/camera1.jpg", "Host: x\r\n" + line);
+        EXPECT_EQ(got.size(), c.answer.size()) << c.lineBytes << " bytes";
+        EXPECT_TRUE(got == c.answer) << c.lineBytes << " bytes";
+    }
+}
+
 TEST_F(HttpServer, AFormBodyIsReadByItsLengthOrAsOneLine) {
     ASSERT_TRUE(m.Start(Settings(true)));
     const std::string body = "type=auth&user=bob&pass=pw&";
@@ -243,6 +268,19 @@ TEST_F(HttpServer, EveryInterfaceIsServedAndANewClientAddressIsLoggedOnce) {
                                         "Accept the remote video monitoring requests from IP:127.0.0.2"}));
     // Stamped with the local date and time.
     EXPECT_EQ(m.Logs()[0].find('|'), std::string("YYYY-MM-DD HH:MM:SS").size());
+}
+
+// The connections left out of the log are told when the server stops, however soon.
+TEST_F(HttpServer, AStopWithinTheMinuteStillTellsTheConnectionsNotNamed) {
+    ASSERT_TRUE(m.Start(Settings(false), ""));
+    for (const char* from : {"127.0.0.1", "127.0.0.2", "127.0.0.1", "127.0.0.2", "127.0.0.3"})
+        EXPECT_EQ(Curl(std::string("--interface ") + from + " " + m.Url("/")), "<html>cameras</html>");
+    m.Server().Stop();
+    EXPECT_EQ(m.LogTexts(),
+              (std::vector<std::string>{"Accept the remote video monitoring requests from IP:127.0.0.1",
+                                        "Accept the remote video monitoring requests from IP:127.0.0.2",
+                                        "Accept the remote video monitoring requests from IP:127.0.0.3",
+                                        "and 2 more connections from 2 addresses"}));
 }
 
 TEST_F(HttpServer, StartsStopsAndStartsAgainOnTheSamePort) {

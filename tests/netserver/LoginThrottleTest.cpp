@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 namespace {
 using namespace std::chrono_literals;
 using Clock = CLoginThrottle::Clock;
+using J = CLoginThrottle::Judge;
 
 TEST(LoginThrottle, DelaysGrowPerAddressAndReportsComeOnceAMinute) {
     CLoginThrottle throttle;
@@ -13,7 +17,7 @@ TEST(LoginThrottle, DelaysGrowPerAddressAndReportsComeOnceAMinute) {
     std::vector<std::string> reports;
     for (int i = 0; i < 12; ++i) {
         std::string report;
-        delays.push_back(throttle.Failed("10.0.0.1", start + i * 1s, report));
+        delays.push_back(throttle.Failed("10.0.0.1", start + i * 1s, J::Now, report));
         if (!report.empty()) reports.push_back(report);
     }
     EXPECT_EQ(delays[0], 0ms);
@@ -24,64 +28,151 @@ TEST(LoginThrottle, DelaysGrowPerAddressAndReportsComeOnceAMinute) {
     EXPECT_EQ(reports, std::vector<std::string>{"Failed logins from IP:10.0.0.1: 1 failure since the last report."});
 
     std::string other;
-    EXPECT_EQ(throttle.Failed("10.0.0.2", start + 12s, other), 0ms);  // another address is not slowed
+    EXPECT_EQ(throttle.Failed("10.0.0.2", start + 12s, J::Now, other), 0ms);  // another address is not slowed
     EXPECT_FALSE(other.empty());
 
     std::string report;
-    throttle.Failed("10.0.0.1", start + 61s, report);  // a minute after the last report
+    throttle.Failed("10.0.0.1", start + 61s, J::Now, report);  // a minute after the last report
     EXPECT_EQ(report, "Failed logins from IP:10.0.0.1: 12 failures since the last report.");
 
-    throttle.Succeeded("10.0.0.1");
+    throttle.Succeeded("10.0.0.1", start + 61s, J::Now);
     report.clear();
-    EXPECT_EQ(throttle.Failed("10.0.0.1", start + 62s, report), 0ms);
+    EXPECT_EQ(throttle.Failed("10.0.0.1", start + 62s, J::Now, report), 0ms);
     // Quiet for long enough, an address starts over.
-    for (int i = 0; i < 6; ++i) throttle.Failed("10.0.0.3", start + 70s, report);
-    EXPECT_EQ(throttle.Failed("10.0.0.3", start + 70s + CLoginThrottle::kForgetAfter, report), 0ms);
+    for (int i = 0; i < 6; ++i) throttle.Failed("10.0.0.3", start + 70s, J::Now, report);
+    EXPECT_EQ(throttle.Failed("10.0.0.3", start + 70s + CLoginThrottle::kForgetAfter, J::Now, report), 0ms);
 }
 
-TEST(LoginThrottle, NoGuessIsJudgedWhileItsDelayRunsAndFailuresShareOneRate) {
-    using J = CLoginThrottle::Judge;
+TEST(LoginThrottle, NoGuessIsJudgedWhileItsDelayRunsAndAllGuessesShareOneRate) {
     CLoginThrottle throttle;
     const Clock::time_point t0{};
     std::string report;
     Clock::time_point at;
-    // No failures on record: judged at once, any number side by side (a viewer's pictures).
-    EXPECT_EQ(throttle.MayJudge("10.0.0.1", t0, at), J::Now);
-    EXPECT_EQ(throttle.MayJudge("10.0.0.1", t0, at), J::Now);
-    throttle.Failed("10.0.0.1", t0, report);
+    // No failures on record: several side by side (a viewer's pictures), each on its own turn.
+    EXPECT_EQ(throttle.MayJudge("10.0.0.1", t0, at), J::Reserved);
+    EXPECT_EQ(at, t0);
+    EXPECT_EQ(throttle.MayJudge("10.0.0.1", t0, at), J::Reserved);
+    EXPECT_EQ(at, t0 + CLoginThrottle::kJudgeEvery);
+    throttle.Failed("10.0.0.1", t0, J::Reserved, report);
+    throttle.Released("10.0.0.1");
     // A failure on record: one guess at a time, judged when the shared room comes.
     EXPECT_EQ(throttle.MayJudge("10.0.0.1", t0 + 10ms, at), J::Reserved);
-    EXPECT_EQ(at, t0 + CLoginThrottle::kJudgeEvery);
+    EXPECT_EQ(at, t0 + 2 * CLoginThrottle::kJudgeEvery);
     EXPECT_EQ(throttle.MayJudge("10.0.0.1", t0 + 20ms, at), J::Refuse) << "one at a time";
     throttle.Released("10.0.0.1");
     EXPECT_EQ(throttle.MayJudge("10.0.0.1", t0 + 1s, at), J::Reserved);
     EXPECT_EQ(at, t0 + 1s);
-    throttle.Failed("10.0.0.1", t0 + 1s, report);
+    throttle.Failed("10.0.0.1", t0 + 1s, J::Reserved, report);
     EXPECT_EQ(throttle.MayJudge("10.0.0.1", t0 + 2s, at), J::Reserved);
-    EXPECT_EQ(throttle.Failed("10.0.0.1", t0 + 2s, report), 0ms);
+    EXPECT_EQ(throttle.Failed("10.0.0.1", t0 + 2s, J::Reserved, report), 0ms);
     EXPECT_EQ(throttle.MayJudge("10.0.0.1", t0 + 3s, at), J::Reserved);
     // The fourth failure in a row has a delay: nothing from the address is judged before it ends.
-    const auto delay = throttle.Failed("10.0.0.1", t0 + 3s, report);
+    const auto delay = throttle.Failed("10.0.0.1", t0 + 3s, J::Reserved, report);
     ASSERT_EQ(delay, CLoginThrottle::kFirstDelay);
     EXPECT_EQ(throttle.MayJudge("10.0.0.1", t0 + 3s + delay - 1ms, at), J::Refuse);
     EXPECT_EQ(throttle.MayJudge("10.0.0.1", t0 + 3s + delay, at), J::Reserved);
+    throttle.Released("10.0.0.1");
 
-    // Guessers on eight addresses that never wait, a guess every millisecond: every judged
-    // failure takes its room, so at most one per kJudgeEvery is judged after the first of each.
-    CLoginThrottle shared;
-    int judged = 0;
-    for (int ms = 0; ms < 10000; ++ms) {
-        const std::string address = "10.0.1." + std::to_string(ms % 8);
-        const auto now = t0 + std::chrono::milliseconds(ms);
-        if (shared.MayJudge(address, now, at) == J::Refuse) continue;
-        if (at < t0 + 10s) ++judged;
-        shared.Failed(address, at, report);
+    // A right guess: the address's next guesses are judged at once, taking no turn.
+    EXPECT_EQ(throttle.MayJudge("10.0.0.2", t0 + 4s, at), J::Reserved);
+    throttle.Succeeded("10.0.0.2", at, J::Reserved);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(throttle.MayJudge("10.0.0.2", t0 + 5s, at), J::Now);
+    // A wrong one after it is judged as any other guess, and the next waits for its turn.
+    EXPECT_EQ(throttle.Failed("10.0.0.2", t0 + 5s, J::Now, report), 0ms);
+    EXPECT_EQ(throttle.MayJudge("10.0.0.2", t0 + 5s, at), J::Reserved);
+}
+
+// Guessers on many addresses that never wait for their answers: a guess every `every` from the
+// next address in turn, for `length`. Reserved guesses fail at their turn. An honest user tries
+// halfway through from an address with one failure on record (a typing error before the flood)
+// and from an address never seen, which only gets a turn where `freshServed`: among guessers on
+// fresh addresses sending faster than guesses are judged, nothing tells a new user apart. Once the turns booked
+// during the flood have run out, a new user is judged at once: no lockout outlasts the flood.
+struct Flood {
+    const char* name;
+    int addresses;
+    std::chrono::microseconds every;
+    std::chrono::milliseconds length;
+    bool freshServed;
+};
+
+TEST(LoginThrottle, TwentyGuessesASecondAreJudgedFromAnyNumberOfAddressesAndAHonestUserGetsATurn) {
+    const Flood floods[] = {
+        {"one address", 1, 1000us, 31s, true},
+        {"eight addresses", 8, 1000us, 31s, true},
+        {"2 000 addresses once each in half a second", 2000, 250us, 500ms, false},
+        {"8 000 addresses over a minute, again and again", 8000, 1000us, 62s, false},
+        {"20 000 addresses", 20000, 1500us, 31s, false},
+    };
+    for (const Flood& f : floods) {
+        CLoginThrottle throttle;
+        const Clock::time_point t0 = Clock::time_point{} + 1h;
+        std::multimap<Clock::time_point, std::string> turns;  // reserved guesses by their turn
+        std::map<std::string, Clock::time_point> reported;
+        int judged = 0, reportsTooSoon = 0;
+        Clock::time_point lastTurn = t0;
+        auto judgeUntil = [&](Clock::time_point now) {
+            for (auto it = turns.begin(); it != turns.end() && it->first <= now; it = turns.erase(it)) {
+                std::string report;
+                throttle.Failed(it->second, it->first, J::Reserved, report);
+                ++judged;
+                lastTurn = it->first;
+                if (report.empty()) continue;
+                auto last = reported.find(it->second);
+                if (last != reported.end() && it->first - last->second < 60s) ++reportsTooSoon;
+                reported[it->second] = it->first;
+            }
+        };
+        Clock::time_point at;
+        const J typo = throttle.MayJudge("192.168.0.1", t0 - 10s, at);
+        ASSERT_NE(typo, J::Refuse);
+        std::string report;
+        throttle.Failed("192.168.0.1", at, typo, report);
+
+        // How long a right guess from `address` waits for its turn at `now`.
+        auto waitOf = [&](const std::string& address, Clock::time_point now) {
+            Clock::time_point turn;
+            const J judge = throttle.MayJudge(address, now, turn);
+            return judge == J::Refuse ? 24h : std::chrono::duration_cast<std::chrono::milliseconds>(turn - now);
+        };
+        std::optional<std::chrono::milliseconds> typoWait, freshWait;
+        const auto half = t0 + f.length / 2;
+        int guess = 0;
+        for (auto now = t0; now < t0 + f.length; now += f.every, ++guess) {
+            judgeUntil(now);
+            const std::string address =
+                "10." + std::to_string(guess % f.addresses / 65536) + "." +
+                std::to_string(guess % f.addresses / 256 % 256) + "." + std::to_string(guess % f.addresses % 256);
+            switch (throttle.MayJudge(address, now, at)) {
+                case J::Reserved:
+                    turns.emplace(at, address);
+                    break;
+                case J::Now:
+                    turns.emplace(now, address);
+                    break;
+                case J::Refuse:
+                    break;
+            }
+            if (!typoWait && now >= half) {
+                typoWait = waitOf("192.168.0.1", now);
+                freshWait = waitOf("192.168.0.2", now);
+            }
+        }
+        const auto end = t0 + f.length;
+        const auto freshWaitAfter = waitOf("192.168.0.3", end + CLoginThrottle::kWaitWithOneFailure);
+        judgeUntil(end + 1h);
+
+        const auto judgedFor = lastTurn - t0;
+        EXPECT_LE(judged, judgedFor / CLoginThrottle::kJudgeEvery + 1) << f.name;
+        EXPECT_GT(judged, 0) << f.name;
+        ASSERT_TRUE(typoWait && freshWait) << f.name;
+        EXPECT_LE(*typoWait, 5s) << f.name << ": the user who mistyped once";
+        if (f.freshServed) {
+            EXPECT_LE(*freshWait, 5s) << f.name << ": a new user";
+        }
+        EXPECT_LE(freshWaitAfter, CLoginThrottle::kJudgeEvery) << f.name << ": a new user after the flood";
+        EXPECT_EQ(reportsTooSoon, 0) << f.name;
+        EXPECT_LE(throttle.Remembered(), CLoginThrottle::kMaxAddresses) << f.name;
     }
-    EXPECT_GE(judged, 8);
-    EXPECT_LE(judged, 10000 / CLoginThrottle::kJudgeEvery.count() + 8);
-    // An address without failures is never held back by the others'.
-    EXPECT_EQ(shared.MayJudge("10.0.2.1", t0 + 10s, at), J::Now);
-    shared.Succeeded("10.0.1.3");
-    EXPECT_EQ(shared.MayJudge("10.0.1.3", t0 + 10s, at), J::Now);
 }
 }  // namespace
