@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 
-#include "appsettings/ShellOpen.h"
+#include "dialogkit/ShellOpen.h"
 #include "engine/capture/CaptureGraph.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
 #include "platform/app/MessageQueue.h"
