@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -19,6 +18,7 @@
 #include "netserver/http/HttpTime.h"
 #include "netserver/http/IpFilter.h"
 #include "platform/app/Clock.h"
+#include "platform/app/NamedThread.h"
 #include "platform/net/Socket.h"
 
 namespace {
@@ -136,7 +136,7 @@ void CWebServer::Watch(int fd, uint32_t events, bool add) {
 }
 
 void CWebServer::Loop(std::stop_token stop) {
-    ::pthread_setname_np(::pthread_self(), "http: loop");
+    NameThisThread("http: loop");
     epoll_event events[256];
     Clock::time_point lastCheck{};
     while (!stop.stop_requested()) {
@@ -321,7 +321,7 @@ void CWebServer::Dispatch(Connection& c, bool offersCredentials, CLoginThrottle:
 }
 
 void CWebServer::Work(std::stop_token stop) {
-    ::pthread_setname_np(::pthread_self(), "http: worker");
+    NameThisThread("http: worker");
     for (;;) {
         Job job;
         {
