@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "appsettings/AppSettingsText.h"
+#include "dialogkit/AppSettingsText.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ControlId.h"
 

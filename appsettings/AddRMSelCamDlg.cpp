@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "appsettings/AppSettingsText.h"
+#include "dialogkit/AppSettingsText.h"
 #include "core/SysDataStore.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ControlId.h"

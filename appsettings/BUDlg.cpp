@@ -10,10 +10,10 @@
 #include <QRadioButton>
 #include <QScreen>
 
-#include "appsettings/AppSettingsText.h"
-#include "appsettings/ControlPlates.h"
-#include "appsettings/PickFolder.h"
-#include "appsettings/SettingsFile.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/ControlPlates.h"
+#include "dialogkit/PickFolder.h"
+#include "dialogkit/SettingsFile.h"
 #include "core/SysDataStore.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/DialogButton.h"

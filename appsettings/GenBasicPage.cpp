@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/ControlPlates.h"
 #include "core/GeneralData.h"
 #include "ui/toolkit/ControlId.h"
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "appsettings/SwitchBoxes.h"
+#include "dialogkit/SwitchBoxes.h"
 #include "core/GeneralData.h"
 #include "ui/toolkit/AnchorDialog.h"
 #include "ui/toolkit/JpegPicture.h"

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QTreeWidget>
 
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/ControlPlates.h"
 #include "core/SysDataStore.h"
 #include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ControlId.h"

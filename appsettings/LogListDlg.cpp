@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <regex>
 
-#include "appsettings/ShellOpen.h"
+#include "dialogkit/ShellOpen.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"

@@ -6,7 +6,7 @@
 #include <QTimeEdit>
 #include <cstdio>
 
-#include "appsettings/AppSettingsText.h"
+#include "dialogkit/AppSettingsText.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ControlId.h"
 

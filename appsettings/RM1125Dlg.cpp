@@ -10,11 +10,11 @@
 #include <QRadioButton>
 #include <QScreen>
 
-#include "appsettings/AppSettingsText.h"
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/ControlPlates.h"
 #include "appsettings/IPFilterDlg.h"
-#include "appsettings/PickFolder.h"
-#include "appsettings/SettingsFile.h"
+#include "dialogkit/PickFolder.h"
+#include "dialogkit/SettingsFile.h"
 #include "core/SysDataStore.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/DialogButton.h"

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <tuple>
 
-#include "appsettings/AppSettingsText.h"
-#include "appsettings/ControlPlates.h"
-#include "appsettings/SettingsFile.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/ControlPlates.h"
+#include "dialogkit/SettingsFile.h"
 #include "core/AppPath.h"
 #include "core/SysDataStore.h"
 #include "platform/app/MessageBox.h"

@@ -11,8 +11,8 @@
 #include <tuple>
 
 #include "appsettings/AddPeriodDlg.h"
-#include "appsettings/AppSettingsText.h"
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/ControlPlates.h"
 #include "appsettings/EditPeriodDlg.h"
 #include "core/SysDataStore.h"
 #include "platform/app/MessageBox.h"

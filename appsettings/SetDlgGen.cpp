@@ -1,9 +1,9 @@
 #include "appsettings/SetDlgGen.h"
 
 #include "appsettings/GenBasicPage.h"
-#include "appsettings/GenCyclePage.h"
-#include "appsettings/GenFilePage.h"
-#include "appsettings/SettingsFile.h"
+#include "dialogkit/GenCyclePage.h"
+#include "dialogkit/GenFilePage.h"
+#include "dialogkit/SettingsFile.h"
 #include "core/SysDataStore.h"
 #include "platform/app/StringTable.h"
 

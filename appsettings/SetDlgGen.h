@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "appsettings/SetDlgGenBase.h"
+#include "dialogkit/SetDlgGenBase.h"
 #include "core/GeneralData.h"
 
 class CGenBasicPage;

@@ -44,6 +44,7 @@
 #include "netserver/web/WebPictures.h"
 #include "netserver/web/WebServerSnapshot.h"
 #include "platform/app/Clock.h"
+#include "platform/app/NamedThread.h"
 #include "platform/app/PeriodicThread.h"
 #include "platform/net/Socket.h"
 
@@ -143,7 +144,7 @@ public:
 
 private:
     void Run(std::stop_token stop) {
-        SetCurrentThreadName("capture watch");
+        NameThisThread("capture watch");
         const size_t n = m_cams.graphs.size();
         std::vector<Frame> last(n), probe(n);
         std::vector<Clock::time_point> nextLook(n, Clock::now()), lastLook(n, Clock::now());
@@ -302,7 +303,7 @@ struct Sample {
 // answer to the last one and starts `periodMs` after it.
 void Browse(std::stop_token stop, int port, int camera, int periodMs, unsigned seed,
             std::vector<Sample>& out) {
-    SetCurrentThreadName("browser");
+    NameThisThread("browser");
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> phase(0, periodMs - 1);
     uint64_t counter = seed;

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/ControlPlates.h"
 #include "ui/toolkit/ControlId.h"
 
 CAddCamPage::CAddCamPage(int templateId, QWidget* parent) : CAnchorDialog(templateId, parent) {

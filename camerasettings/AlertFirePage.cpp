@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/ControlPlates.h"
 #include "core/CameraData.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinToggleButton.h"

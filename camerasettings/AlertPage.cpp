@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "appsettings/AppSettingsText.h"
+#include "dialogkit/AppSettingsText.h"
 #include "core/SysDataStore.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ControlId.h"

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/ControlPlates.h"
 #include "camerasettings/ClientAlertPage.h"
 #include "camerasettings/EmailAlertPage.h"
 #include "camerasettings/FtpAlertPage.h"

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <set>
 
-#include "appsettings/AppSettingsText.h"
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/ControlPlates.h"
 #include "core/HelperFunc.h"
 #include "core/SysDataStore.h"
 #include "engine/ipcamera/IpCameraFetcher.h"

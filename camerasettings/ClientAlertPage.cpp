@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/ControlPlates.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
 CClientAlertPage::CClientAlertPage(const CamPageContext& context, QWidget* parent)

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "camerasettings/CodecChooserBase.h"
+#include "dialogkit/CodecChooserBase.h"
 
 class CCameraData;
 

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "appsettings/AppSettingsText.h"
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/ControlPlates.h"
 #include "core/CameraData.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QTimeEdit>
 
-#include "appsettings/AppSettingsText.h"
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/ControlPlates.h"
 #include "camerasettings/CamPage.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"

@@ -8,8 +8,8 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "appsettings/AppSettingsText.h"
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/ControlPlates.h"
 #include "camerasettings/AddEventSchDlg.h"
 #include "camerasettings/EditEventSchDlg.h"
 #include "core/CameraData.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "appsettings/AppSettingsText.h"
+#include "dialogkit/AppSettingsText.h"
 #include "core/CameraData.h"
 #include "engine/ipcamera/IpCameraPreviewThread.h"
 #include "engine/motion/ImageOps.h"

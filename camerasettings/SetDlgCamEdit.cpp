@@ -7,8 +7,8 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "appsettings/AppSettingsText.h"
-#include "appsettings/SettingsFile.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/SettingsFile.h"
 #include "camerasettings/AlertFirePage.h"
 #include "camerasettings/AlertTypePage.h"
 #include "camerasettings/CamBasicPage.h"

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/ControlPlates.h"
 #include "core/CameraData.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/ControlPlates.h"
 #include "core/CameraData.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/ControlPlates.h"
 #include "core/SysDataStore.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/ControlPlates.h"
 #include "camerasettings/CodecDlg.h"
 #include "core/CameraData.h"
 #include "platform/app/StringTable.h"

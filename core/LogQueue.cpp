@@ -1,11 +1,10 @@
 #include "core/LogQueue.h"
 
-#include <pthread.h>
-
 #include <ctime>
 
 #include "core/HelperFunc.h"
 #include "platform/app/Clock.h"
+#include "platform/app/NamedThread.h"
 
 CLogQueue::~CLogQueue() {
     StopWriter();
@@ -19,7 +18,7 @@ CLogQueue::~CLogQueue() {
 
 void CLogQueue::StartWriter() {
     if (m_writer.joinable()) return;
-    m_writer = std::jthread([this](std::stop_token stop) { WriterLoop(stop); });
+    m_writer = StartNamedThread("log: writer", [this](std::stop_token stop) { WriterLoop(stop); });
 }
 
 void CLogQueue::StopWriter() {
@@ -31,7 +30,6 @@ void CLogQueue::StopWriter() {
 }
 
 void CLogQueue::WriterLoop(std::stop_token stop) {
-    ::pthread_setname_np(::pthread_self(), "log: writer");
     std::unique_lock lock(m_writerMutex);
     while (!stop.stop_requested()) {
         m_writerWake.wait_for(lock, stop, kWriteEvery, [] { return false; });

@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 
-#include "appsettings/ShellOpen.h"
+#include "dialogkit/ShellOpen.h"
 #include "engine/capture/CaptureGraph.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
 #include "platform/app/MessageQueue.h"
@@ -192,19 +192,6 @@ int CMainDlg::CountMonitoredCameras() const {
     for (int s = 0; s < kSlotCount; ++s)
         if (m_state.slotMonitoring[s] == 1) ++n;
     return n;
-}
-
-int CMainDlg::FindCamera(const std::string& name, const std::string& kind,
-                         const std::string& deviceName) const {
-    const auto& cams = m_store.m_sysData.m_cameras;
-    for (size_t i = 0; i < cams.size(); ++i) {
-        const auto& c = cams[i];
-        if (c.m_strType != kind) continue;
-        if (kind == "webcam" && c.m_strName == name && c.m_strDeviceName == deviceName)
-            return static_cast<int>(i);
-        if (kind == "ipcamera" && c.m_strName == name) return static_cast<int>(i);
-    }
-    return -1;
 }
 
 int CMainDlg::DeviceIndexOfSlot(int slot) const {

@@ -84,7 +84,6 @@ public:
     static std::array<int, kSlotCount> SlotMapOf(const std::vector<CCameraData>& cams);
     int CountAvailableCameras() const;
     int CountMonitoredCameras() const;
-    int FindCamera(const std::string& name, const std::string& kind, const std::string& deviceName) const;
     int DeviceIndexOfSlot(int slot) const;
     void AssignViewCameras();
     void RefreshCurrentView();
@@ -140,7 +139,6 @@ public:
     void DeliverMergedClip(int slot, RecordPurpose purpose);
 
     CSysDataStore m_store;
-    CHelperFunc m_helper;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -155,7 +153,6 @@ private:
     int64_t Dispatch(uint32_t message, uint64_t wParam, int64_t lParam);
     static const std::map<uint32_t, Handler>& HandlerTable();
     int64_t Refuse(const char* what, int64_t value);
-    int64_t LogCommand(const char* what, int64_t slot);
 
     // Start-up and exit (MainDlgLifecycle.cpp).
     void CreateFolders();
@@ -383,8 +380,7 @@ private:
     // Publishing (MainDlgWeb.cpp) and commands whose dialogs live elsewhere (MainDlgServices.cpp).
     int64_t OnStartMonitor(uint64_t, int64_t lParam);
     int64_t OnStopMonitor(uint64_t, int64_t lParam);
-    int64_t OnSlotCommand(uint64_t, int64_t lParam);  // commands that only name a slot
-    int64_t OnPlainCommand(uint64_t, int64_t);        // commands without parameters
+    int64_t OnPlainCommand(uint64_t, int64_t);  // commands without parameters
     void KillAllTimers();
 
     // Snapshots (MainDlgSnapshot.cpp).

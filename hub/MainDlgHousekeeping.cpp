@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "appsettings/ShellOpen.h"
+#include "dialogkit/ShellOpen.h"
 #include "core/AppPath.h"
 #include "engine/housekeeping/BackupJob.h"
 #include "engine/housekeeping/FileRetention.h"

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "appsettings/BUDlg.h"
-#include "appsettings/FileManDlg.h"
+#include "dialogkit/FileManDlg.h"
 #include "appsettings/LogManDlg.h"
 #include "appsettings/RM1125Dlg.h"
 #include "appsettings/SetDlgGen.h"

@@ -1,9 +1,8 @@
 #include "viewer/CameraFetcher.h"
 
-#include <pthread.h>
-
 #include <system_error>
 
+#include "platform/app/NamedThread.h"
 #include "platform/media/Jpeg.h"
 
 namespace kelview {
@@ -25,7 +24,10 @@ CameraFetcher::StartResult CameraFetcher::Start(const std::string& entry, FetchR
     if (slot.thread.joinable()) slot.thread.join();  // finished: only its end remains
     slot.running.store(true);
     try {
-        slot.thread = std::thread(&CameraFetcher::Run, this, camera, entry, std::move(job));
+        slot.thread = StartNamedThread("fetch: cam " + std::to_string(camera + 1),
+                                       [this, camera, entry, job = std::move(job)]() mutable {
+                                           Run(camera, std::move(entry), std::move(job));
+                                       });
     } catch (const std::system_error&) {
         slot.running.store(false);  // no thread will clear it
         return {Started::Failed};
@@ -44,8 +46,6 @@ void CameraFetcher::Stop() {
 }
 
 void CameraFetcher::Run(int camera, std::string entry, FetchResult job) {
-    const std::string name = "fetch: cam " + std::to_string(camera + 1);
-    pthread_setname_np(pthread_self(), name.c_str());
     std::optional<std::string> body = FetchPicture(entry, m_options);
     if (body && !body->empty()) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(body->data());

@@ -55,7 +55,7 @@ public:
 
 private:
     struct Slot {
-        std::thread thread;
+        std::jthread thread;
         std::atomic<bool> running{false};
     };
     void Run(int camera, std::string entry, FetchResult job);

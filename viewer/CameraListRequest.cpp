@@ -1,8 +1,8 @@
 #include "viewer/CameraListRequest.h"
 
-#include <pthread.h>
-
 #include <system_error>
+
+#include "platform/app/NamedThread.h"
 
 namespace kelview {
 
@@ -12,8 +12,7 @@ bool CameraListRequest::Start(const ServerLogin& server, int timeoutMs, Deliver 
     m_stop.store(false);
     m_running.store(true);
     try {
-        m_thread = std::thread([this, server, timeoutMs, deliver = std::move(deliver)] {
-            pthread_setname_np(pthread_self(), "camera list");
+        m_thread = StartNamedThread("camera list", [this, server, timeoutMs, deliver = std::move(deliver)] {
             CameraListReply reply = FetchCameraList(server, timeoutMs, &m_stop);
             m_running.store(false);  // a new request may start (and join this thread) from here on
             if (!m_stop.load()) deliver(std::move(reply));

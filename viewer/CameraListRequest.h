@@ -26,7 +26,7 @@ public:
     void Stop();
 
 private:
-    std::thread m_thread;
+    std::jthread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_running{false};
 };

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "camerasettings/CodecChooserBase.h"
+#include "dialogkit/CodecChooserBase.h"
 
 class QLineEdit;
 

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/ControlPlates.h"
 #include "platform/media/CompressorTable.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/DialogButton.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "appsettings/SwitchBoxes.h"
+#include "dialogkit/SwitchBoxes.h"
 #include "ui/toolkit/AnchorDialog.h"
 #include "ui/toolkit/JpegPicture.h"
 #include "viewer/GeneralData.h"

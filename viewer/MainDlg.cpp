@@ -11,8 +11,8 @@
 #include <QSystemTrayIcon>
 #include <filesystem>
 
-#include "appsettings/FileManDlg.h"
-#include "appsettings/ShellOpen.h"
+#include "dialogkit/FileManDlg.h"
+#include "dialogkit/ShellOpen.h"
 #include "core/AppPath.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"

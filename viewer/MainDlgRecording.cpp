@@ -1,11 +1,10 @@
 // Recording and snapshots of a slot's camera.
-#include <pthread.h>
-
 #include <QEventLoop>
 #include <cstdio>
 #include <thread>
 
 #include "platform/app/DiskSpace.h"
+#include "platform/app/NamedThread.h"
 #include "viewer/FileNames.h"
 #include "viewer/MainDlg.h"
 
@@ -101,8 +100,7 @@ int CMainDlg::FetchImageOverSocket(int camera, std::string& body) {
     // clicks wait, so nothing re-enters the hub meanwhile.
     std::optional<std::string> got;
     QEventLoop wait;
-    std::thread request([&, entry = entries[camera]] {
-        pthread_setname_np(pthread_self(), "http: snapshot");
+    std::jthread request = StartNamedThread("http: snapshot", [&, entry = entries[camera]] {
         got = FetchPicture(entry, options);
         QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
     });

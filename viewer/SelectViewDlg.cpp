@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/ControlPlates.h"
 #include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "viewer/ViewerMessages.h"

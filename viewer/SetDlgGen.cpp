@@ -1,8 +1,8 @@
 #include "viewer/SetDlgGen.h"
 
-#include "appsettings/AppSettingsText.h"
-#include "appsettings/GenCyclePage.h"
-#include "appsettings/GenFilePage.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/GenCyclePage.h"
+#include "dialogkit/GenFilePage.h"
 #include "core/GeneralData.h"
 #include "platform/app/MessageBox.h"
 #include "viewer/GenBasicPage.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "appsettings/SetDlgGenBase.h"
+#include "dialogkit/SetDlgGenBase.h"
 #include "viewer/GeneralData.h"
 
 class CGenCyclePage;

@@ -1,6 +1,6 @@
 #include "engine/alerts/DeliveryWorker.h"
 
-#include <pthread.h>
+#include "platform/app/NamedThread.h"
 
 DeliveryWorker::DeliveryWorker(Sink sink) : m_sink(std::move(sink)), m_thread([this] { Run(); }) {}
 
@@ -55,7 +55,7 @@ std::vector<DeliveryWorker::Undelivered> DeliveryWorker::Drain(std::chrono::mill
 }
 
 void DeliveryWorker::Run() {
-    ::pthread_setname_np(::pthread_self(), "alerts: delivery");
+    NameThisThread("alerts: deliver");
     for (;;) {
         DeliveryJob job;
         {

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "platform/app/PeriodicThread.h"
+#include "platform/app/NamedThread.h"
 
 CAviMergeThread::CAviMergeThread(Params params, MergeLog log, Report report)
     : m_params(std::move(params)), m_log(std::move(log)), m_report(std::move(report)) {}
@@ -23,7 +23,7 @@ int CAviMergeThread::KindOfPurpose(const std::string& purpose) {
 bool CAviMergeThread::Start() {
     if (m_thread.joinable() || m_finished) return false;
     try {
-        m_thread = std::thread([this] { Run(); });
+        m_thread = StartNamedThread("merge: slot " + std::to_string(m_params.slot + 1), [this] { Run(); });
     } catch (const std::system_error&) {
         return false;
     }
@@ -31,7 +31,6 @@ bool CAviMergeThread::Start() {
 }
 
 void CAviMergeThread::Run() {
-    SetCurrentThreadName("merge: slot " + std::to_string(m_params.slot + 1));
     const MergeOutcome outcome = MergeCachedClip(m_params.job, m_stop, m_log);
     const bool good = outcome == MergeOutcome::Merged || outcome == MergeOutcome::NothingCached;
     {

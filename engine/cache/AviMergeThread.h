@@ -66,5 +66,5 @@ private:
     MergeOutcome m_outcome = MergeOutcome::Failed;
     std::mutex m_mutex;
     std::condition_variable m_done;
-    std::thread m_thread;
+    std::jthread m_thread;
 };

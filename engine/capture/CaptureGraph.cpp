@@ -57,7 +57,7 @@ int CCaptureGraph::BuildGraph(const std::string& devicePath) {
     CaptureOpenError error;
     // At the device's largest size, else the size it is set to.
     const bool opened = m_sourceOverride ? m_device.Open(name, *m_sourceOverride, &error)
-                                         : m_device.Open(name, devicePath, 0, 0, m_nCrossbarRoute, &error);
+                                         : m_device.Open(name, devicePath, 0, 0, -1, &error);
     if (!opened) throw CaptureGraphError{SetupErrorText(error.step)};
     return 1;
 }
@@ -130,10 +130,6 @@ int CCaptureGraph::LatestPicture(std::shared_ptr<const Frame>& dest, uint64_t* n
     if (n == 0) return 0;
     if (number) *number = n;
     return 1;
-}
-
-std::vector<std::string> CCaptureGraph::CrossbarInputs() const {
-    return ListVideoInputs(m_strDevicePath);
 }
 
 void CCaptureGraph::SetDeliveryCallback(std::function<void(bool delivering)> callback) {

@@ -63,12 +63,6 @@ public:
     void SetVideoOwner(int controlId) { m_nOwnerControlId = controlId; }
     int VideoOwner() const { return m_nOwnerControlId; }
 
-    // The device's video inputs (the crossbar's inputs of a capture card), and the one every
-    // Start selects (-1: leave it as the device has it).
-    std::vector<std::string> CrossbarInputs() const;
-    void SetCrossbarRoute(int input) { m_nCrossbarRoute = input; }
-    int CrossbarRoute() const { return m_nCrossbarRoute; }
-
     // Called on the capture thread when a started device stops delivering (false) and when it
     // delivers again after being reopened (true). Set before Start; post it to the UI thread.
     void SetDeliveryCallback(std::function<void(bool delivering)> callback);
@@ -92,7 +86,6 @@ public:
 private:
     CaptureDevice m_device;
     std::optional<CaptureSource> m_sourceOverride;
-    int m_nCrossbarRoute = -1;
     int m_nOwnerControlId = 0;
     std::atomic<bool> m_bRunning{false};
     std::string m_strDeviceName;

@@ -1,6 +1,6 @@
 #include "engine/ipcamera/IpCameraFetcher.h"
 
-#include <pthread.h>
+#include "platform/app/NamedThread.h"
 
 namespace {
 std::string KeyOf(const IpPictureRequest& r) {
@@ -21,8 +21,7 @@ bool IpCameraFetcher::Start(const IpPictureRequest& request, int width, int heig
     if (m_busy.load()) return false;
     Wait();  // the last fetch has ended
     m_busy.store(true);
-    m_thread = std::thread([this, request, width, height, done = std::move(done)] {
-        ::pthread_setname_np(::pthread_self(), m_name.substr(0, 15).c_str());
+    m_thread = StartNamedThread(m_name, [this, request, width, height, done = std::move(done)] {
         Frame frame(width, height);
         std::string error;
         const bool ok = FetchIpPicture(request, frame, &error, &m_stop);

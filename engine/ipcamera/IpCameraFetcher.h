@@ -36,7 +36,7 @@ public:
 
 private:
     std::string m_name;
-    std::thread m_thread;
+    std::jthread m_thread;
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_stop{false};
 

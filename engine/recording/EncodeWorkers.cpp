@@ -1,9 +1,9 @@
 #include "engine/recording/EncodeWorkers.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <string>
+
+#include "platform/app/NamedThread.h"
 
 EncodeWorkers::EncodeWorkers(int threads) {
     const int n = std::max(threads, 1);
@@ -50,7 +50,7 @@ void EncodeWorkers::DrainAll() {
 }
 
 void EncodeWorkers::Run(int number) {
-    ::pthread_setname_np(::pthread_self(), ("record: enc " + std::to_string(number)).substr(0, 15).c_str());
+    NameThisThread("record: enc " + std::to_string(number));
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [&] { return m_stop || !m_turns.Empty(); });

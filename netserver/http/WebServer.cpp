@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -19,6 +18,7 @@
 #include "netserver/http/HttpTime.h"
 #include "netserver/http/IpFilter.h"
 #include "platform/app/Clock.h"
+#include "platform/app/NamedThread.h"
 #include "platform/net/Socket.h"
 
 namespace {
@@ -56,35 +56,25 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
                        const std::string& bindAddress, std::string* error) {
     if (m_running) return true;
     UpdateSettings(std::move(settings));
-    try {
-        CSimpleSockAddr address = bindAddress.empty()
-                                      ? CSimpleSockAddr(static_cast<uint16_t>(port))
-                                      : CSimpleSockAddr(bindAddress, static_cast<uint16_t>(port));
-        m_listener.Create(SOCK_STREAM);
-        m_listener.Bind(address);
-        m_listener.Listen(kListenBacklog);
-    } catch (const CSimpleBlockSocketException& e) {
-        m_listener.Cleanup();
-        if (error) *error = e.GetErrorMessage();
-        return false;
-    }
+    m_listener = ListenTcp(bindAddress, port, kListenBacklog, error);
+    if (!m_listener.IsOpen()) return false;
     m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_epoll < 0 || m_wake < 0) {
-        if (error) *error = CSimpleBlockSocketException("Listen Socket", errno).GetErrorMessage();
+        if (error) *error = SocketErrorText("Listen Socket", errno);
         if (m_epoll >= 0) ::close(m_epoll);
         if (m_wake >= 0) ::close(m_wake);
         m_epoll = m_wake = -1;
-        m_listener.Cleanup();
+        m_listener.Close();
         return false;
     }
-    ::fcntl(m_listener.Handle(), F_SETFL, ::fcntl(m_listener.Handle(), F_GETFL) | O_NONBLOCK);
-    Watch(m_listener.Handle(), EPOLLIN, true);
+    ::fcntl(m_listener.Get(), F_SETFL, ::fcntl(m_listener.Get(), F_GETFL) | O_NONBLOCK);
+    Watch(m_listener.Get(), EPOLLIN, true);
     Watch(m_wake, EPOLLIN, true);
 
     sockaddr_in local{};
     socklen_t len = sizeof local;
-    ::getsockname(m_listener.Handle(), reinterpret_cast<sockaddr*>(&local), &len);
+    ::getsockname(m_listener.Get(), reinterpret_cast<sockaddr*>(&local), &len);
     m_port = ntohs(local.sin_port);
     m_connections = 0;
     {
@@ -148,7 +138,7 @@ void CWebServer::Watch(int fd, uint32_t events, bool add) {
 }
 
 void CWebServer::Loop(std::stop_token stop) {
-    ::pthread_setname_np(::pthread_self(), "http: loop");
+    NameThisThread("http: loop");
     epoll_event events[256];
     Clock::time_point lastCheck{};
     while (!stop.stop_requested()) {
@@ -164,7 +154,7 @@ void CWebServer::Loop(std::stop_token stop) {
                 TakeAnswers(now, false);
                 continue;
             }
-            if (fd == m_listener.Handle()) {
+            if (fd == m_listener.Get()) {
                 AcceptConnections(now);
                 continue;
             }
@@ -192,7 +182,7 @@ void CWebServer::AcceptConnections(Clock::time_point now) {
     for (int i = 0; i < 64; ++i) {
         sockaddr_in peer{};
         socklen_t len = sizeof peer;
-        int fd = ::accept4(m_listener.Handle(), reinterpret_cast<sockaddr*>(&peer), &len,
+        int fd = ::accept4(m_listener.Get(), reinterpret_cast<sockaddr*>(&peer), &len,
                            SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
@@ -202,7 +192,7 @@ void CWebServer::AcceptConnections(Clock::time_point now) {
             if (!m_acceptFailing) {
                 m_acceptFailing = true;
                 Log("The web server failed to accept a connection: " +
-                    CSimpleBlockSocketException("Accept Socket", errno).GetErrorMessage());
+                    SocketErrorText("Accept Socket", errno));
             }
             if (errno == EMFILE || errno == ENFILE)
                 m_capacity = std::max(kMinConnections, static_cast<int>(m_open.size()));
@@ -232,7 +222,7 @@ void CWebServer::AcceptConnections(Clock::time_point now) {
 }
 
 void CWebServer::PauseAccepting(Clock::time_point until) {
-    Watch(m_listener.Handle(), 0, false);
+    Watch(m_listener.Get(), 0, false);
     m_acceptPausedUntil = until;
 }
 
@@ -366,7 +356,7 @@ void CWebServer::Dispatch(Connection& c, bool offersCredentials, CLoginThrottle:
 }
 
 void CWebServer::Work(std::stop_token stop) {
-    ::pthread_setname_np(::pthread_self(), "http: worker");
+    NameThisThread("http: worker");
     for (;;) {
         Job job;
         {
@@ -477,7 +467,7 @@ void CWebServer::OnWritable(Connection& c, Clock::time_point now) {
 void CWebServer::CheckDeadlines(Clock::time_point now) {
     if (m_acceptPausedUntil != Clock::time_point{} && now >= m_acceptPausedUntil) {
         m_acceptPausedUntil = {};
-        Watch(m_listener.Handle(), EPOLLIN, false);
+        Watch(m_listener.Get(), EPOLLIN, false);
     }
     std::vector<int> expired;
     std::vector<Connection*> due;
@@ -554,10 +544,10 @@ void CWebServer::Close(int fd) {
     ::close(fd);
     EndConnection();
     // Room again: newcomers waiting in the listen queue need not wait for the pause to end.
-    if (m_acceptPausedUntil != Clock::time_point{} && m_listener.Handle() >= 0 &&
+    if (m_acceptPausedUntil != Clock::time_point{} && m_listener.Get() >= 0 &&
         static_cast<int>(m_open.size()) < m_capacity) {
         m_acceptPausedUntil = {};
-        Watch(m_listener.Handle(), EPOLLIN, false);
+        Watch(m_listener.Get(), EPOLLIN, false);
     }
 }
 

@@ -13,13 +13,13 @@
 #include <thread>
 #include <unordered_map>
 
-#include "netserver/SimpleBlockSocket.h"
 #include "netserver/http/ClientLog.h"
 #include "netserver/http/HttpAnswer.h"
 #include "netserver/http/HttpRequestReader.h"
 #include "netserver/http/LoginThrottle.h"
 #include "netserver/http/SessionTokens.h"
 #include "netserver/http/WebServerSettings.h"
+#include "platform/net/Socket.h"
 
 // The built-in HTTP/1.0 server: one request and one answer per connection. One event loop thread
 // ("http: loop") accepts every connection, puts it through the IP filter and reads its request with
@@ -153,7 +153,7 @@ private:
     std::shared_ptr<const WebServerSettings> Settings() const;
 
     LogSink m_log;
-    CSimpleBlockSocket m_listener;
+    SocketFd m_listener;
     std::atomic<bool> m_running{false};
     std::atomic<int> m_port{0};
     std::atomic<int> m_connections{0};

@@ -1,16 +1,11 @@
 #include "platform/app/PeriodicThread.h"
 
-#include <pthread.h>
-
-void SetCurrentThreadName(const std::string& name) {
-    ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
-}
+#include "platform/app/NamedThread.h"
 
 bool PeriodicThread::Start(const std::string& name, std::chrono::milliseconds period,
                            std::function<void()> tick) {
     if (m_thread.joinable()) return false;
-    m_thread = std::jthread([this, name, period, tick = std::move(tick)](std::stop_token stop) {
-        SetCurrentThreadName(name);
+    m_thread = StartNamedThread(name, [this, period, tick = std::move(tick)](std::stop_token stop) {
         auto next = std::chrono::steady_clock::now() + period;
         while (!stop.stop_requested()) {
             {

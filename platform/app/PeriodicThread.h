@@ -15,7 +15,7 @@ public:
     PeriodicThread(const PeriodicThread&) = delete;
     PeriodicThread& operator=(const PeriodicThread&) = delete;
 
-    // Starts ticking; false when already running. `name` is the thread's name (15 chars shown).
+    // Starts ticking; false when already running. `name` is the thread's name (see NamedThread.h).
     bool Start(const std::string& name, std::chrono::milliseconds period, std::function<void()> tick);
     // Stops and joins; returns after the tick in progress, if any, has finished. Not from `tick`.
     void Stop();
@@ -26,6 +26,3 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_wake;
 };
-
-// Names the calling thread (Linux shows the first 15 characters).
-void SetCurrentThreadName(const std::string& name);

@@ -1,11 +1,12 @@
 #include "platform/app/Sound.h"
 
 #include <alsa/asoundlib.h>
-#include <pthread.h>
 
 #include <cmath>
 #include <cstring>
 #include <fstream>
+
+#include "platform/app/NamedThread.h"
 
 namespace {
 uint32_t Le32(const uint8_t* p) {
@@ -141,8 +142,7 @@ bool SoundPlayer::PlaySound(const PcmSound& sound) {
         snd_pcm_close(pcm);
         return false;
     }
-    m_thread = std::thread([this, pcm, sound] {
-        ::pthread_setname_np(::pthread_self(), "sound: play");
+    m_thread = StartNamedThread("sound: play", [this, pcm, sound] {
         const size_t frameBytes =
             static_cast<size_t>(sound.channels) * static_cast<size_t>(sound.bitsPerSample / 8);
         const size_t total = sound.data.size() / frameBytes;

@@ -38,6 +38,6 @@ public:
     void Stop();
 
 private:
-    std::thread m_thread;
+    std::jthread m_thread;
     std::atomic<bool> m_stop{false};
 };

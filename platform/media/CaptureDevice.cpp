@@ -1,10 +1,10 @@
 #include "platform/media/CaptureDevice.h"
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "platform/app/NamedThread.h"
 #include "platform/media/CaptureStream.h"
 #include "platform/media/VideoDeviceList.h"
 
@@ -27,11 +27,6 @@ constexpr size_t kPoolSize = 8;
 // A source a test has paused delivers nothing, as a camera that stopped sending.
 bool Paused(const CaptureSource& source) {
     return !source.pauseFile.empty() && ::access(source.pauseFile.c_str(), F_OK) == 0;
-}
-
-void NameThisThread(const std::string& name) {
-    // The kernel keeps 15 bytes of a thread's name.
-    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
 }
 
 // Delivers the pictures of a source that runs ahead at their stream times.
@@ -87,7 +82,7 @@ bool CaptureDevice::Open(const std::string& name, const CaptureSource& source, C
     m_height = m_stream->Height();
     m_stop = false;
     m_state = CaptureState::Running;
-    m_thread = std::thread([this] { Run(); });
+    m_thread = StartNamedThread("capture: " + m_name, [this] { Run(); });
     return true;
 }
 
@@ -134,7 +129,6 @@ uint64_t CaptureDevice::WaitForFrameAfter(uint64_t after, std::chrono::milliseco
 // The per-picture loop: read, pace, publish; lose the device when it ends or stalls and keep
 // trying to get it back.
 void CaptureDevice::Run() {
-    NameThisThread("capture: " + m_name);
     Pacer pacer;
     Clock::time_point lastPicture = Clock::now();
     while (!m_stop) {

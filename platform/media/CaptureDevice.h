@@ -83,7 +83,7 @@ private:
     std::unique_ptr<CaptureStream> m_stream;  // the thread's while it runs
     FramePool m_pool;                         // the thread's frames, reused once readers let go
     std::shared_ptr<Frame> m_next;            // the picture being read
-    std::thread m_thread;
+    std::jthread m_thread;
 
     std::atomic<CaptureState> m_state{CaptureState::Stopped};
     std::atomic<int> m_width{0}, m_height{0};

@@ -113,20 +113,6 @@ bool ListVideoDevices(std::vector<VideoDeviceEntry>& devices, std::string* error
     return ok;
 }
 
-std::vector<std::string> ListVideoInputs(const std::string& path) {
-    std::vector<std::string> names;
-    if (path.rfind("/dev/", 0) != 0) return names;
-    DeviceNode node(path);
-    for (uint32_t i = 0;; ++i) {
-        v4l2_input input{};
-        input.index = i;
-        if (!node.Ioctl(VIDIOC_ENUMINPUT, &input)) break;
-        names.emplace_back(reinterpret_cast<const char*>(input.name),
-                           strnlen(reinterpret_cast<const char*>(input.name), sizeof input.name));
-    }
-    return names;
-}
-
 std::vector<FrameSize> ListFrameSizes(const DeviceQuery& query) {
     std::vector<FrameSize> sizes;
     // A device lists a few formats and sizes; the bounds keep a faulty driver from looping forever.

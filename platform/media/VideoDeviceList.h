@@ -14,10 +14,6 @@ struct VideoDeviceEntry {
 // system's device list cannot be read; the test devices are listed even then.
 bool ListVideoDevices(std::vector<VideoDeviceEntry>& devices, std::string* error = nullptr);
 
-// The names of a V4L2 device's video inputs (tuner, composite, S-Video ...) in input order; an
-// input's position is what Open and SourceForDevicePath take. Empty when the device cannot be asked.
-std::vector<std::string> ListVideoInputs(const std::string& path);
-
 // A picture size a V4L2 device offers for one of its capture formats.
 struct FrameSize {
     int width = 0;

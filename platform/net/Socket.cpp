@@ -170,20 +170,24 @@ SocketFd ListenTcp(const std::string& address, int port, int backlog, std::strin
     }
     SocketFd s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!s.IsOpen()) {
-        SetError(error, std::string("socket: ") + std::strerror(errno));
+        SetError(error, SocketErrorText("Create Socket)", errno));
         return {};
     }
     int one = 1;
     ::setsockopt(s.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (::bind(s.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        SetError(error, std::string("bind: ") + std::strerror(errno));
+        SetError(error, SocketErrorText("Bind Socket", errno));
         return {};
     }
     if (::listen(s.Get(), backlog) != 0) {
-        SetError(error, std::string("listen: ") + std::strerror(errno));
+        SetError(error, SocketErrorText("Listen Socket", errno));
         return {};
     }
     return s;
+}
+
+std::string SocketErrorText(const std::string& operation, int error) {
+    return error != 0 ? operation + "   Error Code No:#" + std::to_string(error) : operation + " Error";
 }
 
 SocketFd AcceptTcp(int listenFd, int timeoutMs, sockaddr_in* peer, bool* timedOut) {

@@ -49,8 +49,14 @@ constexpr ssize_t kReceiveTimeout = -2;
 ssize_t ReceiveSome(int fd, void* buffer, size_t size, int timeoutMs);
 
 // A listening IPv4 socket with SO_REUSEADDR on `address` ("" = every interface) and `port`
-// (0 = any free port).
+// (0 = any free port). On failure `error` names the failed step as SocketErrorText does
+// ("Create Socket)", "Bind Socket", "Listen Socket"), or "invalid address <address>" for an
+// address that is not dotted IPv4.
 SocketFd ListenTcp(const std::string& address, int port, int backlog, std::string* error = nullptr);
+
+// A failed socket call as the program reports it: "<operation>   Error Code No:#<error>", or
+// "<operation> Error" when `error` is 0.
+std::string SocketErrorText(const std::string& operation, int error);
 
 // Waits up to timeoutMs for a connection. Closed SocketFd on time-out or error (`timedOut` tells).
 SocketFd AcceptTcp(int listenFd, int timeoutMs, sockaddr_in* peer = nullptr, bool* timedOut = nullptr);

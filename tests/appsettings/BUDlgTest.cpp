@@ -4,7 +4,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "SettingsTestKit.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "appsettings/BUDlg.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <functional>
 
-#include "SettingsTestKit.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "appsettings/AddPeriodDlg.h"
 #include "appsettings/AddRMSelCamDlg.h"
 #include "appsettings/BUDlg.h"
 #include "appsettings/EditPeriodDlg.h"
-#include "appsettings/FileManDlg.h"
+#include "dialogkit/FileManDlg.h"
 #include "appsettings/IPFilterDlg.h"
 #include "appsettings/LogManDlg.h"
 #include "appsettings/RC1125Dlg.h"

@@ -2,7 +2,7 @@
 #include <QTreeWidget>
 #include <ctime>
 
-#include "SettingsTestKit.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "appsettings/LogListDlg.h"
 #include "appsettings/LogManDlg.h"
 #include "core/HelperFunc.h"

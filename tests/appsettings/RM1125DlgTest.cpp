@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "SettingsTestKit.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "appsettings/AddIPAddDlg.h"
 #include "appsettings/IPFilterDlg.h"
 #include "appsettings/RM1125Dlg.h"

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "SettingsTestKit.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "appsettings/AddRMSelCamDlg.h"
 #include "appsettings/RS1125Dlg.h"
 #include "appsettings/SecurityKeyFile.h"

@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "SettingsTestKit.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "appsettings/AddPeriodDlg.h"
 #include "appsettings/EditPeriodDlg.h"
 #include "appsettings/RC1125Dlg.h"

@@ -8,10 +8,10 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "SettingsTestKit.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "appsettings/GenBasicPage.h"
-#include "appsettings/GenCyclePage.h"
-#include "appsettings/GenFilePage.h"
+#include "dialogkit/GenCyclePage.h"
+#include "dialogkit/GenFilePage.h"
 #include "appsettings/SetDlgGen.h"
 #include "platform/app/Autostart.h"
 #include "platform/app/StringTable.h"

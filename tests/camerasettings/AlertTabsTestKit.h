@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "appsettings/SettingsTestKit.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "camerasettings/SetDlgCamEdit.h"
 #include "core/AlertType.h"
 #include "ui/hub/HubMessages.h"

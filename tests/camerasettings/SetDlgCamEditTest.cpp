@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "appsettings/SettingsTestKit.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "camerasettings/AlertTypePage.h"
 #include "camerasettings/CamBasicPage.h"
 #include "camerasettings/CodecDlg.h"

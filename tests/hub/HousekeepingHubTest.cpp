@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "HubFixture.h"
-#include "appsettings/ShellOpen.h"
+#include "dialogkit/ShellOpen.h"
 #include "peers/FreePort.h"
 #include "core/HelperFunc.h"
 #include "engine/TinyCamera.h"

@@ -179,7 +179,7 @@ TEST_F(HttpHostile, RunningOutOfDescriptorsPausesAcceptingButDoesNotEndIt) {
     };
     SocketFd client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     ExpectStillServing("nothing");  // what logs and throws has run once before descriptors run out
-    (void)CSimpleBlockSocketException("warm", 0).GetErrorMessage();
+    (void)SocketErrorText("warm", 0);
     m.Server().Stop();  // its waiting threads hold descriptors of their own
 
     rlimit old{};

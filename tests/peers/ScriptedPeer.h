@@ -2,12 +2,11 @@
 // A stand-in server on loopback that plays a fixed dialogue, for replies no real server sends on demand
 // (split or stalled replies, foreign data connections). It accepts one connection and runs the script on
 // its own thread; every wait of the script is bounded, and the destructor joins the thread.
-#include <pthread.h>
-
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "platform/app/NamedThread.h"
 #include "platform/net/Socket.h"
 
 namespace peers {
@@ -42,8 +41,7 @@ class ScriptedPeer {
 public:
     explicit ScriptedPeer(std::function<void(ScriptedConnection&)> script)
         : m_listener(ListenTcp("127.0.0.1", 0, 5)), m_port(LocalPort(m_listener.Get())) {
-        m_thread = std::thread([this, script = std::move(script)] {
-            ::pthread_setname_np(::pthread_self(), "test: peer");
+        m_thread = StartNamedThread("test: peer", [this, script = std::move(script)] {
             SocketFd conn = AcceptTcp(m_listener.Get(), 10000);
             if (!conn.IsOpen()) return;
             ScriptedConnection c(conn.Get());
@@ -59,6 +57,6 @@ public:
 private:
     SocketFd m_listener;
     int m_port;
-    std::thread m_thread;
+    std::jthread m_thread;
 };
 }  // namespace peers

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "appsettings/FileManDlg.h"
+#include "dialogkit/FileManDlg.h"
 #include "tests/camerasettings/CodecChooserLook.h"
 #include "tests/ui/Readability.h"
 #include "tests/viewer/ViewerHubFixture.h"

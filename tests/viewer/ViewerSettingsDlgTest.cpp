@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "appsettings/FileManDlg.h"
-#include "appsettings/GenCyclePage.h"
+#include "dialogkit/FileManDlg.h"
+#include "dialogkit/GenCyclePage.h"
 #include "tests/viewer/ViewerHubFixture.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinMenu.h"

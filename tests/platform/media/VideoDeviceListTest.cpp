@@ -44,12 +44,6 @@ TEST_F(TestCameras, ListedAfterTheRealDevicesAsAsked) {
     }
 }
 
-TEST(VideoInputs, NoneForDevicesWithoutInputs) {
-    EXPECT_TRUE(ListVideoInputs(TestPatternPath(1)).empty());
-    EXPECT_TRUE(ListVideoInputs("/dev/null").empty());
-    EXPECT_TRUE(ListVideoInputs("/nonexistent/video0").empty());
-}
-
 }  // namespace
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
 #include <thread>
 
 namespace {
@@ -69,5 +71,28 @@ TEST(Socket, BadTargetsFailWithAReason) {
     EXPECT_FALSE(ConnectTcp("127.0.0.1", port, 500, &err).IsOpen());  // refused
     EXPECT_FALSE(err.empty());
     EXPECT_FALSE(ListenTcp("not-an-address", 0, 5, &err).IsOpen());
+}
+
+TEST(Socket, AFailedListenNamesTheStepAndTheCode) {
+    SocketFd taken = ListenTcp("127.0.0.1", 0, 5);
+    ASSERT_TRUE(taken.IsOpen());
+    struct Case {
+        const char* address;
+        int port;
+        std::string text;
+    } cases[] = {
+        {"127.0.0.1", LocalPort(taken.Get()), "Bind Socket   Error Code No:#" + std::to_string(EADDRINUSE)},
+        {"not-an-address", 0, "invalid address not-an-address"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ListenTcp(c.address, c.port, 5, &error).IsOpen()) << c.address;
+        EXPECT_EQ(error, c.text) << c.address;
+    }
+}
+
+TEST(Socket, ErrorTextsNameTheOperationAndTheCode) {
+    EXPECT_EQ(SocketErrorText("Accept Socket", 24), "Accept Socket   Error Code No:#24");
+    EXPECT_EQ(SocketErrorText("Accept Socket", 0), "Accept Socket Error");
 }
 }  // namespace

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "SettingsTestKit.h"
-#include "appsettings/FileListDlg.h"
-#include "appsettings/FileManDlg.h"
-#include "appsettings/RenameDlg.h"
-#include "appsettings/ShellOpen.h"
+#include "tests/dialogkit/SettingsTestKit.h"
+#include "dialogkit/FileListDlg.h"
+#include "dialogkit/FileManDlg.h"
+#include "dialogkit/RenameDlg.h"
+#include "dialogkit/ShellOpen.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 #include "ui/toolkit/SkinMenu.h"

@@ -1,4 +1,4 @@
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/ControlPlates.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "camerasettings/CodecChooserBase.h"
+#include "dialogkit/CodecChooserBase.h"
 
 #include <QHeaderView>
 #include <QLabel>

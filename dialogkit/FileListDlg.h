@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "appsettings/RenameDlg.h"
+#include "dialogkit/RenameDlg.h"
 #include "ui/toolkit/AnchorDialog.h"
 
 class CSkinMenu;

@@ -1,6 +1,6 @@
-#include "appsettings/SettingsFile.h"
+#include "dialogkit/SettingsFile.h"
 
-#include "appsettings/AppSettingsText.h"
+#include "dialogkit/AppSettingsText.h"
 #include "core/SysDataStore.h"
 #include "platform/app/MessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "appsettings/AppSettingsText.h"
+#include "dialogkit/AppSettingsText.h"
 
 std::optional<int32_t> ReadInt32(const QString& text) {
     bool ok = false;

@@ -1,10 +1,10 @@
-#include "appsettings/FileManDlg.h"
+#include "dialogkit/FileManDlg.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 
-#include "appsettings/FileListDlg.h"
+#include "dialogkit/FileListDlg.h"
 #include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 

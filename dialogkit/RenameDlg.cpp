@@ -1,11 +1,11 @@
-#include "appsettings/RenameDlg.h"
+#include "dialogkit/RenameDlg.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 
-#include "appsettings/AppSettingsText.h"
+#include "dialogkit/AppSettingsText.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ControlId.h"
 

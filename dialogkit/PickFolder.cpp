@@ -1,4 +1,4 @@
-#include "appsettings/PickFolder.h"
+#include "dialogkit/PickFolder.h"
 
 #include "platform/app/FolderBrowser.h"
 

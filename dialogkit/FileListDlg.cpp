@@ -1,4 +1,4 @@
-#include "appsettings/FileListDlg.h"
+#include "dialogkit/FileListDlg.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "appsettings/AppSettingsText.h"
-#include "appsettings/RenameDlg.h"
-#include "appsettings/ShellOpen.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/RenameDlg.h"
+#include "dialogkit/ShellOpen.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/DialogButton.h"

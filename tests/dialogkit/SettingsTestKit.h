@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "appsettings/PickFolder.h"
-#include "appsettings/ShellOpen.h"
+#include "dialogkit/PickFolder.h"
+#include "dialogkit/ShellOpen.h"
 #include "core/SysDataStore.h"
 #include "platform/app/MessageBox.h"
 #include "ui/Readability.h"

@@ -1,4 +1,4 @@
-#include "appsettings/SetDlgGenBase.h"
+#include "dialogkit/SetDlgGenBase.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

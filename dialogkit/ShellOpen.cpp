@@ -1,11 +1,11 @@
-#include "appsettings/ShellOpen.h"
+#include "dialogkit/ShellOpen.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
 #include <memory>
 
-#include "appsettings/AppSettingsText.h"
+#include "dialogkit/AppSettingsText.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/Shell.h"
 

@@ -1,4 +1,4 @@
-#include "appsettings/GenFilePage.h"
+#include "dialogkit/GenFilePage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "appsettings/AppSettingsText.h"
-#include "appsettings/ControlPlates.h"
-#include "appsettings/PickFolder.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/ControlPlates.h"
+#include "dialogkit/PickFolder.h"
 #include "core/GeneralData.h"
 #include "ui/toolkit/ControlId.h"
 

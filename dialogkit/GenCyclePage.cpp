@@ -1,11 +1,11 @@
-#include "appsettings/GenCyclePage.h"
+#include "dialogkit/GenCyclePage.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPainter>
 
-#include "appsettings/AppSettingsText.h"
-#include "appsettings/ControlPlates.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/ControlPlates.h"
 #include "core/GeneralData.h"
 #include "ui/toolkit/ControlId.h"
 
