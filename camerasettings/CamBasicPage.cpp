@@ -307,7 +307,7 @@ void CCamBasicPage::FetchIpPicture() {
     if (request.host.empty() || !port || *port < 1 || *port > 65535) return;
     request.port = *port;
     if (!m_ipFetcher) m_ipFetcher = std::make_unique<IpCameraFetcher>("ipcam: basic page");
-    Frame frame;
+    Frame frame(m_preview->width(), m_preview->height());  // scaled on the fetch thread
     if (m_ipFetcher->Poll(request, frame)) ShowPicture(TurnedPicture(frame, 0));
 }
 

@@ -168,7 +168,7 @@ void CMotionPage::PreviewStep() {
     if (!m_ctx.camera || !cam) return;
     if (ShowsListedIpCamera()) {
         // Never waits on the network: the engine answers with the newest picture it has fetched.
-        Frame frame;
+        Frame frame(m_preview->width(), m_preview->height());  // scaled off this thread
         if (m_ctx.hub.fetchIpImage && m_ctx.hub.fetchIpImage(std::max(m_ctx.cameraIndex, 0), frame) == 1)
             PreviewFrame(frame);
         return;

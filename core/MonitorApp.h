@@ -4,9 +4,9 @@
 
 #include "platform/app/InstanceLock.h"
 
-// kelvane's application object: refuses a second instance, then runs the main window modally
-// and ends the program when it ends. The main window arrives as a function so this layer stays
-// free of windows.
+// kelvane's application object: refuses a second instance (of the user's session or of the program
+// folder), then runs the main window modally and ends the program when it ends. The main window
+// arrives as a function so this layer stays free of windows.
 class CMonitorApp {
 public:
     using MainWindowRunner = std::function<void()>;
@@ -27,7 +27,8 @@ public:
 
 private:
     MainWindowRunner m_runMainDlg;
-    InstanceLock m_instanceLock;
+    InstanceLock m_instanceLock;  // per runtime folder
+    InstanceLock m_folderLock;    // per program folder
     std::string m_title;
     bool m_ranMainWindow = false;
 };

@@ -156,6 +156,9 @@ private:
 
     // Start-up and exit (MainDlgLifecycle.cpp).
     void CreateFolders();
+    // False, with the folder and the reason logged and shown in a box, when no file can be made
+    // in `folder` (a user who may not write it, a read-only disk).
+    bool CheckFolderWritable(const std::string& folder);
     int StartCameraCaptures();
     int64_t OnExitApp(uint64_t, int64_t lParam);
     bool ConfirmExit();

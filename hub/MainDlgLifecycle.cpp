@@ -9,6 +9,7 @@
 #include "engine/capture/CaptureGraph.h"
 #include "hub/MainDlg.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
+#include "platform/app/FolderWritable.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
 #include "ui/dialogs/CoverWnd.h"
@@ -38,6 +39,17 @@ void CMainDlg::CreateFolders() {
     general.m_strLogFolder = dir + "/log";
     MakeFolder(general.m_strLogFolder);
     MakeFolder(dir + "/Cache");
+}
+
+bool CMainDlg::CheckFolderWritable(const std::string& folder) {
+    std::string reason;
+    if (CanWriteFolder(folder, &reason)) return true;
+    const std::string text = "The folder " + folder + " cannot be written (" + reason + "). Recordings, snapshots, " +
+                             "the log and the settings cannot be saved there. Please run " + Title() +
+                             " as a user who can write this folder.";
+    AddLog(text);
+    MessageBox(kHubBoxTitle, text, MsgIcon::Warning);
+    return false;
 }
 
 bool CMainDlg::OnInitDialog() {
@@ -88,6 +100,8 @@ bool CMainDlg::OnInitDialog() {
     setWindowIcon(CResourceRegistry::Instance().Icon(kTrayIconId));
     RestartPreview();
     m_pCover.reset();
+    // Said once at start, before anything fails to be saved there.
+    CheckFolderWritable(ProgramFolderNoSlash());
 
     SetHubTimer(IDT_LOG_FLUSH, 60000, UWM_LOG_FLUSH_TICK);
     if (general.m_bAlertsOnAtStart == 1) {

@@ -82,11 +82,15 @@ int64_t CMainDlg::OnStopMonitor(uint64_t, int64_t lParam) {
 
 int CMainDlg::CreateWebFiles(int slot) {
     m_state.slotMonitoring[slot] = 1;
-    MakeFolder(m_store.m_sysData.m_remoteMonitor.m_strHomeDir);
+    const std::string& home = m_store.m_sysData.m_remoteMonitor.m_strHomeDir;
+    MakeFolder(home);
     if (!PrepareWebPages()) {
         m_state.slotMonitoring[slot] = 0;
-        AddLog(kWebFilesFailed);
-        MessageBox(kHubBoxTitle, kWebFilesFailed);
+        // A folder this user may not write is told as such; the setup advice is for damaged files.
+        if (CheckFolderWritable(home)) {
+            AddLog(kWebFilesFailed);
+            MessageBox(kHubBoxTitle, kWebFilesFailed);
+        }
         return -1;
     }
     return m_bWebImageTimer == 1 ? 1 : 0;

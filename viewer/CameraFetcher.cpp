@@ -50,9 +50,7 @@ void CameraFetcher::Run(int camera, std::string entry, FetchResult job) {
     if (body && !body->empty()) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(body->data());
         JpegDecoder decoder;
-        int width = 0, height = 0;
-        job.ok = decoder.ReadSize(bytes, body->size(), width, height) && width <= kMaxPictureWidth &&
-                 height <= kMaxPictureHeight && decoder.Decode(bytes, body->size(), job.picture);
+        job.ok = decoder.Decode(bytes, body->size(), job.picture, kMaxPictureWidth, kMaxPictureHeight);
     }
     if (!m_stop.load()) m_deliver(std::move(job));
     m_slots[camera].running.store(false);

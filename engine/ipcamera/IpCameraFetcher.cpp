@@ -42,7 +42,8 @@ bool IpCameraFetcher::Poll(const IpPictureRequest& request, Frame& frame) {
         }
         m_ready = false;
     }
-    Start(request, 0, 0, [this, key](bool ok, const Frame& picture, const std::string&) {
+    // Decoded and scaled to the caller's size here, on the fetch thread: the caller only copies.
+    Start(request, frame.width, frame.height, [this, key](bool ok, const Frame& picture, const std::string&) {
         if (!ok) return;
         std::lock_guard lock(m_mutex);
         m_ready = true;

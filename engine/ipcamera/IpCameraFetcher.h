@@ -30,8 +30,9 @@ public:
 
     // For a caller that asks on a timer: the newest picture fetched for `request` since the last
     // call goes into `frame` (scaled to its size; an empty frame takes the picture's size) and the
-    // result is true; a new fetch starts whenever none runs. A picture of another request is
-    // dropped. Same thread as Start.
+    // result is true; a new fetch starts whenever none runs, its picture decoded and scaled to
+    // `frame`'s size on the fetch thread. A picture of another request is dropped. Same thread as
+    // Start.
     bool Poll(const IpPictureRequest& request, Frame& frame);
 
 private:

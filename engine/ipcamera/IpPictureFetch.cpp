@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/snapshot/FramePicture.h"
+#include "platform/media/CaptureSource.h"
 #include "platform/media/Jpeg.h"
 #include "platform/net/Socket.h"
 
@@ -104,7 +105,7 @@ bool FindIpPicture(const std::vector<uint8_t>& reply, size_t& offset, std::strin
 bool DecodeIpPicture(const uint8_t* data, size_t size, Frame& frame, std::string* error) {
     JpegDecoder decoder;
     Frame picture;
-    if (size == 0 || !decoder.Decode(data, size, picture, error)) {
+    if (size == 0 || !decoder.Decode(data, size, picture, kMaxCaptureSide, kMaxCaptureSide, error)) {
         if (size == 0) Fail(error, "no picture");
         return false;
     }

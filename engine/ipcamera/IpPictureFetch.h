@@ -35,7 +35,8 @@ bool FetchIpReply(const IpPictureRequest& request, std::vector<uint8_t>& reply, 
 bool FindIpPicture(const std::vector<uint8_t>& reply, size_t& offset, std::string* error = nullptr);
 
 // Decodes a JPEG picture into `frame`. A frame with a size keeps it and gets the picture scaled
-// to fill it; an empty frame takes the picture's own size. False (frame untouched) on a bad picture.
+// to fill it; an empty frame takes the picture's own size. False (frame untouched) on a bad picture
+// or one larger than any camera gives (kMaxCaptureSide), refused from its header.
 bool DecodeIpPicture(const uint8_t* data, size_t size, Frame& frame, std::string* error = nullptr);
 
 // `picture` into `frame`: scaled to fill a frame that has a size, else as it is.

@@ -46,6 +46,22 @@ bool InstanceLock::Acquire(const std::string& title) {
         ::close(fd);
         return false;
     }
+    return Lock(fd, path);
+}
+
+bool InstanceLock::AcquireFolder(const std::string& folder) {
+    Release();
+    m_error.clear();
+    // Read access is enough for a flock, and nothing is left behind in the folder.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        m_error = folder + ": " + std::strerror(errno);
+        return false;
+    }
+    return Lock(fd, folder);
+}
+
+bool InstanceLock::Lock(int fd, const std::string& path) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK) m_error = path + ": " + std::strerror(errno);
         ::close(fd);

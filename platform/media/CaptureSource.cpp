@@ -9,7 +9,7 @@ namespace {
 
 const char kTestPatternPrefix[] = "testpattern:";
 // Sizes a test pattern may take: what capture cards and webcams deliver, and no more.
-constexpr long kMinSide = 16, kMaxSide = 4096;
+constexpr long kMinSide = 16, kMaxSide = kMaxCaptureSide;
 
 // "WxH" with both sides in range and nothing else; false leaves w and h alone.
 bool ParseSize(const char* text, int& w, int& h) {

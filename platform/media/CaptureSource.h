@@ -14,6 +14,10 @@ struct CaptureSource {
     std::string pauseFile;     // test seam: nothing is delivered while this file exists
 };
 
+// The largest side of a picture any camera gives this system: what capture cards, webcams and IP
+// cameras deliver (4K and 12-megapixel sensors fit), and no more.
+inline constexpr int kMaxCaptureSide = 4096;
+
 // Path of the n-th test-pattern device (n from 1).
 std::string TestPatternPath(int n);
 // Size a test pattern gets when none is asked for and KELVANE_TEST_CAMERAS_SIZE ("WxH") names none.

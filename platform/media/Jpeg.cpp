@@ -126,9 +126,19 @@ bool JpegDecoder::DecodeRows(const uint8_t* data, size_t size, uint8_t* bottomRo
 }
 
 bool JpegDecoder::Decode(const uint8_t* data, size_t size, Frame& out, std::string* error) {
+    return Decode(data, size, out, kMaxSide, kMaxSide, error);
+}
+
+bool JpegDecoder::Decode(const uint8_t* data, size_t size, Frame& out, int maxWidth, int maxHeight,
+                         std::string* error) {
     out.Reset(0, 0);
     int w = 0, h = 0;
     if (!ReadSize(data, size, w, h, error)) return false;
+    if (w > maxWidth || h > maxHeight) {
+        SetError(error, "JPEG picture " + std::to_string(w) + "x" + std::to_string(h) + " is larger than the " +
+                            std::to_string(maxWidth) + "x" + std::to_string(maxHeight) + " that can be shown");
+        return false;
+    }
     Frame frame(w, h);
     if (!DecodeRows(data, size, frame.data.data(), w, frame.stride, h, error)) return false;
     out = std::move(frame);

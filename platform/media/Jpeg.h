@@ -39,6 +39,10 @@ public:
     // Decodes into `out`, which takes the picture's own size. A damaged or truncated picture fails
     // (a recoverable warning counts as damage) and leaves `out` empty.
     bool Decode(const uint8_t* data, size_t size, Frame& out, std::string* error = nullptr);
+    // As Decode, for a caller that can show no picture wider than `maxWidth` or taller than
+    // `maxHeight`: a larger one is refused from its header, before anything is allocated.
+    bool Decode(const uint8_t* data, size_t size, Frame& out, int maxWidth, int maxHeight,
+                std::string* error = nullptr);
     // Decodes into `target`, which keeps its size: a picture wider or taller than the target is
     // refused untouched; a smaller one lands in the top-left corner and the rest turns black.
     bool DecodeInto(const uint8_t* data, size_t size, Frame& target, std::string* error = nullptr);

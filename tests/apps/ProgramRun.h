@@ -19,10 +19,11 @@ extern char** environ;
 
 class ProgramRun {
 public:
-    // Runs `program` (a file name in the staged bin folder) with `extraEnv` over the environment.
-    // Its stderr goes to a file read by Stderr().
+    // Runs `program` (a file name in the staged bin folder) with `extraEnv` over the environment,
+    // through `launcher` when given (a command and its arguments that end by running the program,
+    // e.g. setpriv to run it as another user). Its stderr goes to a file read by Stderr().
     ProgramRun(const std::string& program, std::map<std::string, std::string> extraEnv,
-               const std::string& stderrPath)
+               const std::string& stderrPath, std::vector<std::string> launcher = {})
         : m_stderrPath(stderrPath) {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -38,13 +39,15 @@ public:
         for (auto& s : envStrings) envp.push_back(s.data());
         envp.push_back(nullptr);
 
-        std::string exe = std::string(KV_BIN_DIR) + "/" + program;
-        std::vector<char*> argv = {exe.data(), nullptr};
+        launcher.push_back(std::string(KV_BIN_DIR) + "/" + program);
+        std::vector<char*> argv;
+        for (auto& a : launcher) argv.push_back(a.data());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-        if (posix_spawn(&m_pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
+        if (posix_spawnp(&m_pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
         posix_spawn_file_actions_destroy(&fa);
     }
     ~ProgramRun() {

@@ -20,19 +20,22 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    std::string LockFile() const { return (root / "run" / "Quarvel Pendravel 10.1.lock").string(); }
-    // True while some process holds the instance lock.
-    bool LockHeld() const {
-        int fd = ::open(LockFile().c_str(), O_RDWR);
+    std::string LockFile(const char* run = "run") const {
+        return (root / run / "Quarvel Pendravel 10.1.lock").string();
+    }
+    // True while some process holds the instance lock of that runtime folder.
+    bool LockHeld(const char* run = "run") const {
+        int fd = ::open(LockFile(run).c_str(), O_RDWR);
         if (fd < 0) return false;
         bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
         ::close(fd);
         return held;
     }
-    std::unique_ptr<ProgramRun> Start(const std::string& tag, std::map<std::string, std::string> extra = {}) {
+    std::unique_ptr<ProgramRun> Start(const std::string& tag, std::map<std::string, std::string> extra = {},
+                                      std::vector<std::string> launcher = {}) {
         auto e = env;
         for (auto& [k, v] : extra) e[k] = v;
-        return std::make_unique<ProgramRun>("kelvane", e, (root / (tag + ".err")).string());
+        return std::make_unique<ProgramRun>("kelvane", e, (root / (tag + ".err")).string(), std::move(launcher));
     }
 
     fs::path root;
@@ -60,6 +63,29 @@ TEST_F(KelvaneStartup, SecondInstanceIsRefusedAndKillNineFreesTheLock) {
     EXPECT_EQ(third->Wait(30s), 0);
 }
 
+// Two stations on one program folder recorded into the same files; the runtime folder alone does
+// not tell them apart.
+TEST_F(KelvaneStartup, ASecondStartOnTheSameProgramFolderIsRefusedWhateverItsRuntimeFolder) {
+    auto first = Start("first");
+    ASSERT_TRUE(first->Started());
+    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+    fs::create_directories(root / "run2");
+    auto second = Start("second", {{"XDG_RUNTIME_DIR", (root / "run2").string()}, {"KELVANE_AUTO_ANSWER", "ok"}});
+    EXPECT_EQ(second->Wait(30s), 1);
+    EXPECT_NE(second->Stderr().find("messagebox: [information: ok] kelvane: Another Quarvel Pendravel 10.1 is running."),
+              std::string::npos)
+        << second->Stderr();
+    EXPECT_EQ(first->Wait(0ms), -1) << "the first instance must be unaffected";
+    first->Signal(SIGTERM);
+    EXPECT_EQ(first->Wait(30s), 0);
+
+    // The folder is free again once the first has ended.
+    auto third = Start("third", {{"XDG_RUNTIME_DIR", (root / "run2").string()}});
+    EXPECT_TRUE(WaitUntil([&] { return LockHeld("run2"); }, 20s));
+    third->Signal(SIGTERM);
+    EXPECT_EQ(third->Wait(30s), 0) << third->Stderr();
+}
+
 TEST_F(KelvaneStartup, SigtermSavesTheSettings) {
     auto run = Start("run");
     ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
@@ -82,6 +108,33 @@ TEST_F(KelvaneStartup, AnUnusableLockFileIsReportedWithItsCause) {
                        LockFile() + ": Is a directory"),
               std::string::npos)
         << err;
+}
+
+// Run by a user who may not write the program folder, the station told of damaged settings files
+// and lost every recording and the settings without saying why.
+TEST_F(KelvaneStartup, AProgramFolderThatCannotBeWrittenIsNamedInABox) {
+    const fs::path prog = root / "prog";
+    std::vector<std::string> launcher;
+    std::map<std::string, std::string> extra = {{"KELVANE_AUTO_ANSWER", "ok"}};
+    if (::geteuid() == 0) {
+        // Root writes anywhere: the program runs as an ordinary user, the folder stays root's.
+        ASSERT_EQ(::chown((root / "run").c_str(), 65534, 65534), 0);
+        launcher = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        extra["HOME"] = (root / "run").string();
+    }
+    fs::permissions(prog, fs::perms(0555));
+    auto run = Start("run", extra, launcher);
+    const std::string box = "messagebox: [warning: ok] Quarvel Lookwright Message: The folder " +
+                            prog.string() + " cannot be written (Permission denied).";
+    EXPECT_TRUE(WaitUntil([&] { return run->Stderr().find(box) != std::string::npos; }, 30s)) << run->Stderr();
+    EXPECT_EQ(run->Stderr().find("sysdata files may be corrupted"), std::string::npos);
+    run->Signal(SIGTERM);
+    EXPECT_EQ(run->Wait(30s), 0) << run->Stderr();
+    // What could not be saved is still told, on standard error as the log cannot be written.
+    EXPECT_NE(run->Stderr().find("Failed to save the settings file:" + (prog / "SysData.dat").string()),
+              std::string::npos)
+        << run->Stderr();
+    fs::permissions(prog, fs::perms(0755));
 }
 
 // One flipped bit in the leading string used to pass for a foreign file: every setting was lost

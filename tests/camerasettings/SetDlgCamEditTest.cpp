@@ -557,8 +557,10 @@ TEST_F(CamEdit, AnIpCameraSetUpOnTheBasicTabShowsItsPictures) {
     EXPECT_TRUE(ApplyEnabled());
     ASSERT_TRUE(WaitFor([&] { return !page->PreviewPicture().isNull(); }));
     const QImage picture = page->PreviewPicture();
-    EXPECT_GT(qRed(picture.pixel(5, 24)), 200);    // red on the left
-    EXPECT_GT(qBlue(picture.pixel(58, 24)), 200);  // blue on the right
+    // At the preview's size, scaled on the fetch thread.
+    EXPECT_EQ(picture.size(), Control<QWidget>(page, CCamBasicPage::kPreview)->size());
+    EXPECT_GT(qRed(picture.pixel(picture.width() / 8, picture.height() / 2)), 200);       // red on the left
+    EXPECT_GT(qBlue(picture.pixel(picture.width() * 7 / 8, picture.height() / 2)), 200);  // blue on the right
     bool asked = false;
     for (const std::string& request : camera.Requests())
         asked = asked || request.rfind("GET /snap.jpg ", 0) == 0;

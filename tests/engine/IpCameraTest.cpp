@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TinyCamera.h"
+#include "peers/ScriptedPeer.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
 #include "engine/ipcamera/IpCameraPreviewThread.h"
 #include "engine/ipcamera/IpPictureFetch.h"
@@ -125,6 +126,35 @@ TEST(IpPictureFetch, BadRepliesFail) {
         EXPECT_FALSE(FetchIpPicture(At(camera.Port()), frame, &error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
         EXPECT_EQ(frame.width, 32) << c.what;  // untouched
+    }
+}
+
+// A camera answering with a picture it claims is huge: one JPEG header of 8192 x 8192 took 1.3 GB
+// and froze the window for the decode. Refused from its header, before anything is decoded.
+TEST(IpPictureFetch, APictureLargerThanAnyCameraGivesIsRefusedFromItsHeader) {
+    const struct {
+        int width, height;
+        const char* error;
+    } cases[] = {
+        {8192, 8192, "JPEG picture 8192x8192 is larger than the 4096x4096 that can be shown"},
+        {4097, 2160, "JPEG picture 4097x2160 is larger than the 4096x4096 that can be shown"},
+        {640, 4097, "JPEG picture 640x4097 is larger than the 4096x4096 that can be shown"},
+        // A 4K header is taken: its missing picture data is what fails.
+        {4096, 2160, "damaged JPEG picture"},
+    };
+    for (const auto& c : cases) {
+        const std::string jpeg = WithHeaderSize(TestJpeg(), c.width, c.height);
+        ASSERT_FALSE(jpeg.empty());
+        peers::ScriptedPeer camera([&](peers::ScriptedConnection& conn) {
+            while (!conn.ReadLine().empty()) {
+            }
+            conn.Send("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + jpeg);
+        });
+        Frame frame(32, 24);
+        std::string error;
+        EXPECT_FALSE(FetchIpPicture(At(camera.Port()), frame, &error)) << c.width << "x" << c.height;
+        EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error);
+        EXPECT_EQ(frame.width, 32);  // untouched
     }
 }
 

@@ -406,6 +406,53 @@ TEST_F(CameraSettingsHub, TheMotionTabOfAListedIpCameraShowsTheEnginesPictures) 
     Press(dlg, CSetDlgCamEdit::kCancel);
 }
 
+// A camera of 4K pictures: each reached the settings pages whole and was decoded, turned and
+// scaled on the window's thread, which stopped answering for seconds. The pages get pictures at
+// their preview's size, made on the fetch thread.
+TEST_F(CameraSettingsHub, AnIpCamerasPicturesReachTheSettingsPagesAtThePreviewsSize) {
+    const std::string big = TestJpeg(3840, 2160, 30);
+    TinyCamera camera([&](int fd) {
+        Send(fd, "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + big);
+    });
+    ConfigureTestCameras(2, [&](CCameraData& cam) {
+        if (cam.m_strName != "cam2") return;
+        const int port = camera.Port();
+        cam.m_strType = "ipcamera";
+        cam.m_strDeviceName.clear();
+        cam.m_strDevicePath.clear();
+        cam.m_nDeviceIndex = -1;
+        cam.m_strUrl = "http://127.0.0.1:" + std::to_string(port) + "/snap.jpg";
+        cam.m_nIpPort = port;
+        cam.m_strStatus = "Available";
+    });
+    Start();
+    hub->m_store.m_sysData.m_cameras[1].m_strStatus = "Available";
+
+    ASSERT_EQ(hub->SendMessage(UWM_CAMERA_BASIC_SETTING, 1, 1), kHubDone);
+    QApplication::processEvents();
+    CSetDlgCamEdit* dlg = Dialog();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !dlg->BasicPage()->PreviewPicture().isNull(); }));
+    const QImage basic = dlg->BasicPage()->PreviewPicture();
+    const QWidget* basicPreview = FindControl<QWidget>(dlg->BasicPage(), CCamBasicPage::kPreview);
+    ASSERT_NE(basicPreview, nullptr);
+    EXPECT_EQ(basic.size(), basicPreview->size());
+    EXPECT_GT(qRed(basic.pixel(basic.width() / 8, basic.height() / 2)), 150);
+    EXPECT_GT(qBlue(basic.pixel(basic.width() * 7 / 8, basic.height() / 2)), 150);
+    // The motion tab's own still picture comes first; the engine's pictures follow it.
+    Press(dlg, CSetDlgCamEdit::kTabMotion);
+    CMotionPage* motion = dlg->MotionPage();
+    const size_t before = camera.Requests().size();
+    ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() >= before + 4 && !motion->PreviewPicture().isNull(); }));
+    const QWidget* motionPreview = FindControl<QWidget>(motion, CMotionPage::kPreview);
+    ASSERT_NE(motionPreview, nullptr);
+    EXPECT_EQ(motion->PreviewPicture().size(), motionPreview->size());
+    Press(dlg, CSetDlgCamEdit::kCancel);
+    ASSERT_TRUE(Closed());
+
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(CameraSettingsHub, LeavingTheProgramWithTheDialogOpenClosesItAndItsPreviews) {
     ConfigureTestCameras(1);
     Start();
