@@ -68,7 +68,7 @@ CSMTPMail BuildAlertMail(const CAlertType& settings, const std::string& title, c
     // One path, one attachment: a file name may hold "," or ";".
     if (!file.empty()) mail.AddAttachment(file);
     mail.SetFrom(CSMTPMailbox(settings.m_strSenderEmail));
-    mail.SetReplyTo(CSMTPMailbox(settings.m_strRecipient));
+    mail.SetReplyTo(settings.m_strRecipient);
     return mail;
 }
 

@@ -3,9 +3,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/alerts/Delivery.h"
 #include "engine/alerts/DeliveryWorker.h"
+#include "peers/SmtpPeer.h"
 #include "platform/net/Socket.h"
 
 namespace {
@@ -129,6 +133,45 @@ TEST(AlertDeliveryTest, DrainNamesEveryDeliveryLeftWhenTheBoundEnds) {
     EXPECT_TRUE(done.empty());
     EXPECT_EQ(named, (std::vector<std::string>{"cam1 mail", "cam2 mail", "cam3 ftp"}));
     silent = SocketFd();  // the held job ends when its server goes
+}
+
+// The recipient setting as typed: UTF-8 names, a ";" list, a trailing blank. The Reply-To header
+// must read back as the To header does, every address whole, through another program's parser.
+TEST(AlertDeliveryTest, TheReplyToOfAnAlertMailReadsBackLikeTheTo) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kv-replyto-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::string user = "cam@example.test", password = "s3cret";
+    auto peer = peers::StartSmtpPeer(dir / "spool", user, password);
+    ASSERT_GT(peer->Port(), 0) << "aiosmtpd did not start";
+    CAlertType s;
+    s.m_strSmtpServer = "127.0.0.1";
+    s.m_nSmtpPort = peer->Port();
+    s.m_nAuthType = 3;
+    s.m_strSenderEmail = user;
+    s.m_strSmtpPassword = password;
+    s.m_strRecipient = "J\xc3\xb6rg W\xc3\xa4" "chter <joerg@example.test>;night@example.test ";
+    s.m_strMailMessage = "Motion";
+    DeliveryJob job;
+    job.settings = s;
+    job.mail = BuildAlertMail(s, "Quarvel Pendravel 10.1", "");
+    ASSERT_EQ(RunDelivery(job, 10000, 30000).result, 1);
+    const fs::path out = dir / "parsed";
+    ASSERT_EQ(peers::RunScript("mail_parse.py", {(dir / "spool" / "1.eml").string(), out.string()}), 0);
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_EQ(read(out / "defects.txt"), "");
+    EXPECT_EQ(read(out / "addresses.txt"),
+              "To: J\xc3\xb6rg W\xc3\xa4" "chter <joerg@example.test>\n"
+              "To:  <night@example.test>\n"
+              "Reply-To: J\xc3\xb6rg W\xc3\xa4" "chter <joerg@example.test>\n"
+              "Reply-To:  <night@example.test>\n");
+    peer.reset();
+    fs::remove_all(dir);
 }
 
 }  // namespace
