@@ -373,6 +373,8 @@ private:
     // Exit: the deliveries still queued (the clips cut short) get a bounded time to reach their
     // servers; each one that does not is logged as dropped.
     void FinishDeliveries();
+    // One line for the alert deliveries the full queue dropped.
+    void LogDroppedDeliveries(int dropped);
 
     // Publishing (MainDlgWeb.cpp) and commands whose dialogs live elsewhere (MainDlgServices.cpp).
     int64_t OnStartMonitor(uint64_t, int64_t lParam);
@@ -521,10 +523,16 @@ private:
     AlertState m_alerts;
     SoundPlayer m_sound;
     // Declared after what its results reach: destroyed, its thread joined, before them.
-    DeliveryWorker m_delivery{[this](DeliveryResult r) {
-        QMetaObject::invokeMethod(
-            this, [this, r = std::move(r)] { OnDeliveryDone(r); }, Qt::QueuedConnection);
-    }};
+    DeliveryWorker m_delivery{
+        [this](DeliveryResult r) {
+            QMetaObject::invokeMethod(
+                this, [this, r = std::move(r)] { OnDeliveryDone(r); }, Qt::QueuedConnection);
+        },
+        [this](int dropped) {
+            // At once on the UI thread (the exit's drain), else posted to it.
+            QMetaObject::invokeMethod(
+                this, [this, dropped] { LogDroppedDeliveries(dropped); }, Qt::AutoConnection);
+        }};
 
     QPoint m_dragOffset;
     QEventLoop* m_pRunLoop = nullptr;  // Run()'s loop, left by the exit sequence alone

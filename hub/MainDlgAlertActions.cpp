@@ -12,8 +12,8 @@
 #include "platform/app/Shell.h"
 
 namespace {
-// How long the exit waits for the deliveries still queued.
-constexpr std::chrono::seconds kDeliveryDrainLimit{30};
+// How long the exit waits for the deliveries still queued; a stalled server holds the exit no longer.
+constexpr std::chrono::seconds kDeliveryDrainLimit{5};
 
 // The clip bank of a purpose key; none for another key.
 std::optional<ClipBank> BankOfPurpose(const std::string& purpose) {
@@ -221,6 +221,10 @@ void CMainDlg::FinishDeliveries() {
         logged = true;
     }
     if (logged && m_store.m_sysData.m_general.m_bNoLogSaveOnExit != 1) SaveLog();
+}
+
+void CMainDlg::LogDroppedDeliveries(int dropped) {
+    AddLog("Alert service - Deliveries dropped because the queue is full: " + std::to_string(dropped));
 }
 
 void CMainDlg::OnDeliveryDone(const DeliveryResult& result) {
