@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -375,6 +376,8 @@ private:
     void FinishDeliveries();
     // One line for the alert deliveries the full queue dropped.
     void LogDroppedDeliveries(int dropped);
+    // A delivery failure's box, unless one of the same text stands.
+    void ShowFailureBox(const std::string& text);
 
     // Publishing (MainDlgWeb.cpp) and commands whose dialogs live elsewhere (MainDlgServices.cpp).
     int64_t OnStartMonitor(uint64_t, int64_t lParam);
@@ -521,6 +524,7 @@ private:
     std::vector<std::unique_ptr<CAviMergeThread>> m_mergeThreads;
     // Alert engine.
     AlertState m_alerts;
+    std::set<std::string> m_standingFailureBoxes;  // the texts of the delivery failure boxes shown
     SoundPlayer m_sound;
     // Declared after what its results reach: destroyed, its thread joined, before them.
     DeliveryWorker m_delivery{

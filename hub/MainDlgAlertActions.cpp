@@ -229,10 +229,18 @@ void CMainDlg::LogDroppedDeliveries(int dropped) {
 
 void CMainDlg::OnDeliveryDone(const DeliveryResult& result) {
     LogDeliveryResult(result);
-    if (!result.boxText.empty())
-        // The mail client's own boxes carry the program's title.
-        MessageBox("kelvane", result.boxText, MsgIcon::Information, MsgButtons::Ok);
+    if (!result.boxText.empty()) ShowFailureBox(result.boxText);
     if (result.then) result.then(result);
+}
+
+void CMainDlg::ShowFailureBox(const std::string& text) {
+    // A server that stays down fails every alert: one box of a text stands at a time, the failures
+    // meanwhile are in the log only, and the box holds no window so the program goes on answering.
+    if (!m_standingFailureBoxes.insert(text).second) return;
+    // The mail client's own boxes carry the program's title.
+    ShowNotice("kelvane", text, MsgIcon::Information, [hub = QPointer<CMainDlg>(this), text] {
+        if (hub) hub->m_standingFailureBoxes.erase(text);
+    });
 }
 
 void CMainDlg::TestEmailService(const CAlertType& settings, int slot, const std::string& folder,
