@@ -8,9 +8,9 @@
 #include "platform/app/Clock.h"
 
 namespace {
-// A settings page's test: someone waits for its answer.
-bool IsTest(const DeliveryJob& job) {
-    return static_cast<bool>(job.then);
+// An alert's delivery, not a settings page's test (someone waits for the test's answer).
+bool IsAlert(const DeliveryJob& job) {
+    return !job.then;
 }
 }  // namespace
 
@@ -32,14 +32,11 @@ void DeliveryWorker::Submit(DeliveryJob job) {
     {
         std::lock_guard lock(m_mutex);
         if (m_stop) return;
-        if (!IsTest(job)) {
+        if (IsAlert(job)) {
             // A stalled server must not let the queue grow without end. The oldest goes: the newest
             // shows what the camera sees now, and a server that comes back gets that first.
-            const auto waiting =
-                std::count_if(m_jobs.begin(), m_jobs.end(), [](const DeliveryJob& j) { return !IsTest(j); });
-            if (static_cast<size_t>(waiting) >= kMaxWaiting) {
-                m_jobs.erase(std::find_if(m_jobs.begin(), m_jobs.end(),
-                                          [](const DeliveryJob& j) { return !IsTest(j); }));
+            if (static_cast<size_t>(std::count_if(m_jobs.begin(), m_jobs.end(), IsAlert)) >= kMaxWaiting) {
+                m_jobs.erase(std::find_if(m_jobs.begin(), m_jobs.end(), IsAlert));
                 if (m_dropped++ == 0) m_firstDrop = NowSeconds();
             }
         }
@@ -52,8 +49,7 @@ void DeliveryWorker::Submit(DeliveryJob job) {
 
 size_t DeliveryWorker::Waiting() {
     std::lock_guard lock(m_mutex);
-    return static_cast<size_t>(
-        std::count_if(m_jobs.begin(), m_jobs.end(), [](const DeliveryJob& j) { return !IsTest(j); }));
+    return static_cast<size_t>(std::count_if(m_jobs.begin(), m_jobs.end(), IsAlert));
 }
 
 void DeliveryWorker::SetTimeouts(int connectMs, int replyMs) {
