@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -379,6 +380,10 @@ private:
     // Exit: the deliveries still queued (the clips cut short) get a bounded time to reach their
     // servers; each one that does not is logged as dropped.
     void FinishDeliveries();
+    // One line for the alert deliveries the full queue dropped.
+    void LogDroppedDeliveries(int dropped);
+    // A delivery failure's box, unless one of the same text stands.
+    void ShowFailureBox(const std::string& text);
 
     // Publishing (MainDlgWeb.cpp) and commands whose dialogs live elsewhere (MainDlgServices.cpp).
     int64_t OnStartMonitor(uint64_t, int64_t lParam);
@@ -533,12 +538,19 @@ private:
     std::vector<std::unique_ptr<CAviMergeThread>> m_mergeThreads;
     // Alert engine.
     AlertState m_alerts;
+    std::set<std::string> m_standingFailureBoxes;  // the texts of the delivery failure boxes shown
     SoundPlayer m_sound;
     // Declared after what its results reach: destroyed, its thread joined, before them.
-    DeliveryWorker m_delivery{[this](DeliveryResult r) {
-        QMetaObject::invokeMethod(
-            this, [this, r = std::move(r)] { OnDeliveryDone(r); }, Qt::QueuedConnection);
-    }};
+    DeliveryWorker m_delivery{
+        [this](DeliveryResult r) {
+            QMetaObject::invokeMethod(
+                this, [this, r = std::move(r)] { OnDeliveryDone(r); }, Qt::QueuedConnection);
+        },
+        [this](int dropped) {
+            // At once on the UI thread (the exit's drain), else posted to it.
+            QMetaObject::invokeMethod(
+                this, [this, dropped] { LogDroppedDeliveries(dropped); }, Qt::AutoConnection);
+        }};
     // The backup runs on copies of what it reads; its lines come back through TakeBackupLines.
     FileOpener m_backupOpener = OpenWritableFile;
     BackupWorker m_backupWorker{

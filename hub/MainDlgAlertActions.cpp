@@ -12,8 +12,8 @@
 #include "platform/app/Shell.h"
 
 namespace {
-// How long the exit waits for the deliveries still queued.
-constexpr std::chrono::seconds kDeliveryDrainLimit{30};
+// How long the exit waits for the deliveries still queued; a stalled server holds the exit no longer.
+constexpr std::chrono::seconds kDeliveryDrainLimit{5};
 
 // The clip bank of a purpose key; none for another key.
 std::optional<ClipBank> BankOfPurpose(const std::string& purpose) {
@@ -223,12 +223,24 @@ void CMainDlg::FinishDeliveries() {
     if (logged && m_store.m_sysData.m_general.m_bNoLogSaveOnExit != 1) SaveLog();
 }
 
+void CMainDlg::LogDroppedDeliveries(int dropped) {
+    AddLog("Alert service - Deliveries dropped because the queue is full: " + std::to_string(dropped));
+}
+
 void CMainDlg::OnDeliveryDone(const DeliveryResult& result) {
     LogDeliveryResult(result);
-    if (!result.boxText.empty())
-        // The mail client's own boxes carry the program's title.
-        MessageBox("kelvane", result.boxText, MsgIcon::Information, MsgButtons::Ok);
+    if (!result.boxText.empty()) ShowFailureBox(result.boxText);
     if (result.then) result.then(result);
+}
+
+void CMainDlg::ShowFailureBox(const std::string& text) {
+    // A server that stays down fails every alert: one box of a text stands at a time, the failures
+    // meanwhile are in the log only, and the box holds no window so the program goes on answering.
+    if (!m_standingFailureBoxes.insert(text).second) return;
+    // The mail client's own boxes carry the program's title.
+    ShowNotice("kelvane", text, MsgIcon::Information, [hub = QPointer<CMainDlg>(this), text] {
+        if (hub) hub->m_standingFailureBoxes.erase(text);
+    });
 }
 
 void CMainDlg::TestEmailService(const CAlertType& settings, int slot, const std::string& folder,

@@ -6,11 +6,12 @@
 
 namespace {
 
-DeliveryResult SendMail(const DeliveryJob& job, int connectMs, int replyMs) {
+DeliveryResult SendMail(const DeliveryJob& job, int connectMs, int replyMs, const std::atomic<bool>* stop) {
     DeliveryResult r;
     const CAlertType& s = job.settings;
     CSMTPConnection smtp;
     smtp.SetTimeouts(connectMs, replyMs);
+    smtp.SetStop(stop);
     if (!smtp.Connect(s.m_strSmtpServer, s.m_nAuthType, s.m_strSenderEmail, s.m_strSmtpPassword,
                       s.m_nSmtpPort)) {
         r.text = "Cannot connect to the SMTP Email Server!";
@@ -31,11 +32,12 @@ DeliveryResult SendMail(const DeliveryJob& job, int connectMs, int replyMs) {
     return r;
 }
 
-DeliveryResult Upload(const DeliveryJob& job, int connectMs, int replyMs) {
+DeliveryResult Upload(const DeliveryJob& job, int connectMs, int replyMs, const std::atomic<bool>* stop) {
     DeliveryResult r;
     const CAlertType& s = job.settings;
     CFtpClient ftp;
     ftp.SetTimeouts(connectMs, replyMs);
+    ftp.SetStop(stop);
     if (!ftp.LogOn(s.m_strFtpServer, s.m_nFtpPort, s.m_strFtpUser, s.m_strFtpPassword)) {
         r.text = "Log to the FTP server failed.";
         return r;
@@ -49,9 +51,10 @@ DeliveryResult Upload(const DeliveryJob& job, int connectMs, int replyMs) {
 
 }  // namespace
 
-DeliveryResult RunDelivery(const DeliveryJob& job, int connectMs, int replyMs) {
-    DeliveryResult r =
-        job.kind == DeliveryJob::Mail ? SendMail(job, connectMs, replyMs) : Upload(job, connectMs, replyMs);
+DeliveryResult RunDelivery(const DeliveryJob& job, int connectMs, int replyMs,
+                           const std::atomic<bool>* stop) {
+    DeliveryResult r = job.kind == DeliveryJob::Mail ? SendMail(job, connectMs, replyMs, stop)
+                                                     : Upload(job, connectMs, replyMs, stop);
     r.doneLog = job.doneLog;
     r.mail = job.kind == DeliveryJob::Mail;
     r.camera = job.camera;
@@ -68,7 +71,7 @@ CSMTPMail BuildAlertMail(const CAlertType& settings, const std::string& title, c
     // One path, one attachment: a file name may hold "," or ";".
     if (!file.empty()) mail.AddAttachment(file);
     mail.SetFrom(CSMTPMailbox(settings.m_strSenderEmail));
-    mail.SetReplyTo(CSMTPMailbox(settings.m_strRecipient));
+    mail.SetReplyTo(settings.m_strRecipient);
     return mail;
 }
 

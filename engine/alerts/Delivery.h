@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -33,8 +34,10 @@ struct DeliveryResult {
     std::function<void(const DeliveryResult&)> then;  // the job's
 };
 
-// Carries out a delivery with the given time-outs (ms); blocks the calling thread.
-DeliveryResult RunDelivery(const DeliveryJob& job, int connectMs, int replyMs);
+// Carries out a delivery with the given time-outs (ms); blocks the calling thread. Once `stop` is
+// set it gives up at once, its connection closed unanswered.
+DeliveryResult RunDelivery(const DeliveryJob& job, int connectMs, int replyMs,
+                           const std::atomic<bool>* stop = nullptr);
 
 // The e-mail of an alert: character set utf-8, To and Reply-To the recipients, the subject
 // "Email From " + title, the message as text, `file` as the one attachment, From the sender.

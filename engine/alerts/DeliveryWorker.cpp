@@ -2,7 +2,20 @@
 
 #include "platform/app/NamedThread.h"
 
-DeliveryWorker::DeliveryWorker(Sink sink) : m_sink(std::move(sink)), m_thread([this] { Run(); }) {}
+#include <algorithm>
+#include <utility>
+
+#include "platform/app/Clock.h"
+
+namespace {
+// An alert's delivery, not a settings page's test (someone waits for the test's answer).
+bool IsAlert(const DeliveryJob& job) {
+    return !job.then;
+}
+}  // namespace
+
+DeliveryWorker::DeliveryWorker(Sink sink, DropReport dropReport)
+    : m_sink(std::move(sink)), m_dropReport(std::move(dropReport)), m_thread([this] { Run(); }) {}
 
 DeliveryWorker::~DeliveryWorker() {
     {
@@ -15,12 +28,28 @@ DeliveryWorker::~DeliveryWorker() {
 }
 
 void DeliveryWorker::Submit(DeliveryJob job) {
+    int report = 0;
     {
         std::lock_guard lock(m_mutex);
         if (m_stop) return;
+        if (IsAlert(job)) {
+            // A stalled server must not let the queue grow without end. The oldest goes: the newest
+            // shows what the camera sees now, and a server that comes back gets that first.
+            if (static_cast<size_t>(std::count_if(m_jobs.begin(), m_jobs.end(), IsAlert)) >= kMaxWaiting) {
+                m_jobs.erase(std::find_if(m_jobs.begin(), m_jobs.end(), IsAlert));
+                if (m_dropped++ == 0) m_firstDrop = NowSeconds();
+            }
+        }
         m_jobs.push_back(std::move(job));
+        report = TakeDropReport(false);
     }
     m_wake.notify_one();
+    Report(report);
+}
+
+size_t DeliveryWorker::Waiting() {
+    std::lock_guard lock(m_mutex);
+    return static_cast<size_t>(std::count_if(m_jobs.begin(), m_jobs.end(), IsAlert));
 }
 
 void DeliveryWorker::SetTimeouts(int connectMs, int replyMs) {
@@ -28,10 +57,24 @@ void DeliveryWorker::SetTimeouts(int connectMs, int replyMs) {
     m_replyMs = replyMs;
 }
 
+int DeliveryWorker::TakeDropReport(bool force) {
+    // One report per minute of drops, not a line per drop: a stalled server drops many.
+    if (m_dropped == 0 || (!force && NowSeconds() < m_firstDrop + kDropReportSeconds)) return 0;
+    return std::exchange(m_dropped, 0);
+}
+
+void DeliveryWorker::Report(int dropped) const {
+    if (dropped > 0 && m_dropReport) m_dropReport(dropped);
+}
+
 std::vector<DeliveryWorker::Undelivered> DeliveryWorker::Drain(std::chrono::milliseconds bound,
                                                                const Sink& done) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     std::unique_lock lock(m_mutex);
+    const int report = TakeDropReport(true);
+    lock.unlock();
+    Report(report);
+    lock.lock();
     m_draining = true;
     for (;;) {
         while (!m_drained.empty()) {
@@ -58,15 +101,27 @@ void DeliveryWorker::Run() {
     NameThisThread("alerts: deliver");
     for (;;) {
         DeliveryJob job;
+        int report = 0;
         {
             std::unique_lock lock(m_mutex);
-            while (!m_stop && m_jobs.empty()) m_wake.wait_for(lock, std::chrono::seconds(1));
+            report = TakeDropReport(false);
+            while (!m_stop && m_jobs.empty() && report == 0) {
+                m_wake.wait_for(lock, std::chrono::seconds(1));
+                report = TakeDropReport(false);
+            }
             if (m_stop) return;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            m_running = Undelivered{job.kind, job.camera};
+            if (report == 0) {
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+                m_running = Undelivered{job.kind, job.camera};
+            }
         }
-        DeliveryResult result = RunDelivery(job, m_connectMs, m_replyMs);
+        if (report != 0) {
+            // Drops counted while a delivery stalled are told once the minute is up.
+            Report(report);
+            continue;
+        }
+        DeliveryResult result = RunDelivery(job, m_connectMs, m_replyMs, &m_stop);
         std::unique_lock lock(m_mutex);
         m_running.reset();
         if (m_stop) continue;

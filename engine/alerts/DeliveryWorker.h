@@ -18,14 +18,25 @@
 class DeliveryWorker {
 public:
     using Sink = std::function<void(DeliveryResult)>;
-    explicit DeliveryWorker(Sink sink);
-    // Stops: the job in progress ends in its time-outs, queued jobs are dropped; joins the thread.
+    // Told how many alert deliveries the full queue dropped since it last told: a minute
+    // (NowSeconds) after the first of them, on a submitting thread or the delivery thread, whichever
+    // comes first, and at the drain.
+    using DropReport = std::function<void(int dropped)>;
+    // Alert deliveries waiting at most; a settings page's test is never dropped.
+    static constexpr size_t kMaxWaiting = 32;
+    static constexpr int64_t kDropReportSeconds = 60;
+
+    explicit DeliveryWorker(Sink sink, DropReport dropReport = {});
+    // Stops: the job in progress is abandoned at once (its connection closed unanswered, its
+    // result going nowhere), queued jobs are dropped; joins the thread.
     ~DeliveryWorker();
     DeliveryWorker(const DeliveryWorker&) = delete;
     DeliveryWorker& operator=(const DeliveryWorker&) = delete;
 
-    // Queues a job; any thread.
+    // Queues a job; any thread. With kMaxWaiting alert deliveries waiting, the oldest is dropped.
     void Submit(DeliveryJob job);
+    // Alert deliveries waiting now; any thread.
+    size_t Waiting();
     // Milliseconds for the jobs that start afterwards: connect, and silence on a reply.
     void SetTimeouts(int connectMs, int replyMs);
 
@@ -36,14 +47,20 @@ public:
     };
     // For the exit: carries out the queued jobs for up to `bound`, handing each result to `done`
     // on the calling thread instead of the sink, then takes no more jobs. Returns the jobs left
-    // undelivered: those never started and the one still running (it ends in its time-outs and
-    // its result goes nowhere). Called once, on the owner's thread.
+    // undelivered: those never started and the one still running (abandoned at once, its result
+    // going nowhere). Drops not yet reported are reported first. Called once, on the owner's thread.
     std::vector<Undelivered> Drain(std::chrono::milliseconds bound, const Sink& done);
 
 private:
     void Run();
+    // The count to report now, or 0; takes it. With m_mutex held.
+    int TakeDropReport(bool force);
+    void Report(int dropped) const;
 
     Sink m_sink;
+    DropReport m_dropReport;
+    int m_dropped = 0;        // dropped and not reported yet
+    int64_t m_firstDrop = 0;  // of those
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_progress;  // a drained result, or the queue ran dry

@@ -82,7 +82,7 @@ bool CFtpClient::TransferFile(const std::string& remoteName, const std::string& 
     char block[kBlockSize];
     size_t n;
     while (sent && (n = std::fread(block, 1, sizeof block, file.get())) > 0)
-        sent = SendAll(data.Get(), block, n, m_nReplyTimeout);
+        sent = SendAll(data.Get(), block, n, m_nReplyTimeout, m_pStop);
     bool readOk = !std::ferror(file.get());
     data.Close();
     file.reset();
@@ -100,7 +100,7 @@ SocketFd CFtpClient::AcceptFromControlPeer(int listenFd) {
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return {};
         sockaddr_in peer{};
-        SocketFd s = AcceptTcp(listenFd, static_cast<int>(left.count()), &peer);
+        SocketFd s = AcceptTcp(listenFd, static_cast<int>(left.count()), &peer, nullptr, m_pStop);
         if (!s.IsOpen()) return {};
         if (AddressText(peer) == server) return s;
     }
@@ -113,7 +113,7 @@ void CFtpClient::LogOff() {
 
 bool CFtpClient::OpenControlConnection(const std::string& host, int port) {
     CloseConnection();
-    m_controlSocket = ConnectTcp(host, port, m_nConnectTimeout);
+    m_controlSocket = ConnectTcp(host, port, m_nConnectTimeout, nullptr, m_pStop);
     return m_controlSocket.IsOpen();
 }
 
@@ -125,7 +125,7 @@ void CFtpClient::CloseConnection() {
 bool CFtpClient::WriteCommand(const std::string& command) {
     // A line break inside a name or password would smuggle in a command of its own.
     if (!m_controlSocket.IsOpen() || command.find_first_of("\r\n") != std::string::npos) return false;
-    if (SendAll(m_controlSocket.Get(), command + "\r\n", m_nReplyTimeout)) return true;
+    if (SendAll(m_controlSocket.Get(), command + "\r\n", m_nReplyTimeout, m_pStop)) return true;
     CloseConnection();
     return false;
 }
@@ -143,7 +143,7 @@ bool CFtpClient::ReadReplyLine() {
         }
         if (!m_controlSocket.IsOpen() || m_strPending.size() > kMaxReplyBytes) return false;
         char buffer[4096];
-        ssize_t n = ReceiveSome(m_controlSocket.Get(), buffer, sizeof buffer, m_nReplyTimeout);
+        ssize_t n = ReceiveSome(m_controlSocket.Get(), buffer, sizeof buffer, m_nReplyTimeout, m_pStop);
         if (n <= 0) {
             // Closed, failed or silent too long: the connection is of no further use.
             CloseConnection();

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 
 #include "platform/net/Socket.h"
@@ -28,6 +29,9 @@ public:
         m_nConnectTimeout = connectMs;
         m_nReplyTimeout = replyMs;
     }
+    // Once `stop` is set, every wait gives up at once and the connection is closed; the flag
+    // outlives the object.
+    void SetStop(const std::atomic<bool>* stop) { m_pStop = stop; }
     const std::string& GetReplyLine() const { return m_strReplyLine; }
     int GetReplyClass() const { return m_nReplyClass; }
 
@@ -46,4 +50,5 @@ private:
     int m_nReplyClass = 0;
     int m_nConnectTimeout = 10000;
     int m_nReplyTimeout = 60000;
+    const std::atomic<bool>* m_pStop = nullptr;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ public:
         m_nConnectTimeout = connectMs;
         m_nReplyTimeout = replyMs;
     }
+    // Once `stop` is set, every wait gives up at once and the dialogue ends without QUIT; the flag
+    // outlives the object.
+    void SetStop(const std::atomic<bool>* stop) { m_pStop = stop; }
 
 private:
     bool SendCommand(const std::string& text);
@@ -67,4 +71,5 @@ private:
     int m_nConnectTimeout = 10000;
     int m_nReplyTimeout = 60000;
     int m_nLastReplyCode = 0;
+    const std::atomic<bool>* m_pStop = nullptr;
 };

@@ -137,8 +137,10 @@ std::string CSMTPMail::BuildHeader() const {
              "\r\nContent-Transfer-Encoding: quoted-printable\r\n";
     }
     // An address with a control character is left out, as in the recipient lists: it could add lines.
-    if (!m_replyTo.GetAddress().empty() && !HasControl(m_replyTo.GetAddress()))
-        h += "Reply-To: " + HeaderMailbox(m_replyTo) + "\r\n";
+    std::vector<CSMTPMailbox> replyTo;
+    for (const auto& mailbox : m_replyTo)
+        if (!mailbox.GetAddress().empty() && !HasControl(mailbox.GetAddress())) replyTo.push_back(mailbox);
+    if (!replyTo.empty()) h += "Reply-To: " + HeaderMailboxList(replyTo) + "\r\n";
     h += "\r\n";
     return h;
 }

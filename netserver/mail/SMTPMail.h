@@ -16,7 +16,9 @@ public:
 
     void SetFrom(const CSMTPMailbox& from) { m_from = from; }
     const CSMTPMailbox& GetFrom() const { return m_from; }
-    void SetReplyTo(const CSMTPMailbox& replyTo) { m_replyTo = replyTo; }
+    void SetReplyTo(const CSMTPMailbox& replyTo) { m_replyTo = {replyTo}; }
+    // Every mailbox of an address list (as ParseAddressList reads it), in one header as To has.
+    void SetReplyTo(const std::string& list) { m_replyTo = ParseAddressList(list); }
     void SetSubject(const std::string& subject) { m_strSubject = subject; }
 
     // Appends a copy to the list of `kind`; its index, or -1 for an unknown kind.
@@ -53,7 +55,7 @@ private:
     CSMTPMailbox m_from;
     std::string m_strSubject;
     std::string m_strMailer = "CSMTPConnection v2.17";
-    CSMTPMailbox m_replyTo;
+    std::vector<CSMTPMailbox> m_replyTo;
     CSMTPMailPart m_rootPart;
     std::vector<CSMTPMailbox> m_to;
     std::vector<CSMTPMailbox> m_cc;

@@ -7,6 +7,7 @@
 namespace {
 std::mutex g_presenterMutex;
 MessageBoxPresenter g_presenter;
+NoticePresenter g_noticePresenter;
 
 MsgAnswer DefaultAnswer(MsgButtons buttons) {
     return (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel) ? MsgAnswer::Yes
@@ -85,4 +86,21 @@ MsgAnswer MessageBox(const std::string& title, const std::string& text, MsgIcon 
     if (presenter) return presenter(title, text, icon, buttons);
     Print(title, text, icon, buttons);
     return DefaultAnswer(buttons);
+}
+
+void SetNoticePresenter(NoticePresenter presenter) {
+    std::lock_guard lock(g_presenterMutex);
+    g_noticePresenter = std::move(presenter);
+}
+
+void ShowNotice(const std::string& title, const std::string& text, MsgIcon icon,
+                std::function<void()> closed) {
+    NoticePresenter presenter;
+    if (!std::getenv("KELVANE_AUTO_ANSWER")) {
+        std::lock_guard lock(g_presenterMutex);
+        presenter = g_noticePresenter;
+    }
+    if (presenter) return presenter(title, text, icon, std::move(closed));
+    MessageBox(title, text, icon, MsgButtons::Ok);
+    if (closed) closed();
 }

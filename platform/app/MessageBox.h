@@ -29,3 +29,15 @@ using MessageBoxPresenter =
     std::function<MsgAnswer(const std::string&, const std::string&, MsgIcon, MsgButtons)>;
 // Called once by a program with windows, on the UI thread, before any box is shown.
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);
+
+// A notice with one OK button that does not hold its caller: the presenter shows it beside the
+// program's windows, which go on taking clicks, and `closed` runs on the UI thread once it is gone.
+// With KELVANE_AUTO_ANSWER, or with no presenter, it is a MessageBox() with OK (printed, or shown by
+// the message box presenter), then `closed` runs at once. UI thread.
+void ShowNotice(const std::string& title, const std::string& text, MsgIcon icon,
+                std::function<void()> closed);
+
+using NoticePresenter =
+    std::function<void(const std::string&, const std::string&, MsgIcon, std::function<void()> closed)>;
+// Called once by a program with windows, on the UI thread, before any notice is shown.
+void SetNoticePresenter(NoticePresenter presenter);

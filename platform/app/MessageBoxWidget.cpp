@@ -54,4 +54,17 @@ void InstallWidgetMessageBoxes() {
             default: return MsgAnswer::Ok;
         }
     });
+    SetNoticePresenter(
+        [](const std::string& title, const std::string& text, MsgIcon icon, std::function<void()> closed) {
+            // Modeless: the windows behind keep answering while the notice stands.
+            QMessageBox* box =
+                MakeMessageBox(title, text, icon, MsgButtons::Ok, QApplication::activeWindow()).release();
+            box->setWindowModality(Qt::NonModal);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            // Closed by its button or its frame, or deleted with its owner: either way it is gone.
+            QObject::connect(box, &QObject::destroyed, [closed = std::move(closed)] {
+                if (closed) closed();
+            });
+            box->show();
+        });
 }

@@ -5,8 +5,8 @@
 
 #include "platform/app/MessageBox.h"
 
-// Installs the QMessageBox presenter behind MessageBox(). Call on the UI thread once a
-// QApplication exists.
+// Installs the QMessageBox presenters behind MessageBox() and ShowNotice(). Call on the UI thread
+// once a QApplication exists.
 void InstallWidgetMessageBoxes();
 
 // The box the presenter shows, not yet shown: wide enough that the window frame shows its whole

@@ -34,13 +34,34 @@ void SocketFd::Close() {
 }
 
 namespace {
-WaitResult WaitFor(int fd, short events, int timeoutMs) {
+constexpr int kStopSliceMs = 100;  // how often a wait with a stop token looks at it
+
+WaitResult PollOnce(int fd, short events, int timeoutMs) {
     pollfd p{fd, events, 0};
     for (;;) {
         int r = ::poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs);
         if (r > 0) return WaitResult::Ready;  // errors and hang-ups surface in the next call
         if (r == 0) return WaitResult::Timeout;
         if (errno != EINTR) return WaitResult::Error;
+    }
+}
+
+// One wait; with `stop`, in short slices so that a stop request ends it.
+WaitResult WaitFor(int fd, short events, int timeoutMs, const std::atomic<bool>* stop) {
+    if (!stop) return PollOnce(fd, events, timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (stop->load()) return WaitResult::Stopped;
+        int slice = kStopSliceMs;
+        if (timeoutMs >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            if (left <= 0) return WaitResult::Timeout;
+            slice = static_cast<int>(std::min<int64_t>(left, kStopSliceMs));
+        }
+        const WaitResult r = PollOnce(fd, events, slice);
+        if (r != WaitResult::Timeout) return r;
     }
 }
 
@@ -63,36 +84,30 @@ bool Resolve(const std::string& host, in_addr* out, std::string* error) {
     ::freeaddrinfo(res);
     return true;
 }
-// Waits for a connection in progress in short slices, so that a stop request is seen.
 bool WaitConnected(int fd, int timeoutMs, const std::atomic<bool>* stop, std::string* error) {
-    constexpr int kSliceMs = 100;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (stop && stop->load()) {
-            SetError(error, "connect: stopped");
-            return false;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (timeoutMs >= 0 && left <= 0) {
+    switch (WaitFor(fd, POLLOUT, timeoutMs, stop)) {
+        case WaitResult::Ready:
+            return true;
+        case WaitResult::Timeout:
             SetError(error, "connect: timed out");
             return false;
-        }
-        const int slice = stop ? (timeoutMs < 0 ? kSliceMs : static_cast<int>(std::min<int64_t>(left, kSliceMs)))
-                               : (timeoutMs < 0 ? -1 : static_cast<int>(left));
-        const WaitResult r = WaitFor(fd, POLLOUT, slice);
-        if (r == WaitResult::Ready) return true;
-        if (r == WaitResult::Error) {
-            SetError(error, std::string("connect: ") + std::strerror(errno));
+        case WaitResult::Stopped:
+            SetError(error, "connect: stopped");
             return false;
-        }
+        case WaitResult::Error:
+            break;
     }
+    SetError(error, std::string("connect: ") + std::strerror(errno));
+    return false;
 }
 }  // namespace
 
-WaitResult WaitReadable(int fd, int timeoutMs) { return WaitFor(fd, POLLIN, timeoutMs); }
-WaitResult WaitWritable(int fd, int timeoutMs) { return WaitFor(fd, POLLOUT, timeoutMs); }
+WaitResult WaitReadable(int fd, int timeoutMs, const std::atomic<bool>* stop) {
+    return WaitFor(fd, POLLIN, timeoutMs, stop);
+}
+WaitResult WaitWritable(int fd, int timeoutMs, const std::atomic<bool>* stop) {
+    return WaitFor(fd, POLLOUT, timeoutMs, stop);
+}
 
 SocketFd ConnectTcp(const std::string& host, int port, int timeoutMs, std::string* error,
                     const std::atomic<bool>* stop) {
@@ -128,10 +143,10 @@ SocketFd ConnectTcp(const std::string& host, int port, int timeoutMs, std::strin
     return s;
 }
 
-bool SendAll(int fd, const void* data, size_t size, int timeoutMs) {
+bool SendAll(int fd, const void* data, size_t size, int timeoutMs, const std::atomic<bool>* stop) {
     const auto* p = static_cast<const char*>(data);
     while (size > 0) {
-        if (WaitWritable(fd, timeoutMs) != WaitResult::Ready) return false;
+        if (WaitWritable(fd, timeoutMs, stop) != WaitResult::Ready) return false;
         ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
@@ -143,15 +158,15 @@ bool SendAll(int fd, const void* data, size_t size, int timeoutMs) {
     return true;
 }
 
-bool SendAll(int fd, const std::string& text, int timeoutMs) {
-    return SendAll(fd, text.data(), text.size(), timeoutMs);
+bool SendAll(int fd, const std::string& text, int timeoutMs, const std::atomic<bool>* stop) {
+    return SendAll(fd, text.data(), text.size(), timeoutMs, stop);
 }
 
-ssize_t ReceiveSome(int fd, void* buffer, size_t size, int timeoutMs) {
+ssize_t ReceiveSome(int fd, void* buffer, size_t size, int timeoutMs, const std::atomic<bool>* stop) {
     for (;;) {
-        WaitResult w = WaitReadable(fd, timeoutMs);
+        WaitResult w = WaitReadable(fd, timeoutMs, stop);
         if (w == WaitResult::Timeout) return kReceiveTimeout;
-        if (w == WaitResult::Error) return kReceiveError;
+        if (w != WaitResult::Ready) return kReceiveError;
         ssize_t n = ::recv(fd, buffer, size, MSG_DONTWAIT);
         if (n >= 0) return n;
         if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
@@ -190,15 +205,16 @@ std::string SocketErrorText(const std::string& operation, int error) {
     return error != 0 ? operation + "   Error Code No:#" + std::to_string(error) : operation + " Error";
 }
 
-SocketFd AcceptTcp(int listenFd, int timeoutMs, sockaddr_in* peer, bool* timedOut) {
+SocketFd AcceptTcp(int listenFd, int timeoutMs, sockaddr_in* peer, bool* timedOut,
+                   const std::atomic<bool>* stop) {
     if (timedOut) *timedOut = false;
     for (;;) {
-        WaitResult w = WaitReadable(listenFd, timeoutMs);
+        WaitResult w = WaitReadable(listenFd, timeoutMs, stop);
         if (w == WaitResult::Timeout) {
             if (timedOut) *timedOut = true;
             return {};
         }
-        if (w == WaitResult::Error) return {};
+        if (w != WaitResult::Ready) return {};
         sockaddr_in a{};
         socklen_t len = sizeof a;
         int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&a), &len, SOCK_CLOEXEC);

@@ -7,6 +7,8 @@
 
 // POSIX TCP helpers shared by the web server, the mail and FTP clients and the viewer. Sends never
 // raise SIGPIPE; every wait is a poll() with a time-out in milliseconds (negative: no time-out).
+// A wait given `stop` gives up within a tenth of a second of it being set, so the thread that owns
+// the socket can be stopped while a peer stalls.
 
 // An owned socket descriptor; -1 means closed. Move-only.
 class SocketFd {
@@ -28,25 +30,25 @@ private:
     int m_fd = -1;
 };
 
-enum class WaitResult { Ready, Timeout, Error };
-WaitResult WaitReadable(int fd, int timeoutMs);
-WaitResult WaitWritable(int fd, int timeoutMs);
+enum class WaitResult { Ready, Timeout, Error, Stopped };
+WaitResult WaitReadable(int fd, int timeoutMs, const std::atomic<bool>* stop = nullptr);
+WaitResult WaitWritable(int fd, int timeoutMs, const std::atomic<bool>* stop = nullptr);
 
 // Connects to host:port over IPv4 (numeric addresses without a lookup, names through getaddrinfo).
 // Closed SocketFd and `error` set on failure or when the connection is not made within timeoutMs.
-// With `stop`, the wait for the peer gives up within a tenth of a second of it being set.
 SocketFd ConnectTcp(const std::string& host, int port, int timeoutMs, std::string* error = nullptr,
                     const std::atomic<bool>* stop = nullptr);
 
-// Sends every byte; each wait for room is bounded by timeoutMs. False on error or time-out.
-bool SendAll(int fd, const void* data, size_t size, int timeoutMs);
-bool SendAll(int fd, const std::string& text, int timeoutMs);
+// Sends every byte; each wait for room is bounded by timeoutMs. False on error, time-out or stop.
+bool SendAll(int fd, const void* data, size_t size, int timeoutMs, const std::atomic<bool>* stop = nullptr);
+bool SendAll(int fd, const std::string& text, int timeoutMs, const std::atomic<bool>* stop = nullptr);
 
 // Waits up to timeoutMs, then receives once: the count (> 0), 0 when the peer closed,
-// kReceiveError or kReceiveTimeout.
+// kReceiveError (a stop too) or kReceiveTimeout.
 constexpr ssize_t kReceiveError = -1;
 constexpr ssize_t kReceiveTimeout = -2;
-ssize_t ReceiveSome(int fd, void* buffer, size_t size, int timeoutMs);
+ssize_t ReceiveSome(int fd, void* buffer, size_t size, int timeoutMs,
+                    const std::atomic<bool>* stop = nullptr);
 
 // A listening IPv4 socket with SO_REUSEADDR on `address` ("" = every interface) and `port`
 // (0 = any free port). On failure `error` names the failed step as SocketErrorText does
@@ -58,8 +60,10 @@ SocketFd ListenTcp(const std::string& address, int port, int backlog, std::strin
 // "<operation> Error" when `error` is 0.
 std::string SocketErrorText(const std::string& operation, int error);
 
-// Waits up to timeoutMs for a connection. Closed SocketFd on time-out or error (`timedOut` tells).
-SocketFd AcceptTcp(int listenFd, int timeoutMs, sockaddr_in* peer = nullptr, bool* timedOut = nullptr);
+// Waits up to timeoutMs for a connection. Closed SocketFd on time-out, error or stop (`timedOut` tells
+// the time-out).
+SocketFd AcceptTcp(int listenFd, int timeoutMs, sockaddr_in* peer = nullptr, bool* timedOut = nullptr,
+                   const std::atomic<bool>* stop = nullptr);
 
 int LocalPort(int fd);
 std::string LocalAddress(int fd);  // dotted IPv4, "" on failure

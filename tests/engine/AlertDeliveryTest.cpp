@@ -3,9 +3,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
 
 #include "engine/alerts/Delivery.h"
 #include "engine/alerts/DeliveryWorker.h"
+#include "peers/ScriptedPeer.h"
+#include "peers/SmtpPeer.h"
+#include "platform/app/Clock.h"
 #include "platform/net/Socket.h"
 
 namespace {
@@ -129,6 +138,172 @@ TEST(AlertDeliveryTest, DrainNamesEveryDeliveryLeftWhenTheBoundEnds) {
     EXPECT_TRUE(done.empty());
     EXPECT_EQ(named, (std::vector<std::string>{"cam1 mail", "cam2 mail", "cam3 ftp"}));
     silent = SocketFd();  // the held job ends when its server goes
+}
+
+// A server that accepts and then never says a word, until the client hangs up or ten minutes pass.
+class StalledServer {
+public:
+    StalledServer()
+        : m_peer([this](peers::ScriptedConnection& c) {
+              m_accepted = true;
+              char buffer[256];
+              for (int i = 0; i < 6000 && !m_hungUp; ++i) {
+                  const ssize_t n = ReceiveSome(c.Fd(), buffer, sizeof buffer, 100);
+                  if (n == 0 || n == kReceiveError) m_hungUp = true;
+              }
+          }) {}
+    int Port() const { return m_peer.Port(); }
+    bool Accepted() const { return m_accepted; }
+    bool HungUp() const { return m_hungUp; }
+
+private:
+    std::atomic<bool> m_accepted{false}, m_hungUp{false};
+    peers::ScriptedPeer m_peer;  // last: its thread uses the flags
+};
+
+// Waits for `condition`, a minute at most (a hang, not a speed, is what fails).
+template <class F>
+bool WaitFor(F condition) {
+    for (int i = 0; i < 6000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
+
+// Stopping the worker must not wait out the reply time-out of a server that stalls: the stop ends
+// the transfer and hangs up.
+TEST(AlertDeliveryTest, StoppingHangsUpOnAStalledServer) {
+    for (const DeliveryJob::Kind kind : {DeliveryJob::Mail, DeliveryJob::Ftp}) {
+        SCOPED_TRACE(kind == DeliveryJob::Mail ? "mail" : "ftp");
+        StalledServer server;
+        auto worker = std::make_unique<DeliveryWorker>([](DeliveryResult) {});
+        worker->SetTimeouts(10000, 10 * 60 * 1000);
+        DeliveryJob job = MailTo(server.Port(), "cam1");
+        job.kind = kind;
+        job.settings.m_strFtpServer = "127.0.0.1";
+        job.settings.m_nFtpPort = server.Port();
+        job.file = "/nonexistent.jpg";
+        worker->Submit(std::move(job));
+        ASSERT_TRUE(WaitFor([&] { return server.Accepted(); }));
+        worker.reset();
+        EXPECT_TRUE(WaitFor([&] { return server.HungUp(); }));
+    }
+}
+
+// The exit's drain ends a stalled delivery too, once its bound is up.
+TEST(AlertDeliveryTest, TheDrainHangsUpOnAStalledServer) {
+    StalledServer server;
+    DeliveryWorker worker([](DeliveryResult) {});
+    worker.SetTimeouts(10000, 10 * 60 * 1000);
+    worker.Submit(MailTo(server.Port(), "cam1"));
+    ASSERT_TRUE(WaitFor([&] { return server.Accepted(); }));
+    const auto left = worker.Drain(std::chrono::milliseconds(0), {});
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(WaitFor([&] { return server.HungUp(); }));
+}
+
+// Behind a stalled server the queue keeps its bound, dropping the oldest waiting alert deliveries;
+// a settings page's test is never dropped.
+TEST(AlertDeliveryTest, TheQueueBehindAStalledServerKeepsItsBound) {
+    StalledServer server;
+    DeliveryWorker worker([](DeliveryResult) {});
+    worker.Submit(MailTo(server.Port(), "held"));
+    ASSERT_TRUE(WaitFor([&] { return server.Accepted(); }));
+    DeliveryJob test = MailTo(server.Port(), "");
+    test.then = [](const DeliveryResult&) {};
+    worker.Submit(std::move(test));
+    const int extra = 10;
+    for (int i = 0; i < static_cast<int>(DeliveryWorker::kMaxWaiting) + extra; ++i) {
+        worker.Submit(MailTo(server.Port(), "cam" + std::to_string(i)));
+        EXPECT_LE(worker.Waiting(), DeliveryWorker::kMaxWaiting);
+    }
+    EXPECT_EQ(worker.Waiting(), DeliveryWorker::kMaxWaiting);
+    const auto left = worker.Drain(std::chrono::milliseconds(0), {});
+    ASSERT_EQ(left.size(), DeliveryWorker::kMaxWaiting + 2);
+    EXPECT_EQ(left[0].camera, "held");
+    EXPECT_EQ(left[1].camera, "") << "the test waits on";
+    EXPECT_EQ(left[2].camera, "cam" + std::to_string(extra)) << "the oldest went";
+    EXPECT_EQ(left.back().camera, "cam" + std::to_string(DeliveryWorker::kMaxWaiting + extra - 1));
+}
+
+// Drops are told in one report a minute after the first of them, not one per drop; the drain tells
+// what is left.
+TEST(AlertDeliveryTest, DropsAreReportedOnceAMinute) {
+    int64_t now = 1'700'000'000;
+    SetClockForTest([&now] { return now; });
+    StalledServer server;
+    std::mutex mutex;
+    std::vector<int> reports;
+    DeliveryWorker worker([](DeliveryResult) {},
+                          [&](int dropped) {
+                              std::lock_guard lock(mutex);
+                              reports.push_back(dropped);
+                          });
+    const auto reported = [&] {
+        std::lock_guard lock(mutex);
+        return reports;
+    };
+    worker.Submit(MailTo(server.Port(), "held"));
+    ASSERT_TRUE(WaitFor([&] { return server.Accepted(); }));
+    const auto submit = [&](int count) {
+        for (int i = 0; i < count; ++i) worker.Submit(MailTo(server.Port(), "cam"));
+    };
+    submit(static_cast<int>(DeliveryWorker::kMaxWaiting) + 5);  // 5 dropped
+    now += 59;
+    submit(1);
+    EXPECT_EQ(reported(), std::vector<int>{});
+    now += 1;
+    submit(1);
+    EXPECT_EQ(reported(), std::vector<int>{7});
+    now += 1;
+    submit(2);
+    now += 30;
+    submit(1);
+    EXPECT_EQ(reported(), std::vector<int>{7});
+    worker.Drain(std::chrono::milliseconds(0), {});
+    EXPECT_EQ(reported(), (std::vector<int>{7, 3}));
+    SetClockForTest({});
+}
+
+// The recipient setting as typed: UTF-8 names, a ";" list, a trailing blank. The Reply-To header
+// must read back as the To header does, every address whole, through another program's parser.
+TEST(AlertDeliveryTest, TheReplyToOfAnAlertMailReadsBackLikeTheTo) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kv-replyto-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::string user = "cam@example.test", password = "s3cret";
+    auto peer = peers::StartSmtpPeer(dir / "spool", user, password);
+    ASSERT_GT(peer->Port(), 0) << "aiosmtpd did not start";
+    CAlertType s;
+    s.m_strSmtpServer = "127.0.0.1";
+    s.m_nSmtpPort = peer->Port();
+    s.m_nAuthType = 3;
+    s.m_strSenderEmail = user;
+    s.m_strSmtpPassword = password;
+    s.m_strRecipient =
+        "J\xc3\xb6rg W\xc3\xa4"
+        "chter <joerg@example.test>;night@example.test ";
+    s.m_strMailMessage = "Motion";
+    DeliveryJob job;
+    job.settings = s;
+    job.mail = BuildAlertMail(s, "Quarvel Pendravel 10.1", "");
+    ASSERT_EQ(RunDelivery(job, 10000, 30000).result, 1);
+    const fs::path out = dir / "parsed";
+    ASSERT_EQ(peers::RunScript("mail_parse.py", {(dir / "spool" / "1.eml").string(), out.string()}), 0);
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_EQ(read(out / "defects.txt"), "");
+    EXPECT_EQ(read(out / "addresses.txt"),
+              "To: J\xc3\xb6rg W\xc3\xa4"
+              "chter <joerg@example.test>\n"
+              "To:  <night@example.test>\n"
+              "Reply-To: J\xc3\xb6rg W\xc3\xa4"
+              "chter <joerg@example.test>\n"
+              "Reply-To:  <night@example.test>\n");
+    peer.reset();
+    fs::remove_all(dir);
 }
 
 }  // namespace

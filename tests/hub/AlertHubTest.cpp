@@ -421,6 +421,47 @@ TEST_F(AlertMailTest, AMailServerThatCannotBeReachedShowsItsBoxOnTheHubsThread) 
     EXPECT_TRUE(WaitLong([&] { return Logged("Alert service - Email delivery for the camera - cam1 failed."); }));
 }
 
+// A mail server that stays down fails every alert: one box stands at a time, holding no window, and
+// the failures meanwhile are logged only; once it is closed the next failure shows it again.
+TEST_F(AlertMailTest, OneFailureBoxStandsWhileTheServerStaysDown) {
+    StartServer();
+    const int port = peer->Port();
+    peer.reset();  // nothing listens there any more
+    unsetenv("KELVANE_AUTO_ANSWER");
+    std::vector<std::string> shown;
+    std::function<void()> close;
+    SetNoticePresenter(
+        [&](const std::string& title, const std::string& text, MsgIcon, std::function<void()> closed) {
+            shown.push_back(title + ": " + text);
+            close = std::move(closed);  // the box stands until the test closes it
+        });
+    std::vector<std::string> entries;
+    for (const char* minute : {"07:08", "07:09", "07:10", "07:11"})
+        entries.push_back(std::string("2024-03-05|") + minute + "|Fire Email Alert|Ready");
+    StartAlerting(1, [&](CCameraData& cam) {
+        cam.m_alertType.m_strSmtpServer = "127.0.0.1";
+        cam.m_alertType.m_nSmtpPort = port;
+        cam.m_alertType.m_strRecipient = "guard@example.test";
+        cam.m_bSchedulerOn = 1;
+        cam.m_schedulerEvents = entries;
+    });
+    const std::string failed = "Alert service - Email delivery for the camera - cam1 failed.";
+    for (int minute = 0; minute < 3; ++minute) {
+        g_now = k0708 + 60 * minute;
+        OneSecond();
+        ASSERT_TRUE(WaitLong([&] { return CountLogged(failed) == minute + 1; })) << minute;
+    }
+    const std::string box = "kelvane: Failed to connect with the SMTP server";
+    EXPECT_EQ(shown, std::vector<std::string>{box});
+    ASSERT_TRUE(close);
+    close();
+    g_now = k0708 + 180;
+    OneSecond();
+    EXPECT_TRUE(WaitLong([&] { return CountLogged(failed) == 4; }));
+    SetNoticePresenter(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::string>{box, box}));
+}
+
 TEST_F(AlertMailTest, ThePagesTestWithoutARecipientGetsTheSettingsText) {
     StartServer();
     StartMailing([](CCameraData&) {});

@@ -122,3 +122,20 @@ WIZARD_NAME_2191 = centre((30, 98, 380, 26), WIZARD_PAGE)
 REMOTE_ENABLE_1887 = (38, 56)  # the check box's square
 REMOTE_PORT_1883 = centre((110, 110, 80, 22))
 REMOTE_OK_1 = centre((162, 548, 76, 24))
+
+
+# The camera settings dialog: its e-mail alert page and the Fire tab; the single view's start-alert button.
+SETTINGS = "Quarvel Pendravel 10.1: Camera Settings"
+PAGE = (200, 92)  # the tab pages' place in the dialog
+MAIL_PAGE = (PAGE[0] + 145, PAGE[1] + 40)  # the alert pages' place in the alert-type tab
+EMAIL_TAB_1095 = centre((37, 173, 102, 25), PAGE)
+SERVER_1299 = centre((138, 8, 250, 24), MAIL_PAGE)
+PORT_1300 = centre((138, 37, 80, 24), MAIL_PAGE)
+SENDER_1301 = centre((138, 66, 250, 24), MAIL_PAGE)
+PASSWORD_1302 = centre((138, 95, 250, 24), MAIL_PAGE)
+AUTH_1303 = centre((138, 124, 120, 24), MAIL_PAGE)
+RECIPIENT_1305 = centre((138, 153, 250, 24), MAIL_PAGE)
+FIRE_TAB_1241 = centre((462, 56, 80, 34))
+MOTION_EMAIL_1608 = (PAGE[0] + 256 + 8, PAGE[1] + 25 + 10)  # the box of the check box
+OK_1 = centre((452, 453, 76, 24))
+START_ALERT_1012 = centre((225, 408, 30, 20), ST_VIEW)

@@ -237,6 +237,8 @@ class Kelvane:
         env = dict(journey.display.env, QT_QPA_PLATFORM="xcb", KELVANE_PROGRAM_DIR=journey.prog,
                    XDG_RUNTIME_DIR=journey.runtime, KELVANE_TEST_CAMERAS=str(cameras), KELVANE_AUTO_ANSWER=answer,
                    **(env or {}))
+        if answer is None:  # message boxes are real windows, answered by the journey
+            env.pop("KELVANE_AUTO_ANSWER")
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # the tray is the X11 one of the display
         journey.runs += 1
         self.stderr_path = os.path.join(journey.out, "kelvane-%d.stderr.txt" % journey.runs)
@@ -326,7 +328,8 @@ class Journey:
         return self
 
     def kelvane(self, cameras, answer="ok", env=None):
-        """Starts kelvane with `cameras` test cameras; `env` adds to its environment."""
+        """Starts kelvane with `cameras` test cameras; `env` adds to its environment. With `answer`
+        None its message boxes are windows on the display."""
         return Kelvane(self, cameras, answer, env)
 
     def step(self, text):

@@ -9,22 +9,10 @@ import subprocess
 
 import controls
 import evidence
+from controls import (AUTH_1303, EMAIL_TAB_1095, FIRE_TAB_1241, MOTION_EMAIL_1608, OK_1, PASSWORD_1302,
+                      PORT_1300, RECIPIENT_1305, SENDER_1301, SERVER_1299, SETTINGS, START_ALERT_1012)
 from harness import Journey, _die_with_harness, expect, wait_for
 
-SETTINGS = "Quarvel Pendravel 10.1: Camera Settings"
-PAGE = (200, 92)  # the tab pages' place in the dialog
-MAIL_PAGE = (PAGE[0] + 145, PAGE[1] + 40)  # the alert pages' place in the alert-type tab
-EMAIL_TAB_1095 = controls.centre((37, 173, 102, 25), PAGE)
-SERVER_1299 = controls.centre((138, 8, 250, 24), MAIL_PAGE)
-PORT_1300 = controls.centre((138, 37, 80, 24), MAIL_PAGE)
-SENDER_1301 = controls.centre((138, 66, 250, 24), MAIL_PAGE)
-PASSWORD_1302 = controls.centre((138, 95, 250, 24), MAIL_PAGE)
-AUTH_1303 = controls.centre((138, 124, 120, 24), MAIL_PAGE)
-RECIPIENT_1305 = controls.centre((138, 153, 250, 24), MAIL_PAGE)
-FIRE_TAB_1241 = controls.centre((462, 56, 80, 34))
-MOTION_EMAIL_1608 = (PAGE[0] + 256 + 8, PAGE[1] + 25 + 10)  # the box of the check box
-OK_1 = controls.centre((452, 453, 76, 24))
-START_ALERT_1012 = controls.centre((225, 408, 30, 20), controls.ST_VIEW)
 USER, PASSWORD = "cam@example.test", "s3cret pass"
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Parses one spooled message with Python's email package and writes what a mail program would show:
-subject.txt, text.txt (the text/plain part), attachments/<file name> (decoded bytes) and defects.txt (one
-line per defect the parser found in any part)."""
+subject.txt, text.txt (the text/plain part), attachments/<file name> (decoded bytes), addresses.txt (one line
+"<header>: <name> <address>" per mailbox of To, Cc and Reply-To) and defects.txt (one line per defect the
+parser found in any part or address header)."""
 import email
 import email.policy
 import os
@@ -16,6 +17,13 @@ def main():
     defects = []
     for part in msg.walk():
         defects += [f"{part.get_content_type()}: {type(d).__name__}" for d in part.defects]
+    addresses = []
+    for name in ("To", "Cc", "Reply-To"):
+        for header in msg.get_all(name, []):
+            defects += [f"{name}: {type(d).__name__}" for d in header.defects]
+            addresses += [f"{name}: {a.display_name} <{a.addr_spec}>" for a in header.addresses]
+    with open(os.path.join(out, "addresses.txt"), "w", encoding="utf-8", errors="backslashreplace") as f:
+        f.write("".join(a + "\n" for a in addresses))
     with open(os.path.join(out, "subject.txt"), "w", encoding="utf-8") as f:
         f.write(str(msg["subject"]))
     text = msg.get_body(preferencelist=("plain",))

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""A camera alerting by e-mail while the mail server is down: every alert's mail fails, yet one
+"Failed to connect with the SMTP server" box stands at a time, the failures meanwhile go to the log,
+and the main window goes on answering clicks while the box stands. Message boxes are real windows
+here, counted by title."""
+import socket
+
+import controls
+import evidence
+from controls import (AUTH_1303, EMAIL_TAB_1095, FIRE_TAB_1241, MOTION_EMAIL_1608, OK_1, PASSWORD_1302, PORT_1300,
+                      RECIPIENT_1305, SENDER_1301, SERVER_1299, SETTINGS, START_ALERT_1012)
+from harness import Journey, expect, wait_for
+
+HUB_BOX = "Quarvel Lookwright Message"
+FAILURE_BOX = "kelvane"
+FAILED = "Alert service - Email delivery for the camera - Test Pattern 1 failed."
+
+
+def closed_port():
+    """A loopback port where nothing listens: each connection is refused at once."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def type_into(j, dialog, spot, text):
+    dialog.click(*spot)
+    j.display.key("ctrl+a")
+    j.display.type_text(text)
+
+
+def answer(j, title):
+    """Presses Return in the one box titled `title`, as a person answers it, and waits for it to go."""
+    box = j.display.window(title)
+    j.display.xdotool("windowfocus", "--sync", box.id)
+    j.display.key("Return")
+    j.display.gone(title)
+
+
+with Journey("mail_failure_box") as j:
+    port = closed_port()
+    run = j.kelvane(cameras=1, answer=None)
+    j.display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
+    answer(j, HUB_BOX)
+    j.display.gone("Welcome")
+    main = run.main_window()
+
+    j.step("the camera mails its motion alerts to a server that is down")
+    menu = j.display.popup(lambda: main.click(*controls.st("system menu 1073")))
+    menu.click(*controls.menu_item(menu.size(), "Camera Alert Type Setting"))
+    dialog = j.display.window(SETTINGS)
+    dialog.click(*EMAIL_TAB_1095)
+    type_into(j, dialog, SERVER_1299, "127.0.0.1")
+    type_into(j, dialog, PORT_1300, str(port))
+    type_into(j, dialog, SENDER_1301, "cam@example.test")
+    type_into(j, dialog, PASSWORD_1302, "s3cret")
+    type_into(j, dialog, RECIPIENT_1305, "guard@example.test")
+    dialog.click(*AUTH_1303)
+    j.display.key("End")
+    j.display.key("Return")
+    dialog.click(*FIRE_TAB_1241)
+    dialog.click(*MOTION_EMAIL_1608)
+    dialog.click(*OK_1)
+    j.display.gone(SETTINGS)
+
+    j.step("alerts on: the first failure brings its box")
+    main.click(*START_ALERT_1012)
+    wait_for("the failure box", lambda: j.display.visible_windows(FAILURE_BOX), 60)
+
+    j.step("while it stands, more mails fail: logged, no second box")
+    most = [0]
+
+    def three_failures_logged():
+        most[0] = max(most[0], len(j.display.visible_windows(FAILURE_BOX)))
+        return evidence.log_texts(j.prog).count(FAILED) >= 3
+
+    wait_for("three failed mails in the log", three_failures_logged, 90, 0.2)
+    expect(most[0] == 1, "%d failure boxes stood at once" % most[0])
+
+    j.step("the main window answers clicks while the box stands")
+    expect(j.display.visible_windows(FAILURE_BOX), "the failure box went by itself")
+    menu = j.display.popup(lambda: main.click(*controls.st("system menu 1073")))
+    j.display.key("Escape")
+    wait_for("the menu to close", lambda: not menu.viewable(), 10)
+
+    j.step("the box closed, the next failure shows it again")
+    answer(j, FAILURE_BOX)
+    wait_for("the failure box again", lambda: j.display.visible_windows(FAILURE_BOX), 60)
+    expect(len(j.display.visible_windows(FAILURE_BOX)) == 1, "more than one failure box")
+
+    j.step("ended by the session while the box stands and mails still fail")
+    run.proc.terminate()
+    code = run.wait_exit(60)
+    expect(code == 0, "kelvane ended with status %d" % code)
