@@ -1,6 +1,6 @@
 #include "engine/housekeeping/BackupWorker.h"
 
-#include <pthread.h>
+#include "platform/app/NamedThread.h"
 
 BackupWorker::BackupWorker(Notify notify) : m_notify(std::move(notify)) {}
 
@@ -11,8 +11,7 @@ bool BackupWorker::Start(Job job) {
     if (m_thread.joinable()) m_thread.join();  // the last backup's thread, already ended
     m_stopping = false;
     m_running = true;
-    m_thread = std::jthread([this, job = std::move(job)](std::stop_token stop) {
-        ::pthread_setname_np(::pthread_self(), "backup");
+    m_thread = StartNamedThread("backup", [this, job = std::move(job)](std::stop_token stop) {
         job(stop, [this](const std::string& line) {
             {
                 std::lock_guard lock(m_mutex);
