@@ -7,6 +7,7 @@
 #include "engine/alerts/Delivery.h"
 #include "engine/alerts/DeliveryWorker.h"
 #include "platform/net/Socket.h"
+#include "tests/kit/TempFolder.h"
 
 namespace {
 
@@ -37,9 +38,8 @@ TEST(AlertDeliveryTest, FtpRemoteNames) {
 }
 
 TEST(AlertDeliveryTest, TheMailCarriesOneAttachmentEvenWithSeparatorsInItsPath) {
-    char pattern[] = "/tmp/kv-mail-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string file = std::string(pattern) + "/Front, door; 1.jpg";
+    const TempFolder folder("kv-mail");
+    const std::string file = (folder.Path() / "Front, door; 1.jpg").string();
     FILE* f = std::fopen(file.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("jpeg", f);
@@ -53,8 +53,6 @@ TEST(AlertDeliveryTest, TheMailCarriesOneAttachmentEvenWithSeparatorsInItsPath) 
     ASSERT_TRUE(mail.IsMime());
     EXPECT_EQ(mail.GetRootPart().GetChildParts().size(), 2u) << "the text and one attachment";
     EXPECT_NE(mail.BuildHeader().find("Subject: Email From Quarvel Pendravel 10.1"), std::string::npos);
-    std::remove(file.c_str());
-    ::rmdir(pattern);
 }
 
 TEST(AlertDeliveryTest, NoServerListeningGivesTheConnectTextAndTheBoxText) {

@@ -303,7 +303,7 @@ TEST_F(Housekeeping, IpCameraPictureComesFromTheCamerasPortField) {
         for (int i = 0; i < 5; ++i) EXPECT_EQ(hub->FetchIpCameraImage(index, frame), 0) << index;
     }
     EXPECT_TRUE(camera.Requests().empty());
-    EXPECT_TRUE(WaitFor([&] { return hub->FetchIpCameraImage(0, frame) == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return hub->FetchIpCameraImage(0, frame) == 1; }));
     EXPECT_EQ(frame.width, 320);
     EXPECT_EQ(frame.height, 240);
     ASSERT_FALSE(camera.Requests().empty());
