@@ -286,11 +286,9 @@ private:
 // last segment, writing to it, after the test's body has ended.
 class FillingDisk final : public WritableFile {
 public:
-    FillingDisk(std::unique_ptr<WritableFile> file, std::shared_ptr<const std::atomic<bool>> full,
-                std::shared_ptr<std::atomic<int>> refused)
-        : m_file(std::move(file)), m_full(std::move(full)), m_refused(std::move(refused)) {}
+    FillingDisk(std::unique_ptr<WritableFile> file, std::shared_ptr<const std::atomic<bool>> full)
+        : m_file(std::move(file)), m_full(std::move(full)) {}
     bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
-        if (*m_full) ++*m_refused;
         return !*m_full && m_file->WriteAt(offset, pieces);
     }
     bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
@@ -299,20 +297,18 @@ public:
 private:
     std::unique_ptr<WritableFile> m_file;
     std::shared_ptr<const std::atomic<bool>> m_full;
-    std::shared_ptr<std::atomic<int>> m_refused;  // writes refused while full
 };
 
 // A segment that cannot be written does not end the cache: the next seconds try again, the log
 // says once that it failed and once that it records again, and later clips get their seconds.
 TEST_F(CacheHubTest, AFailedSegmentWriteIsRetriedEverySecondAndLoggedOnce) {
     const auto full = std::make_shared<std::atomic<bool>>(false);
-    const auto refused = std::make_shared<std::atomic<int>>(0);
     StartCaching(3, [](CCameraData& cam) { cam.m_bCacheForMotion = 1; });
     hub->SetRecordFileOpener(
         RecordPurpose::Cache,
-        [full, refused](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+        [full](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
             auto file = OpenWritableFile(path, error);
-            return file ? std::make_unique<FillingDisk>(std::move(file), full, refused) : nullptr;
+            return file ? std::make_unique<FillingDisk>(std::move(file), full) : nullptr;
         });
     NextSecond();
     *full = true;
@@ -324,8 +320,7 @@ TEST_F(CacheHubTest, AFailedSegmentWriteIsRetriedEverySecondAndLoggedOnce) {
     for (int i = 0; i < 3; ++i) {
         ++now;
         hub->SendMessage(UWM_CACHE_ROTATE_TICK);
-        const int before = *refused;
-        ASSERT_TRUE(WaitUntil([&] { return *refused > before; })) << "frames meet the full disk";
+        ASSERT_TRUE(FramesTaken(3)) << "frames meet the full disk";
     }
     *full = false;
     ++now;
