@@ -119,6 +119,8 @@ public:
     void SetRecordFileOpener(RecordPurpose purpose, const FileOpener& opener);
     // Waits until a file whose recording ended is finished.
     void WaitFileFinished(const std::string& path) const { m_recorder.WaitClosed(path); }
+    // The recorder's totals over every recording so far (frames handed to the writers); any thread.
+    RecordCounters RecordTotals() const { return m_recorder.Counters(); }
     // Test seam: where merged files are written.
     void SetMergeFileOpener(FileOpener opener) { m_mergeOpener = std::move(opener); }
     // Test seam: where the backup writes its copies (backups started afterwards).

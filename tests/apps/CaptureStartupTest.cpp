@@ -5,6 +5,7 @@
 
 #include "apps/ProgramRun.h"
 #include "core/SysDataStore.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -20,8 +21,8 @@ std::string ReadAll(const fs::path& p) {
 // kelvane with two test-pattern cameras configured: they come up live, and a SIGTERM runs the
 // exit sequence that saves the settings and writes the log.
 TEST(KelvaneWithCameras, StartsLiveAndSigtermRunsTheExitSequence) {
-    const fs::path root = fs::temp_directory_path() / ("kv-cams-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const TempFolder folder("kv-cams");
+    const fs::path root = folder.Path();
     const fs::path prog = root / "prog";
     StageProgramFolder(prog);
     fs::create_directories(root / "run");
@@ -53,7 +54,15 @@ TEST(KelvaneWithCameras, StartsLiveAndSigtermRunsTheExitSequence) {
                    (root / "err.txt").string());
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(WaitUntil([&] { return run.Catches(SIGTERM) || run.Wait(0ms) != -1; }, 60s));
-    std::this_thread::sleep_for(3s);  // start-up, captures and a few frames
+    const auto logText = [&] {
+        std::string text;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(prog / "log", ec)) text += ReadAll(entry.path());
+        return text;
+    };
+    // Started up, its cameras found: the log's first line is out.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return logText().find("*** Quarvel Pendravel 10.1 Starts ***") != std::string::npos; }, 60s));
     EXPECT_EQ(run.Wait(0ms), -1) << "still running: " << run.Stderr();
     run.Signal(SIGTERM);
     ASSERT_EQ(run.Wait(60s), 0) << run.Stderr();
@@ -72,6 +81,5 @@ TEST(KelvaneWithCameras, StartsLiveAndSigtermRunsTheExitSequence) {
     for (const auto& entry : fs::directory_iterator(prog / "log")) log += ReadAll(entry.path());
     EXPECT_NE(log.find("*** Quarvel Pendravel 10.1 Starts ***"), std::string::npos) << log;
     EXPECT_NE(log.find("*** Quarvel Pendravel 10.1 Exits ***"), std::string::npos) << log;
-    fs::remove_all(root);
 }
 }  // namespace

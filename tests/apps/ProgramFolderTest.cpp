@@ -7,6 +7,7 @@
 
 #include "apps/ProgramRun.h"
 #include "platform/app/Sound.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -18,8 +19,8 @@ uint32_t Le(const std::vector<uint8_t>& b, size_t at, int bytes) {
 }
 
 TEST(StagedProgramFolder, HoldsTheDefaultAlertSoundAsAPcmWavFile) {
-    const fs::path dir = fs::temp_directory_path() / ("kv-folder-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const TempFolder folder("kv-folder");
+    const fs::path dir = folder.Path();
     StageProgramFolder(dir);
     const fs::path wav = dir / "sysdata" / "demosnd.wav";
     ASSERT_TRUE(fs::is_regular_file(wav));
@@ -46,6 +47,5 @@ TEST(StagedProgramFolder, HoldsTheDefaultAlertSoundAsAPcmWavFile) {
     EXPECT_EQ(Le(b, 32, 2), 2u) << "block align";
     EXPECT_EQ(std::memcmp(b.data() + 36, "data", 4), 0);
     EXPECT_EQ(Le(b, 40, 4), b.size() - 44) << "data size";
-    fs::remove_all(dir);
 }
 }  // namespace

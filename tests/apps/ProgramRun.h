@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/kit/WaitUntil.h"
+
 extern char** environ;
 
 class ProgramRun {
@@ -115,15 +117,4 @@ inline void StageProgramFolder(const std::filesystem::path& dir) {
         if (entry.is_directory() && name == "sysdata")
             fs::copy(entry.path(), dir / name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
-}
-
-// Polls `done` every 20 ms until it holds or `limit` passes.
-template <class F>
-bool WaitUntil(F done, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
 }

@@ -2,6 +2,7 @@
 #include <sys/file.h>
 
 #include "apps/ProgramRun.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -10,15 +11,11 @@ namespace {
 class KelvaneStartup : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("kv-start-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = temp.Path();
         StageProgramFolder(root / "prog");
         fs::create_directories(root / "run");
         env = {{"KELVANE_PROGRAM_DIR", (root / "prog").string()}, {"XDG_RUNTIME_DIR", (root / "run").string()}};
     }
-    void TearDown() override { fs::remove_all(root); }
 
     std::string LockFile(const char* run = "run") const {
         return (root / run / "Quarvel Pendravel 10.1.lock").string();
@@ -38,6 +35,7 @@ protected:
         return std::make_unique<ProgramRun>("kelvane", e, (root / (tag + ".err")).string(), std::move(launcher));
     }
 
+    TempFolder temp{"kv-start"};
     fs::path root;
     std::map<std::string, std::string> env;
 };
@@ -188,8 +186,8 @@ TEST_F(KelvaneStartup, TheLogSurvivesAKillNine) {
     };
     auto run = Start("run");
     ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
-    EXPECT_TRUE(WaitUntil([&] { return logText().find("*** Quarvel Pendravel 10.1 Starts ***") != std::string::npos; },
-                          20s))
+    EXPECT_TRUE(WaitUntil(
+        [&] { return logText().find("*** Quarvel Pendravel 10.1 Starts ***") != std::string::npos; }, 20s))
         << logText();
     run->Signal(SIGKILL);
     EXPECT_EQ(run->Wait(10s), 128 + SIGKILL);

@@ -26,6 +26,7 @@
 #include "ui/hub/HubMessages.h"
 #include "engine/TinyCamera.h"
 #include "platform/app/Clock.h"
+#include "tests/kit/WaitUntil.h"
 #include "ui/Readability.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
@@ -116,11 +117,6 @@ protected:
         auto* edit = Control<QLineEdit>(dlg->BasicPage(), CCamBasicPage::kName);
         edit->clear();
         QTest::keyClicks(edit, name);
-    }
-    // Runs the event loop until `done` holds, at most about five seconds.
-    static bool WaitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 100 && !done(); ++i) QTest::qWait(50);
-        return done();
     }
     bool ApplyEnabled() { return FindControl<QWidget>(dlg.get(), CSetDlgCamEdit::kApply)->isEnabled(); }
     int Sends(uint32_t message) const {
@@ -528,10 +524,10 @@ TEST_F(CamEdit, TheBasicPreviewTurnsTheDevicePictureByTheChosenViewType) {
     topLeft[2] = 255;  // one red pixel at the top left
     Open(0);
     CCamBasicPage* page = dlg->BasicPage();
-    ASSERT_TRUE(WaitFor([&] { return !page->PreviewPicture().isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !page->PreviewPicture().isNull(); }));
     EXPECT_EQ(qRed(page->PreviewPicture().pixel(0, 0)), 255);
     QTest::mouseClick(Control<QRadioButton>(page, CCamBasicPage::kTopDownMirror), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return qRed(page->PreviewPicture().pixel(63, 47)) == 255; }));
+    ASSERT_TRUE(WaitUntil([&] { return qRed(page->PreviewPicture().pixel(63, 47)) == 255; }));
     EXPECT_EQ(qRed(page->PreviewPicture().pixel(0, 0)), 0);
 }
 
@@ -555,7 +551,7 @@ TEST_F(CamEdit, AnIpCameraSetUpOnTheBasicTabShowsItsPictures) {
     port->clear();
     QTest::keyClicks(port, QString::number(camera.Port()));
     EXPECT_TRUE(ApplyEnabled());
-    ASSERT_TRUE(WaitFor([&] { return !page->PreviewPicture().isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !page->PreviewPicture().isNull(); }));
     const QImage picture = page->PreviewPicture();
     // At the preview's size, scaled on the fetch thread.
     EXPECT_EQ(picture.size(), Control<QWidget>(page, CCamBasicPage::kPreview)->size());
@@ -593,7 +589,7 @@ TEST_F(CamEdit, TheMotionTabShowsOnePictureOfAnEnabledAvailableIpCamera) {
         Open(1, "motion");
         CMotionPage* page = dlg->MotionPage();
         if (row.shown) {
-            ASSERT_TRUE(WaitFor([&] { return !page->PreviewPicture().isNull(); }));
+            ASSERT_TRUE(WaitUntil([&] { return !page->PreviewPicture().isNull(); }));
             EXPECT_GT(qRed(page->PreviewPicture().pixel(10, page->PreviewPicture().height() / 2)), 200);
         } else {
             QTest::qWait(300);
@@ -616,7 +612,7 @@ TEST_F(CamEdit, TheMotionPreviewOfAListedIpCameraAsksTheEngineForItsPictures) {
     for (size_t i = 0; i < ipFrame.data.size(); i += 3) ipFrame.data[i + 2] = 200;  // red, in BGR
     Open(1, "motion");
     CMotionPage* page = dlg->MotionPage();
-    ASSERT_TRUE(WaitFor([&] { return fetched.size() >= 2 && !page->PreviewPicture().isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return fetched.size() >= 2 && !page->PreviewPicture().isNull(); }));
     EXPECT_EQ(fetched.front(), 1);
     EXPECT_EQ(page->PreviewPicture().size(), QSize(40, 30));
     EXPECT_GT(qRed(page->PreviewPicture().pixel(20, 15)), 150);

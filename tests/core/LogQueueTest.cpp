@@ -15,6 +15,8 @@
 
 #include "core/LogQueue.h"
 #include "platform/app/Clock.h"
+#include "tests/kit/TempFolder.h"
+#include "tests/kit/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -26,16 +28,13 @@ protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
-        dir = fs::temp_directory_path() / ("kv-log-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = temp.Path();
         fs::create_directories(dir);
         queue.SetFolder(dir.string());
         At(kMarch3At0905);
     }
     void TearDown() override {
         SetClockForTest({});
-        fs::remove_all(dir);
     }
     static void At(int64_t t) {
         SetClockForTest([t] { return t; });
@@ -56,14 +55,7 @@ protected:
         }
         return lines;
     }
-    // Polls `done` until it holds, for at most 20 s.
-    template <class F>
-    static bool WaitFor(F done) {
-        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(20)))
-            if (done()) return true;
-        return done();
-    }
+    TempFolder temp{"kv-log"};
     fs::path dir;
     CLogFile file;
     CLogQueue queue{file};
@@ -192,9 +184,9 @@ TEST_F(Log, TheWriterGetsEachLineToTheFileWithinASecond) {
     q.StartWriter();
     q.Add("first");
     // Far fewer lines than a flush by count needs: only the writer can have written them.
-    EXPECT_TRUE(WaitFor([&] { return FileText("20260303log.txt") == "2026-03-03 09:05:07 first\r\n"; }));
+    EXPECT_TRUE(WaitUntil([&] { return FileText("20260303log.txt") == "2026-03-03 09:05:07 first\r\n"; }));
     q.Add("second");
-    EXPECT_TRUE(WaitFor([&] { return FileLines("20260303log.txt").size() == 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return FileLines("20260303log.txt").size() == 2; }));
     EXPECT_TRUE(q.Queued().empty());
     // What the run logged is still there to be shown, as queued.
     EXPECT_EQ(q.Lines(), (std::vector<std::string>{"2026-03-03 09:05:07|first", "2026-03-03 09:05:07|second"}));
@@ -210,7 +202,7 @@ TEST_F(Log, ALineBeingWrittenIsStillAmongTheLines) {
     queue.Add("in transit");
     std::jthread writer([&] { queue.Flush(); });
     // The writer took the line from the queue and waits on the pipe.
-    ASSERT_TRUE(WaitFor([&] { return queue.Size() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return queue.Size() == 0; }));
     EXPECT_EQ(queue.Lines(), std::vector<std::string>{"2026-03-03 09:05:07|in transit"});
     EXPECT_EQ(queue.Queued(), std::vector<std::string>{"2026-03-03 09:05:07|in transit"});
     EXPECT_EQ(FileText("20260303log.txt"), "2026-03-03 09:05:07 in transit\r\n");
@@ -230,8 +222,9 @@ TEST_F(Log, AFullDiskIsSaidAndRetriedAndNothingIsLostWithoutAWord) {
     q->StartWriter();
     q->Add("while full 1");
     q->Add("while full 2");
-    EXPECT_TRUE(WaitFor([&] { return errors.Text().find("writing the log file failed") != std::string::npos; }))
-        << errors.Text();
+    EXPECT_TRUE(WaitUntil([&] {
+        return errors.Text().find("writing the log file failed") != std::string::npos;
+    })) << errors.Text();
     EXPECT_NE(errors.Text().find("No space left on device"), std::string::npos) << errors.Text();
     EXPECT_EQ(q->Size(), 2u);
     // Said once for the run of failures, not at every retry.
@@ -249,7 +242,7 @@ TEST_F(Log, AFullDiskIsSaidAndRetriedAndNothingIsLostWithoutAWord) {
     // Room again: every kept line is written once, in order, and the loss is in the log itself.
     fs::remove(daily);
     q->StartWriter();
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         auto lines = FileLines("20260303log.txt");
         return !lines.empty() && lines.back().find("lines of log were lost") != std::string::npos;
     })) << errors.Text();

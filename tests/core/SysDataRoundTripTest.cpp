@@ -10,6 +10,7 @@
 #include "core/EventScheduler.h"
 #include "core/SysDataStore.h"
 #include "platform/app/Clock.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -17,16 +18,13 @@ namespace {
 class TreeFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kv-tree-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = temp.Path();
         fs::create_directories(dir);
         setenv("KELVANE_PROGRAM_DIR", dir.c_str(), 1);
         path = (dir / "SysData.dat").string();
     }
     void TearDown() override {
         unsetenv("KELVANE_PROGRAM_DIR");
-        fs::remove_all(dir);
     }
     static std::vector<uint8_t> Read(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
@@ -62,6 +60,7 @@ protected:
         EXPECT_TRUE(a.SaveOrLoad(true));
         return Read(path);
     }
+    TempFolder temp{"kv-tree"};
     fs::path dir;
     std::string path;
 };

@@ -8,6 +8,7 @@
 
 #include "core/SysDataStore.h"
 #include "platform/app/Clock.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -15,9 +16,7 @@ namespace {
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kv-store-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = temp.Path();
         fs::create_directories(dir);
         path = (dir / "SysData.dat").string();
         setenv("KELVANE_PROGRAM_DIR", dir.c_str(), 1);  // the tree creates its folders there
@@ -26,7 +25,6 @@ protected:
     void TearDown() override {
         SetClockForTest({});
         unsetenv("KELVANE_PROGRAM_DIR");
-        fs::remove_all(dir);
     }
     static std::vector<uint8_t> Read(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
@@ -36,6 +34,7 @@ protected:
         std::ofstream out(p, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
+    TempFolder temp{"kv-store"};
     fs::path dir;
     std::string path;
 };

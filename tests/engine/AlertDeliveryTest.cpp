@@ -16,6 +16,8 @@
 #include "peers/SmtpPeer.h"
 #include "platform/app/Clock.h"
 #include "platform/net/Socket.h"
+#include "tests/kit/TempFolder.h"
+#include "tests/kit/WaitUntil.h"
 
 namespace {
 
@@ -46,9 +48,8 @@ TEST(AlertDeliveryTest, FtpRemoteNames) {
 }
 
 TEST(AlertDeliveryTest, TheMailCarriesOneAttachmentEvenWithSeparatorsInItsPath) {
-    char pattern[] = "/tmp/kv-mail-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string file = std::string(pattern) + "/Front, door; 1.jpg";
+    const TempFolder folder("kv-mail");
+    const std::string file = (folder.Path() / "Front, door; 1.jpg").string();
     FILE* f = std::fopen(file.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("jpeg", f);
@@ -62,8 +63,6 @@ TEST(AlertDeliveryTest, TheMailCarriesOneAttachmentEvenWithSeparatorsInItsPath) 
     ASSERT_TRUE(mail.IsMime());
     EXPECT_EQ(mail.GetRootPart().GetChildParts().size(), 2u) << "the text and one attachment";
     EXPECT_NE(mail.BuildHeader().find("Subject: Email From Quarvel Pendravel 10.1"), std::string::npos);
-    std::remove(file.c_str());
-    ::rmdir(pattern);
 }
 
 TEST(AlertDeliveryTest, NoServerListeningGivesTheConnectTextAndTheBoxText) {
@@ -161,12 +160,8 @@ private:
     peers::ScriptedPeer m_peer;  // last: its thread uses the flags
 };
 
-// Waits for `condition`, a minute at most (a hang, not a speed, is what fails).
-template <class F>
-bool WaitFor(F condition) {
-    for (int i = 0; i < 6000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return condition();
-}
+// A minute at most: a hang, not a speed, is what fails.
+constexpr std::chrono::seconds kHangLimit{60};
 
 // Stopping the worker must not wait out the reply time-out of a server that stalls: the stop ends
 // the transfer and hangs up.
@@ -182,9 +177,9 @@ TEST(AlertDeliveryTest, StoppingHangsUpOnAStalledServer) {
         job.settings.m_nFtpPort = server.Port();
         job.file = "/nonexistent.jpg";
         worker->Submit(std::move(job));
-        ASSERT_TRUE(WaitFor([&] { return server.Accepted(); }));
+        ASSERT_TRUE(WaitUntil([&] { return server.Accepted(); }, kHangLimit));
         worker.reset();
-        EXPECT_TRUE(WaitFor([&] { return server.HungUp(); }));
+        EXPECT_TRUE(WaitUntil([&] { return server.HungUp(); }, kHangLimit));
     }
 }
 
@@ -194,10 +189,10 @@ TEST(AlertDeliveryTest, TheDrainHangsUpOnAStalledServer) {
     DeliveryWorker worker([](DeliveryResult) {});
     worker.SetTimeouts(10000, 10 * 60 * 1000);
     worker.Submit(MailTo(server.Port(), "cam1"));
-    ASSERT_TRUE(WaitFor([&] { return server.Accepted(); }));
+    ASSERT_TRUE(WaitUntil([&] { return server.Accepted(); }, kHangLimit));
     const auto left = worker.Drain(std::chrono::milliseconds(0), {});
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_TRUE(WaitFor([&] { return server.HungUp(); }));
+    EXPECT_TRUE(WaitUntil([&] { return server.HungUp(); }, kHangLimit));
 }
 
 // Behind a stalled server the queue keeps its bound, dropping the oldest waiting alert deliveries;
@@ -206,7 +201,7 @@ TEST(AlertDeliveryTest, TheQueueBehindAStalledServerKeepsItsBound) {
     StalledServer server;
     DeliveryWorker worker([](DeliveryResult) {});
     worker.Submit(MailTo(server.Port(), "held"));
-    ASSERT_TRUE(WaitFor([&] { return server.Accepted(); }));
+    ASSERT_TRUE(WaitUntil([&] { return server.Accepted(); }, kHangLimit));
     DeliveryJob test = MailTo(server.Port(), "");
     test.then = [](const DeliveryResult&) {};
     worker.Submit(std::move(test));
@@ -242,7 +237,7 @@ TEST(AlertDeliveryTest, DropsAreReportedOnceAMinute) {
         return reports;
     };
     worker.Submit(MailTo(server.Port(), "held"));
-    ASSERT_TRUE(WaitFor([&] { return server.Accepted(); }));
+    ASSERT_TRUE(WaitUntil([&] { return server.Accepted(); }, kHangLimit));
     const auto submit = [&](int count) {
         for (int i = 0; i < count; ++i) worker.Submit(MailTo(server.Port(), "cam"));
     };

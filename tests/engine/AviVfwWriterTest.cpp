@@ -15,6 +15,7 @@
 #include "platform/media/CompressorTable.h"
 #include "platform/media/FourCC.h"
 #include "tests/engine/GatedDisk.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -104,11 +105,9 @@ protected:
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        dir = fs::temp_directory_path() / ("kv-avivfw-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(dir);
+        dir = temp.Path();
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // A writer set up the way a recording starts one.
     void Configure(CAviVfwWriter& w, const fs::path& file, const std::string& codec, uint32_t handler,
@@ -125,6 +124,7 @@ protected:
                                     [&](const std::string& n) { return n.find(text) != std::string::npos; }));
     }
 
+    TempFolder temp{"kv-avivfw"};
     fs::path dir;
     std::vector<std::string> notices;
 };

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/cache/CacheSegmentList.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -13,12 +14,9 @@ namespace {
 class CacheSegmentListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kv-cachelist-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = temp.Path();
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Segments for the seconds first..last, each a file on disk.
     void Fill(int64_t first, int64_t last) {
@@ -40,6 +38,7 @@ protected:
         return out;
     }
 
+    TempFolder temp{"kv-cachelist"};
     fs::path dir;
     CCacheSegmentList list;
 };

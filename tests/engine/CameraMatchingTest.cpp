@@ -5,20 +5,20 @@
 #include <filesystem>
 
 #include "platform/app/ProgramDir.h"
+#include "tests/kit/TempFolder.h"
 
 namespace {
 class CameraMatchingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Camera records create the program's folders: keep them out of the source tree.
-        dir = std::filesystem::temp_directory_path() / ("kv-match-" + std::to_string(::getpid()));
+        dir = temp.Path();
         std::filesystem::create_directories(dir);
         setenv("KELVANE_PROGRAM_DIR", dir.c_str(), 1);
         devices[0] = {"Cam", "Cam", "/dev/video0"};
         devices[1] = {"Cam", "Cam[2]", "/dev/video2"};
         devices[2] = {"Other", "Other", "/dev/video4"};
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     static CCameraData Webcam(const std::string& name, const std::string& path, int index,
                               const std::string& deviceName = "") {
@@ -31,6 +31,7 @@ protected:
         return c;
     }
 
+    TempFolder temp{"kv-match"};
     std::filesystem::path dir;
     CaptureDeviceTable devices{};
 };

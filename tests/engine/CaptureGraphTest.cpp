@@ -13,6 +13,7 @@
 #include "engine/capture/DeviceFrames.h"
 #include "platform/app/Clock.h"
 #include "platform/media/CaptureSource.h"
+#include "tests/kit/TempFolder.h"
 
 namespace {
 
@@ -133,9 +134,8 @@ TEST_F(CaptureGraphTest, DeviceFramesTakeTheCapturePictureOfTheAllocatedSizeOnly
 // A camera that stops sending keeps its last picture, which is no longer of now after two
 // seconds: since when is the time it came. Sending again makes it current at once.
 TEST_F(CaptureGraphTest, APictureNotRenewedForTwoSecondsSaysSinceWhen) {
-    const std::filesystem::path pause =
-        std::filesystem::temp_directory_path() / ("kv-pause-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(pause);
+    const TempFolder folder("kv-pause");
+    const std::filesystem::path pause = folder.Path();
     setenv("KELVANE_TEST_CAMERAS_PAUSE", pause.c_str(), 1);
     CCaptureGraph graph;
     ASSERT_EQ(graph.Start(TestPatternPath(2)), 1);
@@ -171,7 +171,6 @@ TEST_F(CaptureGraphTest, APictureNotRenewedForTwoSecondsSaysSinceWhen) {
     ASSERT_TRUE(grabUntil([&] { return !frames.NoSignalSince(); }));
     EXPECT_NE(frames.Latest().data, last.data);
     unsetenv("KELVANE_TEST_CAMERAS_PAUSE");
-    std::filesystem::remove_all(pause);
 }
 
 TEST_F(CaptureGraphTest, AbsentDeviceIsNotStartedAndNotAnnounced) {

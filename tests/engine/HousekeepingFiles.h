@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/app/Clock.h"
+#include "tests/kit/TempFolder.h"
 
 class HousekeepingFiles : public ::testing::Test {
 protected:
@@ -21,17 +22,13 @@ protected:
     static constexpr int64_t kDay = 86400;
 
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("kv-house-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
+        dir = temp.Path();
         std::filesystem::create_directories(dir);
         SetClockForTest([] { return kNow; });
     }
     void TearDown() override {
         for (const auto& path : immutable) SetImmutable(path, false);
         SetClockForTest({});
-        std::filesystem::remove_all(dir);
     }
 
     // Writes `content` to dir/relative (folders made) with its last write `ageSeconds` before now.
@@ -57,6 +54,7 @@ protected:
         return true;
     }
 
+    TempFolder temp{"kv-house"};
     std::filesystem::path dir;
     std::vector<std::string> immutable;
 

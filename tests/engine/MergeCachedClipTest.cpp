@@ -15,6 +15,7 @@
 #include "platform/media/CompressorTable.h"
 #include "platform/media/FourCC.h"
 #include "platform/media/RiffBytes.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -43,14 +44,11 @@ protected:
     static constexpr int64_t kClipStart = 1000;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kv-merge-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = temp.Path();
         fs::create_directories(dir / "video");
         fs::create_directories(dir / "Cache");
         clip = (dir / "video" / "1-20240305-070809M.avi").string();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::string Segment(int64_t second) const {
         return (dir / "Cache" / ("1-" + std::to_string(second) + "C.avi")).string();
@@ -111,6 +109,7 @@ protected:
                !fs::exists(MergeIndexPath(clip, (dir / "Cache").string()));
     }
 
+    TempFolder temp{"kv-merge"};
     fs::path dir;
     std::string clip;
     std::vector<std::string> logged;

@@ -17,6 +17,8 @@
 #include "platform/media/AviReader.h"
 #include "platform/media/FourCC.h"
 #include "tests/engine/GatedDisk.h"
+#include "tests/kit/TempFolder.h"
+#include "tests/kit/WaitUntil.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -76,36 +78,26 @@ private:
     uint64_t m_capacity;
 };
 
-// Waits until `done` holds, at most 20 s; whether it does.
-template <class Condition>
-bool WaitUntil(Condition done) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 std::vector<char> Bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A camera without a caption, so its frames are recorded as they are whether or not this program
+// has made a GUI application (which captions need) by then.
 RecordSource Live(int device, int viewType = 0) {
     RecordSource s;
     s.device = device;
     s.viewType = viewType;
     s.live = true;
+    s.camera.m_bShowName = s.camera.m_bShowDate = s.camera.m_bShowTime = s.camera.m_bShowMessage = 0;
     return s;
 }
 
 class RecordingRecorder : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kv-recorder-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = temp.Path();
         fs::create_directories(dir);
         recorder.SetClock([this] { return now; });
         recorder.SetFrameReader([this](int device) -> std::shared_ptr<const Frame> {
@@ -119,7 +111,6 @@ protected:
     }
     void TearDown() override {
         recorder.EndAll();
-        fs::remove_all(dir);
     }
 
     // The capture's newest frame of `device`, as it shares it: never written again.
@@ -205,6 +196,7 @@ protected:
         bool created;
     };
 
+    TempFolder temp{"kv-recorder"};
     fs::path dir;
     FramePacer::Clock::time_point now = FramePacer::Clock::time_point{} + 1h;
     std::mutex framesMutex;

@@ -13,6 +13,7 @@
 #include "engine/snapshot/FramePicture.h"
 #include "engine/snapshot/Snapshot.h"
 #include "platform/media/Jpeg.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -49,12 +50,9 @@ class SnapshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GuiApp();
-        dir = fs::temp_directory_path() / ("kv-snapshot-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = temp.Path();
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     static QImage Gray(int w, int h) {
         QImage picture(w, h, QImage::Format_BGR888);
@@ -75,6 +73,7 @@ protected:
         return std::abs(p[2] - 0x60) <= 12 && std::abs(p[1] - 0x10) <= 12 && std::abs(p[0] - 0x10) <= 12;
     }
 
+    TempFolder temp{"kv-snapshot"};
     fs::path dir;
 };
 

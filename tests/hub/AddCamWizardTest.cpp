@@ -114,13 +114,13 @@ TEST_F(AddCamWizardTest, RunToTheEndOnTheSecondDeviceAddsTheNamedCameraAndShowsI
     RunTo(w, 2);
     EXPECT_TRUE(hub->IsCaptureRunning(1));
     // Step 2: the live picture in its four orientations, all from one frame.
-    ASSERT_TRUE(WaitFor([&] { return !Frame(w, 2195).isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Frame(w, 2195).isNull(); }));
     const QImage normal = Frame(w, 2192);
     EXPECT_EQ(normal.size(), QSize(320, 240));
     EXPECT_EQ(Frame(w, 2193), normal.mirrored(false, true));
     EXPECT_EQ(Frame(w, 2194), normal.mirrored(true, false));
     EXPECT_EQ(Frame(w, 2195), normal.mirrored(true, true));
-    EXPECT_TRUE(WaitFor([&] { return Frame(w, 2192) != normal; })) << "the preview is live";
+    EXPECT_TRUE(WaitUntil([&] { return Frame(w, 2192) != normal; })) << "the preview is live";
     auto* page = FindControl<QWidget>(w, CAddCamPreviewPage::kTemplateId);  // ids are per page
     FindControl<QRadioButton>(page, CAddCamPreviewPage::kMirror)->click();
 
@@ -138,7 +138,7 @@ TEST_F(AddCamWizardTest, RunToTheEndOnTheSecondDeviceAddsTheNamedCameraAndShowsI
               "Default setting");
 
     Press(w, CAddCamWizard::kNext);  // Finish
-    ASSERT_TRUE(WaitFor([&] { return Wizard() == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return Wizard() == nullptr; }));
     const auto& cams = hub->m_store.m_sysData.m_cameras;
     ASSERT_EQ(cams.size(), 2u);
     const CCameraData& cam = cams[1];
@@ -160,9 +160,9 @@ TEST_F(AddCamWizardTest, RunToTheEndOnTheSecondDeviceAddsTheNamedCameraAndShowsI
     EXPECT_EQ(manager->List()->indexOfTopLevelItem(manager->List()->selectedItems()[0]), 0);
     EXPECT_EQ(hub->State().slotCamera[1], 1);
     EXPECT_EQ(hub->State().currentSlot, 1);
-    ASSERT_TRUE(WaitFor([&] { return !hub->CurrentView()->PictureOfSlot(1).isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !hub->CurrentView()->PictureOfSlot(1).isNull(); }));
     const QImage shown = hub->CurrentView()->PictureOfSlot(1);
-    EXPECT_TRUE(WaitFor([&] { return hub->CurrentView()->PictureOfSlot(1) != shown; }));
+    EXPECT_TRUE(WaitUntil([&] { return hub->CurrentView()->PictureOfSlot(1) != shown; }));
 }
 
 // Cancel confirmed at any step adds nothing and stops the capture the wizard started.
@@ -178,7 +178,7 @@ TEST_F(AddCamWizardTest, CustomizingOpensTheCameraSettingsOnTheNewCamera) {
     Press(w, CAddCamWizard::kNext);
     CSetDlgCamEdit* settings = nullptr;
     ASSERT_TRUE(
-        WaitFor([&] { return (settings = w->findChild<CSetDlgCamEdit*>()) && settings->isVisible(); }));
+        WaitUntil([&] { return (settings = w->findChild<CSetDlgCamEdit*>()) && settings->isVisible(); }));
     EXPECT_EQ(settings->TabKey(), "basic");
     EXPECT_EQ(settings->WorkingCopy().m_strName, "Front door");
     EXPECT_EQ(settings->CameraList()->isVisible(), false) << "the new camera alone";
@@ -186,12 +186,12 @@ TEST_F(AddCamWizardTest, CustomizingOpensTheCameraSettingsOnTheNewCamera) {
     edited.m_nSensitivity = 42;
     settings->SetWorkingCopy(edited);
     settings->accept();
-    ASSERT_TRUE(WaitFor([&] { return w->Step() == 5; }));
+    ASSERT_TRUE(WaitUntil([&] { return w->Step() == 5; }));
     EXPECT_EQ(FindControl<QPlainTextEdit>(w, CAddCamSummaryPage::kSettings)->toPlainText(),
               "customize the settings");
     EXPECT_EQ(hub->m_store.m_sysData.m_cameras.size(), 1u) << "nothing is added before Finish";
     Press(w, CAddCamWizard::kNext);  // Finish
-    ASSERT_TRUE(WaitFor([&] { return Wizard() == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return Wizard() == nullptr; }));
     const auto& cams = hub->m_store.m_sysData.m_cameras;
     ASSERT_EQ(cams.size(), 2u);
     EXPECT_EQ(cams[1].m_strName, "Front door");
@@ -212,7 +212,7 @@ TEST_F(AddCamWizardTest, CancelAtEachStepAddsNothingAndStopsWhatTheWizardStarted
         ASSERT_EQ(Wizard(), w) << "No keeps the wizard open";
         answer = MsgAnswer::Yes;
         QTest::keyClick(w, Qt::Key_Escape);
-        EXPECT_TRUE(WaitFor([&] { return Wizard() == nullptr; }));
+        EXPECT_TRUE(WaitUntil([&] { return Wizard() == nullptr; }));
         EXPECT_TRUE(Shown("Do you want to cancel the new camera wizard?"));
         EXPECT_EQ(hub->m_store.m_sysData.m_cameras.size(), 1u);
         EXPECT_FALSE(hub->IsCaptureRunning(1));
@@ -226,9 +226,9 @@ TEST_F(AddCamWizardTest, ExitWithTheWizardOpenOnItsPreviewAddsNothing) {
     CAddCamWizard* w = Open();
     ASSERT_NE(w, nullptr);
     RunTo(w, 2);
-    ASSERT_TRUE(WaitFor([&] { return !Frame(w, 2192).isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Frame(w, 2192).isNull(); }));
     hub->ExitApp();
-    EXPECT_TRUE(WaitFor([&] { return Wizard() == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return Wizard() == nullptr; }));
     EXPECT_FALSE(hub->IsCaptureRunning(1));
     CSysDataStore saved((dir / "SysData.dat").string());
     ASSERT_TRUE(saved.SaveOrLoad(false));
@@ -253,7 +253,7 @@ TEST_F(AddCamWizardTest, CancelStopsExactlyTheCapturesTheWizardStarted) {
     Press(w, CAddCamWizard::kNext);
     ASSERT_TRUE(hub->IsCaptureRunning(1) && hub->IsCaptureRunning(2));
     Press(w, CAddCamWizard::kCancel);
-    ASSERT_TRUE(WaitFor([&] { return Wizard() == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return Wizard() == nullptr; }));
     EXPECT_FALSE(hub->IsCaptureRunning(1));
     EXPECT_FALSE(hub->IsCaptureRunning(2));
     EXPECT_TRUE(hub->IsCaptureRunning(0));
@@ -327,7 +327,7 @@ TEST_F(AddCamWizardTest, NamesEmptyOrAlreadyUsedAreRefused) {
             EXPECT_TRUE(boxes.empty());
         }
         Press(w, CAddCamWizard::kCancel);
-        ASSERT_TRUE(WaitFor([&] { return Wizard() == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return Wizard() == nullptr; }));
     }
 }
 
@@ -348,7 +348,7 @@ TEST_F(AddCamWizardTest, SixtyFourCamerasAreRefusedSixtyThreeTakeOneMore) {
     EXPECT_TRUE(boxes.empty());
     RunTo(w, 5);
     Press(w, CAddCamWizard::kNext);
-    ASSERT_TRUE(WaitFor([&] { return Wizard() == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return Wizard() == nullptr; }));
     ASSERT_EQ(cams.size(), 64u);
 
     EXPECT_EQ(hub->SendMessage(UWM_ADD_CAMERA), kHubRefused);
@@ -366,7 +366,7 @@ TEST_F(AddCamWizardTest, AnAddedCameraIsSavedAtExitAndSurvivesARestart) {
     RunTo(w, 5, "Porch");
     CSysDataStore before((dir / "SysData.dat").string());
     Press(w, CAddCamWizard::kNext);
-    ASSERT_TRUE(WaitFor([&] { return Wizard() == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return Wizard() == nullptr; }));
     ASSERT_TRUE(before.SaveOrLoad(false));
     EXPECT_EQ(before.m_sysData.m_cameras.size(), 1u) << "Finish writes no file";
     hub->ExitApp();
@@ -381,7 +381,7 @@ TEST_F(AddCamWizardTest, AnAddedCameraIsSavedAtExitAndSurvivesARestart) {
     EXPECT_EQ(cams[1].m_strStatus, "Available");
     EXPECT_EQ(hub->State().slotCamera[1], 1);
     ASSERT_EQ(hub->SendMessage(UWM_SELECT_CAMERA, 0, 1), kHubDone);
-    EXPECT_TRUE(WaitFor([&] { return !hub->CurrentView()->PictureOfSlot(1).isNull(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !hub->CurrentView()->PictureOfSlot(1).isNull(); }));
 }
 
 TEST_F(AddCamWizardTest, SharingOffHidesUsedDevicesAndTheUsedListNamesTheirCameras) {
@@ -412,8 +412,8 @@ TEST_F(AddCamWizardTest, TheWelcomeDialogOpensTheWizardAndClosesAfterFinish) {
     ASSERT_NE(w, nullptr);
     RunTo(w, 5);
     Press(w, CAddCamWizard::kNext);
-    ASSERT_TRUE(WaitFor([&] { return Wizard() == nullptr; }));
-    EXPECT_TRUE(WaitFor([&] { return hub->findChild<QDialog*>(ControlObjectName(1001)) == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return Wizard() == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return hub->findChild<QDialog*>(ControlObjectName(1001)) == nullptr; }));
     EXPECT_EQ(hub->m_store.m_sysData.m_cameras.size(), 2u);
 }
 

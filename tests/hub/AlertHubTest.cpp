@@ -15,6 +15,7 @@
 #include "peers/SmtpPeer.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
+#include "tests/kit/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -71,7 +72,7 @@ protected:
         ASSERT_EQ(hub->DeviceCount(), n);
         for (int d = 0; d < n; ++d) {
             const Frame first = hub->DeviceFrame(d);
-            ASSERT_TRUE(WaitFor([&] { return hub->DeviceFrame(d).data != first.data; }));
+            ASSERT_TRUE(WaitUntil([&] { return hub->DeviceFrame(d).data != first.data; }));
         }
         for (int s = 0; s < n; ++s) ASSERT_EQ(hub->SendMessage(UWM_START_ALERT, 0, s), kHubDone);
     }
@@ -86,12 +87,6 @@ protected:
         for (const std::string& line : hub->m_store.m_sysData.m_logLines.Lines())
             n += line.find(text) != std::string::npos;
         return n;
-    }
-
-    // Runs the event loop until `done`, at most about 30 s (network peers under the sanitizers).
-    static bool WaitLong(const std::function<bool()>& done) {
-        for (int i = 0; i < 600 && !done(); ++i) QTest::qWait(50);
-        return done();
     }
 
     CCameraData& Camera(int i) { return hub->m_store.m_sysData.m_cameras[static_cast<size_t>(i)]; }
@@ -119,7 +114,7 @@ TEST_F(AlertHubTest, MotionAboveTheSensitivityFiresAndBelowDoesNot) {
         cam.m_bMotionSnap = 1;
         cam.m_nSensitivity = cam.m_strName == "cam1" ? 0 : 100;
     });
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         hub->SendMessage(UWM_MOTION_TICK);
         return Logged("[Motion Detection] cam1-starts the taking snapshots alert.");
     }));
@@ -188,7 +183,7 @@ TEST_F(AlertHubTest, TheDiskGuardEndsRunningAlertClips) {
         if (auto p = line.find(lead); p != std::string::npos && clip.empty())
             clip = line.substr(p + lead.size());
     ASSERT_FALSE(clip.empty());
-    QTest::qWait(1200);  // frames for the clip
+    ASSERT_TRUE(FramesRecorded(10)) << "frames for the clip";
 
     auto& g = hub->m_store.m_sysData.m_general;
     g.m_bVideoMinFree = 1;
@@ -199,7 +194,7 @@ TEST_F(AlertHubTest, TheDiskGuardEndsRunningAlertClips) {
     EXPECT_EQ(video.count("error"), 0u) << video.at("error");
     EXPECT_GT(std::stoi(video.count("nb_read_frames") ? video.at("nb_read_frames") : "0"), 0);
     const auto size = fs::file_size(clip);
-    QTest::qWait(300);
+    ASSERT_TRUE(FramesTaken(3));
     EXPECT_EQ(fs::file_size(clip), size) << "the clip no longer grows";
 }
 
@@ -240,7 +235,7 @@ TEST_F(AlertHubTest, AlertPicturesAndClipsAreRefusedAtTheMinimumFreeSpace) {
             << c.entry << ": " << file;
         EXPECT_FALSE(fs::exists(file)) << c.entry;
     }
-    QTest::qWait(300);  // a refused clip has no frames on their way either
+    ASSERT_TRUE(FramesTaken(3));  // a refused clip has no frames on their way either
     EXPECT_TRUE(fs::is_empty(snaps));
     EXPECT_TRUE(fs::is_empty(videos));
 }
@@ -300,7 +295,7 @@ TEST_F(AlertHubTest, AProgramRunsWithItsSplitArguments) {
     });
     OneSecond();
     EXPECT_TRUE(Logged("Alert service - Run program " + script.string()));
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(out); }));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(out); }));
     EXPECT_EQ(ReadFile(out), "one\ntwo words\n$HOME\n");
 }
 
@@ -364,14 +359,15 @@ TEST_F(AlertMailTest, TheSnapshotArrivesByMail) {
     const std::string shot = hub->LastSnapshotFile(0);
     ASSERT_FALSE(shot.empty());
     EXPECT_TRUE(Logged("Alert service - Send the email with the snapshot file " + shot));
-    ASSERT_TRUE(WaitLong([&] { return Arrived(1); }));
+    ASSERT_TRUE(WaitUntil([&] { return Arrived(1); }));
     std::string subject;
     const auto files = Attachments(1, &subject);
     EXPECT_EQ(subject, "Email From Quarvel Pendravel 10.1");
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files.begin()->first, fs::path(shot).filename().string());
     EXPECT_TRUE(files.begin()->second == ReadFile(shot)) << "attachment bytes differ";
-    EXPECT_TRUE(WaitLong([&] { return Logged("Alert service - Email delivery for the camera - cam1 successfully."); }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Logged("Alert service - Email delivery for the camera - cam1 successfully."); }));
 }
 
 TEST_F(AlertMailTest, AServerThatHoldsTheMailDoesNotHoldTheHub) {
@@ -382,12 +378,12 @@ TEST_F(AlertMailTest, AServerThatHoldsTheMailDoesNotHoldTheHub) {
     });
     OneSecond();  // returns while the mail is still being sent
     // The server now holds the message; the hub keeps taking commands meanwhile.
-    ASSERT_TRUE(WaitLong([&] { return fs::exists(dir / "spool" / "1.held"); }));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir / "spool" / "1.held"); }));
     EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 0), kHubDone);
     EXPECT_TRUE(Logged("[Scheduler Fire] cam1- Starts the taking snapshots alert."));
     EXPECT_FALSE(Arrived(1));
     std::ofstream(release).put('x');
-    EXPECT_TRUE(WaitLong([&] { return Arrived(1); }));
+    EXPECT_TRUE(WaitUntil([&] { return Arrived(1); }));
 }
 
 TEST_F(AlertMailTest, AMailServerThatCannotBeReachedShowsItsBoxOnTheHubsThread) {
@@ -410,7 +406,7 @@ TEST_F(AlertMailTest, AMailServerThatCannotBeReachedShowsItsBoxOnTheHubsThread) 
         cam.m_schedulerEvents = {Entry("Fire Email Alert")};
     });
     OneSecond();
-    const bool shown = WaitLong([&] { return !boxes.empty(); });
+    const bool shown = WaitUntil([&] { return !boxes.empty(); });
     SetMessageBoxPresenter(nullptr);
     ASSERT_TRUE(shown);
     EXPECT_EQ(
@@ -418,7 +414,8 @@ TEST_F(AlertMailTest, AMailServerThatCannotBeReachedShowsItsBoxOnTheHubsThread) 
         (std::vector<std::string>{"kelvane: Failed to connect with the SMTP server"}));
     EXPECT_TRUE(onHubThread);
     // A refused delivery used to leave no line at all.
-    EXPECT_TRUE(WaitLong([&] { return Logged("Alert service - Email delivery for the camera - cam1 failed."); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return Logged("Alert service - Email delivery for the camera - cam1 failed."); }));
 }
 
 // A mail server that stays down fails every alert: one box stands at a time, holding no window, and
@@ -449,7 +446,7 @@ TEST_F(AlertMailTest, OneFailureBoxStandsWhileTheServerStaysDown) {
     for (int minute = 0; minute < 3; ++minute) {
         g_now = k0708 + 60 * minute;
         OneSecond();
-        ASSERT_TRUE(WaitLong([&] { return CountLogged(failed) == minute + 1; })) << minute;
+        ASSERT_TRUE(WaitUntil([&] { return CountLogged(failed) == minute + 1; }, std::chrono::seconds(60))) << minute;
     }
     const std::string box = "kelvane: Failed to connect with the SMTP server";
     EXPECT_EQ(shown, std::vector<std::string>{box});
@@ -457,7 +454,7 @@ TEST_F(AlertMailTest, OneFailureBoxStandsWhileTheServerStaysDown) {
     close();
     g_now = k0708 + 180;
     OneSecond();
-    EXPECT_TRUE(WaitLong([&] { return CountLogged(failed) == 4; }));
+    EXPECT_TRUE(WaitUntil([&] { return CountLogged(failed) == 4; }, std::chrono::seconds(60)));
     SetNoticePresenter(nullptr);
     EXPECT_EQ(shown, (std::vector<std::string>{box, box}));
 }
@@ -473,7 +470,7 @@ TEST_F(AlertMailTest, ThePagesTestWithoutARecipientGetsTheSettingsText) {
         result = r;
         text = t;
     });
-    ASSERT_TRUE(WaitLong([&] { return result != -1; }));
+    ASSERT_TRUE(WaitUntil([&] { return result != -1; }));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(text,
               "Successfully connect to the SMTP Email Server, but the server do not accept your email "
@@ -500,7 +497,7 @@ TEST_F(AlertMailTest, OneClipServesTheVideoAndTheMailAndIsSentWhenTheLongerEnds)
     ASSERT_FALSE(clip.empty());
     EXPECT_TRUE(Logged(lead + clip + " which will be sent by email after finishing the record"))
         << "the e-mail joins the running clip";
-    QTest::qWait(1200);  // frames for the clip
+    ASSERT_TRUE(FramesRecorded(10)) << "frames for the clip";
 
     g_now = k0708 + 1;
     OneSecond();
@@ -508,8 +505,8 @@ TEST_F(AlertMailTest, OneClipServesTheVideoAndTheMailAndIsSentWhenTheLongerEnds)
     g_now = k0708 + 3;
     OneSecond();
     EXPECT_TRUE(Logged("[Scheduler Alert Service] - End recording the video file:" + clip));
-    ASSERT_TRUE(WaitLong([&] { return Arrived(1); }));
-    EXPECT_TRUE(WaitLong(
+    ASSERT_TRUE(WaitUntil([&] { return Arrived(1); }));
+    EXPECT_TRUE(WaitUntil(
         [&] { return Logged("[Scheduler Alert Service] - Send the email with the video file " + clip); }));
     const auto files = Attachments(1);
     ASSERT_EQ(files.size(), 1u);
@@ -519,12 +516,12 @@ TEST_F(AlertMailTest, OneClipServesTheVideoAndTheMailAndIsSentWhenTheLongerEnds)
 
     // The merge of cached seconds delivers the clip again, by the same bank's deliveries.
     hub->DeliverMergedClip(0, RecordPurpose::Scheduler);
-    ASSERT_TRUE(WaitLong([&] { return Arrived(2); }));
-    EXPECT_TRUE(WaitLong(
+    ASSERT_TRUE(WaitUntil([&] { return Arrived(2); }));
+    EXPECT_TRUE(WaitUntil(
         [&] { return Logged("Alert service [Scheduler] - Send the email with the video file " + clip); }));
     EXPECT_EQ(Attachments(2).count(fs::path(clip).filename().string()), 1u);
     hub->DeliverMergedClip(0, RecordPurpose::Motion);  // no motion clip finished: nothing
-    QTest::qWait(300);
+    ASSERT_TRUE(FramesTaken(3));
     EXPECT_FALSE(Arrived(3));
 }
 
@@ -536,11 +533,11 @@ TEST_F(AlertMailTest, StoppingTheServicesEndsAClipWithoutDeliveringIt) {
     });
     OneSecond();
     ASSERT_TRUE(Logged("which will be sent by email after finishing the record"));
-    QTest::qWait(300);
+    ASSERT_TRUE(FramesRecorded(3));
     EXPECT_EQ(hub->SendMessage(UWM_STOP_ALERT, 0, 0), kHubDone);
     g_now = k0708 + 60;
     OneSecond();
-    QTest::qWait(500);
+    ASSERT_TRUE(FramesTaken(5));
     EXPECT_FALSE(Arrived(1));
     EXPECT_FALSE(hub->IsTimerSet(IDT_MOTION)) << "no service and no clip left";
 }
@@ -630,9 +627,10 @@ TEST_F(AlertHubTest, TheSnapshotIsUploadedUnderItsPrefixedName) {
     EXPECT_TRUE(Logged("[Scheduler Fire] cam1- Starts the ftp upload alert."));
     const std::string shot = hub->LastSnapshotFile(0);
     ASSERT_FALSE(shot.empty());
-    ASSERT_TRUE(WaitLong([&] { return Logged("Alert service - FTP upload : snap shot the file" + shot); }));
+    ASSERT_TRUE(WaitUntil([&] { return Logged("Alert service - FTP upload : snap shot the file" + shot); }));
     EXPECT_TRUE(ReadFile(root / "pub" / "Webcam1.jpg") == ReadFile(shot));
-    EXPECT_TRUE(WaitLong([&] { return Logged("Alert service - FTP delivery for the camera - cam1 successfully."); }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Logged("Alert service - FTP delivery for the camera - cam1 successfully."); }));
 }
 
 TEST_F(AlertHubTest, ARefusedUploadEndsInAFailedLine) {
@@ -650,7 +648,8 @@ TEST_F(AlertHubTest, ARefusedUploadEndsInAFailedLine) {
         cam.m_schedulerEvents = {Entry("Fire FTP Alert")};
     });
     OneSecond();
-    EXPECT_TRUE(WaitLong([&] { return Logged("Alert service - FTP delivery for the camera - cam1 failed."); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return Logged("Alert service - FTP delivery for the camera - cam1 failed."); }));
     EXPECT_FALSE(Logged("Alert service - FTP delivery for the camera - cam1 successfully."));
 }
 
@@ -690,7 +689,7 @@ TEST_F(AlertFtpTest, ThePagesTestUploadsTheSnapshotUnderItsOwnNameWithoutAFolder
         result = r;
         text = t;
     });
-    ASSERT_TRUE(WaitLong([&] { return result != -1; }));
+    ASSERT_TRUE(WaitUntil([&] { return result != -1; }));
     const std::string shot = hub->LastSnapshotFile(0);
     ASSERT_EQ(fs::path(shot).parent_path(), dir / "tests");
     EXPECT_EQ(result, 1);
@@ -711,12 +710,12 @@ TEST_F(AlertFtpTest, ThePagesVideoTestClipEndsAndUploadsWithTheServicesOff) {
     hub->TestFtpService(edited, 0, std::string(), [&](int r, const std::string&) { result = r; });
     EXPECT_EQ(result, 0) << "the upload comes when the clip ends";
     EXPECT_TRUE(hub->IsTimerSet(IDT_MOTION)) << "the clip's end needs the once-a-second step";
-    QTest::qWait(1000);  // frames for the clip
+    ASSERT_TRUE(FramesRecorded(10)) << "frames for the clip";
     g_now = k0708 + 2;
     OneSecond();
     const std::string lead = "[Scheduler Alert Service] - FTP upload : the video file-";
     std::string clip;
-    ASSERT_TRUE(WaitLong([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         for (const auto& line : hub->m_store.m_sysData.m_logLines.Lines())
             if (auto p = line.find(lead); p != std::string::npos) clip = line.substr(p + lead.size());
         return !clip.empty();

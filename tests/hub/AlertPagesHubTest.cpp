@@ -21,6 +21,7 @@
 #include "camerasettings/EventSchedulerPage.h"
 #include "camerasettings/FtpAlertPage.h"
 #include "camerasettings/SetDlgCamEdit.h"
+#include "tests/kit/WaitUntil.h"
 #include "ui/hub/HubMessages.h"
 #include "peers/PythonPeer.h"
 #include "peers/SmtpPeer.h"
@@ -57,15 +58,11 @@ protected:
         ConfigureTestCameras(1);
         Start();
         const Frame first = hub->DeviceFrame(0);
-        ASSERT_TRUE(WaitFor([&] { return hub->DeviceFrame(0).data != first.data; }));
+        ASSERT_TRUE(WaitUntil([&] { return hub->DeviceFrame(0).data != first.data; }));
     }
     void TearDown() override {
         SetMessageBoxPresenter(nullptr);
         HubFixture::TearDown();
-    }
-    static bool WaitLong(const std::function<bool()>& done) {
-        for (int i = 0; i < 600 && !done(); ++i) QTest::qWait(50);
-        return done();
     }
     // The camera dialog on the alert-type tab, showing the page of `key`.
     CAlertPage* OpenPage(const std::string& key) {
@@ -127,7 +124,7 @@ TEST_F(EmailPageHub, TheTestMailArrivesWithTheSnapshotAndTheDialogStaysUsableMea
     Fill(page, kPassword);
     Press(page, CEmailAlertPage::kTest);
     // The server holds the mail: the page waits without holding the UI thread.
-    ASSERT_TRUE(WaitLong([&] { return fs::exists(dir / "spool" / "1.held"); }));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir / "spool" / "1.held"); }));
     EXPECT_TRUE(page->Testing());
     Type(page, CEmailAlertPage::kMessage, "typed while the mail is on its way");
     EXPECT_EQ(FindControl<QLineEdit>(page, CEmailAlertPage::kMessage)->text(),
@@ -135,7 +132,7 @@ TEST_F(EmailPageHub, TheTestMailArrivesWithTheSnapshotAndTheDialogStaysUsableMea
     EXPECT_TRUE(boxes.empty());
     std::ofstream(dir / "release").put('x');
 
-    ASSERT_TRUE(WaitLong([&] { return !boxes.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }));
     EXPECT_EQ(Box(0), "Quarvel Webcam Message: Send the email successfully.");
     EXPECT_FALSE(page->Testing());
     ASSERT_TRUE(Arrived(1));
@@ -154,7 +151,7 @@ TEST_F(EmailPageHub, AWrongPasswordShowsTheServersRefusal) {
     ASSERT_NE(page, nullptr);
     Fill(page, "not the password");
     Press(page, CEmailAlertPage::kTest);
-    ASSERT_TRUE(WaitLong([&] { return !boxes.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }));
     // The login belongs to the connection: a refused one is a connection that failed.
     EXPECT_EQ(boxes,
               std::vector<std::string>{"Quarvel Webcam Message: Cannot connect to the SMTP Email Server!"});
@@ -168,10 +165,11 @@ TEST_F(EmailPageHub, AServerThatStopsAnsweringEndsTheTestWithinTheTimeOut) {
     ASSERT_NE(page, nullptr);
     Fill(page, kPassword);
     Press(page, CEmailAlertPage::kTest);
-    QTest::qWait(500);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir / "spool" / "stalled"); }))
+        << "the mail never reached the server";
     EXPECT_TRUE(page->Testing());
     EXPECT_TRUE(boxes.empty());
-    ASSERT_TRUE(WaitLong([&] { return !boxes.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }));
     EXPECT_EQ(
         Box(0),
         "Quarvel Webcam Message: Successfully connect to the SMTP Email Server, but the server do not accept "
@@ -186,7 +184,7 @@ TEST_F(EmailPageHub, ANonServerIsReportedAsNotReachable) {
     Type(page, CEmailAlertPage::kPort, "1");  // nothing listens there
     Type(page, CEmailAlertPage::kRecipient, "guard@example.test");
     Press(page, CEmailAlertPage::kTest);
-    ASSERT_TRUE(WaitLong([&] { return boxes.size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return boxes.size() == 2; }));
     EXPECT_EQ(Box(0), "kelvane: Failed to connect with the SMTP server");
     EXPECT_EQ(Box(1), "Quarvel Webcam Message: Cannot connect to the SMTP Email Server!");
 }
@@ -203,7 +201,7 @@ TEST_F(AlertPagesHub, TheFtpTestUploadsTheSnapshot) {
     Type(page, CFtpAlertPage::kUser, "up");
     Type(page, CFtpAlertPage::kPassword, "pw");
     Press(page, CFtpAlertPage::kTest);
-    ASSERT_TRUE(WaitLong([&] { return !boxes.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }));
     const std::string shot = hub->LastSnapshotFile(0);
     ASSERT_FALSE(shot.empty());
     EXPECT_EQ(Box(0), "Quarvel Webcam Message: Test service - FTP upload : snap shot the file" + shot +
@@ -312,7 +310,7 @@ TEST_F(ClockedTabsHub, ThePeriodRuleFiresOnlyInACheckedHour) {
     QTest::mouseClick(FindControl<CSkinToggleButton>(page, CAlertFirePage::HourBoxId(2 * 24 + 7)),
                       Qt::LeftButton);
     Press(dlg, CSetDlgCamEdit::kOk);
-    ASSERT_TRUE(WaitFor([&] { return hub->findChild<CSetDlgCamEdit*>() == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->findChild<CSetDlgCamEdit*>() == nullptr; }));
     const CCameraData& cam = hub->m_store.m_sysData.m_cameras[0];
     ASSERT_EQ(cam.m_bPeriodAlerts, 1);
     ASSERT_EQ(cam.m_bCheckedHoursOnly, 1);
@@ -348,7 +346,7 @@ TEST_F(ClockedTabsHub, AnEventAddedInTheDialogFiresWhenDue) {
     Press(add, 1);
     QApplication::processEvents();
     Press(dlg, CSetDlgCamEdit::kOk);
-    ASSERT_TRUE(WaitFor([&] { return hub->findChild<CSetDlgCamEdit*>() == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->findChild<CSetDlgCamEdit*>() == nullptr; }));
     const auto& events = hub->m_store.m_sysData.m_cameras[0].m_schedulerEvents;
     ASSERT_EQ(events, std::vector<std::string>{"2024-03-05|07:08|Fire Snapshot Alert|Ready"});
     ASSERT_EQ(hub->m_store.m_sysData.m_cameras[0].m_bSchedulerOn, 1);

@@ -105,8 +105,8 @@ TEST_F(BackupHubTest, MotionAlertsFireWhileABackupIsHeld) {
     gate.open = false;
 
     hub->SendMessage(UWM_BACKUP_TICK);
-    ASSERT_TRUE(WaitFor([&] { return gate.waiting == 1; }));
-    EXPECT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
+    EXPECT_TRUE(WaitUntil([&] {
         hub->SendMessage(UWM_MOTION_TICK);
         return Logged("[Motion Detection] cam1-starts the taking snapshots alert.");
     }));
@@ -114,7 +114,7 @@ TEST_F(BackupHubTest, MotionAlertsFireWhileABackupIsHeld) {
     EXPECT_TRUE(hub->BackupRunning());
 
     gate.open = true;
-    ASSERT_TRUE(WaitFor([&] { return !hub->BackupRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !hub->BackupRunning(); }));
     EXPECT_EQ(ReadAll(target / "done.avi"), std::string(1000, 'v'));
     EXPECT_TRUE(fs::exists(target / "SysData.dat"));
     EXPECT_EQ(settingsCopies, 1);
@@ -127,7 +127,7 @@ TEST_F(BackupHubTest, ExitStopsARunningBackup) {
     hub->SetBackupFileOpener(GatedDisk::Opener(gate));
     gate.open = false;
     hub->SendMessage(UWM_BACKUP_TICK);
-    ASSERT_TRUE(WaitFor([&] { return gate.waiting == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
 
     // The gate opens once the exit has asked the backup to stop (or, failing that, after a minute).
     std::thread opener([&] {

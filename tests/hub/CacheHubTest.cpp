@@ -59,7 +59,8 @@ protected:
     // Waits for the segment being recorded to hold a frame, then moves to the next second.
     void NextSecond() {
         const std::string current = hub->CacheSegments(0).back().path;
-        EXPECT_TRUE(WaitFor([&] { return fs::exists(current) && fs::file_size(current) > 4096; })) << current;
+        EXPECT_TRUE(WaitUntil([&] { return fs::exists(current) && fs::file_size(current) > 4096; }))
+            << current;
         ++now;
         hub->SendMessage(UWM_CACHE_ROTATE_TICK);
     }
@@ -70,7 +71,7 @@ protected:
         const auto files = FilesIn(Videos());
         EXPECT_EQ(files.size(), 1u);
         const std::string clip = files.empty() ? "" : files[0];
-        EXPECT_TRUE(WaitFor([&] { return fs::file_size(clip) > 4096 + 2 * 1000; }));
+        EXPECT_TRUE(WaitUntil([&] { return fs::file_size(clip) > 4096 + 2 * 1000; }));
         return clip;
     }
 
@@ -116,7 +117,7 @@ TEST_F(CacheHubTest, SegmentsRotateEachSecondAndTheNewestNPlusOneStay) {
     for (int i = 1; i <= 6; ++i) NextSecond();
     EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 3, t0 + 4, t0 + 5, t0 + 6}));
     // The newest segment's file is created off the UI thread.
-    EXPECT_TRUE(WaitFor([&] { return FilesIn(dir / "Cache") == SegmentFiles(); }));
+    EXPECT_TRUE(WaitUntil([&] { return FilesIn(dir / "Cache") == SegmentFiles(); }));
     // Named by the second they cover, whatever the video name style.
     struct tm t {};
     ASSERT_TRUE(CHelperFunc::LocalTime(t0 + 6, t));
@@ -156,7 +157,7 @@ TEST_F(CacheHubTest, AStoppedCacheKeepsTheNewestNSeconds) {
     NextSecond();
     EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 2, t0 + 3}));
     // The newest segment's file is created off the UI thread.
-    EXPECT_TRUE(WaitFor([&] { return FilesIn(dir / "Cache") == SegmentFiles(); }));
+    EXPECT_TRUE(WaitUntil([&] { return FilesIn(dir / "Cache") == SegmentFiles(); }));
 }
 
 TEST_F(CacheHubTest, CamerasWithoutMergeOptionsCacheNothing) {
@@ -177,8 +178,8 @@ TEST_F(CacheHubTest, AManualRecordingGetsTheCachedSecondsInFront) {
     ASSERT_GT(cachedFrames, 0u);
 
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-    EXPECT_TRUE(WaitFor([&] { return Logged("Stop video recording of the camera - cam1"); }));
-    ASSERT_TRUE(WaitFor([&] { return hub->MergesRunning() == 0 && !hub->MergePending(0); }));
+    EXPECT_TRUE(WaitUntil([&] { return Logged("Stop video recording of the camera - cam1"); }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->MergesRunning() == 0 && !hub->MergePending(0); }));
 
     // The cached frames, byte for byte, then the clip's; every frame decodes.
     const auto merged = Chunks(clip);
@@ -206,11 +207,11 @@ TEST_F(CacheHubTest, SecondsAPendingMergeNeedsOutlivePruning) {
     EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0, t0 + 4, t0 + 5}));
 
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return hub->MergesRunning() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->MergesRunning() == 0; }));
     NextSecond();
     EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 5, t0 + 6}));
     // The newest segment's file is created off the UI thread.
-    EXPECT_TRUE(WaitFor([&] { return FilesIn(dir / "Cache") == SegmentFiles(); }));
+    EXPECT_TRUE(WaitUntil([&] { return FilesIn(dir / "Cache") == SegmentFiles(); }));
 }
 
 TEST_F(CacheHubTest, DamagedSegmentIsLeftOutAndLogged) {
@@ -223,7 +224,7 @@ TEST_F(CacheHubTest, DamagedSegmentIsLeftOutAndLogged) {
     const std::string clip = RecordManually();
 
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return hub->MergesRunning() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->MergesRunning() == 0; }));
     EXPECT_TRUE(Logged("The cached video file " + damaged + " is left out of the merge: "));
     const auto merged = Chunks(clip);
     const auto cached = Chunks(kept);
@@ -241,7 +242,7 @@ TEST_F(CacheHubTest, AFailedMergeClearsThePendingFlag) {
     fs::create_directories(MergeIndexPath(clip, (dir / "Cache").string()));
 
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return hub->MergesRunning() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->MergesRunning() == 0; }));
     EXPECT_FALSE(hub->MergePending(0));
     EXPECT_TRUE(Logged("Failed to merge the cached video into the file " + clip));
     EXPECT_EQ(peers::ProbeVideo(clip).count("error"), 0u);
@@ -257,7 +258,7 @@ TEST_F(CacheHubTest, ACodecChangeClearsTheCameraCache) {
     EXPECT_TRUE(hub->CacheSegments(0).empty());
     // The segment being recorded is ended, and goes once finished.
     hub->WaitFileFinished(recording);
-    EXPECT_TRUE(WaitFor([&] { return FilesIn(dir / "Cache").empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return FilesIn(dir / "Cache").empty(); }));
     ++now;
     hub->SendMessage(UWM_CACHE_ROTATE_TICK);
     EXPECT_EQ(CachedSeconds(), std::vector<int64_t>{now.load()});
@@ -315,11 +316,11 @@ TEST_F(CacheHubTest, AFailedSegmentWriteIsRetriedEverySecondAndLoggedOnce) {
     const std::string again = "Recording the cache video of the camera - cam1 again.";
     const std::string notStarted = "Start to record the cache video of the camera - cam1 failed.";
     // The segment being written fails, or the next one's file cannot be created.
-    ASSERT_TRUE(WaitFor([&] { return Logged(failed) || Logged(notStarted); }));
+    ASSERT_TRUE(WaitUntil([&] { return Logged(failed) || Logged(notStarted); }));
     for (int i = 0; i < 3; ++i) {
         ++now;
         hub->SendMessage(UWM_CACHE_ROTATE_TICK);
-        QTest::qWait(250);  // frames meet the full disk
+        ASSERT_TRUE(FramesTaken(3)) << "frames meet the full disk";
     }
     *full = false;
     ++now;
@@ -403,11 +404,11 @@ TEST_F(CacheHubTest, ASegmentClearedWhileItsFileIsBeingCreatedStaysGone) {
     EXPECT_EQ(hub->SendMessage(UWM_CLEAR_CAMERA_CACHE, 0, 0), kHubDone);
     *open = true;
     hub->WaitFileFinished(held);  // created, then finished
-    EXPECT_TRUE(WaitFor([&] { return !fs::exists(held); })) << held;
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(held); })) << held;
     ++now;
     hub->SendMessage(UWM_CACHE_ROTATE_TICK);
     EXPECT_TRUE(
-        WaitFor([&] { return FilesIn(dir / "Cache") == SegmentFiles() && SegmentFiles().size() == 1; }));
+        WaitUntil([&] { return FilesIn(dir / "Cache") == SegmentFiles() && SegmentFiles().size() == 1; }));
 }
 
 // A backup that comes due while a merge runs moves neither the clip it reads nor the file it writes.
@@ -423,7 +424,7 @@ TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
     const std::string clip = RecordManually();
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
     ASSERT_EQ(hub->MergesRunning(), 1);
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(MergedTempPath(clip)); }));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(MergedTempPath(clip)); }));
 
     const fs::path dest = dir / "backup";
     fs::create_directories(dest);
@@ -438,14 +439,14 @@ TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
     b.m_bVideos = 1;
     b.m_bMoveVideos = 1;
     hub->SendMessage(UWM_BACKUP_TICK);
-    ASSERT_TRUE(WaitFor([&] { return !hub->BackupRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !hub->BackupRunning(); }));
     EXPECT_TRUE(fs::exists(clip));
     EXPECT_TRUE(fs::exists(MergedTempPath(clip)));
     for (const auto& e : fs::recursive_directory_iterator(dest))
         EXPECT_NE(e.path().extension(), ".avi") << e.path();
 
     open = true;
-    ASSERT_TRUE(WaitFor([&] { return hub->MergesRunning() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->MergesRunning() == 0; }));
     const auto probe = peers::ProbeVideo(clip);
     EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
 }

@@ -128,7 +128,7 @@ TEST_F(CameraManager, DeletingARecordingCameraStopsItsSlotAndTheSlotsThatMove) {
     for (int s : {1, 2}) ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, s), kHubDone);
     ASSERT_EQ(hub->SendMessage(UWM_START_ALERT, 0, 1), kHubDone);
     ASSERT_EQ(hub->SendMessage(UWM_START_ALERT, 0, 0), kHubDone);
-    QTest::qWait(300);
+    ASSERT_TRUE(FramesRecorded(3));
     Select(dlg, 1);
     Press(dlg, CSetDlgCamMan::kDelete);
     ASSERT_EQ(CameraNames(), (std::vector<std::string>{"cam1", "cam3"}));
@@ -138,7 +138,8 @@ TEST_F(CameraManager, DeletingARecordingCameraStopsItsSlotAndTheSlotsThatMove) {
     for (const char* line : {"Stop video recording of the camera - cam2 successfully.",
                              "Stop video recording of the camera - cam3 successfully.",
                              "Stop alert services for the camera - cam2 successfully."})
-        EXPECT_TRUE(WaitFor([&] { return Logged(line); })) << line;  // a stop's line once its file is finished
+        EXPECT_TRUE(WaitUntil([&] { return Logged(line); }))
+            << line;  // a stop's line once its file is finished
     // The view's buttons follow: slot 1 (now cam3) can start a recording again.
     EXPECT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 1), kHubDone);
     EXPECT_TRUE(Logged("Start to record video for the camera:cam3 successfully."));
@@ -192,7 +193,7 @@ TEST_F(CameraManager, MovesReorderTheCameraListOnlyOnClose) {
         }
         EXPECT_EQ(CameraNames()[0], "cam1");  // not yet
         Press(dlg, CSetDlgCamMan::kClose);
-        EXPECT_TRUE(WaitFor([&] { return Manager() == nullptr; }));
+        EXPECT_TRUE(WaitUntil([&] { return Manager() == nullptr; }));
         EXPECT_EQ(CameraNames(), c.order);
         EXPECT_EQ(SlotNames(), c.order);
     }
@@ -209,7 +210,7 @@ TEST_F(CameraManager, DeleteAfterAMoveTakesTheCameraShownInThatRow) {
     Select(dlg, 1);
     Press(dlg, CSetDlgCamMan::kUp);  // rows: cam3 cam2
     Press(dlg, CSetDlgCamMan::kClose);
-    EXPECT_TRUE(WaitFor([&] { return Manager() == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return Manager() == nullptr; }));
     EXPECT_EQ(CameraNames(), (std::vector<std::string>{"cam3", "cam2"}));
     EXPECT_EQ(SlotNames(), (std::vector<std::string>{"cam3", "cam2"}));
 }
@@ -230,12 +231,12 @@ TEST_F(CameraManager, WhatRunsFollowsACameraThatAMoveTakesToAnotherSlot) {
         return out;
     };
     ASSERT_EQ(recordings().size(), 2u);
-    QTest::qWait(300);
+    ASSERT_TRUE(FramesRecorded(3));
     Select(dlg, 0);
     Press(dlg, CSetDlgCamMan::kDown);  // rows: cam2 cam1 cam3
     EXPECT_EQ(hub->State().slotRecording[0], 1) << "nothing moves before Close";
     Press(dlg, CSetDlgCamMan::kClose);
-    ASSERT_TRUE(WaitFor([&] { return Manager() == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return Manager() == nullptr; }));
     ASSERT_EQ(SlotNames(), (std::vector<std::string>{"cam2", "cam1", "cam3"}));
 
     EXPECT_EQ(hub->State().slotRecording[0], 0) << "slot 0 shows cam2 now";
@@ -245,11 +246,11 @@ TEST_F(CameraManager, WhatRunsFollowsACameraThatAMoveTakesToAnotherSlot) {
     EXPECT_EQ(hub->State().slotAlertOn[1], 0);
     for (const char* line : {"Stop video recording of the camera - cam1 successfully.",
                              "Stop alert services for the camera - cam2 successfully."})
-        EXPECT_TRUE(WaitFor([&] { return Logged(line); })) << line;
+        EXPECT_TRUE(WaitUntil([&] { return Logged(line); })) << line;
     EXPECT_FALSE(Logged("Stop video recording of the camera - cam3")) << "cam3 kept its slot";
     EXPECT_FALSE(Logged("Stop video recording of the camera - cam2")) << "cam2 never recorded";
     // cam1's first file is finished, and its recording goes on in a file of its own.
-    ASSERT_TRUE(WaitFor([&] { return recordings().size() == 3u; }));
+    ASSERT_TRUE(WaitUntil([&] { return recordings().size() == 3u; }));
     EXPECT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 1), kHubDone);
     EXPECT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 2), kHubDone);
     for (const std::string& file : recordings()) {
@@ -277,20 +278,20 @@ TEST_F(CameraManager, TheViewLeavesTheSlotOfADeletedCamera) {
         auto* dlg = Open(c.cameras);
         ASSERT_NE(dlg, nullptr);
         ASSERT_EQ(hub->SendMessage(UWM_SELECT_CAMERA, 0, c.currentSlot), kHubDone);
-        ASSERT_TRUE(WaitFor([&] { return !hub->CurrentView()->PictureOfSlot(c.currentSlot).isNull(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !hub->CurrentView()->PictureOfSlot(c.currentSlot).isNull(); }));
         for (int row : c.deleteRows) {
             Select(dlg, row);
             Press(dlg, CSetDlgCamMan::kDelete);
         }
         Press(dlg, CSetDlgCamMan::kClose);
-        ASSERT_TRUE(WaitFor([&] { return Manager() == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return Manager() == nullptr; }));
         EXPECT_EQ(hub->State().currentSlot, c.slotAfter);
         EXPECT_EQ(hub->CurrentView()->PaneSlots(), std::vector<int>{c.slotAfter});
         EXPECT_TRUE(hub->CurrentView()->PictureOfSlot(c.currentSlot).isNull());
         if (hub->State().slotCamera[c.slotAfter] < 0)
             EXPECT_TRUE(hub->CurrentView()->PictureOfSlot(c.slotAfter).isNull()) << "an empty pane";
         else
-            EXPECT_TRUE(WaitFor([&] { return !hub->CurrentView()->PictureOfSlot(c.slotAfter).isNull(); }));
+            EXPECT_TRUE(WaitUntil([&] { return !hub->CurrentView()->PictureOfSlot(c.slotAfter).isNull(); }));
     }
 }
 
@@ -306,7 +307,7 @@ TEST_F(CameraManager, EscapeAndTheCloseBoxLeaveItOpenCloseEndsIt) {
     // A camera switched off meanwhile leaves the hub's slots once the manager has closed.
     hub->m_store.m_sysData.m_cameras[0].m_bEnabled = 0;
     Press(dlg, CSetDlgCamMan::kClose);
-    EXPECT_TRUE(WaitFor([&] { return Manager() == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return Manager() == nullptr; }));
     EXPECT_EQ(SlotNames(), (std::vector<std::string>{"cam2"}));
 }
 
@@ -329,7 +330,7 @@ TEST_F(CameraManager, ASecondOpenReplacesTheFirst) {
     QPointer<CSetDlgCamMan> first = Manager();
     ASSERT_FALSE(first.isNull());
     hub->SendMessage(UWM_CAMERA_MANAGER);
-    EXPECT_TRUE(WaitFor([&] { return first.isNull(); }));
+    EXPECT_TRUE(WaitUntil([&] { return first.isNull(); }));
     EXPECT_NE(Manager(), nullptr);
 }
 

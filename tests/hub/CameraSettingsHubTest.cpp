@@ -65,7 +65,7 @@ protected:
         QTest::keyClicks(edit, name);
     }
     bool Closed() {
-        return WaitFor([&] { return Dialog() == nullptr; });
+        return WaitUntil([&] { return Dialog() == nullptr; });
     }
     QImage Picture() { return hub->CurrentView()->PictureOfSlot(0); }
     std::unique_ptr<CSysDataStore> Saved() {
@@ -256,7 +256,7 @@ TEST_F(CameraSettingsHub, RenameAndTurnThenOkShowsTheNewCaptionAndTheTurnedPictu
         c.m_bShowTime = 0;
     });
     Start();
-    ASSERT_TRUE(WaitFor([&] { return !Picture().isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Picture().isNull(); }));
     CCameraData before = hub->m_store.m_sysData.m_cameras[0];
     EXPECT_GT(CaptionShare(Picture(), before), 0.97);
     // Upright: the picture is nearer the device's frame as it is than to it turned.
@@ -274,12 +274,11 @@ TEST_F(CameraSettingsHub, RenameAndTurnThenOkShowsTheNewCaptionAndTheTurnedPictu
     QTest::mouseClick(FindControl<QRadioButton>(dlg->BasicPage(), CCamBasicPage::kTopDownMirror),
                       Qt::LeftButton);
     // The live previews, for a person to look at.
-    ASSERT_TRUE(WaitFor([&] { return !dlg->BasicPage()->PreviewPicture().isNull(); }));
-    QTest::qWait(400);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->BasicPage()->PreviewPicture().isNull(); }));
+    ASSERT_TRUE(FramesTaken(4));
     SaveScreen(dlg, "camera-settings-live-basic.png");
     Press(dlg, CSetDlgCamEdit::kTabMotion);
-    QTest::qWait(600);
-    EXPECT_FALSE(dlg->MotionPage()->PreviewPicture().isNull());
+    EXPECT_TRUE(WaitUntil([&] { return !dlg->MotionPage()->PreviewPicture().isNull(); }));
     SaveScreen(dlg, "camera-settings-live-motion.png");
     Press(dlg, CSetDlgCamEdit::kTabBasic);
     Press(dlg, CSetDlgCamEdit::kOk);
@@ -287,9 +286,9 @@ TEST_F(CameraSettingsHub, RenameAndTurnThenOkShowsTheNewCaptionAndTheTurnedPictu
 
     CCameraData after = before;
     after.m_strName = "Porch";
-    ASSERT_TRUE(WaitFor([&] { return CaptionShare(Picture(), after) > 0.97; }));
+    ASSERT_TRUE(WaitUntil([&] { return CaptionShare(Picture(), after) > 0.97; }));
     EXPECT_LT(CaptionShare(Picture(), before), 0.9);
-    QTest::qWait(300);
+    ASSERT_TRUE(FramesTaken(3));
     const Frame frame = hub->DeviceFrame(0);
     const QImage shown = Picture();
     EXPECT_LT(BandDifference(shown, CCamPage::TurnedPicture(frame, 6)),
@@ -324,7 +323,7 @@ TEST_F(CameraSettingsHub, ACodecChosenInTheChooserIsUsedByTheNextRecording) {
     EXPECT_EQ(Saved()->m_sysData.m_cameras[0].m_strCodecName, mjpeg->name);
 
     ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
-    QTest::qWait(1500);
+    ASSERT_TRUE(FramesRecorded(15));
     ASSERT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(hub->m_store.m_sysData.m_general.m_strVideoFolder))
@@ -341,7 +340,7 @@ TEST_F(CameraSettingsHub, ACodecChangeDropsTheCachedSecondsAndTheCacheGoesOnInTh
         c.m_nPreEventSeconds = 5;
     });
     Start();
-    ASSERT_TRUE(WaitFor([&] { return hub->CacheSegments(0).size() >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->CacheSegments(0).size() >= 2; }));
     std::vector<std::string> oldCodec;
     for (const CacheSegment& s : hub->CacheSegments(0)) oldCodec.push_back(s.path);
     Choose(33180);
@@ -363,7 +362,7 @@ TEST_F(CameraSettingsHub, ACodecChangeDropsTheCachedSecondsAndTheCacheGoesOnInTh
     Press(dlg, CSetDlgCamEdit::kOk);
     ASSERT_TRUE(Closed());
     // Segments begun after the change, and finished, are recorded with the new codec.
-    ASSERT_TRUE(WaitFor([&] { return hub->CacheSegments(0).size() >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->CacheSegments(0).size() >= 2; }));
     const std::string finished = hub->CacheSegments(0).front().path;
     hub->WaitFileFinished(finished);
     const auto probe = peers::ProbeVideo(finished);
@@ -399,7 +398,8 @@ TEST_F(CameraSettingsHub, TheMotionTabOfAListedIpCameraShowsTheEnginesPictures) 
         for (const std::string& request : camera.Requests()) n += request.rfind("GET /snap.jpg ", 0) == 0;
         return n;
     };
-    ASSERT_TRUE(WaitFor([&] { return asked() >= 3 && !page->PreviewPicture().isNull(); })) << asked() << " requests";
+    ASSERT_TRUE(WaitUntil([&] { return asked() >= 3 && !page->PreviewPicture().isNull(); }))
+        << asked() << " requests";
     const QImage shown = page->PreviewPicture();
     EXPECT_GT(qRed(shown.pixel(shown.width() / 8, shown.height() / 2)), 150);
     EXPECT_GT(qBlue(shown.pixel(shown.width() * 7 / 8, shown.height() / 2)), 150);
@@ -432,7 +432,7 @@ TEST_F(CameraSettingsHub, AnIpCamerasPicturesReachTheSettingsPagesAtThePreviewsS
     QApplication::processEvents();
     CSetDlgCamEdit* dlg = Dialog();
     ASSERT_NE(dlg, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return !dlg->BasicPage()->PreviewPicture().isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->BasicPage()->PreviewPicture().isNull(); }));
     const QImage basic = dlg->BasicPage()->PreviewPicture();
     const QWidget* basicPreview = FindControl<QWidget>(dlg->BasicPage(), CCamBasicPage::kPreview);
     ASSERT_NE(basicPreview, nullptr);
@@ -443,7 +443,7 @@ TEST_F(CameraSettingsHub, AnIpCamerasPicturesReachTheSettingsPagesAtThePreviewsS
     Press(dlg, CSetDlgCamEdit::kTabMotion);
     CMotionPage* motion = dlg->MotionPage();
     const size_t before = camera.Requests().size();
-    ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() >= before + 4 && !motion->PreviewPicture().isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return camera.Requests().size() >= before + 4 && !motion->PreviewPicture().isNull(); }));
     const QWidget* motionPreview = FindControl<QWidget>(motion, CMotionPage::kPreview);
     ASSERT_NE(motionPreview, nullptr);
     EXPECT_EQ(motion->PreviewPicture().size(), motionPreview->size());
@@ -459,14 +459,14 @@ TEST_F(CameraSettingsHub, LeavingTheProgramWithTheDialogOpenClosesItAndItsPrevie
     Choose(32870);
     QPointer<CSetDlgCamEdit> dlg = Dialog();
     ASSERT_FALSE(dlg.isNull());
-    ASSERT_TRUE(WaitFor([&] { return !dlg->MotionPage()->PreviewPicture().isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->MotionPage()->PreviewPicture().isNull(); }));
     // A second opener replaces the first dialog.
     Choose(32873);
-    ASSERT_TRUE(WaitFor([&] { return dlg.isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.isNull(); }));
     ASSERT_NE(Dialog(), nullptr);
     EXPECT_EQ(Dialog()->TabKey(), "basic");
     hub->ExitApp();
-    EXPECT_TRUE(WaitFor([&] { return Dialog() == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return Dialog() == nullptr; }));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "core/SysDataStore.h"
 #include "hub/MainDlg.h"
 #include "platform/app/MessageBox.h"
+#include "tests/kit/TempFolder.h"
+#include "tests/kit/WaitUntil.h"
 #include "ui/dialogs/CoverWnd.h"
 #include "ui/dialogs/SelectViewDlg.h"
 #include "ui/dialogs/WelcomeDlg.h"
@@ -28,9 +30,7 @@ const char* kBoxTitle = "Quarvel Lookwright Message";
 class HubDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kv-dialogs-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = temp.Path();
         StageProgramFolder(dir);
         setenv("KELVANE_PROGRAM_DIR", dir.c_str(), 1);
         unsetenv("KELVANE_AUTO_ANSWER");
@@ -47,7 +47,6 @@ protected:
         QApplication::processEvents();
         SetMessageBoxPresenter(nullptr);
         unsetenv("KELVANE_TEST_CAMERAS");
-        fs::remove_all(dir);
     }
 
     // The settings file: `cameras` configured test-pattern cameras (as many test devices present as
@@ -75,12 +74,6 @@ protected:
         ASSERT_TRUE(hub->OnInitDialog()) << hub->LastMessage();
     }
 
-    // Runs the loop until `done` holds; false when it never did.
-    static bool PumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 400 && !done(); ++i) QTest::qWait(25);
-        return done();
-    }
-
     template <class T>
     T* Open() {
         for (T* dialog : hub->findChildren<T*>())
@@ -92,6 +85,7 @@ protected:
     }
     const std::vector<CCameraData>& Cameras() const { return hub->m_store.m_sysData.m_cameras; }
 
+    TempFolder temp{"kv-dialogs"};
     fs::path dir;
     std::unique_ptr<CMainDlg> hub;
     std::vector<std::string> boxes;
@@ -113,7 +107,7 @@ TEST_F(HubDialogs, ChooserSwitchesOnEveryClickAndStaysOpenOnTop) {
         EXPECT_EQ(hub->LayoutKey(), key);
         ASSERT_NE(hub->CurrentView(), nullptr);
         EXPECT_TRUE(chooser->isVisible());
-        EXPECT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == chooser; }))
+        EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == chooser; }))
             << "the chooser is back on top of the rebuilt main window";
     }
     EXPECT_TRUE(boxes.empty());
@@ -130,7 +124,7 @@ TEST_F(HubDialogs, ChooserSwitchesOnEveryClickAndStaysOpenOnTop) {
     }
 
     QTest::mouseClick(Button(chooser, CSelectViewDlg::kCloseId), Qt::LeftButton);
-    EXPECT_TRUE(PumpUntil([&] { return chooser.isNull(); }));
+    EXPECT_TRUE(WaitUntil([&] { return chooser.isNull(); }));
     EXPECT_EQ(hub->LayoutKey(), "stmini");
 }
 
@@ -148,7 +142,8 @@ TEST_F(HubDialogs, LayoutsChosenInTheRunningProgramNeverEndIt) {
         for (int id : {2205, 2208, 2211}) {
             QTest::mouseClick(Button(chooser, id), Qt::LeftButton);
             // The rebuilt window may bring the chooser back a few events later on a busy machine.
-            chooserStayed &= QTest::qWaitFor([&] { return !chooser.isNull() && chooser->isVisible(); }, 10000);
+            chooserStayed &= WaitUntil([&] { return !chooser.isNull() && chooser->isVisible(); },
+                                       std::chrono::seconds(10));
             seen.push_back(hub->LayoutKey());
             if (chooser.isNull()) break;
         }
@@ -173,7 +168,7 @@ TEST_F(HubDialogs, FirstStartWithoutCamerasWelcomesAndAddsEveryAttachedCamera) {
     Configure(0, 2, 0);  // the empty list opens the welcome dialog whatever the option says
     Start();
     EXPECT_TRUE(Cameras().empty()) << "start-up adds no camera to an empty list";
-    ASSERT_TRUE(PumpUntil([&] { return Open<CWelcomeDlg>() != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return Open<CWelcomeDlg>() != nullptr; }));
     QPointer<CWelcomeDlg> welcome = Open<CWelcomeDlg>();
     EXPECT_FALSE(hub->IsTimerSet(IDT_WELCOME));
 
@@ -188,12 +183,12 @@ TEST_F(HubDialogs, FirstStartWithoutCamerasWelcomesAndAddsEveryAttachedCamera) {
     }
     EXPECT_EQ(hub->State().slotCamera[2], -1);
     EXPECT_EQ(hub->State().availableCameras, 2);
-    EXPECT_TRUE(PumpUntil([&] { return welcome.isNull(); })) << "the welcome dialog closed";
+    EXPECT_TRUE(WaitUntil([&] { return welcome.isNull(); })) << "the welcome dialog closed";
     EXPECT_EQ(hub->m_store.m_sysData.m_general.m_bWelcomeAtStart, 0);
 
     // Both cameras are live in a layout that shows them side by side.
     ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 0, 6), kHubDone);
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         return !hub->CurrentView()->PictureOfSlot(0).isNull() &&
                !hub->CurrentView()->PictureOfSlot(1).isNull();
     }));
@@ -207,13 +202,13 @@ TEST_F(HubDialogs, FirstStartWithoutCamerasWelcomesAndAddsEveryAttachedCamera) {
     EXPECT_EQ(hub->State().slotCamera[0], 0);
     EXPECT_EQ(hub->State().slotCamera[1], 1);
     const qint64 before = hub->CurrentView()->PictureOfSlot(1).cacheKey();
-    EXPECT_TRUE(PumpUntil([&] { return hub->CurrentView()->PictureOfSlot(1).cacheKey() != before; }));
+    EXPECT_TRUE(WaitUntil([&] { return hub->CurrentView()->PictureOfSlot(1).cacheKey() != before; }));
 }
 
 TEST_F(HubDialogs, ClosingTheWelcomeDialogKeepsItsChoiceUntilTheSettingsAreSaved) {
     Configure(1, 1, 1);
     Start();
-    ASSERT_TRUE(PumpUntil([&] { return Open<CWelcomeDlg>() != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return Open<CWelcomeDlg>() != nullptr; }));
     QPointer<CWelcomeDlg> welcome = Open<CWelcomeDlg>();
     EXPECT_TRUE(Button(welcome, CWelcomeDlg::kStartAlerts)->isVisible());
 
@@ -226,7 +221,7 @@ TEST_F(HubDialogs, ClosingTheWelcomeDialogKeepsItsChoiceUntilTheSettingsAreSaved
     ASSERT_TRUE(check->isChecked());
     QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, 10));
     QTest::mouseClick(Button(welcome, CWelcomeDlg::kClose), Qt::LeftButton);
-    EXPECT_TRUE(PumpUntil([&] { return welcome.isNull(); }));
+    EXPECT_TRUE(WaitUntil([&] { return welcome.isNull(); }));
     EXPECT_EQ(hub->m_store.m_sysData.m_general.m_bWelcomeAtStart, 0);
     CSysDataStore saved((dir / "SysData.dat").string());
     ASSERT_TRUE(saved.SaveOrLoad(false));
@@ -244,11 +239,11 @@ TEST_F(HubDialogs, WelcomeStepsReachTheHub) {
         cams[1].m_bPeriodAlerts = 1;  // only the second camera has a service to start
     });
     Start();
-    ASSERT_TRUE(PumpUntil([&] { return Open<CWelcomeDlg>() != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return Open<CWelcomeDlg>() != nullptr; }));
     QTest::mouseClick(Button(Open<CWelcomeDlg>(), CWelcomeDlg::kStartAlerts), Qt::LeftButton);
     EXPECT_EQ(hub->State().slotAlertOn[0], 0);
     EXPECT_EQ(hub->State().slotAlertOn[1], 1);
-    EXPECT_TRUE(PumpUntil([&] { return hub->findChildren<CWelcomeDlg*>().isEmpty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return hub->findChildren<CWelcomeDlg*>().isEmpty(); }));
 
     // The view-mode step opens the chooser and leaves the layout to it.
     ASSERT_EQ(hub->SendMessage(UWM_WELCOME_WIZARD), kHubDone);
@@ -257,13 +252,13 @@ TEST_F(HubDialogs, WelcomeStepsReachTheHub) {
     QTest::mouseClick(Button(welcome, CWelcomeDlg::kSelectView), Qt::LeftButton);
     EXPECT_NE(Open<CSelectViewDlg>(), nullptr);
     EXPECT_EQ(hub->LayoutKey(), "st");
-    EXPECT_TRUE(PumpUntil([&] { return welcome.isNull(); }));
+    EXPECT_TRUE(WaitUntil([&] { return welcome.isNull(); }));
 
     // A second welcome request replaces the one still open.
     hub->SendMessage(UWM_WELCOME_WIZARD);
     QPointer<CWelcomeDlg> first = Open<CWelcomeDlg>();
     hub->SendMessage(UWM_WELCOME_WIZARD);
-    EXPECT_TRUE(PumpUntil([&] { return first.isNull(); }));
+    EXPECT_TRUE(WaitUntil([&] { return first.isNull(); }));
     EXPECT_EQ(hub->findChildren<CWelcomeDlg*>().size(), 1);
 }
 

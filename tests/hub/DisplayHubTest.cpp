@@ -34,9 +34,9 @@ TEST_F(DisplayHubTest, BothPanesShowChangingPicturesWithTheirCaptions) {
     });
     Start();
     ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, ViewNumberOf("4h")), kHubDone);
-    ASSERT_TRUE(WaitFor([&] { return !Picture(0).isNull() && !Picture(1).isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Picture(0).isNull() && !Picture(1).isNull(); }));
     const QImage first0 = Picture(0), first1 = Picture(1);
-    EXPECT_TRUE(WaitFor([&] { return Picture(0) != first0 && Picture(1) != first1; }))
+    EXPECT_TRUE(WaitUntil([&] { return Picture(0) != first0 && Picture(1) != first1; }))
         << "each pane gets new pictures as the cameras deliver";
     EXPECT_EQ(Picture(0).size(), hub->CurrentView()->PictureSize(0)) << "fitted to its pane once, where it was made";
     EXPECT_GT(CaptionBoxShare(Picture(0)), 0.9);
@@ -46,7 +46,7 @@ TEST_F(DisplayHubTest, BothPanesShowChangingPicturesWithTheirCaptions) {
 TEST_F(DisplayHubTest, LayoutSwitchesAndStoppedCamerasWhileFramesFlow) {
     ConfigureTestCameras(2);
     Start();
-    ASSERT_TRUE(WaitFor([&] { return !Picture(0).isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Picture(0).isNull(); }));
     auto& cams = hub->m_store.m_sysData.m_cameras;
     for (int round = 0; round < 2; ++round) {
         for (int n = 1; n <= kLayoutCount; ++n) {
@@ -85,9 +85,9 @@ TEST_F(DisplayHubTest, LayoutSwitchesAndStoppedCamerasWhileFramesFlow) {
     // The first camera goes on being shown.
     ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, 1), kHubDone);
     hub->SendMessage(UWM_SELECT_CAMERA, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return !Picture(0).isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Picture(0).isNull(); }));
     const QImage before = Picture(0);
-    EXPECT_TRUE(WaitFor([&] { return Picture(0) != before; }));
+    EXPECT_TRUE(WaitUntil([&] { return Picture(0) != before; }));
 }
 TEST_F(DisplayHubTest, EachPaneIsFittedIntoPicturesItKeeps) {
     // A fresh picture a tick is fresh memory a tick: once the heap hands pages back, every one faults.
@@ -99,7 +99,7 @@ TEST_F(DisplayHubTest, EachPaneIsFittedIntoPicturesItKeeps) {
     std::set<qint64> pictures[2];
     qint64 last[2] = {0, 0};
     int seen[2] = {0, 0};
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         for (int slot = 0; slot < 2; ++slot) {
             const qint64 key = Picture(slot).cacheKey();
             if (key == 0 || key == last[slot]) continue;

@@ -185,7 +185,7 @@ TEST_F(Housekeeping, BackupTickCopiesWhenDueAndLeavesARunningRecording) {
 
     now = LocalAt(2024, 3, 10, 12, 30, 5);
     hub->SendMessage(UWM_BACKUP_TICK);
-    ASSERT_TRUE(WaitFor([&] { return !hub->BackupRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !hub->BackupRunning(); }));
     EXPECT_TRUE(fs::exists(target / "1.jpg"));
     EXPECT_TRUE(fs::exists(target / "done.avi"));
     EXPECT_TRUE(fs::exists(target / "SysData.dat"));
@@ -207,7 +207,7 @@ TEST_F(Housekeeping, BackupWithoutDestinationIsLogged) {
     });
     Start();
     hub->SendMessage(UWM_BACKUP_TICK);
-    EXPECT_TRUE(WaitFor([&] { return Logged("Backup failed: the destination folder is not set."); }));
+    EXPECT_TRUE(WaitUntil([&] { return Logged("Backup failed: the destination folder is not set."); }));
     EXPECT_FALSE(fs::exists("/" + Today()));
 }
 
@@ -305,7 +305,7 @@ TEST_F(Housekeeping, IpCameraPictureComesFromTheCamerasPortField) {
         for (int i = 0; i < 5; ++i) EXPECT_EQ(hub->FetchIpCameraImage(index, frame), 0) << index;
     }
     EXPECT_TRUE(camera.Requests().empty());
-    EXPECT_TRUE(WaitFor([&] { return hub->FetchIpCameraImage(0, frame) == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return hub->FetchIpCameraImage(0, frame) == 1; }));
     EXPECT_EQ(frame.width, 320);
     EXPECT_EQ(frame.height, 240);
     ASSERT_FALSE(camera.Requests().empty());

@@ -12,6 +12,8 @@
 #include "apps/ProgramRun.h"
 #include "core/SysDataStore.h"
 #include "hub/MainDlg.h"
+#include "tests/kit/TempFolder.h"
+#include "tests/kit/WaitUntil.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/views/ViewBase.h"
 #include "ui/views/ViewPlacement.h"
@@ -20,10 +22,7 @@
 class HubFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("kv-hub-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
+        dir = temp.Path();
         StageProgramFolder(dir);
         setenv("KELVANE_PROGRAM_DIR", dir.c_str(), 1);
         setenv("KELVANE_AUTO_ANSWER", "ok", 1);
@@ -33,7 +32,6 @@ protected:
         if (hub) hub->ExitApp();
         hub.reset();
         QApplication::processEvents();
-        std::filesystem::remove_all(dir);
         SetScreenSizeForTest({});
     }
 
@@ -64,13 +62,19 @@ protected:
         ASSERT_TRUE(hub->OnInitDialog()) << hub->LastMessage();
     }
 
-    // Runs the event loop until `done` holds, at most about five seconds; whether it held.
-    static bool WaitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 100; ++i) {
-            if (done()) return true;
-            QTest::qWait(50);
+    // Waits until the recorder has handed `n` more frames to its writers; whether it did.
+    bool FramesRecorded(int64_t n) {
+        const int64_t goal = hub->RecordTotals().written + n;
+        return WaitUntil([&] { return hub->RecordTotals().written >= goal; });
+    }
+    // Waits until device `device` has taken `n` more pictures, the hub running meanwhile: time
+    // enough for what those frames would bring about; whether they came.
+    bool FramesTaken(int n, int device = 0) {
+        for (int i = 0; i < n; ++i) {
+            const Frame last = hub->DeviceFrame(device);
+            if (!WaitUntil([&] { return hub->DeviceFrame(device).data != last.data; })) return false;
         }
-        return done();
+        return true;
     }
 
     // Whether a log line holds `text`.
@@ -85,6 +89,7 @@ protected:
         return FindControl<T>(hub->CurrentView(), id);
     }
 
+    TempFolder temp{"kv-hub"};
     std::filesystem::path dir;
     std::unique_ptr<CMainDlg> hub;
 };

@@ -182,26 +182,12 @@ TEST_F(HubTest, LiveFramesArriveFromTestCameras) {
     ConfigureTestCameras(2);
     Start();
     ASSERT_EQ(hub->DeviceCount(), 2);
-    Frame first;
-    for (int i = 0; i < 100 && first.Empty(); ++i) {
-        QTest::qWait(50);
-        first = hub->DeviceFrame(0);
-    }
-    ASSERT_FALSE(first.Empty());
-    Frame later;
-    for (int i = 0; i < 100; ++i) {
-        QTest::qWait(50);
-        later = hub->DeviceFrame(0);
-        if (later.data != first.data) break;
-    }
-    EXPECT_NE(later.data, first.data) << "the frame buffer changes between two grabs";
+    ASSERT_TRUE(WaitUntil([&] { return !hub->DeviceFrame(0).Empty(); }));
+    const Frame first = hub->DeviceFrame(0);
+    EXPECT_TRUE(WaitUntil([&] { return hub->DeviceFrame(0).data != first.data; }))
+        << "the frame buffer changes between two grabs";
     // The view got a picture of the shown camera.
-    bool shown = false;
-    for (int i = 0; i < 100 && !shown; ++i) {
-        QTest::qWait(50);
-        shown = !hub->CurrentView()->PictureOfSlot(0).isNull();
-    }
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(WaitUntil([&] { return !hub->CurrentView()->PictureOfSlot(0).isNull(); }));
     // Switching layouts while frames flow.
     for (int n : {3, 6, 8, 1, 2, 15}) EXPECT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, n), kHubDone);
 }
@@ -215,7 +201,7 @@ TEST_F(HubTest, AddingAllCamerasKeepsTheRunningCamerasPictures) {
     auto black = [](const Frame& f) {
         return f.Empty() || std::all_of(f.data.begin(), f.data.end(), [](uint8_t b) { return b == 0; });
     };
-    ASSERT_TRUE(WaitFor([&] { return !black(hub->DeviceFrame(0)); }));
+    ASSERT_TRUE(WaitUntil([&] { return !black(hub->DeviceFrame(0)); }));
     hub->SendMessage(UWM_ADD_ALL_CAMERAS);
     EXPECT_FALSE(black(hub->DeviceFrame(0))) << "the running camera's picture was reset";
     EXPECT_EQ(hub->m_store.m_sysData.m_cameras.size(), 2u);
@@ -275,7 +261,7 @@ TEST_F(HubTest, ScreenshotOfEveryLayout) {
     fs::create_directories(out);
     for (int n = 1; n <= kLayoutCount; ++n) {
         ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, n), kHubDone);
-        QTest::qWait(250);  // a few pictures arrive
+        ASSERT_TRUE(FramesTaken(3));  // a few pictures arrive
         QImage shot = hub->grab().toImage();
         // The region the window has on screen: outside it, transparent.
         QImage shaped(shot.size(), QImage::Format_ARGB32);

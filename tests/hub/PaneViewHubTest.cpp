@@ -9,6 +9,7 @@
 #include "apps/ProgramRun.h"
 #include "core/SysDataStore.h"
 #include "hub/MainDlg.h"
+#include "tests/kit/TempFolder.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageButton.h"
 #include "ui/views/PaneView.h"
@@ -19,9 +20,7 @@ namespace {
 class PaneViewHub : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kv-paneview-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = temp.Path();
         StageProgramFolder(dir);
         setenv("KELVANE_PROGRAM_DIR", dir.c_str(), 1);
         setenv("KELVANE_AUTO_ANSWER", "ok", 1);
@@ -47,7 +46,6 @@ protected:
         hub.reset();
         QApplication::processEvents();
         unsetenv("KELVANE_TEST_CAMERAS");
-        fs::remove_all(dir);
     }
 
     CPaneView* SwitchTo(int viewNumber) {
@@ -55,6 +53,7 @@ protected:
         return dynamic_cast<CPaneView*>(hub->CurrentView());
     }
 
+    TempFolder temp{"kv-paneview"};
     fs::path dir;
     std::unique_ptr<CMainDlg> hub;
 };
@@ -101,12 +100,8 @@ TEST_F(PaneViewHub, LiveFramesPaintIntoTheSplitAndMultiPanes) {
         SCOPED_TRACE(n);
         CPaneView* view = SwitchTo(n);
         ASSERT_NE(view, nullptr);
-        bool arrived = false;
-        for (int i = 0; i < 100 && !arrived; ++i) {
-            QTest::qWait(50);
-            arrived = !view->PictureOfSlot(0).isNull() && !view->PictureOfSlot(1).isNull();
-        }
-        ASSERT_TRUE(arrived);
+        ASSERT_TRUE(
+            WaitUntil([&] { return !view->PictureOfSlot(0).isNull() && !view->PictureOfSlot(1).isNull(); }));
         const QImage shot = view->grab().toImage();
         for (int pane : {0, 1}) {
             const QRect r = view->PaneRect(pane);

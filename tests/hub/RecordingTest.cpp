@@ -24,6 +24,8 @@
 #include "platform/media/AviReader.h"
 #include "platform/media/FourCC.h"
 #include "tests/engine/GatedDisk.h"
+#include "tests/kit/TempFolder.h"
+#include "tests/kit/WaitUntil.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinHoverButton.h"
 #include "ui/views/ViewBase.h"
@@ -42,9 +44,7 @@ struct CameraCodec {
 class RecordingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kv-rec-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = temp.Path();
         StageProgramFolder(dir);
         setenv("KELVANE_PROGRAM_DIR", dir.c_str(), 1);
         setenv("KELVANE_AUTO_ANSWER", "ok", 1);
@@ -53,7 +53,6 @@ protected:
         if (hub) hub->ExitApp();
         hub.reset();
         QApplication::processEvents();
-        fs::remove_all(dir);
     }
 
     void Configure(const std::vector<CameraCodec>& codecs,
@@ -100,16 +99,13 @@ protected:
         return n;
     }
 
-    // Runs the event loop until `done` holds or `limit` passes.
-    static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-        const auto end = Clock::now() + limit;
-        while (!done()) {
-            if (Clock::now() > end) return false;
-            QTest::qWait(20);
-        }
-        return true;
+    // Waits until the recorder has handed `n` more frames to its writers; whether it did.
+    bool FramesRecorded(int64_t n) {
+        const int64_t goal = hub->RecordTotals().written + n;
+        return WaitUntil([&] { return hub->RecordTotals().written >= goal; });
     }
 
+    TempFolder temp{"kv-rec"};
     fs::path dir;
     std::unique_ptr<CMainDlg> hub;
 };
@@ -137,7 +133,7 @@ TEST_F(RecordingTest, LeavingDuringSixteenRecordingsFinishesEveryFile) {
     Start();
     for (int s = 0; s < 16; ++s) ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, s), kHubDone) << s;
     const fs::path videos = General().m_strVideoFolder;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             for (const auto& f : AviFiles(videos))
                 if (fs::file_size(f) < 20000) return false;
@@ -174,7 +170,7 @@ TEST_F(RecordingTest, FiveSecondsFromTestCamerasPlayForFiveSecondsAtTheirRate) {
         ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, c.slot), kHubDone);
         startEnd[c.slot] = Clock::now();
     }
-    QTest::qWait(5000);
+    ASSERT_TRUE(FramesRecorded(2 * 50)) << "five seconds of each camera";
     for (const auto& c : cases) {
         stopBegin[c.slot] = Clock::now();
         ASSERT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, c.slot), kHubDone);
@@ -183,7 +179,7 @@ TEST_F(RecordingTest, FiveSecondsFromTestCamerasPlayForFiveSecondsAtTheirRate) {
     const int64_t after = std::time(nullptr);
     // The stop's line comes once the file is finished.
     for (const char* name : {"cam1", "cam2"})
-        ASSERT_TRUE(WaitFor(
+        ASSERT_TRUE(WaitUntil(
             [&] {
                 return LogCount(std::string("|Stop video recording of the camera - ") + name +
                                 " successfully.") == 1;
@@ -222,9 +218,9 @@ TEST_F(RecordingTest, ASecondStartKeepsTheRecordingAndItsFile) {
     Start();
     ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
     const auto started = Clock::now();
-    QTest::qWait(600);
+    ASSERT_TRUE(FramesRecorded(6));
     EXPECT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
-    QTest::qWait(600);
+    ASSERT_TRUE(FramesRecorded(6));
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     ASSERT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
 
@@ -270,7 +266,7 @@ TEST_F(RecordingTest, AStartOnADiskThatDoesNotAnswerLeavesTheWindowFree) {
     gate->open = true;
     const fs::path videos = General().m_strVideoFolder;
     ASSERT_TRUE(
-        WaitFor([&] { return AviFiles(videos).size() == 1 && fs::file_size(AviFiles(videos)[0]) > 20000; },
+        WaitUntil([&] { return AviFiles(videos).size() == 1 && fs::file_size(AviFiles(videos)[0]) > 20000; },
                 std::chrono::seconds(30)));
     const std::string file = AviFiles(videos)[0].string();
     EXPECT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
@@ -290,14 +286,14 @@ TEST_F(RecordingTest, TheFreeSpaceTickIsLeftToAlertsAndStopsAManualRecordingAsTh
     });
     Start();
     ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
-    QTest::qWait(300);
+    ASSERT_TRUE(FramesRecorded(3));
     ASSERT_EQ(hub->State().slotRecording[0], 1);
     EXPECT_FALSE(hub->IsTimerSet(IDT_DISK_SPACE)) << "a manual recording started the free-space tick";
     hub->SendMessage(UWM_DISK_SPACE_TICK);
     EXPECT_EQ(hub->State().slotRecording[0], 1) << "room enough: the recording goes on";
     hub->m_store.m_sysData.m_general.m_nVideoMinFreeMB = INT32_MAX;  // the disk is now too full
     hub->SendMessage(UWM_DISK_SPACE_TICK);
-    EXPECT_TRUE(WaitFor([&] { return hub->State().slotRecording[0] == 0; }, std::chrono::seconds(20)))
+    EXPECT_TRUE(WaitUntil([&] { return hub->State().slotRecording[0] == 0; }, std::chrono::seconds(20)))
         << "the recording went on below the minimum";
 }
 
@@ -366,7 +362,7 @@ TEST_F(RecordingTest, LeavingTheProgramFinishesARunningRecording) {
     Start();
     ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
     const fs::path videos = General().m_strVideoFolder;
-    QTest::qWait(700);
+    ASSERT_TRUE(FramesRecorded(7));
     hub->ExitApp();
 
     const auto files = AviFiles(videos);
@@ -413,7 +409,7 @@ TEST_F(RecordingTest, AFullDiskStopsTheRecordingAndLeavesAPlayableFile) {
     });
     Start();
     ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
-    ASSERT_TRUE(WaitFor([&] { return hub->State().slotRecording[0] == 0; }, std::chrono::seconds(60)))
+    ASSERT_TRUE(WaitUntil([&] { return hub->State().slotRecording[0] == 0; }, std::chrono::seconds(60)))
         << "the recording never met the full disk";
 
     EXPECT_EQ(LogCount("|Stop video recording of the camera - cam1 failed."), 1);

@@ -53,7 +53,7 @@ TEST_F(HubSettings, GeneralSettingsOpenWithoutBlockingAndOkSavesTheFile) {
     hub->m_store.m_sysData.m_general.m_nCycle3H = 10;
     FindControl<QWidget>(dlg->CyclePage(), 1110)->setProperty("currentText", "40");
     Press(dlg, CSetDlgGen::kOk);
-    EXPECT_TRUE(WaitFor([&] { return OpenDialog<CSetDlgGen>() == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return OpenDialog<CSetDlgGen>() == nullptr; }));
     CSysDataStore saved((dir / "SysData.dat").string());
     ASSERT_TRUE(saved.SaveOrLoad(false));
     EXPECT_EQ(saved.m_sysData.m_general.m_nCycle3H, 40);
@@ -64,7 +64,7 @@ TEST_F(HubSettings, ASecondOpenReplacesTheFirstDialog) {
     hub->SendMessage(UWM_GENERAL_SETTING);
     QPointer<CSetDlgGen> first = OpenDialog<CSetDlgGen>();
     hub->SendMessage(UWM_GENERAL_SETTING);
-    EXPECT_TRUE(WaitFor([&] { return first.isNull(); }));
+    EXPECT_TRUE(WaitUntil([&] { return first.isNull(); }));
     EXPECT_NE(OpenDialog<CSetDlgGen>(), nullptr);
 }
 
@@ -79,7 +79,7 @@ TEST_F(HubSettings, TheFileManagerListsTheGeneralRecordsFolders) {
     ASSERT_EQ(dlg->Page()->List(true)->topLevelItemCount(), 1);
     EXPECT_EQ(dlg->Page()->List(true)->topLevelItem(0)->text(0), "0_clip.avi");
     Press(dlg, CFileManDlg::kClose);
-    EXPECT_TRUE(WaitFor([&] { return OpenDialog<CFileManDlg>() == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return OpenDialog<CFileManDlg>() == nullptr; }));
 }
 
 TEST_F(HubSettings, TheLogBrowserShowsTheHubsLog) {
@@ -114,7 +114,7 @@ TEST_F(HubSettings, BackupOkStartsOrStopsTheBackupCheck) {
         ASSERT_NE(dlg, nullptr);
         if (row.clickEnable) FindControl<QCheckBox>(dlg, CBUDlg::kEnable)->click();
         Press(dlg, row.press);
-        EXPECT_TRUE(WaitFor([&] { return OpenDialog<CBUDlg>() == nullptr; }));
+        EXPECT_TRUE(WaitUntil([&] { return OpenDialog<CBUDlg>() == nullptr; }));
         EXPECT_EQ(hub->IsTimerSet(IDT_BACKUP), row.timerAfter);
     }
 }
@@ -138,7 +138,7 @@ TEST_F(HubSettings, RemoteReportControlAndSecurityOpenOnTheirMessages) {
     ASSERT_NE(control, nullptr);
     FindControl<QCheckBox>(control, CRC1125Dlg::kEnable)->click();
     Press(control, 1);
-    EXPECT_TRUE(WaitFor([&] { return OpenDialog<CRC1125Dlg>() == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return OpenDialog<CRC1125Dlg>() == nullptr; }));
     EXPECT_EQ(hub->m_store.m_sysData.m_remoteCtrl.m_bCtrlOn, 1);
     EXPECT_FALSE(std::filesystem::exists(pages));
 
@@ -151,7 +151,7 @@ TEST_F(HubSettings, RemoteReportControlAndSecurityOpenOnTheirMessages) {
         auto* report = OpenDialog<CRR1125Dlg>();
         ASSERT_NE(report, nullptr);
         Press(report, row.press);
-        EXPECT_TRUE(WaitFor([&] { return OpenDialog<CRR1125Dlg>() == nullptr; }));
+        EXPECT_TRUE(WaitUntil([&] { return OpenDialog<CRR1125Dlg>() == nullptr; }));
         EXPECT_EQ(std::filesystem::exists(pages), row.pagesAfter);
     }
 
@@ -159,7 +159,7 @@ TEST_F(HubSettings, RemoteReportControlAndSecurityOpenOnTheirMessages) {
     auto* security = OpenDialog<CRS1125Dlg>();
     ASSERT_NE(security, nullptr);
     Press(security, CRS1125Dlg::kCancel);
-    EXPECT_TRUE(WaitFor([&] { return OpenDialog<CRS1125Dlg>() == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return OpenDialog<CRS1125Dlg>() == nullptr; }));
     EXPECT_EQ(fileTime(), savedAt);
 }
 
@@ -203,7 +203,7 @@ TEST_F(HubRemoteMonitor, OpeningAsksToStopTheServiceAndCancelKeepsItRunning) {
     ASSERT_NE(dlg, nullptr);
     FindControl<QCheckBox>(dlg, CRM1125Dlg::kEnable)->click();
     Press(dlg, CRM1125Dlg::kOk);
-    EXPECT_TRUE(WaitFor([&] { return OpenDialog<CRM1125Dlg>() == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return OpenDialog<CRM1125Dlg>() == nullptr; }));
     CSysDataStore saved((dir / "SysData.dat").string());
     ASSERT_TRUE(saved.SaveOrLoad(false));
     EXPECT_EQ(saved.m_sysData.m_remoteMonitor.m_bEnabled, 0);
@@ -220,7 +220,7 @@ TEST_F(HubRemoteMonitor, CancelStillBringsTheViewsButtonsUpToDate) {
     ASSERT_NE(dlg, nullptr);
     hub->m_store.m_sysData.m_remoteMonitor.m_bEnabled = 0;
     Press(dlg, CRM1125Dlg::kCancel);
-    ASSERT_TRUE(WaitFor([&] { return OpenDialog<CRM1125Dlg>() == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return OpenDialog<CRM1125Dlg>() == nullptr; }));
     EXPECT_FALSE(startButton()->isEnabled());
 }
 
@@ -244,7 +244,7 @@ TEST_F(HubRemoteMonitor, OkInAutomaticModeStartsTheCheckedHourAndTheSchedule) {
     auto* dlg = OpenDialog<CRM1125Dlg>();
     ASSERT_NE(dlg, nullptr);
     Press(dlg, CRM1125Dlg::kOk);
-    EXPECT_TRUE(WaitFor([&] { return OpenDialog<CRM1125Dlg>() == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return OpenDialog<CRM1125Dlg>() == nullptr; }));
     EXPECT_EQ(Monitored(), 1);
     EXPECT_EQ(hub->State().slotMonitoring[1], 1);
     EXPECT_TRUE(hub->IsTimerSet(IDT_MONITOR_SCHEDULE));
@@ -275,7 +275,7 @@ TEST_F(HubRemoteMonitor, SwitchingTheServiceOffLocksTheButtonAndPublishesNothing
         auto* box = FindControl<QCheckBox>(dlg, CRM1125Dlg::kEnable);
         if (box->isChecked() != on) box->click();
         Press(dlg, CRM1125Dlg::kOk);
-        ASSERT_TRUE(WaitFor([&] { return OpenDialog<CRM1125Dlg>() == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return OpenDialog<CRM1125Dlg>() == nullptr; }));
     };
     setEnabled(false);
     ASSERT_EQ(rm.m_bEnabled, 0);

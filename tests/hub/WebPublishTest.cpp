@@ -20,8 +20,11 @@
 #include "appsettings/RS1125Dlg.h"
 #include "core/SysDataStore.h"
 #include "hub/MainDlg.h"
+#include "peers/FreePort.h"
 #include "platform/app/MessageBox.h"
 #include "platform/media/Jpeg.h"
+#include "tests/kit/TempFolder.h"
+#include "tests/kit/WaitUntil.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinHoverButton.h"
 #include "ui/views/ViewBase.h"
@@ -60,6 +63,8 @@ public:
         a.sin_port = htons(static_cast<uint16_t>(port));
         a.sin_addr.s_addr = htonl(INADDR_ANY);
         socklen_t len = sizeof a;
+        const int one = 1;  // as a server does, so it can take a port the test holds for its servers
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(m_fd, 1) == 0 &&
             ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
             m_port = ntohs(a.sin_port);
@@ -99,20 +104,17 @@ std::string Shell(const std::string& command) {
 class WebPublish : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kv-web-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = temp.Path();
         StageProgramFolder(dir);
         setenv("KELVANE_PROGRAM_DIR", dir.c_str(), 1);
         setenv("KELVANE_AUTO_ANSWER", "ok", 1);
-        port = Listener().Port();
+        port = peers::FreePort();
     }
     void TearDown() override {
         if (hub) hub->ExitApp();
         hub.reset();
         QApplication::processEvents();
         SetMessageBoxPresenter(nullptr);
-        fs::remove_all(dir);
     }
 
     // `snapSizes` gives each camera its picture size setting.
@@ -173,19 +175,16 @@ protected:
         const auto texts = LogTexts();
         return static_cast<int>(std::count(texts.begin(), texts.end(), text));
     }
-    // Lets the hub run (timers, frames) until `done` holds, at most 20 s.
-    bool RunUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 1000 && !done(); ++i) QTest::qWait(20);
-        return done();
-    }
     // Runs `work` on another thread while the hub goes on running here.
     template <class F>
     auto WhileHubRuns(F work) {
         auto result = std::async(std::launch::async, work);
-        while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) QTest::qWait(20);
+        WaitUntil([&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+                  std::chrono::minutes(5));
         return result.get();
     }
 
+    TempFolder temp{"kv-web"};
     fs::path dir;
     int port = 0;
     std::unique_ptr<CMainDlg> hub;
@@ -200,11 +199,11 @@ TEST_F(WebPublish, PicturesFollowThePublishedSlotsAndNothingStaleStays) {
     ASSERT_EQ(Publish(0), kHubDone);
     EXPECT_TRUE(hub->IsTimerSet(IDT_WEB_IMAGE));
     EXPECT_EQ(ReadAll(Home() / "default.htm"), Template("camera1-1.htm"));
-    ASSERT_TRUE(RunUntil([&] { return Picture(1) == cam1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Picture(1) == cam1; }));
 
     ASSERT_EQ(Publish(2), kHubDone);
     EXPECT_EQ(ReadAll(Home() / "default.htm"), Template("camera2-1.htm"));
-    ASSERT_TRUE(RunUntil([&] { return Picture(2) == cam3; }));
+    ASSERT_TRUE(WaitUntil([&] { return Picture(2) == cam3; }));
     EXPECT_EQ(Picture(1), cam1);
 
     // Withdrawn: at once, not a tick later, slot 2's picture moves to number 1 and number 2 goes.
@@ -220,7 +219,10 @@ TEST_F(WebPublish, PicturesFollowThePublishedSlotsAndNothingStaleStays) {
     EXPECT_FALSE(Connects(port));
     EXPECT_EQ(PictureFiles(), 0);
     EXPECT_EQ(ReadAll(Home() / "default.htm"), Template("camera1-1.htm"));
-    QTest::qWait(400);  // a tick already posted writes nothing
+    for (int i = 0; i < 3; ++i) {  // a tick already posted writes nothing while the camera goes on
+        const Frame last = hub->DeviceFrame(0);
+        ASSERT_TRUE(WaitUntil([&] { return hub->DeviceFrame(0).data != last.data; }));
+    }
     EXPECT_EQ(PictureFiles(), 0);
 
     EXPECT_EQ(Logged("Start the Remote Video Monitoring for the camera - cam1 successfully."), 1);
@@ -293,7 +295,7 @@ TEST_F(WebPublish, ExitWithdrawsEveryCameraAndStopsTheServer) {
     Start();
     ASSERT_EQ(Publish(0), kHubDone);
     ASSERT_EQ(Publish(1), kHubDone);
-    ASSERT_TRUE(RunUntil([&] { return PictureFiles() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return PictureFiles() == 2; }));
     hub->ExitApp();
     EXPECT_FALSE(Connects(port));
     EXPECT_EQ(PictureFiles(), 0);
@@ -311,7 +313,7 @@ TEST_F(WebPublish, MissingTemplatesRefuseToPublishYetTheLastWithdrawalStopsTheSe
     Start();
     CatchMessageBoxes();
     ASSERT_EQ(Publish(0), kHubDone);
-    ASSERT_TRUE(RunUntil([&] { return PictureFiles() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return PictureFiles() == 1; }));
 
     fs::remove_all(dir / "sysdata");
     EXPECT_EQ(Withdraw(0), kHubRefused);
@@ -349,7 +351,7 @@ TEST_F(WebPublish, BrowsersAndTheRemoteViewerSeeTheLivePicture) {
     ASSERT_NE(publish, nullptr);
     QTest::mouseClick(publish, Qt::LeftButton);
     ASSERT_EQ(hub->State().slotMonitoring[0], 1);
-    ASSERT_TRUE(RunUntil([&] { return Picture(1).first > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return Picture(1).first > 0; }));
 
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     const std::string curl = "curl -s -g --max-time 20 --http0.9 ";
@@ -358,10 +360,13 @@ TEST_F(WebPublish, BrowsersAndTheRemoteViewerSeeTheLivePicture) {
     EXPECT_EQ(WhileHubRuns([&] { return Shell(curl + "'" + base + "/clientlist?camera'"); }),
               "no=1?1=camera1.jpg");
 
-    // Two pictures a second apart: both whole, and the camera moved on in between.
+    // Two pictures with a new one published in between: both whole, and the camera moved on.
     const auto [first, second] = WhileHubRuns([&] {
         std::string a = Shell(curl + "'" + base + "/camera1.jpg'");
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        WaitUntil([&] {
+            const std::string now = ReadAll(Home() / "camera1.jpg");
+            return now != a && JpegSize(now) == std::make_pair(320, 240);
+        });
         return std::make_pair(a, Shell(curl + "'" + base + "/camera1.jpg'"));
     });
     EXPECT_EQ(JpegSize(first), std::make_pair(320, 240));
@@ -369,7 +374,7 @@ TEST_F(WebPublish, BrowsersAndTheRemoteViewerSeeTheLivePicture) {
     EXPECT_NE(first, second);
 
     // The serving threads' log lines reach the hub's log.
-    EXPECT_TRUE(RunUntil(
+    EXPECT_TRUE(WaitUntil(
         [&] { return Logged("Accept the remote video monitoring requests from IP:127.0.0.1") == 1; }));
 
     if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
@@ -399,14 +404,14 @@ TEST_F(WebPublish, AKeyMadeInTheSecurityDialogScramblesTheServedPictures) {
     Start();
     ASSERT_EQ(Publish(0), kHubDone);
     ASSERT_EQ(Publish(1), kHubDone);
-    ASSERT_TRUE(RunUntil([&] { return Picture(2).first > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return Picture(2).first > 0; }));
 
     EXPECT_EQ(hub->SendMessage(UWM_REMOTE_SECURITY_SETTING), kHubDone);
     auto* dlg = hub->findChild<CRS1125Dlg*>();
     ASSERT_NE(dlg, nullptr);
     dlg->OnCreateKey();
     dlg->OnOK();
-    ASSERT_TRUE(RunUntil([&] { return hub->findChild<CRS1125Dlg*>() == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->findChild<CRS1125Dlg*>() == nullptr; }));
     const std::string file = ReadAll(dir / "lookwright.key");
     ASSERT_EQ(file.size(), 139u);
     const std::string key = file.substr(11);

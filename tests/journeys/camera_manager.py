@@ -4,7 +4,6 @@ its recording goes on in the camera's new slot, not in the slot that now shows t
 and each AVI holds one camera. Deleting the camera the single view shows: the view moves to the
 camera that is left, live, and the snapshot button takes that camera."""
 import os
-import time
 
 import controls
 import evidence
@@ -46,7 +45,8 @@ with Journey("camera_manager") as j:
     j.step("recording the first camera, Test Pattern 1")
     main.click(*controls.st("start record 1010"))
     first = wait_for("an AVI in the video folder", lambda: evidence.files(videos, "*.avi"), 20)
-    time.sleep(1.5)  # the recording runs as long as the user lets it
+    # The recording runs as long as the user lets it: until some frames are in its file.
+    wait_for("frames in the first recording", lambda: os.path.getsize(first[0]) > 20000, 20)
 
     j.step("Camera Manager: the first row one down, Close")
     manager = open_manager(j, main)
@@ -64,7 +64,7 @@ with Journey("camera_manager") as j:
     j.step("Next: the second slot shows Test Pattern 1 now; stop its recording")
     main.click(*NEXT_1802)
     live(main)
-    time.sleep(1.0)
+    wait_for("frames in the second recording", lambda: os.path.getsize(two[-1]) > 20000, 20)
     main.click(*controls.st("stop record 1016"))
 
     j.step("Camera Manager: delete the camera the view shows (the second row), Close")

@@ -114,20 +114,27 @@ def port_open(port):
         return False
 
 
+_held_ports = []
+
+
 def free_port():
-    """A port nobody listens on, from the servers' span just below the kernel's range of ports for
-    outgoing connections (as tests/peers/FreePort.h picks them), so that no client of another test
-    takes it before the program binds it."""
+    """A port of this journey's own, from the servers' span just below the kernel's range of ports for
+    outgoing connections (as tests/peers/FreePort.h picks them). It stays bound (with SO_REUSEADDR,
+    never listening) while the journey runs: the program, binding with SO_REUSEADDR, can listen on it,
+    and no other test can take it in between."""
     with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
         ephemeral = max(int(f.read().split()[0]), 1024 + 2 * 6000)
     for _ in range(100):
         port = random.randrange(ephemeral - 6000, ephemeral)
-        with socket.socket() as s:
-            try:
-                s.bind(("0.0.0.0", port))
-                return port
-            except OSError:
-                continue
+        s = socket.socket()
+        try:
+            s.bind(("0.0.0.0", port))  # without SO_REUSEADDR: a port held so elsewhere is passed over
+        except OSError:
+            s.close()
+            continue
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        _held_ports.append(s)
+        return port
     raise OSError("no free port below %d" % ephemeral)
 
 

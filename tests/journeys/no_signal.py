@@ -79,8 +79,9 @@ with Journey("no_signal") as j:
     # Handled while the camera is still away: a busy machine may take its time over the click.
     refused = "Take the snapshot for the camera - Test Pattern 1 failed."
     wait_for("the snapshot refused", lambda: refused in evidence.log_texts(j.prog), 30)
-    # The camera stays away past the capture's give-up time (5 s), so the loss is logged too.
-    time.sleep(max(0.0, lost + 7.0 - time.time()))
+    # The camera stays away past the capture's give-up time (5 s), until the loss is logged too.
+    wait_for("the loss logged", lambda: "Capture video from the camera - Test Pattern 1 failed."
+             in evidence.log_texts(j.prog), 30)
 
     j.step("the camera sends again")
     os.remove(pause)

@@ -11,6 +11,7 @@
 
 #include "netserver/mail/FtpClient.h"
 #include "peers/ScriptedPeer.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -123,15 +124,13 @@ int PlayUpToStor(ScriptedConnection& c) {
 class FtpData : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kv-ftpd-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = m_temp.Path().string();
         m_bytes.resize(300000);
         for (size_t i = 0; i < m_bytes.size(); ++i) m_bytes[i] = static_cast<char>(i * 31 + i / 977);
         m_local = m_dir + "/snap.jpg";
         std::ofstream(m_local, std::ios::binary) << m_bytes;
     }
-    void TearDown() override { fs::remove_all(m_dir); }
+    TempFolder m_temp{"kv-ftpd"};
     std::string m_dir, m_local, m_bytes;
 };
 

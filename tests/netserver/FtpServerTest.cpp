@@ -10,6 +10,7 @@
 
 #include "netserver/mail/FtpClient.h"
 #include "peers/PythonPeer.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,14 +28,11 @@ std::string ReadFile(const fs::path& path) {
 class FtpServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kv-ftp-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = m_temp.Path();
         fs::create_directories(m_dir / "root" / "incoming");
     }
     void TearDown() override {
         m_peer.reset();
-        fs::remove_all(m_dir);
     }
 
     void StartServer(const std::vector<std::string>& extra = {}) {
@@ -54,6 +52,7 @@ protected:
         return path.string();
     }
 
+    TempFolder m_temp{"kv-ftp"};
     fs::path m_dir;
     std::unique_ptr<peers::PythonPeer> m_peer;
 };

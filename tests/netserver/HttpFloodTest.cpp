@@ -9,6 +9,7 @@
 
 #include "HttpTestServer.h"
 #include "peers/FreePort.h"
+#include "tests/kit/WaitUntil.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -46,13 +47,6 @@ SocketFd ConnectBelowEphemeralPorts(int port, const std::string& source) {
         return s;
     }
     return {};
-}
-
-template <class F>
-bool WaitUntilTrue(F done, std::chrono::milliseconds limit) {
-    for (auto end = Clock::now() + limit; Clock::now() < end; std::this_thread::sleep_for(20ms))
-        if (done()) return true;
-    return done();
 }
 
 bool IsClosed(int fd) {
@@ -136,7 +130,7 @@ protected:
             }
         });
         // The flood fills the server and churns before the honest client comes.
-        ASSERT_TRUE(WaitUntilTrue([&] { return reopened > churned; }, 60s)) << reopened;
+        ASSERT_TRUE(WaitUntil([&] { return reopened > churned; }, 60s)) << reopened;
 
         struct Round {
             std::chrono::milliseconds wait;  // between connecting and sending the request
@@ -177,7 +171,8 @@ TEST_F(HttpFlood, HonestClientsAreServedAtOnceUnderAThousandIdleAndTwoHundredTri
     m.WriteHome("camera2.jpg", std::string(8 << 20, 'p'));
     SocketFd slowReader = ConnectFrom(m.Port(), "127.0.0.60");
     SendAll(slowReader.Get(), std::string("GET /camera2.jpg HTTP/1.0\r\n\r\n"), 1000);
-    std::this_thread::sleep_for(300ms);  // every connection accepted and waiting
+    // Every connection accepted and waiting: the server holds as many as it keeps.
+    WaitUntil([&] { return m.Server().Connections() >= CWebServer::kMaxConnections; }, 60s);
 
     for (int round = 0; round < 3; ++round) {
         auto [list, listSeconds] = Timed("/clientlist?camera");
@@ -198,7 +193,7 @@ TEST_F(HttpFlood, HonestClientsAreServedAtOnceUnderAThousandIdleAndTwoHundredTri
 TEST_F(HttpFlood, OneAddressCannotTakeEveryConnection) {
     Start();
     std::vector<SocketFd> own = Open(CWebServer::kMaxPerAddress + 20, 70, 10000);
-    std::this_thread::sleep_for(300ms);
+    WaitUntil([&] { return IsClosed(own.front().Get()); });
     // Its oldest connections made room for its newest; the others' are untouched.
     EXPECT_TRUE(IsClosed(own.front().Get()));
     EXPECT_FALSE(IsClosed(own.back().Get()));
@@ -354,7 +349,7 @@ TEST_F(HttpFlood, GuessersThatNeverWaitAreJudgedAtABoundedRate) {
     done = true;
     for (auto& g : guessers) g.join();
     // Every guess that reached a worker is judged or refused by now.
-    ASSERT_TRUE(WaitUntilTrue([&] { return m.Server().Connections() == 0; }, 30s));
+    ASSERT_TRUE(WaitUntil([&] { return m.Server().Connections() == 0; }, 30s));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const int64_t judged = m.Server().GuessesJudged() - honest;
     EXPECT_EQ(answered, honest);

@@ -8,6 +8,7 @@
 
 #include "HttpTestServer.h"
 #include "netserver/http/WebFile.h"
+#include "tests/kit/WaitUntil.h"
 
 namespace {
 const std::string kNotFound =
@@ -137,8 +138,7 @@ TEST_F(HttpHostile, AFloodOfConnectionsWaitsItsTurn) {
         EXPECT_TRUE(n == 0 || n == kReceiveError) << n;  // dropped at the request's time-out
     }
     ExpectStillServing("the flood");
-    for (int i = 0; i < 100 && m.Server().Connections() != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitUntil([&] { return m.Server().Connections() == 0; });
     EXPECT_EQ(m.Server().Connections(), 0);
 }
 
@@ -202,8 +202,7 @@ TEST_F(HttpHostile, RunningOutOfDescriptorsPausesAcceptingButDoesNotEndIt) {
     to.sin_port = htons(static_cast<uint16_t>(server.Port()));
     ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
     bool connected = started && ::connect(client.Get(), reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-    for (int i = 0; i < 250 && failures() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitUntil([&] { return failures() != 0; });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every thread retried a few times
     auto failuresWhileOut = failures();
     for (int fd : hogs) ::close(fd);

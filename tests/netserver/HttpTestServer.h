@@ -17,21 +17,14 @@
 
 #include "netserver/http/WebServer.h"
 #include "platform/net/Socket.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 class HttpTestServer {
 public:
-    HttpTestServer() {
-        std::string pattern = (fs::temp_directory_path() / "kv-http-XXXXXX").string();
-        m_root = ::mkdtemp(pattern.data());
-        fs::create_directory(Home());
-    }
-    ~HttpTestServer() {
-        m_server.Stop();
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
+    HttpTestServer() { fs::create_directory(Home()); }
+    ~HttpTestServer() { m_server.Stop(); }
 
     fs::path Root() const { return m_root; }  // holds the home folder and anything "outside" it
     fs::path Home() const { return m_root / "home"; }
@@ -70,7 +63,8 @@ public:
     }
 
 private:
-    fs::path m_root;
+    TempFolder m_temp{"kv-http"};
+    fs::path m_root = m_temp.Path();
     std::mutex m_logMutex;
     std::vector<std::string> m_logs;
     CWebServer m_server{[this](const std::string& line) {

@@ -10,6 +10,7 @@
 #include "netserver/mail/MimeEncoding.h"
 #include "netserver/mail/SMTPMail.h"
 #include "platform/app/Clock.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -135,16 +136,14 @@ TEST(MailHeader, AddressesStayPlainBesideEncodedNames) {
 class TempFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kv-mail-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = m_temp.Path().string();
     }
-    void TearDown() override { fs::remove_all(m_dir); }
     std::string Write(const std::string& name, const std::string& bytes) {
         std::string path = m_dir + "/" + name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
+    ::TempFolder m_temp{"kv-mail"};  // the kit's, not this fixture
     std::string m_dir;
 };
 

@@ -13,6 +13,7 @@
 #include "netserver/mail/SMTPMail.h"
 #include "peers/PythonPeer.h"
 #include "peers/SmtpPeer.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -40,14 +41,11 @@ struct Received {
 class SmtpServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kv-smtp-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = m_temp.Path();
         fs::create_directory(m_dir / "spool");
     }
     void TearDown() override {
         m_peer.reset();
-        fs::remove_all(m_dir);
     }
 
     void StartServer(const std::vector<std::string>& extra = {}) {
@@ -106,6 +104,7 @@ protected:
         return r;
     }
 
+    TempFolder m_temp{"kv-smtp"};
     fs::path m_dir;
     std::unique_ptr<peers::PythonPeer> m_peer;
 };

@@ -11,6 +11,7 @@
 #include "HttpTestServer.h"
 #include "netserver/web/WebPages.h"
 #include "platform/media/Jpeg.h"
+#include "tests/kit/TempFolder.h"
 
 namespace {
 std::string ReadAll(const fs::path& path) {
@@ -24,8 +25,7 @@ std::string ReadAll(const fs::path& path) {
 class WebPages : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kv-webpages-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
+        root = temp.Path();
         templates = root / "sysdata";
         home = root / "home";
         fs::create_directories(templates);
@@ -36,7 +36,6 @@ protected:
         Write(templates / "auth_first.htm", "first");
         Write(templates / "auth_again.htm", "again");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     static void Write(const fs::path& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
@@ -50,6 +49,7 @@ protected:
         return names;
     }
 
+    TempFolder temp{"kv-webpages"};
     fs::path root, templates, home;
 };
 

@@ -11,6 +11,7 @@
 
 #include "netserver/web/WebPictures.h"
 #include "platform/media/Jpeg.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -42,10 +43,8 @@ std::pair<int, int> PictureSize(const fs::path& path) {
 class WebPictures : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kv-webpictures-XXXXXX").string();
-        home = ::mkdtemp(pattern.data());
+        home = temp.Path();
     }
-    void TearDown() override { fs::remove_all(home); }
 
     std::set<std::string> Names() const {
         std::set<std::string> names;
@@ -54,6 +53,7 @@ protected:
     }
     void Touch(const std::string& name) { std::ofstream(home / name) << "old"; }
 
+    TempFolder temp{"kv-webpictures"};
     fs::path home;
 };
 

@@ -27,21 +27,29 @@ inline int FloodClientPortBase() {
     return EphemeralLow() - 2 * kPortSpan;
 }
 
-// A port nothing listens on now, for a test's server; 0 when none is free.
+// A port of this test program's own for a test's server; 0 when none is free. The port stays bound
+// (with SO_REUSEADDR, never listening) until the program ends: a server that binds with
+// SO_REUSEADDR, as ours do, can listen on it, while no other test's probe, here or in another
+// process, can take it in between.
 inline int FreePort() {
     const int base = EphemeralLow() - kPortSpan;
     static int next = (::getpid() * 37) % kPortSpan;
     for (int tries = 0; tries < kPortSpan; ++tries) {
         const int port = base + next++ % kPortSpan;
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return 0;
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_ANY);
         a.sin_port = htons(static_cast<uint16_t>(port));
-        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(fd);
-        if (free) return port;
+        // Bound without SO_REUSEADDR first, so a port another program holds this way is passed over.
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(fd);
+            continue;
+        }
+        const int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        return port;  // the descriptor is kept open on purpose: it holds the port
     }
     return 0;
 }

@@ -60,6 +60,7 @@ def main():
 
         async def handle_DATA(self, server, session, envelope):
             if args.stall_data:
+                open(os.path.join(args.spool, "stalled"), "w").close()  # for a test to wait on
                 await asyncio.sleep(3600)
             Handler.count += 1
             base = os.path.join(args.spool, str(Handler.count))

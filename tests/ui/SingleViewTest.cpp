@@ -7,6 +7,7 @@
 #include "FakeHub.h"
 #include "UiTestApp.h"
 #include "engine/layout/LayoutTable.h"
+#include "tests/kit/WaitUntil.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 #include "ui/views/GUITabST.h"
@@ -32,7 +33,7 @@ protected:
     CGUITabST& Open(const std::string& key) {
         view = std::make_unique<CGUITabST>(hub.Link(), LayoutForKey(key), nullptr);
         view->show();
-        QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         return *view;
     }
     CSkinButtonBase* Indicator(int id) { return FindControl<CSkinButtonBase>(view.get(), id); }
@@ -90,7 +91,7 @@ TEST_F(SingleView, TourCountdownRepaintsItsWholeText) {
     PaintWatch watch;
     view->installEventFilter(&watch);
     view->DrawCycleCountdown(30, 3);
-    QTest::qWait(50);
+    WaitUntil([&] { return !watch.painted.isEmpty(); });
     const QFontMetrics fm([] {
         QFont f;
         f.setPixelSize(13);

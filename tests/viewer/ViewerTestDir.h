@@ -10,19 +10,17 @@
 #include <vector>
 
 #include "platform/app/ProgramDir.h"
+#include "tests/kit/TempFolder.h"
 
 class ViewerTestDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kv-viewer-XXXXXX").string();
-        m_dir = ::mkdtemp(pattern.data());
+        m_dir = m_temp.Path().string();
         SetProgramDirVariable("KELVIEW_PROGRAM_DIR");
         ::setenv("KELVIEW_PROGRAM_DIR", m_dir.c_str(), 1);
     }
     void TearDown() override {
         ::unsetenv("KELVIEW_PROGRAM_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
     std::filesystem::path Dir() const { return m_dir; }
 
@@ -36,5 +34,6 @@ protected:
     }
 
 private:
+    TempFolder m_temp{"kv-viewer"};
     std::string m_dir;
 };

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/kit/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -51,8 +53,7 @@ std::vector<std::string> ExecArguments(const std::string& value) {
 class AutostartTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kv-autostart-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
+        dir = temp.Path();
         const char* old = std::getenv("XDG_CONFIG_HOME");
         saved = old ? old : "";
         hadOld = old != nullptr;
@@ -63,7 +64,6 @@ protected:
             setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
         else
             unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(dir);
     }
     std::string ExecLine(const std::string& name) {
         std::ifstream in(AutoRunFilePath(name));
@@ -71,6 +71,7 @@ protected:
             if (line.rfind("Exec=", 0) == 0) return line.substr(5);
         return "(none)";
     }
+    TempFolder temp{"kv-autostart"};
     fs::path dir;
     std::string saved;
     bool hadOld = false;

@@ -10,15 +10,15 @@
 #include <functional>
 #include <fstream>
 
+#include "tests/kit/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 class InstanceLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kv-lock-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = temp.Path();
         fs::create_directories(dir / "run");
         const char* home = std::getenv("HOME");
         savedHome = home ? home : "";
@@ -33,10 +33,10 @@ protected:
             setenv("XDG_RUNTIME_DIR", savedRun.c_str(), 1);
         else
             unsetenv("XDG_RUNTIME_DIR");
-        fs::remove_all(dir);
     }
     fs::path Lock() const { return dir / "run" / "Title.lock"; }
 
+    TempFolder temp{"kv-lock"};
     fs::path dir;
     std::string savedHome, savedRun;
     bool hadRun = false;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/app/PeriodicThread.h"
+#include "tests/kit/WaitUntil.h"
 
 namespace {
 QCoreApplication* App() {
@@ -16,14 +17,6 @@ QCoreApplication* App() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = new QCoreApplication(argc, argv);
     return app;
-}
-
-// Runs the event loop until `done` or 5 s pass.
-template <class F>
-void PumpUntil(F done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 TEST(MessageQueue, SendFromAWorkerRunsOnTheOwnerThreadAndReturnsTheResult) {
@@ -40,7 +33,7 @@ TEST(MessageQueue, SendFromAWorkerRunsOnTheOwnerThreadAndReturnsTheResult) {
         r2 = q.SendMessage(0x891, 2, 5);
         done = true;
     });
-    PumpUntil([&] { return done.load(); });
+    WaitUntil([&] { return done.load(); });
     worker.join();
     EXPECT_EQ(r1, -1);
     EXPECT_EQ(r2, 7);
@@ -59,7 +52,7 @@ TEST(MessageQueue, PostedMessagesArriveInOrder) {
     q.PostMessage(2);
     q.PostMessage(3);
     EXPECT_TRUE(seen.empty());
-    PumpUntil([&] { return seen.size() == 3; });
+    WaitUntil([&] { return seen.size() == 3; });
     EXPECT_EQ(seen, (std::vector<uint32_t>{1, 2, 3}));
 }
 

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "platform/app/Shell.h"
+#include "tests/kit/TempFolder.h"
+#include "tests/kit/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -36,10 +38,9 @@ TEST(ShellTest, ArgumentsSplitAtBlanksWithQuotesGrouping) {
 class ShellRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kv-shell-" + std::to_string(::getpid()));
+        dir = temp.Path();
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // A script that writes each of its arguments on a line of `out`.
     std::string WriteArgScript(const fs::path& out) {
@@ -51,13 +52,13 @@ protected:
         return script.string();
     }
     static std::string WaitForFile(const fs::path& path) {
-        for (int i = 0; i < 500 && !fs::exists(path); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitUntil([&] { return fs::exists(path); });
         std::ifstream in(path);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
+    TempFolder temp{"kv-shell"};
     fs::path dir;
 };
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/app/Sound.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -44,7 +45,8 @@ std::string Wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits
 }
 
 TEST(SoundTest, WavFilesAreReadOrRefused) {
-    const fs::path path = fs::temp_directory_path() / ("kv-sound-" + std::to_string(::getpid()) + ".wav");
+    const TempFolder folder("kv-sound");
+    const fs::path path = folder.Path() / "sound.wav";
     const std::string samples = "\x01\x02\x03\x04\x05\x06\x07\x08";
     const struct {
         const char* name;
@@ -72,7 +74,6 @@ TEST(SoundTest, WavFilesAreReadOrRefused) {
     }
     PcmSound sound;
     EXPECT_FALSE(ReadWavFile((path.string() + ".missing"), sound));
-    fs::remove(path);
 }
 
 TEST(SoundTest, TheAlarmToneLastsItsLength) {

@@ -10,6 +10,7 @@
 #include "platform/media/AviWriter.h"
 #include "platform/media/FourCC.h"
 #include "platform/media/RiffBytes.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -18,13 +19,10 @@ namespace {
 class AviReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kv-avir-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = temp.Path();
         fs::create_directories(dir);
         good = WriteSample(dir / "good.avi");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Five frames of distinct sizes and contents, one of odd length.
     std::vector<uint8_t> WriteSample(const fs::path& path) {
@@ -78,6 +76,7 @@ protected:
         return cuts;
     }
 
+    TempFolder temp{"kv-avir"};
     fs::path dir;
     std::vector<uint8_t> good;
     std::vector<std::vector<uint8_t>> frames;

@@ -8,6 +8,7 @@
 #include "platform/media/AviWriter.h"
 #include "platform/media/FourCC.h"
 #include "platform/media/RiffBytes.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -16,12 +17,9 @@ namespace {
 class AviWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kv-aviw-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = temp.Path();
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     static AviStreamFormat Format(size_t strfBytes) {
         AviStreamFormat f;
@@ -42,6 +40,7 @@ protected:
     }
     static uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return GetLE32(&b.at(at + 3) - 3); }
 
+    TempFolder temp{"kv-aviw"};
     fs::path dir;
 };
 

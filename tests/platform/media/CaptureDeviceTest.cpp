@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/media/CaptureDevice.h"
+#include "tests/kit/WaitUntil.h"
 
 namespace {
 
@@ -121,15 +122,6 @@ struct StateLog {
     }
 };
 
-bool WaitFor(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 TEST(CaptureDevice, VanishingSourceIsReportedAndComesBack) {
     // A source that ends under the grabber after half a second, and a steady one beside it.
     CaptureSource vanishing = SourceForDevicePath(TestPatternPath(1), 160, 120, -1);
@@ -147,13 +139,13 @@ TEST(CaptureDevice, VanishingSourceIsReportedAndComesBack) {
     ASSERT_TRUE(device.Open("vanishing", vanishing));
     ASSERT_TRUE(steady.Open("steady", TestPatternPath(2), 160, 120, -1));
 
-    ASSERT_TRUE(WaitFor([&] { return !log.Get().empty(); })) << "the end was not reported";
+    ASSERT_TRUE(WaitUntil([&] { return !log.Get().empty(); })) << "the end was not reported";
     EXPECT_EQ(log.Get()[0], CaptureState::Failed);
     EXPECT_GT(log.frameAtFailure.load(), 0u) << "the last picture is kept";
     Frame f;
     const uint64_t steadyAtFailure = steady.LatestFrame(f);
 
-    ASSERT_TRUE(WaitFor([&] { return log.Get().size() >= 2; })) << "never reopened";
+    ASSERT_TRUE(WaitUntil([&] { return log.Get().size() >= 2; })) << "never reopened";
     EXPECT_EQ(log.Get()[1], CaptureState::Running);
     EXPECT_GT(device.WaitForFrameAfter(log.frameAtFailure, kPatience), log.frameAtFailure.load());
     device.LatestFrame(f);

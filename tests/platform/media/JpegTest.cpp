@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/media/Jpeg.h"
+#include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -156,8 +157,8 @@ TEST(Jpeg, DecodeIntoKeepsTheTargetSize) {
 }
 
 TEST(Jpeg, SaveJpegFileWritesADecodablePicture) {
-    const fs::path dir = fs::temp_directory_path() / ("kv-jpeg-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const TempFolder folder("kv-jpeg");
+    const fs::path dir = folder.Path();
     fs::create_directories(dir);
     const Frame src = Pattern(320, 240);
     const std::string path = (dir / "1-20240305-070809.jpg").string();
@@ -174,7 +175,6 @@ TEST(Jpeg, SaveJpegFileWritesADecodablePicture) {
 
     EXPECT_FALSE(SaveJpegFile((dir / "missing" / "x.jpg").string(), src, 100, &error));
     EXPECT_FALSE(error.empty());
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 #include "apps/ProgramRun.h"
 #include "core/SysDataStore.h"
+#include "tests/kit/TempFolder.h"
+#include "tests/kit/WaitUntil.h"
 #include "ui/hub/HubMessages.h"
 #include "hub/MainDlg.h"
 #include "peers/FfProbe.h"
@@ -31,8 +33,7 @@ namespace {
 class ViewerKelvanePeer : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("kv-peer-" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        root = temp.Path();
         StageProgramFolder(root / "kelvane");
         StageProgramFolder(root / "kelview");
         setenv("KELVANE_PROGRAM_DIR", (root / "kelvane").c_str(), 1);
@@ -50,7 +51,6 @@ protected:
         QApplication::processEvents();
         unsetenv("KELVANE_TEST_CAMERAS");
         unsetenv("KELVANE_AUTO_ANSWER");
-        fs::remove_all(root);
     }
     // kelvane with four test-pattern cameras, every one published on `port`.
     void StartKelvane() {
@@ -78,11 +78,8 @@ protected:
         // From here on the program folder is the viewer's.
         SetProgramDirVariable("KELVIEW_PROGRAM_DIR");
     }
-    static bool RunUntil(const std::function<bool()>& done, int seconds = 30) {
-        for (int i = 0; i < seconds * 50 && !done(); ++i) QTest::qWait(20);
-        return done();
-    }
 
+    TempFolder temp{"kv-peer"};
     fs::path root;
     int port = 0;
     std::unique_ptr<::CMainDlg> kelvane;
@@ -109,14 +106,14 @@ TEST_F(ViewerKelvanePeer, SetInTheDialogConnectRecordAndSnap) {
     ASSERT_EQ(viewer->Store().m_sysData.m_General.m_nServerPort, port);
 
     viewer->SendMessage(kelview::UWM_CONNECT, 0, 702);
-    ASSERT_TRUE(RunUntil([&] { return !viewer->Connecting(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !viewer->Connecting(); }));
     ASSERT_TRUE(viewer->State().connected);
     ASSERT_EQ(viewer->Store().m_sysData.m_vecCameraUrls.size(), 4u);
     ASSERT_EQ(viewer->SendMessage(kelview::UWM_SET_VIEW_MODE, 0, 6), 0);
     kelview::CPaneViewBase* view = viewer->PaneView();
     ASSERT_NE(view, nullptr);
     for (int k = 0; k < 4; ++k)
-        EXPECT_TRUE(RunUntil([&] { return view->HasPicture(view->PaneCell(k)); })) << "pane " << k;
+        EXPECT_TRUE(WaitUntil([&] { return view->HasPicture(view->PaneCell(k)); })) << "pane " << k;
 
     FindControl<QAbstractButton>(view, 51476 + 1)->click();
     ASSERT_EQ(viewer->State().recording[1], 1);
