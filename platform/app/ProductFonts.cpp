@@ -19,9 +19,9 @@ constexpr double kPointSize = 9;
 
 // Faces named by the windows, the skins and the settings, and the generic names a machine's
 // configuration maps to its own fonts.
-const char* const kSansFaces[] = {"Arial",        "Helvetica",      "MS Sans Serif", "MS Shell Dlg",
-                                  "MS Shell Dlg 2", "Tahoma",       "Verdana",       "SimSun",
-                                  "Sans Serif",   "sans-serif",     "Sans",          "DejaVu Sans"};
+const char* const kSansFaces[] = {"Arial",          "Helvetica",  "MS Sans Serif", "MS Shell Dlg",
+                                  "MS Shell Dlg 2", "Tahoma",     "Verdana",       "SimSun",
+                                  "Sans Serif",     "sans-serif", "Sans",          "DejaVu Sans"};
 const char* const kSerifFaces[] = {"Times New Roman", "Times", "Serif", "serif"};
 
 bool IsSerif(const QString& face) {
