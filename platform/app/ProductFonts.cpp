@@ -15,7 +15,7 @@ const char* const kFaceFiles[] = {
 const QString kSans = QStringLiteral("Liberation Sans");
 const QString kSerif = QStringLiteral("Liberation Serif");
 // The size of the application's font: the one the windows are laid out for.
-constexpr double kPointSize = 9;
+constexpr int kPointSize = 9;
 
 // Faces named by the windows, the skins and the settings, and the generic names a machine's
 // configuration maps to its own fonts.
@@ -31,8 +31,11 @@ bool IsSerif(const QString& face) {
 }
 }  // namespace
 
-QString ProductFamily(const QString& face) {
-    return IsSerif(face.trimmed()) ? kSerif : kSans;
+QFont ProductFont(const QString& face, int pointSize) {
+    QFont font(IsSerif(face.trimmed()) ? kSerif : kSans, pointSize);
+    // Unset, the machine's configuration picks the hinting, and full hinting widens every text.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    return font;
 }
 
 bool InstallProductFonts() {
@@ -46,12 +49,10 @@ bool InstallProductFonts() {
             }
         }
         // A face that is not on the machine resolves through these before the machine's own
-        // configuration is asked; faces named in code go through ProductFamily as well.
+        // configuration is asked; faces named in code go through ProductFont as well.
         for (const char* face : kSansFaces) QFont::insertSubstitution(QLatin1String(face), kSans);
         for (const char* face : kSerifFaces) QFont::insertSubstitution(QLatin1String(face), kSerif);
-        QFont font(kSans);
-        font.setPointSizeF(kPointSize);
-        QGuiApplication::setFont(font);
+        QGuiApplication::setFont(ProductFont(kSans, kPointSize));
         return all;
     }();
     return installed;

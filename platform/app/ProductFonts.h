@@ -1,4 +1,5 @@
 #pragma once
+#include <QFont>
 #include <QString>
 
 // The faces both programs carry in their binaries, so that whatever fonts a machine has (or none)
@@ -11,7 +12,9 @@
 // standard error, when a face cannot be loaded (the machine's fonts then draw).
 bool InstallProductFonts();
 
-// The carried family that draws `face`, a face name as windows and settings give it ("Arial",
-// "Times New Roman", "MS Sans Serif", or one never heard of): serif faces get the serif family,
-// every other face the sans-serif one. Any thread.
-QString ProductFamily(const QString& face);
+// A font of the carried family that draws `face`, a face name as windows and settings give it
+// ("Arial", "Times New Roman", "MS Sans Serif", or one never heard of): serif faces get the serif
+// family, every other face the sans-serif one. `pointSize` as QFont's; unset (-1) keeps the
+// default. Hinted alike on every machine, so a text measures as it draws whatever the machine's
+// font configuration says. Any thread.
+QFont ProductFont(const QString& face, int pointSize = -1);

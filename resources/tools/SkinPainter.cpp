@@ -33,7 +33,7 @@ QColor InkOf(const std::string& glyph) {
 }
 
 QFont Font(double pixelSize, int weight = QFont::Normal) {
-    QFont f(ProductFamily(QStringLiteral("Arial")));  // the labels read like the windows' texts
+    QFont f = ProductFont(QStringLiteral("Arial"));  // the labels read like the windows' texts
     f.setPixelSize(std::max(1, qRound(pixelSize)));
     f.setWeight(QFont::Weight(weight));
     f.setHintingPreference(QFont::PreferFullHinting);

@@ -1,9 +1,10 @@
 // Every face the programs name is drawn in a face they carry, whatever fonts the machine has: the
-// tests under tests/fonts run this with only URW's fonts, only DejaVu, or none.
+// tests under tests/fonts run this with only URW's fonts, only DejaVu, none, or full hinting.
 #include <gtest/gtest.h>
 
 #include <QFont>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 
 #include "platform/app/ProductFonts.h"
@@ -44,7 +45,7 @@ TEST(ProductFonts, EveryNamedFaceIsDrawnInACarriedFace) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("'") + c.face + "'" + (c.bold ? " bold" : ""));
-        QFont font(ProductFamily(QString::fromLatin1(c.face)));
+        QFont font = ProductFont(QString::fromLatin1(c.face));
         font.setPixelSize(14);
         font.setBold(c.bold);
         const QFontInfo drawn(font);
@@ -57,6 +58,21 @@ TEST(ProductFonts, WindowsWithoutAFaceOfTheirOwnDrawInTheCarriedSans) {
     FontApp();
     EXPECT_EQ(QFontInfo(QGuiApplication::font()).family().toStdString(), "Liberation Sans");
     EXPECT_EQ(QFontInfo(QFont()).family().toStdString(), "Liberation Sans");
+}
+
+// A machine that hints fonts fully widens every text it is left to hint: the carried faces keep
+// the widths of their design whatever the machine's configuration says.
+TEST(ProductFonts, ATextIsAsWideAsItsDesignWhateverTheMachineHints) {
+    FontApp();
+    const QString text = QStringLiteral("Search new camera and add the new to the camera manager");
+    for (const char* face : {"Arial", "Times New Roman"}) {
+        SCOPED_TRACE(face);
+        QFont font = ProductFont(QString::fromLatin1(face));
+        font.setPixelSize(12);
+        QFont design = font;
+        design.setHintingPreference(QFont::PreferNoHinting);
+        EXPECT_EQ(QFontMetricsF(font).horizontalAdvance(text), QFontMetricsF(design).horizontalAdvance(text));
+    }
 }
 
 }  // namespace
