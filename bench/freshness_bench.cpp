@@ -46,6 +46,7 @@
 #include "platform/app/Clock.h"
 #include "platform/app/NamedThread.h"
 #include "platform/app/PeriodicThread.h"
+#include "platform/app/ProductFonts.h"
 #include "platform/net/Socket.h"
 
 namespace fs = std::filesystem;
@@ -477,6 +478,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     setenv("KELVANE_TEST_CAMERAS", std::to_string(kMaxCameras).c_str(), 1);
     QGuiApplication app(argc, argv);  // the caption's fonts need it
+    InstallProductFonts();
     std::vector<std::pair<int, int>> runs;
     for (int i = 2; i + 1 < argc; i += 2) runs.emplace_back(std::atoi(argv[i]), std::atoi(argv[i + 1]));
     if (runs.empty()) runs = {{1, 20}, {4, 20}, {16, 20}};

@@ -12,6 +12,7 @@
 #include "camerasettings/UrlAlertPage.h"
 #include "camerasettings/VideoAlertPage.h"
 #include "core/CameraData.h"
+#include "platform/app/ProductFonts.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinStateHandButton.h"
 
@@ -37,7 +38,7 @@ CAlertTypePage::CAlertTypePage(const CamPageContext& context, QWidget* parent)
     m_title = new QLabel("Camera Setting >> Alert Type", this);
     SetControlId(m_title, kTitle);
     m_title->setGeometry(8, 8, 534, 24);
-    m_title->setFont(QFont("Arial", 10));
+    m_title->setFont(ProductFont("Arial", 10));
     m_title->setAutoFillBackground(true);
     QPalette p = m_title->palette();
     p.setColor(QPalette::Window, kTitleBrush);
@@ -65,7 +66,7 @@ CAlertTypePage::CAlertTypePage(const CamPageContext& context, QWidget* parent)
         auto* tab = new CSkinStateHandButton(kKeys[i].tabId, this);
         tab->SetImages(473, 474, 472);
         tab->setText(kKeys[i].caption);
-        QFont small("Arial");
+        QFont small = ProductFont("Arial");
         small.setPixelSize(10);  // " Video Record Alert" in 102 pixels
         tab->setFont(small);
         tab->hide();

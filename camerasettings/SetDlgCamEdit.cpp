@@ -20,6 +20,7 @@
 #include "ui/hub/HubMessages.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
+#include "platform/app/ProductFonts.h"
 #include "platform/app/StringTable.h"
 #include "platform/media/CompressorTable.h"
 #include "ui/toolkit/ControlId.h"
@@ -143,7 +144,7 @@ void CSetDlgCamEdit::PlaceControls() {
     m_title->SetImages(kTitleSkinId, kTitleSkinId, kTitleSkinId);
     m_title->setGeometry(QRect(270 - shift, 19, 450, 28));
     m_title->setEnabled(false);
-    m_title->setFont(QFont("Arial", 16));
+    m_title->setFont(ProductFont("Arial", 16));
 
     m_apply = MakeDialogButton(this, kApply, "Apply", {80, 453, 76, 24});
     m_default = MakeDialogButton(this, kDefault, "Default", {266, 453, 76, 24});
@@ -170,7 +171,7 @@ void CSetDlgCamEdit::InitCameraList() {
         return;
     }
     setWindowTitle(QString::fromStdString(LoadStringResource(IDS_PRODUCT_TITLE) + ": Camera Settings"));
-    m_list->setFont(QFont("Arial", 12));
+    m_list->setFont(ProductFont("Arial", 12));
     m_list->setColumnCount(1);
     m_list->setHeaderLabels({"Camera List"});
     m_list->setRootIsDecorated(false);

@@ -321,6 +321,9 @@ void CGUITabST::paintEvent(QPaintEvent*) {
     if (!m_countdown.empty()) {
         // (18, 26) is the text's top left corner, white on black.
         const QString text = QString::fromStdString(m_countdown);
+        QFont crisp = painter.font();
+        crisp.setStyleStrategy(QFont::NoAntialias);  // a window's default font: crisp white digits
+        painter.setFont(crisp);
         const QFontMetrics fm(painter.font());
         painter.fillRect(QRect(QPoint(18, 26), QSize(fm.horizontalAdvance(text), fm.height())), Qt::black);
         painter.setPen(Qt::white);

@@ -291,6 +291,9 @@ void CPaneViewBase::paintEvent(QPaintEvent*) {
         if (pane.staleSince >= 0) DrawStaleMark(painter, pane.cell, pane.staleSince);
     }
     if (!m_countdown.empty()) {
+        QFont crisp = painter.font();
+        crisp.setStyleStrategy(QFont::NoAntialias);  // a window's default font: crisp white digits
+        painter.setFont(crisp);
         const QFontMetrics metrics(painter.font());
         const QString text = QString::fromStdString(m_countdown);
         painter.fillRect(

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "core/HelperFunc.h"
+#include "platform/app/ProductFonts.h"
 #include "platform/media/Frame.h"
 
 namespace {
@@ -18,7 +19,7 @@ constexpr int kMinFontSize = 8;
 void PaintMark(QPainter& painter, QSize size, int64_t since) {
     painter.fillRect(QRect(QPoint(0, 0), size), QColor(0, 0, 0, kDimAlpha));
     const QString text = QString::fromStdString(NoSignalText(since));
-    QFont font(QStringLiteral("Arial"));
+    QFont font = ProductFont(QStringLiteral("Arial"));
     font.setBold(true);
     // About a fifteenth of the width tall, shrunk until it fits the width with a margin.
     int pixels = std::max(kMinFontSize, size.width() / 15);

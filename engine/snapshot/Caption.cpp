@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/CameraData.h"
+#include "platform/app/ProductFonts.h"
 #include "platform/media/Frame.h"
 
 namespace {
@@ -68,7 +69,7 @@ QString ClockText(const CCameraData& camera, int64_t now) {
 }
 
 QFont CaptionFont(const CCameraData& camera, double displayScale) {
-    QFont font(QString::fromStdString(camera.m_strFontName));
+    QFont font = ProductFont(QString::fromStdString(camera.m_strFontName));
     const int size = camera.m_nFontSize > 0 ? std::min(camera.m_nFontSize, kMaxFontSize) : kDefaultFontSize;
     const double scaled = displayScale > 0 ? size / displayScale : size;
     font.setPixelSize(std::clamp(static_cast<int>(scaled + 0.5), kMinFontSize, kMaxFontSize));
@@ -119,7 +120,7 @@ void FillBackground(QPainter& painter, const QRectF& box, const CCameraData& cam
 }
 
 QFont MarkFont() {
-    QFont font(QStringLiteral("Times New Roman"));
+    QFont font = ProductFont(QStringLiteral("Times New Roman"));
     font.setPixelSize(24);
     return font;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/app/ProductFonts.h"
 #include "resources/tools/SkinPainter.h"
 #include "resources/tools/SkinTable.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QGuiApplication app(argc, argv);  // fonts for the labels
+    InstallProductFonts();
     std::ifstream in(argv[1]);
     if (!in) {
         std::fprintf(stderr, "skingen: cannot open %s\n", argv[1]);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/app/ProductFonts.h"
 #include "platform/app/StringTable.h"
 
 namespace {
@@ -18,7 +19,6 @@ const QColor kBand("#1A1F25");  // window bands and what lies around a button's 
 const QColor kAccent("#5B9BD5");
 const QColor kNeutralInk("#C9D2DC");
 const QColor kIconInk("#24456B");
-const char* const kFontFamily = "DejaVu Sans";
 
 QColor Mix(const QColor& a, const QColor& b, double t) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
@@ -33,7 +33,7 @@ QColor InkOf(const std::string& glyph) {
 }
 
 QFont Font(double pixelSize, int weight = QFont::Normal) {
-    QFont f(kFontFamily);
+    QFont f = ProductFont(QStringLiteral("Arial"));  // the labels read like the windows' texts
     f.setPixelSize(std::max(1, qRound(pixelSize)));
     f.setWeight(QFont::Weight(weight));
     f.setHintingPreference(QFont::PreferFullHinting);

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "GuiTestApp.h"
@@ -90,7 +92,12 @@ TEST_F(CaptionTest, TheMessageBoxLandsAtItsPositionAndNowhereElse) {
                 EXPECT_EQ(box.bottom(), kH - 1);
                 break;
         }
-        EXPECT_EQ(drawn.pixelColor(box.topLeft()), kBox) << "a solid box";
+        // Sampled at a corner the maker's mark leaves plain: at the bottom right the mark runs into the box.
+        const QPoint corners[] = {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()};
+        const QPoint* plain = std::find_if(std::begin(corners), std::end(corners),
+                                           [&](QPoint p) { return mark.pixelColor(p) == kGray; });
+        ASSERT_NE(plain, std::end(corners));
+        EXPECT_EQ(drawn.pixelColor(*plain), kBox) << "a solid box";
     }
 }
 

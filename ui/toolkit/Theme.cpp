@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <QStyleFactory>
 
+#include "platform/app/ProductFonts.h"
+
 namespace {
 // The skin's colours (the skin generator paints the window bands and plates from the same).
 const QColor kWindow("#1F242B");
@@ -37,6 +39,7 @@ QMessageBox QLabel { color: #E6EAF0; }
 }  // namespace
 
 void ApplyProductTheme(QApplication& app) {
+    InstallProductFonts();
     if (QStyle* fusion = QStyleFactory::create("Fusion")) app.setStyle(fusion);
     QPalette p;
     p.setColor(QPalette::Window, kWindow);

@@ -524,6 +524,9 @@ void CGUITabST::DrawDelayCountdown(int seconds, const std::string& action, int s
         if (!b) return;
         b->SetTextSpot(QPoint(IsMini() ? ind.miniX : ind.x, 3), QColor(ind.background));
         b->setText(QString::fromStdString(DelayCountdownText(seconds)));
+        QFont f = b->font();
+        f.setStyleStrategy(QFont::NoAntialias);  // a window's default font: crisp white digits
+        b->setFont(f);
         QPalette pal = b->palette();
         pal.setColor(QPalette::ButtonText, Qt::white);
         b->setPalette(pal);
@@ -547,6 +550,7 @@ QRect CGUITabST::CycleCountdownRect(const std::string& text) const {
 QFont CGUITabST::CycleCountdownFont() const {
     QFont f = font();
     f.setPixelSize(13);
+    f.setStyleStrategy(QFont::NoAntialias);  // a window's default font: crisp white digits
     return f;
 }
 

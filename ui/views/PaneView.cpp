@@ -338,6 +338,7 @@ std::string CPaneView::TextAt(QPoint point) const {
 QRect CPaneView::TextRect(QPoint at, const std::string& text) const {
     QFont f = font();
     f.setPixelSize(kCountdownPixels);
+    f.setStyleStrategy(QFont::NoAntialias);
     QFontMetrics fm(f);
     return QRect(at, QSize(fm.horizontalAdvance(QString::fromStdString(text)) + 1, fm.height()));
 }
@@ -452,6 +453,7 @@ void CPaneView::paintEvent(QPaintEvent* event) {
     // Countdowns: white digits on black, as the place they stand on is empty while they count.
     QFont f = p.font();
     f.setPixelSize(kCountdownPixels);
+    f.setStyleStrategy(QFont::NoAntialias);  // a window's default font: crisp white digits
     p.setFont(f);
     const QFontMetrics fm(f);
     auto draw = [&](QPoint at, const std::string& text) {
