@@ -105,13 +105,7 @@ void CLogQueue::FlushIfFull() {
         std::lock_guard lock(m_mutex);
         if (m_lines.size() < kFlushAt) return;
     }
-    size_t written = FlushLocked();
-    if (written == 0) return;
-    std::string notice = MakeLine(NowSeconds(), "The latest " + std::to_string(written) +
-                                                    " lines of log has been saved to the log file");
-    std::lock_guard lock(m_mutex);
-    m_lines.push_back(std::move(notice));
-    TrimLocked();
+    FlushLocked();
 }
 
 size_t CLogQueue::Flush() {
@@ -140,6 +134,14 @@ size_t CLogQueue::FlushLocked() {
         m_appendsBeforeRetry = kFlushAt;
     }
     m_inFlight.clear();
+    // Counted over every write: the writer empties the queue long before it holds kFlushAt lines.
+    m_sinceNotice += written;
+    if (m_sinceNotice >= kFlushAt) {
+        m_lines.push_back(MakeLine(NowSeconds(), "The latest " + std::to_string(m_sinceNotice) +
+                                                     " lines of log has been saved to the log file"));
+        m_sinceNotice = 0;
+        TrimLocked();
+    }
     return written;
 }
 

@@ -14,10 +14,11 @@
 // The in-memory log: lines "YYYY-MM-DD HH:MM:SS|text" in the order they were added, written out
 // to the daily log files. Every member may be called from any thread.
 //
-// When an append brings the queue to kFlushAt lines, the queue is written out at once and, when
-// lines were written, a notice "The latest N lines of log has been saved to the log file" is
-// queued. Lines that cannot be written (no folder, disk full) stay queued, oldest first; appends
-// try again after kFlushAt more lines (Flush at once), and beyond kMaxLines the oldest are dropped.
+// When an append brings the queue to kFlushAt lines, the queue is written out at once. Once every
+// kFlushAt lines written, however they were written, a notice "The latest N lines of log has been
+// saved to the log file" is queued, N the lines written since the last one. Lines that cannot be
+// written (no folder, disk full) stay queued, oldest first; appends try again after kFlushAt more
+// lines (Flush at once), and beyond kMaxLines the oldest are dropped.
 //
 // With the writer started, queued lines reach the file within kWriteEvery, so a crash loses
 // at most that much. A write that fails is said on `errors` (standard error) once per run of
@@ -89,6 +90,7 @@ private:
     size_t m_dropped = 0;             // lines dropped from the front, not yet said (m_mutex)
     size_t m_lostInRun = 0;           // lines dropped during the current run of failures
     bool m_failing = false;           // the last write attempt failed (m_writeMutex)
+    size_t m_sinceNotice = 0;         // lines written since the last notice (m_writeMutex)
 
     std::FILE* m_errors;
     std::mutex m_writerMutex;

@@ -4,7 +4,10 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <array>
+#include <chrono>
+#include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -311,6 +314,20 @@ private:
     void RefreshRecordSources();
     void OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recording, bool created);
     int* RecordingFlags(RecordPurpose purpose);
+    // Waits for a start's file at most what is left of this event-loop turn's time for disks;
+    // whether the opening's result is known.
+    bool WaitForOpening(const std::shared_future<int>& opening);
+    // Logs a line of `camera` in the order of its events: once `after` (when given) is finished,
+    // with its result, and never before a line of the camera logged earlier waits for its file.
+    void LogCameraLine(const std::string& camera, std::shared_ptr<const FileClose> after,
+                       std::function<std::string(int result)> line);
+    void LogCameraLinesDue(const std::string& camera);
+    // Leaving: waits a bounded time for the files ended so far and logs those left unfinished;
+    // whether it logged any. The second ends every recording still running first.
+    bool FinishEndedRecordings();
+    bool EndRecordingsAtExit();
+    // Whether a manual recording or an alert clip runs: what StopAllRecordings stops.
+    bool RecordingsToStop() const;
 
     // Pre-alarm cache and the merge of cached seconds in front of recordings (MainDlgCache.cpp).
     int64_t OnStartCacheRecording(uint64_t, int64_t);
@@ -506,6 +523,16 @@ private:
     PeriodicThread m_recordTimer;
     std::array<std::string, kSlotCount> m_slotVideoFileName;
     std::array<int, kSlotCount> m_slotMergePending{};
+    // What the recording starts of this event-loop turn waited on disks; reset at the next turn.
+    std::chrono::steady_clock::duration m_startWaitSpent{};
+    bool m_startWaitResetQueued = false;
+    struct CameraLine {
+        std::shared_ptr<const FileClose> after;
+        std::function<std::string(int)> line;
+    };
+    std::map<std::string, std::deque<CameraLine>> m_cameraLines;  // lines waiting, by camera name
+    // Set while the free-space tick stops the recordings.
+    bool m_stoppingForDiskSpace = false;
     std::atomic<bool> m_picturesInFlight{false};
 
     std::unique_ptr<CCoverWnd> m_pCover;  // only during start-up

@@ -74,7 +74,13 @@ int64_t CMainDlg::OnDiskSpaceTick(uint64_t, int64_t) {
     if (g.m_bVideoMinFree != 1) return kHubDone;
     const int64_t freeKB = CHelperFunc::GetFreeDiskSpaceKB(g.m_strVideoFolder);
     // An unknown free space never stops a recording.
-    if (freeKB >= 0 && freeKB < int64_t{g.m_nVideoMinFreeMB} * 1024) StopAllRecordings();
+    if (freeKB < 0 || freeKB >= int64_t{g.m_nVideoMinFreeMB} * 1024 || !RecordingsToStop()) return kHubDone;
+    // New text: why the recordings stop, each then logged as failed.
+    AddLog("Failed to record video because the free space is less than " +
+           std::to_string(g.m_nVideoMinFreeMB) + " MB");
+    m_stoppingForDiskSpace = true;
+    StopAllRecordings();
+    m_stoppingForDiskSpace = false;
     return kHubDone;
 }
 

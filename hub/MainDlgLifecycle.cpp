@@ -177,11 +177,7 @@ bool CMainDlg::ConfirmExit() {
 }
 
 int CMainDlg::StopAllRecordings() {
-    bool any = false;
-    for (int s = 0; s < kSlotCount; ++s)
-        any |= m_state.slotRecording[s] || m_slotPeriodRecording[s] || m_slotSchedulerRecording[s] ||
-               m_slotMotionRecording[s];
-    if (!any) return 1;
+    if (!RecordingsToStop()) return 1;
     for (int s = 0; s < kSlotCount; ++s)
         if (m_state.slotRecording[s]) SendMessage(UWM_STOP_RECORD, 0, s);
     for (int s = 0; s < kSlotCount; ++s)
@@ -219,7 +215,7 @@ void CMainDlg::ExitSequence(int viewNumber) {
     StopAllRecordings();
     for (int s = 0; s < kSlotCount; ++s)
         if (m_state.slotAlertOn[s] == 1) SendMessage(UWM_STOP_ALERT, 0, s);
-    m_recorder.FinishEnded();  // what the stops say comes before the exit's line
+    FinishEndedRecordings();  // what the stops say comes before the exit's line
     BackUpAtExit();
     if (m_pTray) m_pTray->hide();
 
@@ -240,8 +236,9 @@ void CMainDlg::ExitSequence(int viewNumber) {
     m_ipFetcher.reset();
     m_timers.Kill(IDT_DISK_SPACE);
     m_recordTimer.Stop();
-    m_recorder.EndAll();  // every file finished while the frames and captures still exist
-    m_recorder.RunClosed();  // what waited for the files ended before: lines, deliveries
+    // Every file finished while the frames and captures still exist, and what waited for the
+    // files ended before: lines, deliveries. A file left unfinished is said in the saved log.
+    if (EndRecordingsAtExit() && data.m_general.m_bNoLogSaveOnExit != 1) SaveLog();
     StopCacheAndMerges();
     FinishDeliveries();  // the clips just ended may still be on their way
     m_timers.Kill(IDT_RECORD_IDLE);

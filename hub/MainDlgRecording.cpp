@@ -14,8 +14,12 @@ namespace {
 
 // Frames a second recordings declare and the record timer writes.
 constexpr int kRecordFps = 10;
-// How long a start waits for its file to be created before it goes on without knowing.
-constexpr std::chrono::milliseconds kStartWait{1000};
+// How long the starts of one event-loop turn, together, wait for their files to be created
+// before they go on without knowing: sixteen starts on a stalled disk hold the window no longer
+// than one.
+constexpr std::chrono::steady_clock::duration kStartWait = std::chrono::milliseconds(1000);
+// How long leaving waits for the next file to be finished before it leaves the rest unfinished.
+constexpr std::chrono::milliseconds kExitFileWait{10000};
 
 }  // namespace
 
@@ -52,6 +56,80 @@ void CMainDlg::InitRecording() {
         QMetaObject::invokeMethod(
             this, [this] { m_recorder.RunClosed(); }, Qt::QueuedConnection);
     });
+    m_recorder.SetGapSink([this](int slot, std::chrono::milliseconds gap) {
+        // Record thread: the camera's name is the UI thread's to read.
+        QMetaObject::invokeMethod(
+            this,
+            [this, slot, gap] {
+                const std::string camera = CameraNameOfSlot(slot);
+                const std::string seconds = std::to_string((gap.count() + 500) / 1000);
+                LogCameraLine(camera, nullptr, [camera, seconds](int) {
+                    // New text: the steps stopped (the program held, the machine asleep).
+                    return "The video recording of the camera - " + camera + " lacks " + seconds +
+                           " seconds: the program did not run meanwhile.";
+                });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool CMainDlg::WaitForOpening(const std::shared_future<int>& opening) {
+    if (!m_startWaitResetQueued) {
+        m_startWaitResetQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_startWaitSpent = {};
+                m_startWaitResetQueued = false;
+            },
+            Qt::QueuedConnection);
+    }
+    const auto left = std::max(kStartWait - m_startWaitSpent, std::chrono::steady_clock::duration::zero());
+    const auto begun = std::chrono::steady_clock::now();
+    const bool known = opening.wait_for(left) == std::future_status::ready;
+    m_startWaitSpent += std::chrono::steady_clock::now() - begun;
+    return known;
+}
+
+void CMainDlg::LogCameraLine(const std::string& camera, std::shared_ptr<const FileClose> after,
+                             std::function<std::string(int)> line) {
+    m_cameraLines[camera].push_back({after, std::move(line)});
+    if (after) m_recorder.AfterClose(after, [this, camera](int) { LogCameraLinesDue(camera); });
+    LogCameraLinesDue(camera);
+}
+
+void CMainDlg::LogCameraLinesDue(const std::string& camera) {
+    const auto it = m_cameraLines.find(camera);
+    if (it == m_cameraLines.end()) return;
+    auto& lines = it->second;
+    while (!lines.empty() && (!lines.front().after || lines.front().after->Done())) {
+        AddLog(lines.front().line(lines.front().after ? lines.front().after->Wait() : 0));
+        lines.pop_front();
+    }
+    if (lines.empty()) m_cameraLines.erase(it);
+}
+
+bool CMainDlg::FinishEndedRecordings() {
+    const std::vector<std::string> unfinished = m_recorder.FinishEnded(kExitFileWait);
+    for (const std::string& file : unfinished)
+        // New text: a disk that does not answer does not hold the exit.
+        AddLog("The video file " + file + " could not be finished in time; it is left unfinished.");
+    return !unfinished.empty();
+}
+
+bool CMainDlg::EndRecordingsAtExit() {
+    for (RecordPurpose p : kRecordPurposes)
+        for (int s = 0; s < kSlotCount; ++s)
+            if (m_recorder.Current(p, s) != 0) m_recorder.End(p, s);
+    return FinishEndedRecordings();
+}
+
+bool CMainDlg::RecordingsToStop() const {
+    for (int s = 0; s < kSlotCount; ++s)
+        if (m_state.slotRecording[s] || m_slotPeriodRecording[static_cast<size_t>(s)] ||
+            m_slotSchedulerRecording[static_cast<size_t>(s)] || m_slotMotionRecording[static_cast<size_t>(s)])
+            return true;
+    return false;
 }
 
 int* CMainDlg::RecordingFlags(RecordPurpose purpose) {
@@ -84,15 +162,16 @@ int64_t CMainDlg::OnStartRecord(uint64_t, int64_t lParam) {
     const int s = static_cast<int>(lParam);
     if (m_state.slotRecording[s] == 1) return kHubDone;  // already recording: keep its writer and file
     const CCameraData* cam = CameraOfSlot(s);
-    const std::string text = "Start to record video for the camera:" + CameraNameOfSlot(s);
+    const std::string camera = CameraNameOfSlot(s);
+    const std::string text = "Start to record video for the camera:" + camera;
     if (cam && cam->m_bCacheForButtons == 1) m_slotMergePending[s] = 1;
     if (cam && StartManualRecording(s) == 1) {
-        AddLog(text + " successfully.");
+        LogCameraLine(camera, nullptr, [text](int) { return text + " successfully."; });
         return kHubDone;
     }
     m_state.slotRecording[s] = 0;
     m_slotMergePending[s] = 0;
-    AddLog(text + " failed.");
+    LogCameraLine(camera, nullptr, [text](int) { return text + " failed."; });
     return kHubRefused;
 }
 
@@ -167,7 +246,7 @@ int CMainDlg::OpenRecording(RecordPurpose purpose, int slot, const CCameraData& 
     std::shared_future<int> opening;
     m_recorder.OpenAndBegin(purpose, slot, width, height, kRecordFps,
                             purpose == RecordPurpose::Cache ? nullptr : &opening);
-    if (opening.valid() && opening.wait_for(kStartWait) == std::future_status::ready && opening.get() != 0) {
+    if (opening.valid() && WaitForOpening(opening) && opening.get() != 0) {
         m_recorder.End(purpose, slot);  // nothing was written: its failure report finds it ended
         return 0;
     }
@@ -206,19 +285,22 @@ int64_t CMainDlg::OnStopRecord(uint64_t, int64_t lParam) {
     if (!IsSlotOrNone(lParam)) return Refuse("the slot to stop recording", lParam);
     if (lParam < 0) return kHubRefused;
     const int s = static_cast<int>(lParam);
-    const std::string text = "Stop video recording of the camera - " + CameraNameOfSlot(s);
+    const std::string camera = CameraNameOfSlot(s);
+    const std::string text = "Stop video recording of the camera - " + camera;
     if (m_state.slotRecording[s] != 1) {
-        AddLog(text + " failed.");
+        LogCameraLine(camera, nullptr, [text](int) { return text + " failed."; });
         return kHubDone;
     }
     m_state.slotRecording[s] = 0;
+    // Stopped short of room on the disk, the recording did not end as asked.
+    const bool cut = m_stoppingForDiskSpace;
     // The file is finished off this thread; the line says how once it is.
     const auto closing = m_recorder.End(RecordPurpose::Manual, s);
     const CCameraData* cam = CameraOfSlot(s);
     if (!cam || cam->m_bCacheForButtons != 1) {
         UpdateMergePending(s);
-        m_recorder.AfterClose(closing, [this, text](int closed) {
-            AddLog(text + (closed < 0 ? " failed." : " successfully."));
+        LogCameraLine(camera, closing, [text, cut](int closed) {
+            return text + (closed < 0 || cut ? " failed." : " successfully.");
         });
         return kHubDone;
     }
@@ -226,8 +308,8 @@ int64_t CMainDlg::OnStopRecord(uint64_t, int64_t lParam) {
     const CAviVfwWriter& writer = m_recorder.Writer(RecordPurpose::Manual, s);
     const int started =
         StartMergeThread(RecordPurpose::Manual, s, writer.GetFileName(), writer.GetNameTime(), closing);
-    m_recorder.AfterClose(closing, [this, text, started](int closed) {
-        AddLog(closed >= 0 && started == 1 ? text : text + " failed.");
+    LogCameraLine(camera, closing, [text, started, cut](int closed) {
+        return closed >= 0 && started == 1 && !cut ? text : text + " failed.";
     });
     return kHubDone;
 }
@@ -246,7 +328,10 @@ void CMainDlg::OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recor
     } else if (purpose == RecordPurpose::Cache) {
         CacheFailed(slot, m_slotCacheSegmentStart[static_cast<size_t>(slot)], created);
     } else {
-        AddLog("Stop video recording of the camera - " + CameraNameOfSlot(slot) + " failed.");
+        const std::string camera = CameraNameOfSlot(slot);
+        LogCameraLine(camera, nullptr, [camera](int) {
+            return "Stop video recording of the camera - " + camera + " failed.";
+        });
     }
     RefreshCurrentView();
 }

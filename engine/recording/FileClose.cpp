@@ -17,6 +17,11 @@ int FileClose::Wait() const {
     return m_result;
 }
 
+bool FileClose::WaitFor(std::chrono::milliseconds limit) const {
+    std::unique_lock lock(m_mutex);
+    return m_done.wait_for(lock, limit, [this] { return m_finished; });
+}
+
 bool FileClose::Created() const {
     std::lock_guard lock(m_mutex);
     return m_created;

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,8 @@ public:
     // Waits until the file is finished; the close's result: 0, or negative when the file could not
     // be finished.
     int Wait() const;
+    // Waits at most `limit` for the file to be finished; whether it is.
+    bool WaitFor(std::chrono::milliseconds limit) const;
     // Once finished: false when the file was never created (its opening failed, and the result
     // is the opening's).
     bool Created() const;

@@ -24,6 +24,7 @@ public:
     // The last frames, when the recording ends at `now`: at least one frame in all.
     int TakeFinal(Clock::time_point now);
 
+    int Fps() const { return m_fps; }
     int64_t Written() const { return m_written; }
     // Frames taken beyond one per step: pictures repeated to make up for a late step.
     int64_t Repeated() const { return m_repeated; }

@@ -59,12 +59,13 @@ void CRecorder::SetSource(int slot, const RecordSource& source) {
     Publish();
 }
 
-uint64_t CRecorder::Begin(RecordPurpose purpose, int slot, int width, int height, int fps) {
+uint64_t CRecorder::Begin(RecordPurpose purpose, int slot, int width, int height, int fps,
+                          std::shared_ptr<EncodeWorkers::Lane> lane) {
     if (!IsSlot(slot)) return 0;
     const uint64_t id = m_nextId++;
-    m_recordings[Index(purpose)][static_cast<size_t>(slot)] =
-        std::make_shared<Recording>(purpose, m_writers[Index(purpose)][static_cast<size_t>(slot)], width,
-                                    height, id, FramePacer(FirstPeriodStart(m_now(), fps), fps));
+    m_recordings[Index(purpose)][static_cast<size_t>(slot)] = std::make_shared<Recording>(
+        purpose, m_writers[Index(purpose)][static_cast<size_t>(slot)], width, height, id,
+        FramePacer(FirstPeriodStart(m_now(), fps), fps), std::move(lane));
     Publish();
     return id;
 }
@@ -72,8 +73,12 @@ uint64_t CRecorder::Begin(RecordPurpose purpose, int slot, int width, int height
 uint64_t CRecorder::OpenAndBegin(RecordPurpose purpose, int slot, int width, int height, int fps,
                                  std::shared_future<int>* opening) {
     if (!IsSlot(slot)) return 0;
-    WaitClosed(Writer(purpose, slot).GetFileName());
-    const uint64_t id = Begin(purpose, slot, width, height, fps);
+    // A file of this name still being finished (a start in the second of its stop) is finished
+    // first: the new file is created in the same lane, behind that close.
+    std::shared_ptr<EncodeWorkers::Lane> lane;
+    for (const Finishing& c : ClosingNow())
+        if (c.close->File() == Writer(purpose, slot).GetFileName()) lane = c.lane;
+    const uint64_t id = Begin(purpose, slot, width, height, fps, lane ? lane : EncodeWorkers::NewLane());
     auto recording = m_recordings[Index(purpose)][static_cast<size_t>(slot)];
     if (opening) *opening = recording->opened.get_future().share();
     // First in the lane: the frames the steps take meanwhile wait behind it.
@@ -111,7 +116,7 @@ std::shared_ptr<const FileClose> CRecorder::End(RecordPurpose purpose, int slot)
     writer = std::move(ending->successor);
     {
         std::lock_guard lock(m_closingMutex);
-        m_closing.push_back(close);
+        m_closing.push_back({close, ending->lane});
     }
     // Behind the recording's frames in its lane: every frame taken is in the file before it closes.
     m_workers.Post(ending->lane, [this, ending, close] { CloseFile(*ending, *close); });
@@ -128,7 +133,7 @@ void CRecorder::CloseFile(Recording& r, FileClose& close) {
     }
     {
         std::lock_guard lock(m_closingMutex);
-        std::erase_if(m_closing, [&](const auto& c) { return c.get() == &close; });
+        std::erase_if(m_closing, [&](const Finishing& c) { return c.close.get() == &close; });
     }
     if (m_closedSink) m_closedSink();
 }
@@ -151,30 +156,47 @@ void CRecorder::RunClosed() {
     for (auto& [close, then] : ready) then(close->Wait());
 }
 
-std::vector<std::shared_ptr<FileClose>> CRecorder::ClosingNow() const {
+std::vector<CRecorder::Finishing> CRecorder::ClosingNow() const {
     std::lock_guard lock(m_closingMutex);
     return m_closing;
 }
 
-void CRecorder::FinishEnded() {
-    for (const auto& close : ClosingNow()) close->Wait();
+std::vector<std::string> CRecorder::FinishEnded(std::chrono::milliseconds patience) {
+    std::vector<std::string> unfinished;
+    // Each file finished gives the rest `patience` again: a slow disk finishes them all, a disk
+    // that does not answer costs `patience` once.
+    auto deadline = std::chrono::steady_clock::now() + patience;
+    for (const Finishing& c : ClosingNow()) {
+        if (c.givenUp) continue;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(std::max(
+            deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero()));
+        if (c.close->WaitFor(left)) {
+            deadline = std::chrono::steady_clock::now() + patience;
+            continue;
+        }
+        unfinished.push_back(c.close->File());
+        std::lock_guard lock(m_closingMutex);
+        for (Finishing& mine : m_closing)
+            if (mine.close == c.close) mine.givenUp = true;
+    }
     RunClosed();
+    return unfinished;
 }
 
 void CRecorder::WaitClosed(const std::string& path) const {
-    for (const auto& close : ClosingNow())
-        if (close->File() == path) close->Wait();
+    for (const Finishing& c : ClosingNow())
+        if (c.close->File() == path) c.close->Wait();
 }
 
 std::shared_ptr<const FileClose> CRecorder::Closing(const std::string& path) const {
-    for (const auto& close : ClosingNow())
-        if (close->File() == path) return close;
+    for (const Finishing& c : ClosingNow())
+        if (c.close->File() == path) return c.close;
     return nullptr;
 }
 
 std::vector<std::string> CRecorder::ClosingFiles() const {
     std::vector<std::string> files;
-    for (const auto& close : ClosingNow()) files.push_back(close->File());
+    for (const Finishing& c : ClosingNow()) files.push_back(c.close->File());
     return files;
 }
 
@@ -270,12 +292,16 @@ std::shared_ptr<const Frame> CRecorder::CaptionedFrame(const SlotPlan& plan, Slo
 void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<const Frame>& frame,
                                 Clock::time_point now, bool final) {
     if (frame->Empty()) return;
+    std::chrono::milliseconds gap{0};
     for (const auto& recording : plan.recordings) {
         Recording& r = *recording;
         if (r.failed || r.width != frame->width || r.height != frame->height) continue;
         const int64_t droppedBefore = r.pacer.Dropped();
         const int n = final ? r.pacer.TakeFinal(now) : r.pacer.Take(now);
-        m_dropped += r.pacer.Dropped() - droppedBefore;
+        const int64_t dropped = r.pacer.Dropped() - droppedBefore;
+        m_dropped += dropped;
+        // Only a stop of the steps makes the pacer give up frames: its length in the files.
+        gap = std::max(gap, std::chrono::milliseconds(dropped * 1000 / r.pacer.Fps()));
         if (n <= 0) continue;
         // An encoder this far behind gives up frames rather than hold ever more of them.
         if (!final && r.queued + n > kMaxQueuedFrames) {
@@ -290,6 +316,7 @@ void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<cons
             recording->queued -= n;
         });
     }
+    if (gap.count() > 0 && m_gap) m_gap(plan.slot, gap);
 }
 
 void CRecorder::WriteFrames(int slot, Recording& r, const Frame& frame, int count) {

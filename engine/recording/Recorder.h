@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -18,6 +19,7 @@
 #include "engine/recording/FramePacer.h"
 #include "engine/recording/RecordPurpose.h"
 #include "engine/snapshot/Caption.h"
+#include "platform/app/Clock.h"
 #include "platform/media/Frame.h"
 #include "platform/media/FramePool.h"
 
@@ -67,6 +69,9 @@ public:
     using Closed = std::function<void(int result)>;
     // Told on an encode worker that a file was finished: have the UI thread call RunClosed.
     using ClosedSink = std::function<void()>;
+    // Told on the recording thread when the steps stopped so long (the process held, the machine
+    // asleep) that the slot's recordings lack `gap` of pictures: once a slot for each such stop.
+    using GapSink = std::function<void(int slot, std::chrono::milliseconds gap)>;
 
     CRecorder();
     ~CRecorder();  // finishes every file; the recording thread must have stopped
@@ -78,7 +83,9 @@ public:
     void SetFailureSink(FailureSink sink) { m_failed = std::move(sink); }
     void SetSignalReader(SignalReader reader) { m_signal = std::move(reader); }
     void SetClosedSink(ClosedSink sink) { m_closedSink = std::move(sink); }
-    // Test seam: the clock recordings are paced by.
+    void SetGapSink(GapSink sink) { m_gap = std::move(sink); }
+    // Test seam: the clock recordings are paced by; by default one that goes on while the machine
+    // sleeps, so a suspend is a stop of the steps like any other.
     void SetClock(std::function<Clock::time_point()> now) { m_now = std::move(now); }
 
     // The writer of a purpose and slot (0..15), configured by the UI thread. After End it
@@ -92,8 +99,9 @@ public:
     void SetSource(int slot, const RecordSource& source);
     // UI thread. Starts writing `width` x `height` frames at `fps` into the writer of (purpose,
     // slot), without waiting on the disk: the file is created on the recording's lane, ahead of
-    // its frames. Only a file of the same name still being finished is waited for, so the new
-    // file is not written into the old one. A file that cannot be created is reported through the
+    // its frames. A file of the same name still being finished is finished first: the new one is
+    // created behind its close, on the same lane, so it is not written into the old one. A file
+    // that cannot be created is reported through the
     // failure sink, and the close of its recording has the opening's result, not created. Once
     // steps run, the recording's frame periods begin half a period after a step, so each step
     // takes one frame however it jitters; the first frame comes at the first step after its
@@ -110,8 +118,10 @@ public:
     void AfterClose(std::shared_ptr<const FileClose> close, Closed then);
     // UI thread. The follow-ups of the files finished so far, in the order they were asked for.
     void RunClosed();
-    // UI thread, leaving: waits until every file ended so far is finished, then runs RunClosed.
-    void FinishEnded();
+    // UI thread, leaving: waits for the files ended so far, then runs RunClosed. Gives up on the
+    // files still unfinished once none has finished for `patience` (a disk that does not answer),
+    // and returns their names; a file given up on is not waited for again.
+    std::vector<std::string> FinishEnded(std::chrono::milliseconds patience);
     // Any thread. Waits until no file named `path` is being finished.
     void WaitClosed(const std::string& path) const;
     // Any thread. The files ended and not yet finished.
@@ -138,14 +148,15 @@ public:
 private:
     struct Recording {
         Recording(RecordPurpose p, std::shared_ptr<CAviVfwWriter> w, int wd, int ht, uint64_t i,
-                  FramePacer pc)
+                  FramePacer pc, std::shared_ptr<EncodeWorkers::Lane> l)
             : purpose(p),
               writer(std::move(w)),
               successor(writer->Successor()),
               width(wd),
               height(ht),
               id(i),
-              pacer(pc) {}
+              pacer(pc),
+              lane(std::move(l)) {}
         RecordPurpose purpose;
         std::shared_ptr<CAviVfwWriter> writer;  // written by its lane only
         // Made while nothing writes into `writer` yet, so End need not wait for its lock.
@@ -157,7 +168,7 @@ private:
         std::atomic<int> queued{0};       // frames handed to the worker, not yet written
         int openResult = 0;               // of an opening on the lane; the lane's
         std::promise<int> opened;         // set by an opening on the lane
-        std::shared_ptr<EncodeWorkers::Lane> lane = EncodeWorkers::NewLane();  // its frames, in order
+        std::shared_ptr<EncodeWorkers::Lane> lane;  // its frames, in order
     };
     struct SlotPlan {
         int slot;
@@ -167,15 +178,21 @@ private:
     };
     using Plan = std::vector<SlotPlan>;
 
-    // The recording, published to the step; its id (never 0).
-    uint64_t Begin(RecordPurpose purpose, int slot, int width, int height, int fps);
+    // The recording, published to the step, its jobs in `lane`; its id (never 0).
+    uint64_t Begin(RecordPurpose purpose, int slot, int width, int height, int fps,
+                   std::shared_ptr<EncodeWorkers::Lane> lane);
     void Publish();
     void Finish(int slot, const std::shared_ptr<Recording>& recording);
     void OpenFile(int slot, Recording& recording);           // encode worker
     void CloseFile(Recording& recording, FileClose& close);  // encode worker
     // When a recording begun at `now` takes its first frame period.
     Clock::time_point FirstPeriodStart(Clock::time_point now, int fps) const;
-    std::vector<std::shared_ptr<FileClose>> ClosingNow() const;
+    struct Finishing {
+        std::shared_ptr<FileClose> close;
+        std::shared_ptr<EncodeWorkers::Lane> lane;  // whose last job finishes the file
+        bool givenUp = false;                       // left unfinished by FinishEnded
+    };
+    std::vector<Finishing> ClosingNow() const;
     void RecordSlot(const SlotPlan& plan, Clock::time_point now, bool final);
     // Each slot's frames, the step's.
     struct SlotFrames {
@@ -194,8 +211,9 @@ private:
     FrameReader m_reader;
     FailureSink m_failed;
     SignalReader m_signal;
-    std::function<Clock::time_point()> m_now = [] { return Clock::now(); };
+    std::function<Clock::time_point()> m_now = [] { return SinceBoot(); };
     ClosedSink m_closedSink;
+    GapSink m_gap;
     std::array<std::array<std::shared_ptr<CAviVfwWriter>, kSlotCount>, kRecordPurposeCount> m_writers;
 
     // UI thread's.
@@ -206,7 +224,7 @@ private:
 
     // The files ended and not yet finished.
     mutable std::mutex m_closingMutex;
-    std::vector<std::shared_ptr<FileClose>> m_closing;
+    std::vector<Finishing> m_closing;
 
     // Held by a step from start to end, and by Publish to swap the plan.
     std::mutex m_stepMutex;

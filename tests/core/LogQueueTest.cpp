@@ -98,6 +98,29 @@ TEST_F(Log, ThousandthLineWritesTheQueueAndLeavesTheNotice) {
                   "2026-03-03 09:05:07|The latest 1000 lines of log has been saved to the log file"});
 }
 
+// The writer empties the queue every second, long before it holds 1000 lines: the notice still
+// comes once every 1000 lines written, counting the lines since the last one.
+TEST_F(Log, TheNoticeComesOnceEveryThousandLinesWrittenInSmallWrites) {
+    const std::string notice =
+        "2026-03-03 09:05:07|The latest 1200 lines of log has been saved to the log file";
+    for (int write = 1; write <= 4; ++write) {
+        for (int i = 0; i < 300; ++i) queue.Add("w" + std::to_string(write) + " " + std::to_string(i));
+        EXPECT_EQ(queue.Flush(), 300u) << write;
+    }
+    EXPECT_EQ(queue.Queued(), std::vector<std::string>{notice});
+    // The notice itself is a line written; the next one needs 1000 lines more.
+    for (int write = 5; write <= 7; ++write) {
+        for (int i = 0; i < 300; ++i) queue.Add("w" + std::to_string(write) + " " + std::to_string(i));
+        queue.Flush();
+        EXPECT_TRUE(queue.Queued().empty()) << write;
+    }
+    for (int i = 0; i < 100; ++i) queue.Add("last " + std::to_string(i));
+    queue.Flush();
+    EXPECT_EQ(queue.Queued(),
+              std::vector<std::string>{
+                  "2026-03-03 09:05:07|The latest 1001 lines of log has been saved to the log file"});
+}
+
 TEST_F(Log, UnwritableLinesStayQueuedInOrderAndNoNoticeIsAdded) {
     const auto missing = dir / "not-yet";
     queue.SetFolder(missing.string());
@@ -239,18 +262,22 @@ TEST_F(Log, AFullDiskIsSaidAndRetriedAndNothingIsLostWithoutAWord) {
     q->Flush();
     EXPECT_NE(errors.Text().find("the oldest 2 lines were dropped"), std::string::npos) << errors.Text();
 
-    // Room again: every kept line is written once, in order, and the loss is in the log itself.
+    // Room again: every kept line is written once, in order, and the loss is in the log itself,
+    // before the notice of the lines written.
     fs::remove(daily);
     q->StartWriter();
     EXPECT_TRUE(WaitUntil([&] {
         auto lines = FileLines("20260303log.txt");
-        return !lines.empty() && lines.back().find("lines of log were lost") != std::string::npos;
+        return !lines.empty() && lines.back().find("lines of log has been saved") != std::string::npos;
     })) << errors.Text();
     auto lines = FileLines("20260303log.txt");
-    ASSERT_EQ(lines.size(), CLogQueue::kMaxLines + 1);
+    ASSERT_EQ(lines.size(), CLogQueue::kMaxLines + 2);
     EXPECT_EQ(lines.front(), "2026-03-03 09:05:07 bulk 0");
     EXPECT_EQ(lines[CLogQueue::kMaxLines - 1], "2026-03-03 09:05:07 bulk " + std::to_string(CLogQueue::kMaxLines - 1));
-    EXPECT_EQ(lines.back(), "2026-03-03 09:05:07 2 lines of log were lost while the log file could not be written");
+    EXPECT_EQ(lines[CLogQueue::kMaxLines],
+              "2026-03-03 09:05:07 2 lines of log were lost while the log file could not be written");
+    EXPECT_EQ(lines.back(),
+              "2026-03-03 09:05:07 The latest 10000 lines of log has been saved to the log file");
     EXPECT_NE(errors.Text().find("the log file is written again"), std::string::npos);
 
     // Lines that still cannot be written when the queue ends go to the error stream.

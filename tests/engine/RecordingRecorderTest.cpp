@@ -492,7 +492,7 @@ TEST_F(RecordingRecorder, EndLeavesTheFileToFinishAndTheSlotRecordsOnAtOnce) {
 }
 
 // A file named again while its last recording is still being finished is opened only after: the
-// new recording must not write into the old file's blocks.
+// new recording must not write into the old file's blocks. The start does not wait for it.
 TEST_F(RecordingRecorder, ANameStillBeingFinishedIsReopenedAfterItsClose) {
     GatedDisk::Gate gate;
     const auto first = SegmentStillFinishing(1, "same.avi", gate);
@@ -501,13 +501,17 @@ TEST_F(RecordingRecorder, ANameStillBeingFinishedIsReopenedAfterItsClose) {
     auto reopened = std::async(std::launch::async, [&] {
         return recorder.OpenAndBegin(RecordPurpose::Cache, 1, kW, kH, 10, &opening);
     });
-    EXPECT_NE(reopened.wait_for(100ms), std::future_status::ready) << "opened a file still being finished";
+    const bool returned = reopened.wait_for(20s) == std::future_status::ready;
+    if (!returned) gate.closable = true;
+    ASSERT_TRUE(returned) << "the start waited for the old file to be finished";
+    EXPECT_NE(opening.wait_for(100ms), std::future_status::ready) << "opened a file still being finished";
+    EXPECT_FALSE(first->Done());
+    SetDeviceFrame(0, Pattern(2));
+    StepAt(300ms);
     gate.closable = true;
     EXPECT_NE(reopened.get(), 0u);
     EXPECT_EQ(opening.get(), 0);
     EXPECT_TRUE(first->Done());
-    SetDeviceFrame(0, Pattern(2));
-    StepAt(300ms);
     recorder.EndAll();
     const auto frames = FramesIn("same.avi");
     ASSERT_EQ(frames.size(), 1u);
@@ -609,6 +613,64 @@ TEST_F(RecordingRecorder, ExitFinishesEveryFileStillBeingFinished) {
             EXPECT_EQ(reader.MainHeader().totalFrames, 3u) << file;
         }
     }
+}
+
+// Leaving gives up on a file the disk does not finish, and says which; it waits no longer for it
+// the next time, and the file is still finished whole should the disk answer later.
+TEST_F(RecordingRecorder, LeavingGivesUpOnAFileTheDiskDoesNotFinish) {
+    GatedDisk::Gate gate;
+    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(GatedDisk::Opener(gate));
+    SetDeviceFrame(0, Pattern(1));
+    Start(RecordPurpose::Manual, 0, "held.avi", Live(0));
+    Start(RecordPurpose::Manual, 1, "whole.avi", Live(0));
+    StepAt(100ms);
+    StepAt(200ms);
+    gate.closable = false;
+    const auto held = EndWithoutWaiting(RecordPurpose::Manual, 0, gate);
+    const auto whole = recorder.End(RecordPurpose::Manual, 1);
+    ASSERT_EQ(whole->Wait(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return gate.closing == 1; }));
+    std::vector<int> told;
+    recorder.AfterClose(whole, [&](int result) { told.push_back(result); });
+
+    EXPECT_EQ(recorder.FinishEnded(50ms), std::vector<std::string>{(dir / "held.avi").string()});
+    EXPECT_EQ(told, std::vector<int>{0}) << "what waited for the finished file ran";
+    EXPECT_TRUE(recorder.FinishEnded(20s).empty()) << "waited again for a file given up on";
+    EXPECT_FALSE(held->Done());
+    gate.closable = true;
+    EXPECT_EQ(held->Wait(), 0);
+    EXPECT_EQ(FramesIn("held.avi").size(), 2u);
+}
+
+// A stop of the steps long enough to lose pictures (the process held, the machine asleep) is told
+// once a slot, however many recordings it has, with the time the files lack; a stop the steps
+// make up for with repeated pictures is not.
+TEST_F(RecordingRecorder, AStopOfTheStepsIsToldOnceASlotWithWhatTheFilesLack) {
+    std::vector<std::pair<int, std::chrono::milliseconds>> gaps;
+    recorder.SetGapSink([&](int slot, std::chrono::milliseconds gap) { gaps.emplace_back(slot, gap); });
+    SetDeviceFrame(0, Pattern(1));
+    Start(RecordPurpose::Manual, 0, "m0.avi", Live(0));
+    Start(RecordPurpose::Cache, 0, "c0.avi", Live(0));
+    Start(RecordPurpose::Manual, 1, "m1.avi", Live(0));
+    const struct {
+        std::chrono::milliseconds held;
+        std::chrono::milliseconds told;  // 0: nothing
+    } cases[] = {{3s, 0ms}, {30s, 25s}, {12s, 7s}};
+    auto at = 0ms;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held.count());
+        gaps.clear();
+        for (int k = 0; k < 10; ++k) StepAt(at += 100ms);
+        StepAt(at += c.held);
+        for (int k = 0; k < 10; ++k) StepAt(at += 100ms);  // the steps catch up: nothing more
+        if (c.told == 0ms) {
+            EXPECT_TRUE(gaps.empty());
+            continue;
+        }
+        using Gap = std::pair<int, std::chrono::milliseconds>;
+        EXPECT_EQ(gaps, (std::vector<Gap>{{0, c.told}, {1, c.told}}));
+    }
+    recorder.SetGapSink({});
 }
 
 // A merge whose cached second is still being finished waits for it, and merges the same bytes as

@@ -5,12 +5,14 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "HubFixture.h"
-#include "peers/FfProbe.h"
 #include "camerasettings/SetDlgCamMan.h"
+#include "peers/FfProbe.h"
+#include "tests/engine/GatedDisk.h"
 #include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
@@ -218,6 +220,41 @@ TEST_F(CameraManager, DeleteAfterAMoveTakesTheCameraShownInThatRow) {
 // A new order moves what runs with its camera: a slot that shows another camera after Close stops
 // what it ran, logged, and it starts again in the camera's new slot; a slot that keeps its camera
 // keeps its services running.
+// The log tells a moved camera's recording in the order it went: its stop, said once its file is
+// finished, comes before its start in the new slot, however long the disk takes.
+TEST_F(CameraManager, AMovedRecordingLogsItsStopBeforeItsRestart) {
+    auto* dlg = Open(2);
+    ASSERT_NE(dlg, nullptr);
+    const auto gate = std::make_shared<GatedDisk::Gate>();
+    hub->SetRecordFileOpener(RecordPurpose::Manual, [gate](const std::string& path, std::string* error) {
+        return GatedDisk::Opener(*gate)(path, error);
+    });
+    ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+    gate->closable = false;
+    Select(dlg, 0);
+    Press(dlg, CSetDlgCamMan::kDown);  // rows: cam2 cam1
+    Press(dlg, CSetDlgCamMan::kClose);
+    // The old file's close waits at the gate meanwhile.
+    const bool closed = WaitUntil([&] { return Manager() == nullptr && gate->closing == 1; });
+    gate->closable = true;
+    ASSERT_TRUE(closed);
+    ASSERT_EQ(hub->State().slotRecording[1], 1) << "cam1 records in its new slot";
+
+    const std::string start = "|Start to record video for the camera:cam1 successfully.";
+    const std::string stop = "|Stop video recording of the camera - cam1 successfully.";
+    std::vector<std::string> told;  // cam1's recording lines, in log order
+    ASSERT_TRUE(WaitUntil([&] {
+        told.clear();
+        for (const std::string& line : hub->m_store.m_sysData.m_logLines.Lines())
+            for (const std::string& text : {start, stop})
+                if (line.size() >= text.size() &&
+                    line.compare(line.size() - text.size(), text.size(), text) == 0)
+                    told.push_back(text);
+        return told.size() == 3;
+    }));
+    EXPECT_EQ(told, (std::vector<std::string>{start, stop, start}));
+}
+
 TEST_F(CameraManager, WhatRunsFollowsACameraThatAMoveTakesToAnotherSlot) {
     auto* dlg = Open(3);
     ASSERT_NE(dlg, nullptr);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -276,6 +277,100 @@ TEST_F(RecordingTest, AStartOnADiskThatDoesNotAnswerLeavesTheWindowFree) {
     EXPECT_GT(std::stoi(probe.at("nb_read_frames")), 0);
 }
 
+// Sixteen starts in one turn of the event loop on a disk that holds every file's creation share
+// one wait: they return while the disk still holds them all, and every file is whole once it answers.
+TEST_F(RecordingTest, SixteenStartsOnADiskThatDoesNotAnswerShareOneWait) {
+    Configure(std::vector<CameraCodec>(16, {"Motion JPEG", MakeFourCC("MJPG")}));
+    Start();
+    const auto gate = std::make_shared<GatedDisk::Gate>();
+    gate->open = false;
+    hub->SetRecordFileOpener(RecordPurpose::Manual, [gate](const std::string& path, std::string* error) {
+        return GatedDisk::Opener(*gate)(path, error);
+    });
+    // Starts that each wait their own while for the disk outlast this: the disk then answers and
+    // the test says so.
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool started = false;
+    std::thread net([&] {
+        std::unique_lock lock(mutex);
+        if (!answered.wait_for(lock, std::chrono::seconds(12), [&] { return started; })) gate->open = true;
+    });
+    std::vector<int64_t> results;
+    for (int s = 0; s < 16; ++s) results.push_back(hub->SendMessage(UWM_START_RECORD, 0, s));
+    const bool stillHeld = !gate->open;
+    {
+        std::lock_guard lock(mutex);
+        started = true;
+    }
+    answered.notify_one();
+    net.join();
+    EXPECT_TRUE(stillHeld) << "the starts waited for the disk one after another";
+    EXPECT_EQ(results, std::vector<int64_t>(16, kHubDone));
+    for (int s = 0; s < 16; ++s)
+        EXPECT_EQ(
+            LogCount("|Start to record video for the camera:cam" + std::to_string(s + 1) + " successfully."),
+            1);
+
+    gate->open = true;
+    const fs::path videos = General().m_strVideoFolder;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const auto& f : AviFiles(videos))
+                if (fs::file_size(f) < 20000) return false;
+            return AviFiles(videos).size() == 16;
+        },
+        std::chrono::seconds(60)));
+    for (int s = 0; s < 16; ++s) EXPECT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, s), kHubDone);
+    for (const auto& file : AviFiles(videos)) {
+        hub->WaitFileFinished(file.string());
+        const auto probe = peers::ProbeVideo(file.string());
+        EXPECT_EQ(probe.count("error"), 0u) << file;
+        EXPECT_GT(std::stoi(probe.at("nb_read_frames")), 0) << file;
+    }
+}
+
+// Leaving gives up on a file the disk does not finish, says so in the log, and goes on.
+TEST_F(RecordingTest, LeavingOnADiskThatDoesNotFinishAFileSaysSoAndLeaves) {
+    Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}});
+    Start();
+    const auto gate = std::make_shared<GatedDisk::Gate>();
+    hub->SetRecordFileOpener(RecordPurpose::Manual, [gate](const std::string& path, std::string* error) {
+        return GatedDisk::Opener(*gate)(path, error);
+    });
+    ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+    const fs::path videos = General().m_strVideoFolder;
+    ASSERT_TRUE(
+        WaitUntil([&] { return AviFiles(videos).size() == 1 && fs::file_size(AviFiles(videos)[0]) > 20000; },
+                std::chrono::seconds(30)));
+    const std::string file = AviFiles(videos)[0].string();
+    gate->closable = false;
+    std::atomic<bool> left{false};
+    std::thread net([&] {
+        // Should the exit wait for the disk, the disk answers after a while and the test says so.
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        while (!left && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gate->closable = true;
+    });
+    hub->ExitApp();
+    const bool stillHeld = !gate->closable;
+    left = true;
+    net.join();
+    EXPECT_TRUE(stillHeld) << "the exit waited for the file";
+    std::string log;
+    for (const auto& e : fs::directory_iterator(dir / "log")) {
+        std::ifstream in(e.path());
+        log += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(log.find(" The video file " + file + " could not be finished in time; it is left unfinished."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Stop video recording of the camera - cam1 successfully."), std::string::npos) << log;
+    hub.reset();  // the disk has answered: the file is finished as the recorder goes
+    const auto probe = peers::ProbeVideo(file);
+    EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
+}
+
 // A manual recording checks the free space when it starts and does not start the free-space tick,
 // which the alert actions start; once running, the tick stops the manual recording too when the
 // disk runs short.
@@ -295,6 +390,33 @@ TEST_F(RecordingTest, TheFreeSpaceTickIsLeftToAlertsAndStopsAManualRecordingAsTh
     hub->SendMessage(UWM_DISK_SPACE_TICK);
     EXPECT_TRUE(WaitUntil([&] { return hub->State().slotRecording[0] == 0; }, std::chrono::seconds(20)))
         << "the recording went on below the minimum";
+}
+
+// A recording the free-space tick stops did not end as asked: it is logged as failed, after the
+// reason, which the next tick does not repeat while nothing records.
+TEST_F(RecordingTest, ARecordingStoppedShortOfDiskSpaceIsLoggedAsFailedAfterTheReason) {
+    Configure({{"Motion JPEG", MakeFourCC("MJPG")}}, [](CGeneralData& g) {
+        g.m_bVideoMinFree = 1;
+        g.m_nVideoMinFreeMB = 1;
+    });
+    Start();
+    ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+    General().m_nVideoMinFreeMB = INT32_MAX;  // the disk is now too full
+    hub->SendMessage(UWM_DISK_SPACE_TICK);
+    EXPECT_EQ(hub->State().slotRecording[0], 0);
+    const std::string reason = "|Failed to record video because the free space is less than 2147483647 MB";
+    const std::string stop = "|Stop video recording of the camera - cam1";
+    ASSERT_TRUE(WaitUntil([&] { return LogCount(stop) == 1; }, std::chrono::seconds(20)));
+    EXPECT_EQ(LogCount(stop + " failed."), 1);
+    const auto lines = hub->m_store.m_sysData.m_logLines.Lines();
+    const auto at = [&](const std::string& text) {
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    ASSERT_NE(at(reason), lines.end());
+    EXPECT_LT(at(reason), at(stop));
+    hub->SendMessage(UWM_DISK_SPACE_TICK);
+    EXPECT_EQ(LogCount(reason), 1);
 }
 
 TEST_F(RecordingTest, RefusedStartsLogFailedAndLeaveNothingBehind) {
