@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "dialogkit/AppSettingsText.h"
 #include "core/SysDataStore.h"
+#include "dialogkit/AppSettingsText.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ControlId.h"
 

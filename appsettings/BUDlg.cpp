@@ -10,14 +10,14 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include "core/SysDataStore.h"
 #include "dialogkit/AppSettingsText.h"
 #include "dialogkit/ControlPlates.h"
 #include "dialogkit/PickFolder.h"
 #include "dialogkit/SettingsFile.h"
-#include "core/SysDataStore.h"
 #include "platform/app/MessageBox.h"
-#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "dialogkit/ControlPlates.h"
 #include "core/GeneralData.h"
+#include "dialogkit/ControlPlates.h"
 #include "ui/toolkit/ControlId.h"
 
 CGenBasicPage::CGenBasicPage(std::function<void()> changed, QWidget* parent)

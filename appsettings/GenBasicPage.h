@@ -3,11 +3,10 @@
 #include <functional>
 #include <vector>
 
-#include "dialogkit/SwitchBoxes.h"
 #include "core/GeneralData.h"
+#include "dialogkit/SwitchBoxes.h"
 #include "ui/toolkit/AnchorDialog.h"
 #include "ui/toolkit/JpegPicture.h"
-
 
 // The "basic" page of the general settings: start-up, tray and log switches, one check box each.
 // Two of them are hidden but still loaded and saved. UI thread.

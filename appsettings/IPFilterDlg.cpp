@@ -8,10 +8,10 @@
 #include <QScreen>
 #include <QTreeWidget>
 
-#include "dialogkit/ControlPlates.h"
 #include "core/SysDataStore.h"
-#include "ui/toolkit/DialogButton.h"
+#include "dialogkit/ControlPlates.h"
 #include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
 CIPFilterDlg::CIPFilterDlg(const CSysDataStore& store, int filterOn, int mode, std::vector<std::string> list,

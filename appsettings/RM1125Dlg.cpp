@@ -10,15 +10,15 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include "appsettings/IPFilterDlg.h"
+#include "core/SysDataStore.h"
 #include "dialogkit/AppSettingsText.h"
 #include "dialogkit/ControlPlates.h"
-#include "appsettings/IPFilterDlg.h"
 #include "dialogkit/PickFolder.h"
 #include "dialogkit/SettingsFile.h"
-#include "core/SysDataStore.h"
 #include "platform/app/MessageBox.h"
-#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "ui/toolkit/SkinToggleButton.h"
 #include "ui/toolkit/ViewToolTip.h"

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <tuple>
 
+#include "core/AppPath.h"
+#include "core/SysDataStore.h"
 #include "dialogkit/AppSettingsText.h"
 #include "dialogkit/ControlPlates.h"
 #include "dialogkit/SettingsFile.h"
-#include "core/AppPath.h"
-#include "core/SysDataStore.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/DialogButton.h"

@@ -11,10 +11,10 @@
 #include <tuple>
 
 #include "appsettings/AddPeriodDlg.h"
-#include "dialogkit/AppSettingsText.h"
-#include "dialogkit/ControlPlates.h"
 #include "appsettings/EditPeriodDlg.h"
 #include "core/SysDataStore.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/ControlPlates.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/DialogButton.h"

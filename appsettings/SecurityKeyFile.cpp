@@ -31,8 +31,8 @@ bool WriteSecurityKeyFile(const std::string& path, const uint8_t (&key)[kSecurit
     std::unique_ptr<WritableFile> file = CreateUniqueWritableFile(temporary, nullptr);
     if (!file) return false;
     if (Wrapper()) file = Wrapper()(std::move(file));
-    const bool written =
-        file && file->WriteAt(0, {{kSecurityKeyPrefix, std::strlen(kSecurityKeyPrefix)}, {key, kSecurityKeyBytes}});
+    const bool written = file && file->WriteAt(0, {{kSecurityKeyPrefix, std::strlen(kSecurityKeyPrefix)},
+                                                   {key, kSecurityKeyBytes}});
     const bool closed = file && file->Close();
     if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
     std::remove(temporary.c_str());

@@ -1,10 +1,10 @@
 #include "appsettings/SetDlgGen.h"
 
 #include "appsettings/GenBasicPage.h"
+#include "core/SysDataStore.h"
 #include "dialogkit/GenCyclePage.h"
 #include "dialogkit/GenFilePage.h"
 #include "dialogkit/SettingsFile.h"
-#include "core/SysDataStore.h"
 #include "platform/app/StringTable.h"
 
 namespace {

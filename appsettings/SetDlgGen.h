@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "dialogkit/SetDlgGenBase.h"
 #include "core/GeneralData.h"
+#include "dialogkit/SetDlgGenBase.h"
 
 class CGenBasicPage;
 class CGenCyclePage;

@@ -6,8 +6,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
-#include "dialogkit/ControlPlates.h"
 #include "core/CameraData.h"
+#include "dialogkit/ControlPlates.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinToggleButton.h"
 

@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "dialogkit/AppSettingsText.h"
 #include "core/SysDataStore.h"
+#include "dialogkit/AppSettingsText.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/DialogButton.h"

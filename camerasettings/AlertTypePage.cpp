@@ -2,7 +2,6 @@
 
 #include <QLabel>
 
-#include "dialogkit/ControlPlates.h"
 #include "camerasettings/ClientAlertPage.h"
 #include "camerasettings/EmailAlertPage.h"
 #include "camerasettings/FtpAlertPage.h"
@@ -12,6 +11,7 @@
 #include "camerasettings/UrlAlertPage.h"
 #include "camerasettings/VideoAlertPage.h"
 #include "core/CameraData.h"
+#include "dialogkit/ControlPlates.h"
 #include "platform/app/ProductFonts.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinStateHandButton.h"

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <set>
 
-#include "dialogkit/AppSettingsText.h"
-#include "dialogkit/ControlPlates.h"
 #include "core/HelperFunc.h"
 #include "core/SysDataStore.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/ControlPlates.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/DialogButton.h"

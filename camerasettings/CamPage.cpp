@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include "core/SysDataStore.h"
-#include "ui/hub/HubMessages.h"
 #include "engine/motion/FrameCopy.h"
+#include "ui/hub/HubMessages.h"
 
 const QColor CCamPage::kPlate(245, 243, 243);
 

@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QTimeEdit>
 
+#include "camerasettings/CamPage.h"
 #include "dialogkit/AppSettingsText.h"
 #include "dialogkit/ControlPlates.h"
-#include "camerasettings/CamPage.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ControlId.h"

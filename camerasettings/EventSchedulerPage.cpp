@@ -8,11 +8,11 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "dialogkit/AppSettingsText.h"
-#include "dialogkit/ControlPlates.h"
 #include "camerasettings/AddEventSchDlg.h"
 #include "camerasettings/EditEventSchDlg.h"
 #include "core/CameraData.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/ControlPlates.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/DialogButton.h"

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "dialogkit/AppSettingsText.h"
 #include "core/CameraData.h"
+#include "dialogkit/AppSettingsText.h"
 #include "engine/ipcamera/IpCameraPreviewThread.h"
 #include "engine/motion/ImageOps.h"
 #include "ui/toolkit/ControlId.h"
@@ -159,8 +159,8 @@ void CMotionPage::StartPreview() {
 
 bool CMotionPage::ShowsListedIpCamera() const {
     const CCameraData* listed = PreviewCamera();
-    return m_ctx.wizard == 0 && listed && listed->m_strType == "ipcamera" && listed->m_strStatus == "Available" &&
-           listed->m_bEnabled != 0;
+    return m_ctx.wizard == 0 && listed && listed->m_strType == "ipcamera" &&
+           listed->m_strStatus == "Available" && listed->m_bEnabled != 0;
 }
 
 void CMotionPage::PreviewStep() {

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "dialogkit/ControlPlates.h"
 #include "core/CameraData.h"
+#include "dialogkit/ControlPlates.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
 CRunExeAlertPage::CRunExeAlertPage(const CamPageContext& context, QWidget* parent)

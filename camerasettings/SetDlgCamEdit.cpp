@@ -7,8 +7,6 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "dialogkit/AppSettingsText.h"
-#include "dialogkit/SettingsFile.h"
 #include "camerasettings/AlertFirePage.h"
 #include "camerasettings/AlertTypePage.h"
 #include "camerasettings/CamBasicPage.h"
@@ -17,12 +15,14 @@
 #include "camerasettings/VideoTextPage.h"
 #include "core/HelperFunc.h"
 #include "core/SysDataStore.h"
-#include "ui/hub/HubMessages.h"
+#include "dialogkit/AppSettingsText.h"
+#include "dialogkit/SettingsFile.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/ProductFonts.h"
 #include "platform/app/StringTable.h"
 #include "platform/media/CompressorTable.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ResourceRegistry.h"

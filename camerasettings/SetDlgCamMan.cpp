@@ -10,10 +10,10 @@
 #include <numeric>
 
 #include "core/SysDataStore.h"
-#include "ui/hub/HubMessages.h"
 #include "platform/app/MessageBox.h"
-#include "ui/toolkit/DialogButton.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
 namespace {

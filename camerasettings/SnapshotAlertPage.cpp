@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "dialogkit/ControlPlates.h"
 #include "core/SysDataStore.h"
+#include "dialogkit/ControlPlates.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
 CSnapshotAlertPage::CSnapshotAlertPage(const CamPageContext& context, QWidget* parent)

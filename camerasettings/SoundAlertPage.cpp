@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "dialogkit/ControlPlates.h"
 #include "core/CameraData.h"
+#include "dialogkit/ControlPlates.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "dialogkit/ControlPlates.h"
 #include "core/CameraData.h"
+#include "dialogkit/ControlPlates.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
 CUrlAlertPage::CUrlAlertPage(const CamPageContext& context, QWidget* parent)

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "dialogkit/ControlPlates.h"
 #include "core/SysDataStore.h"
+#include "dialogkit/ControlPlates.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
 CVideoAlertPage::CVideoAlertPage(const CamPageContext& context, QWidget* parent)

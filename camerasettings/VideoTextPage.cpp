@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "dialogkit/ControlPlates.h"
 #include "camerasettings/CodecDlg.h"
 #include "core/CameraData.h"
+#include "dialogkit/ControlPlates.h"
 #include "platform/app/StringTable.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/DialogButton.h"

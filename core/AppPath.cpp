@@ -6,10 +6,17 @@
 
 void GetAppPath(int mode, std::string& path) {
     switch (mode) {
-        case 0: path = ProgramDir(); break;
-        case 1: path = ProgramDir() + "webserver"; break;
-        case 2: path = ProgramDir() + "SysData.dat"; break;
-        default: break;
+        case 0:
+            path = ProgramDir();
+            break;
+        case 1:
+            path = ProgramDir() + "webserver";
+            break;
+        case 2:
+            path = ProgramDir() + "SysData.dat";
+            break;
+        default:
+            break;
     }
 }
 

@@ -79,7 +79,8 @@ private:
     // reservation is capped by what the bytes left can hold; a count beyond them ends when the data
     // runs out.
     template <class T, class ReadOne>
-    void ReadEntries(std::vector<T>& items, uint32_t count, size_t minItemBytes, bool keepCut, ReadOne readOne) {
+    void ReadEntries(std::vector<T>& items, uint32_t count, size_t minItemBytes, bool keepCut,
+                     ReadOne readOne) {
         items.clear();
         if (static_cast<int32_t>(count) <= 0) return;
         items.reserve(std::min<size_t>(count, BytesLeft() / std::max<size_t>(minItemBytes, 1)));

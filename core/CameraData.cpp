@@ -1,9 +1,9 @@
 #include "core/CameraData.h"
 
-#include "core/ArchiveStringClearer.h"
-
 #include <algorithm>
 #include <cctype>
+
+#include "core/ArchiveStringClearer.h"
 
 CCameraData::CCameraData() {
     ArchiveDefaults d;

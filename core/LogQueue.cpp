@@ -63,8 +63,9 @@ void CLogQueue::ReportLocked(bool failed, size_t unwritten) {
     if (!failed && m_failing) {
         Say("Log: the log file is written again.");
         if (m_lostInRun > 0) {
-            std::string notice = MakeLine(NowSeconds(), std::to_string(m_lostInRun) +
-                                                            " lines of log were lost while the log file could not be written");
+            std::string notice =
+                MakeLine(NowSeconds(), std::to_string(m_lostInRun) +
+                                           " lines of log were lost while the log file could not be written");
             m_lostInRun = 0;
             std::lock_guard lock(m_mutex);
             m_lines.push_back(std::move(notice));

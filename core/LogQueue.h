@@ -86,11 +86,11 @@ private:
     std::deque<std::string> m_lines;
     std::deque<std::string> m_inFlight;  // the batch being written (m_mutex; changed under both)
     std::deque<std::string> m_written;   // what the files received, as queued
-    size_t m_appendsBeforeRetry = 0;  // after a failed write, appends wait this long to try again
-    size_t m_dropped = 0;             // lines dropped from the front, not yet said (m_mutex)
-    size_t m_lostInRun = 0;           // lines dropped during the current run of failures
-    bool m_failing = false;           // the last write attempt failed (m_writeMutex)
-    size_t m_sinceNotice = 0;         // lines written since the last notice (m_writeMutex)
+    size_t m_appendsBeforeRetry = 0;     // after a failed write, appends wait this long to try again
+    size_t m_dropped = 0;                // lines dropped from the front, not yet said (m_mutex)
+    size_t m_lostInRun = 0;              // lines dropped during the current run of failures
+    bool m_failing = false;              // the last write attempt failed (m_writeMutex)
+    size_t m_sinceNotice = 0;            // lines written since the last notice (m_writeMutex)
 
     std::FILE* m_errors;
     std::mutex m_writerMutex;

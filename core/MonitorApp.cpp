@@ -13,9 +13,10 @@ bool CMonitorApp::InitInstance() {
     // otherwise record into the same files.
     std::string refusal;
     if (!m_instanceLock.Acquire(m_title))
-        refusal = m_instanceLock.Error().empty() ? "Another " + m_title + " is running."
-                                                 : "The lock file that keeps " + m_title +
-                                                       " to one instance cannot be used: " + m_instanceLock.Error();
+        refusal = m_instanceLock.Error().empty()
+                      ? "Another " + m_title + " is running."
+                      : "The lock file that keeps " + m_title +
+                            " to one instance cannot be used: " + m_instanceLock.Error();
     else if (!m_folderLock.AcquireFolder(ProgramDir()))
         refusal = m_folderLock.Error().empty() ? "Another " + m_title + " is running."
                                                : "The program folder cannot be used: " + m_folderLock.Error();

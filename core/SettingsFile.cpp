@@ -167,7 +167,7 @@ bool SettingsFile::LoadFile(const std::string& signature, const Fields& fields) 
     }
 
     if (bytes.empty()) return true;  // nothing in it to lose
-    m_damagedBytes = bytes;  // dropped again below when the file loads whole
+    m_damagedBytes = bytes;          // dropped again below when the file loads whole
     m_damagedRead = true;
 
     // A file that does not start with the signature, or holds nothing after it, is one damaged in
@@ -181,9 +181,10 @@ bool SettingsFile::LoadFile(const std::string& signature, const Fields& fields) 
     }
     if (sig != signature || ar.BytesLeft() == 0) {
         m_damaged = true;
-        m_lastError = m_path + " is damaged (" +
-                      (sig == signature ? "nothing follows its signature" : "it does not start with its signature") +
-                      ")";
+        m_lastError =
+            m_path + " is damaged (" +
+            (sig == signature ? "nothing follows its signature" : "it does not start with its signature") +
+            ")";
         return false;
     }
     try {

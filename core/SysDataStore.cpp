@@ -4,7 +4,8 @@
 
 CSysDataStore::CSysDataStore() : CSysDataStore(GetAppPath(2)) {}
 
-CSysDataStore::CSysDataStore(std::string filePath) : m_strFilePath(std::move(filePath)), m_file(m_strFilePath) {}
+CSysDataStore::CSysDataStore(std::string filePath)
+    : m_strFilePath(std::move(filePath)), m_file(m_strFilePath) {}
 
 bool CSysDataStore::SaveOrLoad(bool save) {
     m_file.SetPath(m_strFilePath);
@@ -12,4 +13,6 @@ bool CSysDataStore::SaveOrLoad(bool save) {
     return save ? m_file.Save(kSignature, fields) : m_file.Load(kSignature, fields);
 }
 
-void CSysDataStore::ClearStrings() { m_sysData.ClearStrings(); }
+void CSysDataStore::ClearStrings() {
+    m_sysData.ClearStrings();
+}

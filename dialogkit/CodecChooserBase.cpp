@@ -62,7 +62,8 @@ CCodecChooserBase::CCodecChooserBase(const Look& look, QWidget* parent) : QDialo
 
     MakeDialogButton(this, kOkId, "OK", QRect(193, look.buttonsY, 76, 24));
     MakeDialogButton(this, kCancelId, "Cancel", QRect(295, look.buttonsY, 76, 24));
-    connect(FindControl<QAbstractButton>(this, kOkId), &QAbstractButton::clicked, this, &CCodecChooserBase::OnOk);
+    connect(FindControl<QAbstractButton>(this, kOkId), &QAbstractButton::clicked, this,
+            &CCodecChooserBase::OnOk);
     connect(FindControl<QAbstractButton>(this, kCancelId), &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (const CompressorInfo* row = SelectedRow()) ShowRow(*row);
@@ -70,7 +71,8 @@ CCodecChooserBase::CCodecChooserBase(const Look& look, QWidget* parent) : QDialo
     m_list->setFocus();
 }
 
-QLineEdit* CCodecChooserBase::MakeField(QWidget* parent, int id, const QString& label, int x, int y, int width) {
+QLineEdit* CCodecChooserBase::MakeField(QWidget* parent, int id, const QString& label, int x, int y,
+                                        int width) {
     auto* caption = new QLabel(label, parent);
     caption->ensurePolished();
     const int labelWidth = std::max(caption->sizeHint().width(), 80);

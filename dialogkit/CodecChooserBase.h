@@ -38,9 +38,9 @@ protected:
         std::vector<Column> columns;
         bool headerShown;
         std::function<QStringList(const CompressorInfo&)> rowTexts;
-        int currentY;  // the "Current Selected Codec:" line
+        int currentY;      // the "Current Selected Codec:" line
         int currentRight;  // where its box ends
-        int buttonsY;  // OK and Cancel
+        int buttonsY;      // OK and Cancel
     };
     CCodecChooserBase(const Look& look, QWidget* parent);
 

@@ -145,7 +145,8 @@ void CFileListDlg::ListFiles(const std::string& folder, const char* extension, b
         row->setText(kSize, QString::fromStdString(SizeText(info.st_size)));
         row->setText(kPath, QString::fromUtf8(folder));
         row->setData(kPath, Qt::UserRole, QByteArray::fromStdString(folder));
-        row->setText(kDate, c.toString(QDateTime::fromSecsSinceEpoch(info.st_mtime).date(), "dddd, MMMM d, yyyy"));
+        row->setText(kDate,
+                     c.toString(QDateTime::fromSecsSinceEpoch(info.st_mtime).date(), "dddd, MMMM d, yyyy"));
     }
 }
 

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "core/GeneralData.h"
 #include "dialogkit/AppSettingsText.h"
 #include "dialogkit/ControlPlates.h"
-#include "core/GeneralData.h"
 #include "ui/toolkit/ControlId.h"
 
 CGenCyclePage::CGenCyclePage(QWidget* parent) : CAnchorDialog(kTemplateId, parent) {

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "core/GeneralData.h"
 #include "dialogkit/AppSettingsText.h"
 #include "dialogkit/ControlPlates.h"
 #include "dialogkit/PickFolder.h"
-#include "core/GeneralData.h"
 #include "ui/toolkit/ControlId.h"
 
 namespace {

@@ -17,7 +17,8 @@ const char* const kTabKeys[3] = {"basic", "file", "cycle"};
 const char* const kTabTexts[3] = {"            Basic", "         File", "         Cycle"};
 }  // namespace
 
-CSetDlgGenBase::CSetDlgGenBase(int skinId, const TabPictures& tabPictures, const QString& title, QWidget* parent)
+CSetDlgGenBase::CSetDlgGenBase(int skinId, const TabPictures& tabPictures, const QString& title,
+                               QWidget* parent)
     : QDialog(parent) {
     const int ids[3] = {kTabBasic, kTabFile, kTabCycle};
     const QRect places[3] = {{21, 53, 95, 32}, {116, 53, 79, 32}, {195, 53, 96, 32}};
@@ -32,12 +33,12 @@ CSetDlgGenBase::CSetDlgGenBase(int skinId, const TabPictures& tabPictures, const
     }
     m_apply = MakeDialogButton(this, kApply, "Apply", QRect(100, 448, 76, 24));
     connect(m_apply, &CSkinButtonBase::Command, this, [this] { ApplyPressed(); });
-    connect(MakeDialogButton(this, kDefault, "Default", QRect(236, 448, 76, 24)), &CSkinButtonBase::Command, this,
-            [this] { OnDefault(); });
+    connect(MakeDialogButton(this, kDefault, "Default", QRect(236, 448, 76, 24)), &CSkinButtonBase::Command,
+            this, [this] { OnDefault(); });
     connect(MakeDialogButton(this, kOk, "OK", QRect(372, 448, 76, 24)), &CSkinButtonBase::Command, this,
             [this] { OnOK(); });
-    connect(MakeDialogButton(this, kCancel, "Cancel", QRect(508, 448, 76, 24)), &CSkinButtonBase::Command, this,
-            [this] { reject(); });
+    connect(MakeDialogButton(this, kCancel, "Cancel", QRect(508, 448, 76, 24)), &CSkinButtonBase::Command,
+            this, [this] { reject(); });
     m_skin.LoadFromResource(skinId);
     resize(m_skin.IsEmpty() ? kDesignSize : m_skin.GetSizeInPixels());
     m_pageFrame = QRect(21, 85, 600, 355);

@@ -1,7 +1,7 @@
 #include "dialogkit/SettingsFile.h"
 
-#include "dialogkit/AppSettingsText.h"
 #include "core/SysDataStore.h"
+#include "dialogkit/AppSettingsText.h"
 #include "platform/app/MessageBox.h"
 
 bool SaveSettingsFile(CSysDataStore& store) {

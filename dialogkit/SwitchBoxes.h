@@ -20,7 +20,8 @@ public:
 
     // Makes the boxes on `page`, the shown ones from `top` down, `step` pixels apart; each click
     // calls `changed` (when set) at once.
-    void Build(QWidget* page, const std::vector<Row>& rows, int top, int step, std::function<void()> changed) {
+    void Build(QWidget* page, const std::vector<Row>& rows, int top, int step,
+               std::function<void()> changed) {
         int y = top;
         for (const Row& row : rows) {
             auto* check = new QCheckBox(row.text, page);

@@ -582,8 +582,10 @@ private:
         }};
     // The backup runs on copies of what it reads; its lines come back through TakeBackupLines.
     FileOpener m_backupOpener = OpenWritableFile;
-    BackupWorker m_backupWorker{
-        [this] { QMetaObject::invokeMethod(this, [this] { TakeBackupLines(); }, Qt::QueuedConnection); }};
+    BackupWorker m_backupWorker{[this] {
+        QMetaObject::invokeMethod(
+            this, [this] { TakeBackupLines(); }, Qt::QueuedConnection);
+    }};
 
     QPoint m_dragOffset;
     QEventLoop* m_pRunLoop = nullptr;  // Run()'s loop, left by the exit sequence alone

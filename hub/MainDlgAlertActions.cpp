@@ -5,8 +5,8 @@
 #include <map>
 
 #include "core/AppPath.h"
-#include "hub/MainDlg.h"
 #include "engine/recording/RecordPurpose.h"
+#include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/Shell.h"
@@ -204,7 +204,8 @@ void CMainDlg::LogDeliveryResult(const DeliveryResult& result) {
     // Every alert delivery ends in a line of its own, refused ones included.
     if (!result.camera.empty())
         AddLog(std::string("Alert service - ") + (result.mail ? "Email" : "FTP") +
-               " delivery for the camera - " + result.camera + (result.result == 1 ? " successfully." : " failed."));
+               " delivery for the camera - " + result.camera +
+               (result.result == 1 ? " successfully." : " failed."));
 }
 
 void CMainDlg::FinishDeliveries() {
@@ -252,8 +253,8 @@ void CMainDlg::TestEmailService(const CAlertType& settings, int slot, const std:
         // exists and move the seconds merged in front of it.
         const bool running = m_recorder.Current(RecordPurpose::Manual, slot) != 0;
         const int started = running ? 1 : StartManualRecording(slot);
-        const std::string file =
-            running ? m_recorder.Writer(RecordPurpose::Manual, slot).GetFileName() : m_slotVideoFileName[static_cast<size_t>(slot)];
+        const std::string file = running ? m_recorder.Writer(RecordPurpose::Manual, slot).GetFileName()
+                                         : m_slotVideoFileName[static_cast<size_t>(slot)];
         const std::string text = "Test service - Send the email with the video file " + file;
         AddLog(text);
         return done(started, text);

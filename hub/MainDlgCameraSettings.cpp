@@ -88,7 +88,8 @@ CamHubAccess CMainDlg::CameraSettingsAccess() {
     access.playSound = [this](const std::string& file) {
         // The page's test: silence alone would read as success.
         const int played = PlayAlertSound(-2, file);
-        if (played == 0) MessageBox("Quarvel Webcam Message", "Failed to fire the Sound alert.", MsgIcon::Warning);
+        if (played == 0)
+            MessageBox("Quarvel Webcam Message", "Failed to fire the Sound alert.", MsgIcon::Warning);
         return played;
     };
     access.takeSnapshot = [this](int slot, const std::string& folder) {

@@ -7,8 +7,8 @@
 #include "camerasettings/AddCamWizard.h"
 #include "engine/capture/CaptureGraph.h"
 #include "engine/capture/NoSignalMark.h"
-#include "hub/MainDlg.h"
 #include "engine/snapshot/Caption.h"
+#include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
 #include "ui/views/PanePicture.h"
 #include "ui/views/ViewBase.h"
@@ -25,8 +25,9 @@ std::optional<CPanePicture::Rows> RowsForView(const Frame& frame, int viewType) 
     if (!ViewShowsCaption(viewType) || frame.Empty()) return std::nullopt;
     const bool upright = viewType != kViewTopDown && viewType != kViewTopDownMirror;
     const bool mirror = viewType == kViewMirror || viewType == kViewTopDownMirror;
-    if (upright) return CPanePicture::Rows{frame.TopRow(0), -static_cast<qsizetype>(frame.stride), frame.width,
-                                          frame.height, mirror};
+    if (upright)
+        return CPanePicture::Rows{frame.TopRow(0), -static_cast<qsizetype>(frame.stride), frame.width,
+                                  frame.height, mirror};
     return CPanePicture::Rows{frame.StoredRow(0), frame.stride, frame.width, frame.height, mirror};
 }
 }  // namespace
@@ -92,7 +93,8 @@ void CMainDlg::ViewTick() {
         // from the shared frame with the caption laid over, with no copy of the frame between.
         const DeviceFrames& frames = m_deviceFrames[static_cast<size_t>(shown.device)];
         const std::shared_ptr<const Frame> frame = frames.LatestShared();
-        const std::optional<CPanePicture::Rows> rows = frame ? RowsForView(*frame, shown.viewType) : std::nullopt;
+        const std::optional<CPanePicture::Rows> rows =
+            frame ? RowsForView(*frame, shown.viewType) : std::nullopt;
         // A camera that sends nothing new shows its last picture marked: drawn below, as rarely as that is.
         const std::optional<int64_t> lost = frames.NoSignalSince();
         if (rows && !lost && !pane.isEmpty() &&

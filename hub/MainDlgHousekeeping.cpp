@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <set>
 
-#include "dialogkit/ShellOpen.h"
 #include "core/AppPath.h"
+#include "dialogkit/ShellOpen.h"
 #include "engine/housekeeping/BackupJob.h"
 #include "engine/housekeeping/FileRetention.h"
 #include "engine/housekeeping/MonitorSchedule.h"
-#include "hub/MainDlg.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
+#include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
 
@@ -116,8 +116,8 @@ void CMainDlg::RunDataBackup() {
         held.insert(SamePath(MergedTempPath(merge->ClipFile())));
     }
     m_backupWorker.Start([settings = m_store.m_sysData.m_backup, sources, now = NowSeconds(),
-                          held = std::move(held), opener = m_backupOpener](
-                             std::stop_token stop, const BackupJob::LogSink& log) {
+                          held = std::move(held),
+                          opener = m_backupOpener](std::stop_token stop, const BackupJob::LogSink& log) {
         BackupJob::Options options;
         options.held = [&held](const std::string& path) { return held.count(SamePath(path)) > 0; };
         options.log = log;

@@ -7,8 +7,8 @@
 
 #include "core/AppPath.h"
 #include "engine/capture/CaptureGraph.h"
-#include "hub/MainDlg.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
+#include "hub/MainDlg.h"
 #include "platform/app/FolderWritable.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
@@ -44,7 +44,8 @@ void CMainDlg::CreateFolders() {
 bool CMainDlg::CheckFolderWritable(const std::string& folder) {
     std::string reason;
     if (CanWriteFolder(folder, &reason)) return true;
-    const std::string text = "The folder " + folder + " cannot be written (" + reason + "). Recordings, snapshots, " +
+    const std::string text = "The folder " + folder + " cannot be written (" + reason +
+                             "). Recordings, snapshots, " +
                              "the log and the settings cannot be saved there. Please run " + Title() +
                              " as a user who can write this folder.";
     AddLog(text);
@@ -80,7 +81,8 @@ bool CMainDlg::OnInitDialog() {
     if (m_store.LoadedDamagedFile())
         AddLog(m_store.KeptDamagedFile()
                    ? std::string("The settings file is damaged; it is kept as SysData.dat.bad.")
-                   : "The settings file is damaged; keeping it as SysData.dat.bad failed: " + m_store.KeepError());
+                   : "The settings file is damaged; keeping it as SysData.dat.bad failed: " +
+                         m_store.KeepError());
     ApplyAgeRetention();
     ApplyFreeSpaceRetention();
 

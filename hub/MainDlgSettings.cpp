@@ -6,11 +6,11 @@
 #include <QTimer>
 
 #include "appsettings/BUDlg.h"
-#include "dialogkit/FileManDlg.h"
 #include "appsettings/LogManDlg.h"
 #include "appsettings/RM1125Dlg.h"
 #include "appsettings/SetDlgGen.h"
 #include "core/HelperFunc.h"
+#include "dialogkit/FileManDlg.h"
 #include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"

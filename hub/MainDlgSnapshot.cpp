@@ -4,8 +4,8 @@
 #include <ctime>
 
 #include "engine/capture/CaptureGraph.h"
-#include "hub/MainDlg.h"
 #include "engine/snapshot/Snapshot.h"
+#include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
 
 int64_t CMainDlg::OnSnapshot(uint64_t, int64_t lParam) {

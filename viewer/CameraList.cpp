@@ -84,7 +84,8 @@ CameraListReply FetchCameraList(const ServerLogin& server, int timeoutMs, const 
     CameraListReply reply;
     if (stop && stop->load()) return reply;
     if (!got.ok) {
-        reply.message = "Cannot connect with the remote Lookwright:" + server.address + " Port:" + server.port +
+        reply.message = "Cannot connect with the remote Lookwright:" + server.address +
+                        " Port:" + server.port +
                         ".Please ensure the remote monitor service of the Lookwright is running.";
         return reply;
     }

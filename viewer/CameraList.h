@@ -48,10 +48,10 @@ constexpr const char* kCameraListBoxTitle = "Lookwright Remote Client";
 
 // What a camera-list request came back with.
 struct CameraListReply {
-    int result = -1;            // 0: the exchange completed; -1: it failed, was refused or stopped
-    bool list = false;          // `entries` replaces the list
+    int result = -1;    // 0: the exchange completed; -1: it failed, was refused or stopped
+    bool list = false;  // `entries` replaces the list
     std::vector<std::string> entries;
-    std::string message;        // what the user is to be told; empty: nothing
+    std::string message;  // what the user is to be told; empty: nothing
 };
 
 // Asks the server for its camera list over HTTP (an answer without a header is taken as the body)

@@ -25,7 +25,9 @@ CVCCodecDlg::CVCCodecDlg(QWidget* parent)
     : CCodecChooserBase({QSize(562, 380),
                          {{"Codec Name", 200}, {"Path", 500}},
                          false,
-                         [](const CompressorInfo& row) { return QStringList{QString::fromUtf8(row.name), PathOf(row)}; },
+                         [](const CompressorInfo& row) {
+                             return QStringList{QString::fromUtf8(row.name), PathOf(row)};
+                         },
                          188,
                          552,
                          341},
@@ -37,7 +39,8 @@ CVCCodecDlg::CVCCodecDlg(QWidget* parent)
     m_note = MakeField(group, kNoteId, "Note:", 10, 82, 220);
     // One column of boxes inside the group, after its longest label.
     const int boxX = std::max({m_driver->x(), m_code->x(), m_note->x()});
-    for (QLineEdit* box : {m_driver, m_code, m_note}) box->setGeometry(boxX, box->y(), 360 - boxX, box->height());
+    for (QLineEdit* box : {m_driver, m_code, m_note})
+        box->setGeometry(boxX, box->y(), 360 - boxX, box->height());
 
     for (auto* button : {MakeDialogButton(this, kSettingsId, "Settings...", QRect(385, 300, 76, 24)),
                          MakeDialogButton(this, kAboutId, "About", QRect(464, 300, 76, 24))}) {

@@ -11,9 +11,9 @@
 #include <QSystemTrayIcon>
 #include <filesystem>
 
+#include "core/AppPath.h"
 #include "dialogkit/FileManDlg.h"
 #include "dialogkit/ShellOpen.h"
-#include "core/AppPath.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
 #include "ui/toolkit/JpegPicture.h"
@@ -330,8 +330,8 @@ bool CMainDlg::TrayIconShown() const {
 
 bool CMainDlg::ShowTrayIcon() {
     if (!m_pTray)
-        m_pTray =
-            MakeTrayIcon(this, kViewerTitle, [this](int64_t mouse) { SendMessage(UWM_TRAY_NOTIFY, 0, mouse); });
+        m_pTray = MakeTrayIcon(this, kViewerTitle,
+                               [this](int64_t mouse) { SendMessage(UWM_TRAY_NOTIFY, 0, mouse); });
     if (!m_pTray) return false;
     m_pTray->show();
     return m_pTray->isVisible();

@@ -18,7 +18,8 @@ QImage ToImage(const Frame& f) {
 }
 
 int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -181,7 +182,8 @@ void CMainDlg::MarkStalePanes() {
     };
     if (m_pSingleView) m_pSingleView->SetStale(staleSince(m_state.currentCamera));
     if (CPaneViewBase* view = PaneView())
-        for (int k = 0; k < view->PaneCount(); ++k) view->SetStale(view->PaneCell(k), staleSince(view->PaneSlot(k)));
+        for (int k = 0; k < view->PaneCount(); ++k)
+            view->SetStale(view->PaneCell(k), staleSince(view->PaneSlot(k)));
 }
 
 void CMainDlg::StartFetch(int slot, FetchResult job, int pane) {

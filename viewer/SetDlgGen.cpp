@@ -1,9 +1,9 @@
 #include "viewer/SetDlgGen.h"
 
+#include "core/GeneralData.h"
 #include "dialogkit/AppSettingsText.h"
 #include "dialogkit/GenCyclePage.h"
 #include "dialogkit/GenFilePage.h"
-#include "core/GeneralData.h"
 #include "platform/app/MessageBox.h"
 #include "viewer/GenBasicPage.h"
 #include "viewer/SharedGeneralFields.h"

@@ -10,7 +10,8 @@ std::string StaleText(int64_t since) {
     std::tm local{};
     localtime_r(&t, &local);
     char text[40];
-    std::snprintf(text, sizeof text, "No picture since %02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(text, sizeof text, "No picture since %02d:%02d:%02d", local.tm_hour, local.tm_min,
+                  local.tm_sec);
     return text;
 }
 

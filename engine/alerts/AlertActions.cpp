@@ -37,4 +37,3 @@ bool MotionFires(double levelPercent, int sensitivity) {
     if (!(levelPercent >= 0)) return false;  // -1 for frames of different sizes, NaN
     return static_cast<int64_t>(levelPercent) >= int64_t{sensitivity} + 1;
 }
-

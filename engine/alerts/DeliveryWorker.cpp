@@ -1,11 +1,10 @@
 #include "engine/alerts/DeliveryWorker.h"
 
-#include "platform/app/NamedThread.h"
-
 #include <algorithm>
 #include <utility>
 
 #include "platform/app/Clock.h"
+#include "platform/app/NamedThread.h"
 
 namespace {
 // An alert's delivery, not a settings page's test (someone waits for the test's answer).

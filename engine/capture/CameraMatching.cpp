@@ -27,7 +27,8 @@ int MatchCameraDevices(std::vector<CCameraData>& cameras, const CaptureDeviceTab
         }
         int d = findDevice([&](const CaptureDeviceInfo& dev) { return dev.path == cam.m_strDevicePath; });
         if (d < 0) {
-            d = findDevice([&](const CaptureDeviceInfo& dev) { return dev.displayName == cam.m_strDeviceName; });
+            d = findDevice(
+                [&](const CaptureDeviceInfo& dev) { return dev.displayName == cam.m_strDeviceName; });
             if (d >= 0) cam.m_strDevicePath = devices[d].path;
         }
         if (d >= 0) {

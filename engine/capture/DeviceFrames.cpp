@@ -17,7 +17,8 @@ bool DeviceFrames::Grab(CCaptureGraph& capture, int /*viewType*/) {
     // Readers count on the allocated size with packed rows.
     if (!fresh->IsPacked(width, height)) return false;
     std::lock_guard lock(m_mutex);
-    if (!m_latest || m_latest->width != width || m_latest->height != height) return false;  // resized meanwhile
+    if (!m_latest || m_latest->width != width || m_latest->height != height)
+        return false;  // resized meanwhile
     m_previous = std::move(m_latest);
     m_latest = std::move(fresh);
     if (number != m_latestNumber) {

@@ -4,7 +4,9 @@
 
 BackupWorker::BackupWorker(Notify notify) : m_notify(std::move(notify)) {}
 
-BackupWorker::~BackupWorker() { Stop(); }
+BackupWorker::~BackupWorker() {
+    Stop();
+}
 
 bool BackupWorker::Start(Job job) {
     if (m_running) return false;

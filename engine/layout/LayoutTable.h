@@ -5,17 +5,17 @@
 enum class ViewClass { Single, Split, Multi };
 
 struct LayoutRow {
-    int viewNumber;          // 1..15, as commands and the settings carry it
-    const char* key;         // stored as the hub's layout key
-    int skinId;              // background picture, shape file selector
+    int viewNumber;   // 1..15, as commands and the settings carry it
+    const char* key;  // stored as the hub's layout key
+    int skinId;       // background picture, shape file selector
     int windowWidth, windowHeight;
     ViewClass viewClass;
-    int viewWidth, viewHeight;  // size given to the view
+    int viewWidth, viewHeight;       // size given to the view
     int viewX, viewY, viewW, viewH;  // where the view sits in the window
-    const char* shapeFile;   // in the program folder
-    bool needsLargeScreen;   // 1024 x 768 or more
-    int fallbackViewNumber;  // taken on a smaller screen (0: none)
-    int paneCount;           // multi view panes (0 for the others)
+    const char* shapeFile;           // in the program folder
+    bool needsLargeScreen;           // 1024 x 768 or more
+    int fallbackViewNumber;          // taken on a smaller screen (0: none)
+    int paneCount;                   // multi view panes (0 for the others)
 };
 
 // The row of a view number; any number outside 1..15 gives layout 1.

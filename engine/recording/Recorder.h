@@ -163,11 +163,11 @@ private:
         std::unique_ptr<CAviVfwWriter> successor;
         int width, height;
         uint64_t id;
-        FramePacer pacer;                 // the step's
-        std::atomic<bool> failed{false};  // set by the encode worker
-        std::atomic<int> queued{0};       // frames handed to the worker, not yet written
-        int openResult = 0;               // of an opening on the lane; the lane's
-        std::promise<int> opened;         // set by an opening on the lane
+        FramePacer pacer;                           // the step's
+        std::atomic<bool> failed{false};            // set by the encode worker
+        std::atomic<int> queued{0};                 // frames handed to the worker, not yet written
+        int openResult = 0;                         // of an opening on the lane; the lane's
+        std::promise<int> opened;                   // set by an opening on the lane
         std::shared_ptr<EncodeWorkers::Lane> lane;  // its frames, in order
     };
     struct SlotPlan {

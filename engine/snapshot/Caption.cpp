@@ -199,8 +199,9 @@ void CaptionPainter::Draw(QImage& picture, const CCameraData& camera, int64_t no
     const PictureOverlay* overlay = Overlay(picture.size(), camera, now, displayScale);
     if (!overlay) return;
     if (picture.format() != QImage::Format_BGR888) {
-        const QImage over(reinterpret_cast<const uchar*>(overlay->pixels.data()), overlay->width, overlay->height,
-                          static_cast<qsizetype>(overlay->width) * 4, QImage::Format_ARGB32_Premultiplied);
+        const QImage over(reinterpret_cast<const uchar*>(overlay->pixels.data()), overlay->width,
+                          overlay->height, static_cast<qsizetype>(overlay->width) * 4,
+                          QImage::Format_ARGB32_Premultiplied);
         QPainter(&picture).drawImage(0, 0, over);
         return;
     }
@@ -248,7 +249,8 @@ const PictureOverlay* CaptionPainter::Overlay(QSize size, const CCameraData& cam
     if (!texts) return nullptr;
     const QSizeF area = size;
     const QFont asked = CaptionFont(camera, displayScale);
-    const bool sameLayout = m_laidOut && m_layout.texts == *texts && m_layout.asked == asked && m_layout.area == area;
+    const bool sameLayout =
+        m_laidOut && m_layout.texts == *texts && m_layout.asked == asked && m_layout.area == area;
     if (m_overlay.width == size.width() && m_overlay.height == size.height())
         m_overlay.Clear();
     else

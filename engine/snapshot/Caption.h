@@ -39,7 +39,8 @@ public:
     void Draw(Frame& frame, const CCameraData& camera, int64_t now);
     // The caption of a picture of `size`, to lay over it; null when the camera shows none (or
     // there are no fonts). Valid until the next call.
-    const PictureOverlay* Overlay(QSize size, const CCameraData& camera, int64_t now, double displayScale = 1.0);
+    const PictureOverlay* Overlay(QSize size, const CCameraData& camera, int64_t now,
+                                  double displayScale = 1.0);
 
     // What a caption shows: composed from the camera's settings at one second.
     struct Texts {

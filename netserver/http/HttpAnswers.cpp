@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include "netserver/http/HttpRequest.h"
 #include "netserver/http/HttpTime.h"
 #include "netserver/http/SessionTokens.h"
@@ -79,7 +78,8 @@ CHttpAnswer MakeAnswer(const AnswerPlan& plan, const WebServerSettings& settings
         case Kind::File:
         case Kind::RawFile: {
             int fd = OpenWebFile(settings.homeDir, plan.fileName, plan.authorized);
-            if (fd < 0) return plan.whenMissing == Kind::NotFound ? CHttpAnswer(kNotFoundAnswer) : CHttpAnswer();
+            if (fd < 0)
+                return plan.whenMissing == Kind::NotFound ? CHttpAnswer(kNotFoundAnswer) : CHttpAnswer();
             return FileAnswer(fd, plan, settings, sessions);
         }
     }

@@ -46,8 +46,8 @@ CLoginThrottle::Judge CLoginThrottle::MayJudge(const std::string& address, Clock
     return Judge::Reserved;
 }
 
-std::chrono::milliseconds CLoginThrottle::Failed(const std::string& address, Clock::time_point now, Judge judge,
-                                                 std::string& report) {
+std::chrono::milliseconds CLoginThrottle::Failed(const std::string& address, Clock::time_point now,
+                                                 Judge judge, std::string& report) {
     Find(address, now);  // an address quiet for long starts over
     Record& f = Touch(address, now);
     // A reserved guess took its turn when it was let through; one judged at once takes it now.

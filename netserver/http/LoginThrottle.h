@@ -22,7 +22,7 @@ public:
     static constexpr int kFreeFailures = 3;  // honest typing errors are answered at once
     static constexpr std::chrono::milliseconds kFirstDelay{250};
     static constexpr std::chrono::milliseconds kMaxDelay{5000};
-    static constexpr std::chrono::seconds kForgetAfter{600};  // quiet time that clears an address
+    static constexpr std::chrono::seconds kForgetAfter{600};     // quiet time that clears an address
     static constexpr std::chrono::milliseconds kJudgeEvery{50};  // guesses judged: 20 a second in all
     // How long a guess may wait for its turn, by the failures on record of its address.
     static constexpr std::chrono::milliseconds kWaitWithOneFailure{4000};
@@ -55,9 +55,9 @@ public:
 
 private:
     struct Record {
-        int count = 0;       // failures in a row, for the delay
-        int unreported = 0;  // since the last report
-        int waiting = 0;     // reserved guesses not yet judged
+        int count = 0;         // failures in a row, for the delay
+        int unreported = 0;    // since the last report
+        int waiting = 0;       // reserved guesses not yet judged
         bool trusted = false;  // the last guess judged was right
         bool everReported = false;
         Clock::time_point seen{};

@@ -31,9 +31,8 @@ int Capacity() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return CWebServer::kMaxConnections;
-    return static_cast<int>(
-        std::clamp<rlim_t>(limit.rlim_cur / 2, CWebServer::kMinConnections,
-                           static_cast<rlim_t>(CWebServer::kMaxConnections)));
+    return static_cast<int>(std::clamp<rlim_t>(limit.rlim_cur / 2, CWebServer::kMinConnections,
+                                               static_cast<rlim_t>(CWebServer::kMaxConnections)));
 }
 
 long SendSome(int fd, const char* data, size_t size) {
@@ -90,8 +89,7 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
     m_clientLog = CClientLog();
     m_guessesJudged = 0;
     m_running = true;
-    for (int i = 0; i < kWorkers; ++i)
-        m_workers.emplace_back([this](std::stop_token stop) { Work(stop); });
+    for (int i = 0; i < kWorkers; ++i) m_workers.emplace_back([this](std::stop_token stop) { Work(stop); });
     m_loop = std::jthread([this](std::stop_token stop) { Loop(stop); });
     return true;
 }
@@ -269,8 +267,8 @@ bool CWebServer::MakeRoom(const std::string& address, Clock::time_point now) {
     bool crowded = false;
     const Connection* victim = addressFull ? nullptr : Victim(crowded);
     // An address at its own limit, or crowding as much as the one that would pay, pays itself.
-    const bool paysItself = static_cast<int>(mine) > kFairShare &&
-                            (!victim || m_byAddress.at(victim->address).size() <= mine);
+    const bool paysItself =
+        static_cast<int>(mine) > kFairShare && (!victim || m_byAddress.at(victim->address).size() <= mine);
     if (addressFull || paysItself) {
         for (const auto& [serial, fd] : own->second) {
             if (m_open.at(fd).state == Connection::State::Writing) continue;
@@ -336,7 +334,8 @@ void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
     }
 }
 
-void CWebServer::Dispatch(Connection& c, bool offersCredentials, CLoginThrottle::Judge judge, Clock::time_point now) {
+void CWebServer::Dispatch(Connection& c, bool offersCredentials, CLoginThrottle::Judge judge,
+                          Clock::time_point now) {
     Job job{c.fd, c.address, c.reader.Request(), c.settings, c.requestDeadline};
     job.offersCredentials = offersCredentials;
     job.judge = judge;
@@ -394,8 +393,9 @@ bool CWebServer::Answer(Job& job, Answered& a) {
     else if (a.answer.Empty())
         done = true;
     else
-        done = a.answer.Pump([fd = job.fd](const char* data, size_t size) { return SendSome(fd, data, size); }) !=
-               CHttpAnswer::Progress::Again;
+        done = a.answer.Pump([fd = job.fd](const char* data, size_t size) {
+            return SendSome(fd, data, size);
+        }) != CHttpAnswer::Progress::Again;
     if (done) {
         ::close(job.fd);
         EndConnection();
@@ -428,8 +428,10 @@ void CWebServer::Finish(Answered& a, Clock::time_point now, bool draining) {
     c.answer = std::move(a.answer);
     m_byAddress[c.address][c.serial] = fd;
     Watch(fd, 0, true);
-    if (a.credentialsRight) m_throttle.Succeeded(c.address, now, a.job.judge);
-    else if (!a.credentialsWrong && a.job.judge == CLoginThrottle::Judge::Reserved) m_throttle.Released(c.address);
+    if (a.credentialsRight)
+        m_throttle.Succeeded(c.address, now, a.job.judge);
+    else if (!a.credentialsWrong && a.job.judge == CLoginThrottle::Judge::Reserved)
+        m_throttle.Released(c.address);
     if (a.credentialsWrong) {
         std::string report;
         auto delay = m_throttle.Failed(c.address, now, a.job.judge, report);
@@ -518,7 +520,8 @@ void CWebServer::Drain() {
                 continue;
             }
             auto it = m_open.find(events[i].data.fd);
-            if (it != m_open.end() && it->second.state == Connection::State::Writing) OnWritable(it->second, now);
+            if (it != m_open.end() && it->second.state == Connection::State::Writing)
+                OnWritable(it->second, now);
         }
         TakeAnswers(now, true);
     }

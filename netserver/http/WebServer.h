@@ -5,13 +5,13 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <vector>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "netserver/http/ClientLog.h"
 #include "netserver/http/HttpAnswer.h"
@@ -26,9 +26,9 @@
 // non-blocking sockets and their deadlines; a few workers ("http: worker") take over complete
 // requests, answer them (staged as parse, authorise, route, answer), write what the peer takes at
 // once and close (a lone request the loop answers itself, sparing a worker's wake-up); an answer
-// the peer does not take at once comes back to the loop, which writes the rest as the peer takes it. So idle, trickling or slow-reading clients hold nothing
-// but their own connection. Owned by the hub for the whole run; Start and Stop are called from one
-// thread.
+// the peer does not take at once comes back to the loop, which writes the rest as the peer takes it. So idle,
+// trickling or slow-reading clients hold nothing but their own connection. Owned by the hub for the whole
+// run; Start and Stop are called from one thread.
 class CWebServer {
 public:
     using Clock = std::chrono::steady_clock;
@@ -173,7 +173,8 @@ private:
     std::unordered_map<int, Connection> m_open;
     // Each address's connections, serial -> descriptor (accept order).
     std::unordered_map<std::string, std::map<uint64_t, int>> m_byAddress;
-    std::unordered_map<std::string, Clock::time_point> m_madeRoom;  // address -> when its connection made room
+    std::unordered_map<std::string, Clock::time_point>
+        m_madeRoom;  // address -> when its connection made room
     bool m_acceptFailing = false;
     Clock::time_point m_acceptPausedUntil{};
     CLoginThrottle m_throttle;

@@ -101,8 +101,8 @@ bool CSMTPConnection::AuthCramMD5(const std::string& user, const std::string& pa
 bool CSMTPConnection::AuthLogin(const std::string& user, const std::string& password) {
     // The name and password go only to the prompts that ask for them, exactly as written.
     std::string prompt;
-    if (!SendCommand("AUTH LOGIN\r\n") || !ReadCommandResponse(334) || !DecodePrompt(m_strLastReply, prompt) ||
-        prompt != "Username:")
+    if (!SendCommand("AUTH LOGIN\r\n") || !ReadCommandResponse(334) ||
+        !DecodePrompt(m_strLastReply, prompt) || prompt != "Username:")
         return false;
     if (!SendCommand(Base64Of(user) + "\r\n") || !ReadCommandResponse(334) ||
         !DecodePrompt(m_strLastReply, prompt) || prompt != "Password:")

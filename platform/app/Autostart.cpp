@@ -38,11 +38,20 @@ std::string QuoteExec(const std::string& command) {
     std::string out;
     for (char c : quoted) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -72,4 +81,6 @@ bool SetAutoRun(const std::string& command, const std::string& name) {
     return ::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
-bool ClearAutoRun(const std::string& name) { return ::unlink(AutoRunFilePath(name).c_str()) == 0; }
+bool ClearAutoRun(const std::string& name) {
+    return ::unlink(AutoRunFilePath(name).c_str()) == 0;
+}

@@ -11,7 +11,8 @@ std::string BrowseForFolder(QWidget* owner, const std::string& title) {
     if (url.isEmpty()) return {};
     QString path = url.toLocalFile();
     if (path.isEmpty()) {
-        MessageBox(QCoreApplication::applicationName().toStdString(), "Failed to get directory", MsgIcon::Error);
+        MessageBox(QCoreApplication::applicationName().toStdString(), "Failed to get directory",
+                   MsgIcon::Error);
         return {};
     }
     return path.toStdString();

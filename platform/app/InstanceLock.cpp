@@ -19,7 +19,9 @@ std::string HomeFolder() {
 }
 }  // namespace
 
-InstanceLock::~InstanceLock() { Release(); }
+InstanceLock::~InstanceLock() {
+    Release();
+}
 
 std::string InstanceLock::PathFor(const std::string& title) {
     std::string safe;

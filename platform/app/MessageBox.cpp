@@ -11,24 +11,32 @@ NoticePresenter g_noticePresenter;
 
 MsgAnswer DefaultAnswer(MsgButtons buttons) {
     return (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel) ? MsgAnswer::Yes
-                                                                               : MsgAnswer::Ok;
+                                                                                : MsgAnswer::Ok;
 }
 
 const char* IconName(MsgIcon icon) {
     switch (icon) {
-        case MsgIcon::Warning: return "warning";
-        case MsgIcon::Error: return "error";
-        case MsgIcon::Question: return "question";
-        default: return "information";
+        case MsgIcon::Warning:
+            return "warning";
+        case MsgIcon::Error:
+            return "error";
+        case MsgIcon::Question:
+            return "question";
+        default:
+            return "information";
     }
 }
 
 const char* ButtonNames(MsgButtons buttons) {
     switch (buttons) {
-        case MsgButtons::OkCancel: return "ok cancel";
-        case MsgButtons::YesNo: return "yes no";
-        case MsgButtons::YesNoCancel: return "yes no cancel";
-        default: return "ok";
+        case MsgButtons::OkCancel:
+            return "ok cancel";
+        case MsgButtons::YesNo:
+            return "yes no";
+        case MsgButtons::YesNoCancel:
+            return "yes no cancel";
+        default:
+            return "ok";
     }
 }
 
@@ -45,19 +53,26 @@ std::string MessageBoxKind(MsgIcon icon, MsgButtons buttons) {
 
 bool OffersAnswer(MsgButtons buttons, MsgAnswer answer) {
     switch (buttons) {
-        case MsgButtons::Ok: return answer == MsgAnswer::Ok;
-        case MsgButtons::OkCancel: return answer == MsgAnswer::Ok || answer == MsgAnswer::Cancel;
-        case MsgButtons::YesNo: return answer == MsgAnswer::Yes || answer == MsgAnswer::No;
-        case MsgButtons::YesNoCancel: return answer != MsgAnswer::Ok;
+        case MsgButtons::Ok:
+            return answer == MsgAnswer::Ok;
+        case MsgButtons::OkCancel:
+            return answer == MsgAnswer::Ok || answer == MsgAnswer::Cancel;
+        case MsgButtons::YesNo:
+            return answer == MsgAnswer::Yes || answer == MsgAnswer::No;
+        case MsgButtons::YesNoCancel:
+            return answer != MsgAnswer::Ok;
     }
     return false;
 }
 
 MsgAnswer AnswerWithoutButton(MsgButtons buttons) {
     switch (buttons) {
-        case MsgButtons::Ok: return MsgAnswer::Ok;
-        case MsgButtons::YesNo: return MsgAnswer::No;
-        default: return MsgAnswer::Cancel;
+        case MsgButtons::Ok:
+            return MsgAnswer::Ok;
+        case MsgButtons::YesNo:
+            return MsgAnswer::No;
+        default:
+            return MsgAnswer::Cancel;
     }
 }
 
@@ -66,8 +81,7 @@ void SetMessageBoxPresenter(MessageBoxPresenter presenter) {
     g_presenter = std::move(presenter);
 }
 
-MsgAnswer MessageBox(const std::string& title, const std::string& text, MsgIcon icon,
-                     MsgButtons buttons) {
+MsgAnswer MessageBox(const std::string& title, const std::string& text, MsgIcon icon, MsgButtons buttons) {
     if (const char* auto_answer = std::getenv("KELVANE_AUTO_ANSWER")) {
         Print(title, text, icon, buttons);
         const std::string a = auto_answer;

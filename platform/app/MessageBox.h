@@ -13,8 +13,8 @@ enum class MsgIcon { Information, Warning, Error, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
 
-MsgAnswer MessageBox(const std::string& title, const std::string& text,
-                     MsgIcon icon = MsgIcon::Information, MsgButtons buttons = MsgButtons::Ok);
+MsgAnswer MessageBox(const std::string& title, const std::string& text, MsgIcon icon = MsgIcon::Information,
+                     MsgButtons buttons = MsgButtons::Ok);
 
 // "[<icon>: <buttons>]" as the stand-in prints it: icon one of information, warning, error,
 // question; buttons the box's buttons in order, e.g. "ok cancel".

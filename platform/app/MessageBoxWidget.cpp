@@ -11,19 +11,27 @@ constexpr int kFrameButtonsWidth = 140;
 
 QMessageBox::Icon ToQt(MsgIcon icon) {
     switch (icon) {
-        case MsgIcon::Warning: return QMessageBox::Warning;
-        case MsgIcon::Error: return QMessageBox::Critical;
-        case MsgIcon::Question: return QMessageBox::Question;
-        default: return QMessageBox::Information;
+        case MsgIcon::Warning:
+            return QMessageBox::Warning;
+        case MsgIcon::Error:
+            return QMessageBox::Critical;
+        case MsgIcon::Question:
+            return QMessageBox::Question;
+        default:
+            return QMessageBox::Information;
     }
 }
 
 QMessageBox::StandardButtons ToQt(MsgButtons buttons) {
     switch (buttons) {
-        case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-        case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-        case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        default: return QMessageBox::Ok;
+        case MsgButtons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case MsgButtons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case MsgButtons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        default:
+            return QMessageBox::Ok;
     }
 }
 }  // namespace
@@ -38,22 +46,26 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& title, const std:
     titleFont.setBold(true);
     const int wanted = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) + kFrameButtonsWidth;
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
-        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                      grid->columnCount());
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
     return box;
 }
 
 void InstallWidgetMessageBoxes() {
-    SetMessageBoxPresenter([](const std::string& title, const std::string& text, MsgIcon icon,
-                              MsgButtons buttons) {
-        auto box = MakeMessageBox(title, text, icon, buttons, QApplication::activeWindow());
-        switch (box->exec()) {
-            case QMessageBox::Yes: return MsgAnswer::Yes;
-            case QMessageBox::No: return MsgAnswer::No;
-            case QMessageBox::Cancel: return MsgAnswer::Cancel;
-            default: return MsgAnswer::Ok;
-        }
-    });
+    SetMessageBoxPresenter(
+        [](const std::string& title, const std::string& text, MsgIcon icon, MsgButtons buttons) {
+            auto box = MakeMessageBox(title, text, icon, buttons, QApplication::activeWindow());
+            switch (box->exec()) {
+                case QMessageBox::Yes:
+                    return MsgAnswer::Yes;
+                case QMessageBox::No:
+                    return MsgAnswer::No;
+                case QMessageBox::Cancel:
+                    return MsgAnswer::Cancel;
+                default:
+                    return MsgAnswer::Ok;
+            }
+        });
     SetNoticePresenter(
         [](const std::string& title, const std::string& text, MsgIcon icon, std::function<void()> closed) {
             // Modeless: the windows behind keep answering while the notice stands.

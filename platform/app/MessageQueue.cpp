@@ -13,7 +13,8 @@ struct MessageQueue::Pending {
     int64_t result = kClosedResult;
 };
 
-MessageQueue::MessageQueue(Dispatch dispatch, QObject* parent) : QObject(parent), m_dispatch(std::move(dispatch)) {}
+MessageQueue::MessageQueue(Dispatch dispatch, QObject* parent)
+    : QObject(parent), m_dispatch(std::move(dispatch)) {}
 
 void MessageQueue::PostMessage(uint32_t message, uint64_t wParam, int64_t lParam) {
     if (m_closed) return;
@@ -51,4 +52,6 @@ int64_t MessageQueue::SendMessage(uint32_t message, uint64_t wParam, int64_t lPa
     return pending->finished ? pending->result : kClosedResult;
 }
 
-void MessageQueue::Close() { m_closed = true; }
+void MessageQueue::Close() {
+    m_closed = true;
+}

@@ -135,8 +135,9 @@ bool JpegDecoder::Decode(const uint8_t* data, size_t size, Frame& out, int maxWi
     int w = 0, h = 0;
     if (!ReadSize(data, size, w, h, error)) return false;
     if (w > maxWidth || h > maxHeight) {
-        SetError(error, "JPEG picture " + std::to_string(w) + "x" + std::to_string(h) + " is larger than the " +
-                            std::to_string(maxWidth) + "x" + std::to_string(maxHeight) + " that can be shown");
+        SetError(error, "JPEG picture " + std::to_string(w) + "x" + std::to_string(h) +
+                            " is larger than the " + std::to_string(maxWidth) + "x" +
+                            std::to_string(maxHeight) + " that can be shown");
         return false;
     }
     Frame frame(w, h);

@@ -21,13 +21,16 @@ struct PictureOverlay {
         pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
         spans.assign(static_cast<size_t>(height), {0, 0});
     }
-    const uint32_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+    const uint32_t* Row(int y) const {
+        return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    }
     // Makes every pixel transparent again, touching only the drawn ones.
     void Clear() {
         for (int y = 0; y < height; ++y) {
             auto& [first, end] = spans[static_cast<size_t>(y)];
-            if (first < end) std::fill(pixels.begin() + y * static_cast<ptrdiff_t>(width) + first,
-                                       pixels.begin() + y * static_cast<ptrdiff_t>(width) + end, 0u);
+            if (first < end)
+                std::fill(pixels.begin() + y * static_cast<ptrdiff_t>(width) + first,
+                          pixels.begin() + y * static_cast<ptrdiff_t>(width) + end, 0u);
             first = end = 0;
         }
     }
@@ -36,7 +39,8 @@ struct PictureOverlay {
         for (int y = 0; y < height; ++y) {
             const uint32_t* row = Row(y);
             // A transparent pixel is 0 throughout, premultiplied; most rows have nothing drawn.
-            if (row[0] == 0 && std::memcmp(row, row + 1, (static_cast<size_t>(width) - 1) * sizeof *row) == 0) {
+            if (row[0] == 0 &&
+                std::memcmp(row, row + 1, (static_cast<size_t>(width) - 1) * sizeof *row) == 0) {
                 spans[static_cast<size_t>(y)] = {0, 0};
                 continue;
             }

@@ -325,7 +325,8 @@ int LabelSize(const SkinEntry& e, double w, double h, double glyphSide) {
     const double gap = glyph ? std::clamp(h * 0.2, 3.0, 6.0) : 0.0;
     const int given = e.IntOption("labelpx", 0);
     for (int size = given > 0 ? given : qRound(std::clamp(h * 0.48, 9.0, 13.0)); size >= 9; --size) {
-        if (side + gap + QFontMetricsF(Font(size, QFont::DemiBold)).horizontalAdvance(label) <= w - 6) return size;
+        if (side + gap + QFontMetricsF(Font(size, QFont::DemiBold)).horizontalAdvance(label) <= w - 6)
+            return size;
         if (given > 0) return 0;
     }
     return 0;
@@ -417,8 +418,8 @@ void DrawPlateOption(QPainter& p, const SkinEntry& e) {
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(plate[4].trimmed()));
-    p.drawRoundedRect(QRectF(plate[0].toDouble(), plate[1].toDouble(), plate[2].toDouble(), plate[3].toDouble()), 4,
-                      4);
+    p.drawRoundedRect(
+        QRectF(plate[0].toDouble(), plate[1].toDouble(), plate[2].toDouble(), plate[3].toDouble()), 4, 4);
     p.restore();
 }
 

@@ -115,6 +115,7 @@ inline void StageProgramFolder(const std::filesystem::path& dir) {
         if (entry.is_regular_file() && entry.path().extension() == ".dat" && name != "SysData.dat")
             fs::copy_file(entry.path(), dir / name, fs::copy_options::overwrite_existing);
         if (entry.is_directory() && name == "sysdata")
-            fs::copy(entry.path(), dir / name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            fs::copy(entry.path(), dir / name,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
 }

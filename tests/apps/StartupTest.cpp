@@ -14,7 +14,8 @@ protected:
         root = temp.Path();
         StageProgramFolder(root / "prog");
         fs::create_directories(root / "run");
-        env = {{"KELVANE_PROGRAM_DIR", (root / "prog").string()}, {"XDG_RUNTIME_DIR", (root / "run").string()}};
+        env = {{"KELVANE_PROGRAM_DIR", (root / "prog").string()},
+               {"XDG_RUNTIME_DIR", (root / "run").string()}};
     }
 
     std::string LockFile(const char* run = "run") const {
@@ -32,7 +33,8 @@ protected:
                                       std::vector<std::string> launcher = {}) {
         auto e = env;
         for (auto& [k, v] : extra) e[k] = v;
-        return std::make_unique<ProgramRun>("kelvane", e, (root / (tag + ".err")).string(), std::move(launcher));
+        return std::make_unique<ProgramRun>("kelvane", e, (root / (tag + ".err")).string(),
+                                            std::move(launcher));
     }
 
     TempFolder temp{"kv-start"};
@@ -47,7 +49,8 @@ TEST_F(KelvaneStartup, SecondInstanceIsRefusedAndKillNineFreesTheLock) {
 
     auto second = Start("second", {{"KELVANE_AUTO_ANSWER", "ok"}});
     EXPECT_EQ(second->Wait(30s), 1);
-    EXPECT_NE(second->Stderr().find("messagebox: [information: ok] kelvane: Another Quarvel Pendravel 10.1 is running."),
+    EXPECT_NE(second->Stderr().find(
+                  "messagebox: [information: ok] kelvane: Another Quarvel Pendravel 10.1 is running."),
               std::string::npos)
         << second->Stderr();
     EXPECT_EQ(first->Wait(0ms), -1) << "the first instance must be unaffected";
@@ -68,9 +71,11 @@ TEST_F(KelvaneStartup, ASecondStartOnTheSameProgramFolderIsRefusedWhateverItsRun
     ASSERT_TRUE(first->Started());
     ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
     fs::create_directories(root / "run2");
-    auto second = Start("second", {{"XDG_RUNTIME_DIR", (root / "run2").string()}, {"KELVANE_AUTO_ANSWER", "ok"}});
+    auto second =
+        Start("second", {{"XDG_RUNTIME_DIR", (root / "run2").string()}, {"KELVANE_AUTO_ANSWER", "ok"}});
     EXPECT_EQ(second->Wait(30s), 1);
-    EXPECT_NE(second->Stderr().find("messagebox: [information: ok] kelvane: Another Quarvel Pendravel 10.1 is running."),
+    EXPECT_NE(second->Stderr().find(
+                  "messagebox: [information: ok] kelvane: Another Quarvel Pendravel 10.1 is running."),
               std::string::npos)
         << second->Stderr();
     EXPECT_EQ(first->Wait(0ms), -1) << "the first instance must be unaffected";
@@ -124,7 +129,8 @@ TEST_F(KelvaneStartup, AProgramFolderThatCannotBeWrittenIsNamedInABox) {
     auto run = Start("run", extra, launcher);
     const std::string box = "messagebox: [warning: ok] Quarvel Lookwright Message: The folder " +
                             prog.string() + " cannot be written (Permission denied).";
-    EXPECT_TRUE(WaitUntil([&] { return run->Stderr().find(box) != std::string::npos; }, 30s)) << run->Stderr();
+    EXPECT_TRUE(WaitUntil([&] { return run->Stderr().find(box) != std::string::npos; }, 30s))
+        << run->Stderr();
     EXPECT_EQ(run->Stderr().find("sysdata files may be corrupted"), std::string::npos);
     run->Signal(SIGTERM);
     EXPECT_EQ(run->Wait(30s), 0) << run->Stderr();

@@ -4,8 +4,8 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "tests/dialogkit/SettingsTestKit.h"
 #include "appsettings/BUDlg.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 

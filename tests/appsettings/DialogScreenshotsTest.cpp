@@ -6,12 +6,10 @@
 #include <fstream>
 #include <functional>
 
-#include "tests/dialogkit/SettingsTestKit.h"
 #include "appsettings/AddPeriodDlg.h"
 #include "appsettings/AddRMSelCamDlg.h"
 #include "appsettings/BUDlg.h"
 #include "appsettings/EditPeriodDlg.h"
-#include "dialogkit/FileManDlg.h"
 #include "appsettings/IPFilterDlg.h"
 #include "appsettings/LogManDlg.h"
 #include "appsettings/RC1125Dlg.h"
@@ -19,6 +17,8 @@
 #include "appsettings/RR1125Dlg.h"
 #include "appsettings/RS1125Dlg.h"
 #include "appsettings/SetDlgGen.h"
+#include "dialogkit/FileManDlg.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "ui/Readability.h"
 #include "ui/toolkit/ControlId.h"
 

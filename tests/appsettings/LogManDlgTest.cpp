@@ -2,11 +2,11 @@
 #include <QTreeWidget>
 #include <ctime>
 
-#include "tests/dialogkit/SettingsTestKit.h"
 #include "appsettings/LogListDlg.h"
 #include "appsettings/LogManDlg.h"
 #include "core/HelperFunc.h"
 #include "platform/app/Clock.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 

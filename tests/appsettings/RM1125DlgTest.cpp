@@ -2,17 +2,17 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <array>
-#include <cmath>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <array>
+#include <cmath>
 
-#include "tests/dialogkit/SettingsTestKit.h"
 #include "appsettings/AddIPAddDlg.h"
 #include "appsettings/IPFilterDlg.h"
 #include "appsettings/RM1125Dlg.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 #include "ui/toolkit/SkinToggleButton.h"
@@ -394,8 +394,9 @@ TEST_F(IPFilterDlg, AnOctetOutsideTheByteRangeIsRefused) {
             EXPECT_TRUE(boxes.empty());
         } else {
             EXPECT_TRUE(add.isVisible()) << row.fields[1];
-            EXPECT_EQ(boxes, std::vector<std::string>{"Quarvel Webcam Message: Each part of the IP address must "
-                                                      "be a number from 0 to 255."});
+            EXPECT_EQ(boxes,
+                      std::vector<std::string>{"Quarvel Webcam Message: Each part of the IP address must "
+                                               "be a number from 0 to 255."});
         }
     }
 }

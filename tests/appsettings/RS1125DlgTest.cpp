@@ -13,10 +13,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/dialogkit/SettingsTestKit.h"
 #include "appsettings/AddRMSelCamDlg.h"
 #include "appsettings/RS1125Dlg.h"
 #include "appsettings/SecurityKeyFile.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 
@@ -341,7 +341,8 @@ TEST_F(RS1125Dlg, CreateKeyNeverWritesThroughALinkBesideTheKeyFile) {
     EXPECT_EQ(file.substr(11), KeyBytes(Rm()));
     std::vector<std::string> left = FilesBeside();
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"lookwright.key.new", "lookwright.key.tmp", "lookwright.key.tmp.000000"}))
+    EXPECT_EQ(left, (std::vector<std::string>{"lookwright.key.new", "lookwright.key.tmp",
+                                              "lookwright.key.tmp.000000"}))
         << "the planted links stay, nothing else is left";
 }
 

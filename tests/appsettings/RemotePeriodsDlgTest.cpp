@@ -9,11 +9,11 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "tests/dialogkit/SettingsTestKit.h"
 #include "appsettings/AddPeriodDlg.h"
 #include "appsettings/EditPeriodDlg.h"
 #include "appsettings/RC1125Dlg.h"
 #include "appsettings/RR1125Dlg.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 

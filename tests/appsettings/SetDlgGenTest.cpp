@@ -3,18 +3,18 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <algorithm>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 
-#include "tests/dialogkit/SettingsTestKit.h"
 #include "appsettings/GenBasicPage.h"
+#include "appsettings/SetDlgGen.h"
 #include "dialogkit/GenCyclePage.h"
 #include "dialogkit/GenFilePage.h"
-#include "appsettings/SetDlgGen.h"
 #include "platform/app/Autostart.h"
 #include "platform/app/StringTable.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "ui/toolkit/SkinStateHandButton.h"

@@ -19,10 +19,10 @@
 #include "camerasettings/AddCamSummaryPage.h"
 #include "camerasettings/AddCamWizard.h"
 #include "core/SysDataStore.h"
+#include "ui/UiTestApp.h"
 #include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
-#include "ui/UiTestApp.h"
 
 namespace {
 using Sent = std::tuple<uint32_t, uint64_t, int64_t>;

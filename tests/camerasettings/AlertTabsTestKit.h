@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/dialogkit/SettingsTestKit.h"
 #include "camerasettings/SetDlgCamEdit.h"
 #include "core/AlertType.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"

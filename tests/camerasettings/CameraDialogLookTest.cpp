@@ -23,11 +23,11 @@
 #include "camerasettings/AddCamWizard.h"
 #include "camerasettings/SetDlgCamMan.h"
 #include "core/SysDataStore.h"
+#include "ui/UiTestApp.h"
 #include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/JpegPicture.h"
 #include "ui/toolkit/SkinButtonBase.h"
-#include "ui/UiTestApp.h"
 
 namespace {
 

@@ -23,7 +23,8 @@ inline std::vector<std::string> CodecChooserLookFaults(QDialog* dialog) {
     for (const std::string& list : UnreadableLists(dialog)) faults.push_back("unreadable: " + list);
     // Every caption and box text against what it stands on.
     auto check = [&](QWidget* w, const QRect& area, const QString& what) {
-        if (TextContrast(w->grab(area).toImage()) < 4.5) faults.push_back("hard to read: " + what.toStdString());
+        if (TextContrast(w->grab(area).toImage()) < 4.5)
+            faults.push_back("hard to read: " + what.toStdString());
     };
     for (QLabel* label : dialog->findChildren<QLabel*>())
         if (label->isVisibleTo(dialog)) check(label, label->rect(), label->text());

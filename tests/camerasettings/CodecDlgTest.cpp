@@ -7,9 +7,9 @@
 
 #include "camerasettings/CodecDlg.h"
 #include "core/CameraData.h"
+#include "ui/UiTestApp.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
-#include "ui/UiTestApp.h"
 
 namespace {
 

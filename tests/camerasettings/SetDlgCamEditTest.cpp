@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/dialogkit/SettingsTestKit.h"
 #include "camerasettings/AlertTypePage.h"
 #include "camerasettings/CamBasicPage.h"
 #include "camerasettings/CodecDlg.h"
@@ -23,11 +22,12 @@
 #include "camerasettings/MotionPage.h"
 #include "camerasettings/SetDlgCamEdit.h"
 #include "camerasettings/VideoTextPage.h"
-#include "ui/hub/HubMessages.h"
 #include "engine/TinyCamera.h"
 #include "platform/app/Clock.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "tests/kit/WaitUntil.h"
 #include "ui/Readability.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 #include "ui/toolkit/SkinStateButton.h"

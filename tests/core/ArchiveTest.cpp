@@ -1,6 +1,6 @@
-#include "core/Archive.h"
-
 #include <gtest/gtest.h>
+
+#include "core/Archive.h"
 
 namespace {
 std::vector<uint8_t> Stored(const std::string& s) {
@@ -10,7 +10,9 @@ std::vector<uint8_t> Stored(const std::string& s) {
     return ar.Bytes();
 }
 
-std::vector<uint8_t> Header(std::initializer_list<uint8_t> b) { return b; }
+std::vector<uint8_t> Header(std::initializer_list<uint8_t> b) {
+    return b;
+}
 
 TEST(Archive, StringLengthEscapes) {
     struct Case {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -33,9 +33,7 @@ protected:
         queue.SetFolder(dir.string());
         At(kMarch3At0905);
     }
-    void TearDown() override {
-        SetClockForTest({});
-    }
+    void TearDown() override { SetClockForTest({}); }
     static void At(int64_t t) {
         SetClockForTest([t] { return t; });
     }
@@ -212,7 +210,8 @@ TEST_F(Log, TheWriterGetsEachLineToTheFileWithinASecond) {
     EXPECT_TRUE(WaitUntil([&] { return FileLines("20260303log.txt").size() == 2; }));
     EXPECT_TRUE(q.Queued().empty());
     // What the run logged is still there to be shown, as queued.
-    EXPECT_EQ(q.Lines(), (std::vector<std::string>{"2026-03-03 09:05:07|first", "2026-03-03 09:05:07|second"}));
+    EXPECT_EQ(q.Lines(),
+              (std::vector<std::string>{"2026-03-03 09:05:07|first", "2026-03-03 09:05:07|second"}));
     q.StopWriter();
     q.Add("third");
     EXPECT_EQ(q.Size(), 1u);  // stopped: the queue keeps it until the next flush
@@ -258,7 +257,8 @@ TEST_F(Log, AFullDiskIsSaidAndRetriedAndNothingIsLostWithoutAWord) {
 
     // More than the queue holds: the oldest go, and that is said.
     q->StopWriter();
-    for (size_t i = 0; i < CLogQueue::kMaxLines; ++i) q->AddLine("2026-03-03 09:05:07|bulk " + std::to_string(i));
+    for (size_t i = 0; i < CLogQueue::kMaxLines; ++i)
+        q->AddLine("2026-03-03 09:05:07|bulk " + std::to_string(i));
     q->Flush();
     EXPECT_NE(errors.Text().find("the oldest 2 lines were dropped"), std::string::npos) << errors.Text();
 
@@ -273,7 +273,8 @@ TEST_F(Log, AFullDiskIsSaidAndRetriedAndNothingIsLostWithoutAWord) {
     auto lines = FileLines("20260303log.txt");
     ASSERT_EQ(lines.size(), CLogQueue::kMaxLines + 2);
     EXPECT_EQ(lines.front(), "2026-03-03 09:05:07 bulk 0");
-    EXPECT_EQ(lines[CLogQueue::kMaxLines - 1], "2026-03-03 09:05:07 bulk " + std::to_string(CLogQueue::kMaxLines - 1));
+    EXPECT_EQ(lines[CLogQueue::kMaxLines - 1],
+              "2026-03-03 09:05:07 bulk " + std::to_string(CLogQueue::kMaxLines - 1));
     EXPECT_EQ(lines[CLogQueue::kMaxLines],
               "2026-03-03 09:05:07 2 lines of log were lost while the log file could not be written");
     EXPECT_EQ(lines.back(),

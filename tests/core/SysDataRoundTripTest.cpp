@@ -23,9 +23,7 @@ protected:
         setenv("KELVANE_PROGRAM_DIR", dir.c_str(), 1);
         path = (dir / "SysData.dat").string();
     }
-    void TearDown() override {
-        unsetenv("KELVANE_PROGRAM_DIR");
-    }
+    void TearDown() override { unsetenv("KELVANE_PROGRAM_DIR"); }
     static std::vector<uint8_t> Read(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -117,7 +115,8 @@ TEST_F(TreeFile, ACameraCutMidWayKeepsTheFieldsRead) {
     CCameraData second = filled.m_sysData.m_cameras[1];
     CArchive secondBytes;
     secondBytes.Record(second);
-    const size_t secondStart = full.size() - BytesAfterTheCameras(filled.m_sysData) - secondBytes.Bytes().size();
+    const size_t secondStart =
+        full.size() - BytesAfterTheCameras(filled.m_sysData) - secondBytes.Bytes().size();
     CArchive head;  // its first three fields: sensitivity, interval, name
     head.Int(second.m_nSensitivity);
     head.Int(second.m_nDetectInterval);
@@ -128,7 +127,7 @@ TEST_F(TreeFile, ACameraCutMidWayKeepsTheFieldsRead) {
     CCameraData().Fields(defaults);
     struct Case {
         const char* name;
-        size_t cut;        // bytes of the second camera left in the file
+        size_t cut;         // bytes of the second camera left in the file
         size_t fieldsRead;  // its dump lines read from the file; the rest are defaults
         size_t cameras;
     } cases[] = {
@@ -139,7 +138,8 @@ TEST_F(TreeFile, ACameraCutMidWayKeepsTheFieldsRead) {
         {"inside its last field", secondBytes.Bytes().size() - 1, want.lines.size() - 1, 2},
     };
     for (const auto& c : cases) {
-        Write(path, std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(secondStart + c.cut)));
+        Write(path, std::vector<uint8_t>(full.begin(),
+                                         full.begin() + static_cast<std::ptrdiff_t>(secondStart + c.cut)));
         fs::remove(path + ".bad");
         CSysDataStore b(path);
         EXPECT_FALSE(b.SaveOrLoad(false)) << c.name;
@@ -154,18 +154,21 @@ TEST_F(TreeFile, ACameraCutMidWayKeepsTheFieldsRead) {
         b.m_sysData.m_cameras[1].Fields(got);
         // The scheduler list makes the two dumps differ in length: a cut before it lines them up
         // from the start, a cut after it from the end.
-        std::vector<std::string> expected(want.lines.begin(), want.lines.begin() + static_cast<std::ptrdiff_t>(c.fieldsRead));
+        std::vector<std::string> expected(want.lines.begin(),
+                                          want.lines.begin() + static_cast<std::ptrdiff_t>(c.fieldsRead));
         const size_t rest = want.lines.size() - c.fieldsRead;
         if (rest == 1)
             expected.push_back(defaults.lines.back());
         else
-            expected.insert(expected.end(), defaults.lines.begin() + static_cast<std::ptrdiff_t>(c.fieldsRead),
+            expected.insert(expected.end(),
+                            defaults.lines.begin() + static_cast<std::ptrdiff_t>(c.fieldsRead),
                             defaults.lines.end());
         EXPECT_EQ(got.lines, expected) << c.name;
         // The damaged file is still kept aside before the next save.
         ASSERT_TRUE(b.SaveOrLoad(true));
         EXPECT_EQ(Read(path + ".bad"),
-                  std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(secondStart + c.cut)));
+                  std::vector<uint8_t>(full.begin(),
+                                       full.begin() + static_cast<std::ptrdiff_t>(secondStart + c.cut)));
     }
 }
 

@@ -98,9 +98,24 @@ TEST_F(StoreTest, ADamagedSignatureLoadsNothingAndIsKeptAsideBeforeTheNextSave) 
         std::string name;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"a bit of the length", [&] { auto b = good; b[0] ^= 0x01; return b; }()},
-        {"a bit of a character", [&] { auto b = good; b[5] ^= 0x20; return b; }()},
-        {"a length past the end", [&] { auto b = good; b[0] = 0xFF; return b; }()},
+        {"a bit of the length",
+         [&] {
+             auto b = good;
+             b[0] ^= 0x01;
+             return b;
+         }()},
+        {"a bit of a character",
+         [&] {
+             auto b = good;
+             b[5] ^= 0x20;
+             return b;
+         }()},
+        {"a length past the end",
+         [&] {
+             auto b = good;
+             b[0] = 0xFF;
+             return b;
+         }()},
         {"the signature alone", std::vector<uint8_t>(good.begin(), good.begin() + 30)},
     };
     for (const Case& c : cases) {
@@ -222,7 +237,8 @@ TEST_F(StoreTest, ACutCameraListKeepsTheCamerasRead) {
         ASSERT_EQ(b.m_sysData.m_cameras.size(), c.kept);
         for (size_t i = 0; i < c.whole; ++i)
             EXPECT_EQ(archived(b.m_sysData.m_cameras[i]), archived(a.m_sysData.m_cameras[i])) << i;
-        if (c.kept > c.whole) EXPECT_EQ(b.m_sysData.m_cameras.back().m_strName, a.m_sysData.m_cameras[c.whole].m_strName);
+        if (c.kept > c.whole)
+            EXPECT_EQ(b.m_sysData.m_cameras.back().m_strName, a.m_sysData.m_cameras[c.whole].m_strName);
         EXPECT_EQ(b.m_sysData.m_timePeriodStart, 1700000000);
 
         ASSERT_TRUE(b.SaveOrLoad(true));
@@ -260,10 +276,10 @@ TEST_F(StoreTest, ADamagedFileIsKeptAsideFromWhatWasLoaded) {
 
     struct Case {
         const char* name;
-        bool badIsAFolder;      // the copy aside cannot be written
-        bool removeDamaged;     // the damaged file vanishes while the program runs
-        bool kept;              // .bad holds the damaged bytes
-        bool saves;             // the next save writes the settings file
+        bool badIsAFolder;   // the copy aside cannot be written
+        bool removeDamaged;  // the damaged file vanishes while the program runs
+        bool kept;           // .bad holds the damaged bytes
+        bool saves;          // the next save writes the settings file
     } cases[] = {
         {"copy kept, file vanishes", false, true, true, true},
         {"copy kept, file stays", false, false, true, true},
@@ -301,10 +317,10 @@ TEST_F(StoreTest, TheBackupScheduleIsSavedAndLoaded) {
     struct Case {
         int kind, hourlyMinute, dailyHour, dailyMinute, weekDay, weeklyHour, weeklyMinute;
     } cases[] = {
-        {0, 45, 0, 0, 0, 0, 0},    // every hour at :45
-        {1, 0, 23, 59, 0, 0, 0},   // every day at 23:59
-        {2, 0, 0, 0, 6, 7, 30},    // Saturdays at 07:30
-        {1, 59, 1, 2, 3, 4, 5},    // the fields of the other kinds are kept too
+        {0, 45, 0, 0, 0, 0, 0},   // every hour at :45
+        {1, 0, 23, 59, 0, 0, 0},  // every day at 23:59
+        {2, 0, 0, 0, 6, 7, 30},   // Saturdays at 07:30
+        {1, 59, 1, 2, 3, 4, 5},   // the fields of the other kinds are kept too
     };
     for (const Case& c : cases) {
         CSysDataStore a(path);
@@ -322,7 +338,8 @@ TEST_F(StoreTest, TheBackupScheduleIsSavedAndLoaded) {
         const auto bytes = Read(path);
         const size_t at = bytes.size() - 15 * 4;  // the kind: the first of the 15 integers
         auto int32At = [&](size_t i) {
-            return static_cast<int32_t>(bytes[at + 4 * i] | bytes[at + 4 * i + 1] << 8 | bytes[at + 4 * i + 2] << 16 |
+            return static_cast<int32_t>(bytes[at + 4 * i] | bytes[at + 4 * i + 1] << 8 |
+                                        bytes[at + 4 * i + 2] << 16 |
                                         static_cast<uint32_t>(bytes[at + 4 * i + 3]) << 24);
         };
         EXPECT_EQ(int32At(0), c.kind);

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/dialogkit/SettingsTestKit.h"
 #include "dialogkit/FileListDlg.h"
 #include "dialogkit/FileManDlg.h"
 #include "dialogkit/RenameDlg.h"
 #include "dialogkit/ShellOpen.h"
+#include "tests/dialogkit/SettingsTestKit.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 #include "ui/toolkit/SkinMenu.h"
@@ -265,7 +265,8 @@ TEST_F(FileManDlg, ANameThatIsNotUtf8IsListedViewedRenamedAndRemoved) {
     EXPECT_FALSE(fs::exists(Video() + "/" + latin1));
     answer = MsgAnswer::Yes;
     for (int r = 0; r < List(true)->topLevelItemCount(); ++r)
-        if (List(true)->topLevelItem(r)->text(0) != "plain.avi" && List(true)->topLevelItem(r)->text(0) != "cafe.avi")
+        if (List(true)->topLevelItem(r)->text(0) != "plain.avi" &&
+            List(true)->topLevelItem(r)->text(0) != "cafe.avi")
             row = r;
     Select(true, {row});
     Press(CFileListDlg::kVideoRemove);

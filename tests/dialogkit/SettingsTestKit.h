@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/SysDataStore.h"
 #include "dialogkit/PickFolder.h"
 #include "dialogkit/ShellOpen.h"
-#include "core/SysDataStore.h"
 #include "platform/app/MessageBox.h"
 #include "ui/Readability.h"
 #include "ui/UiTestApp.h"

@@ -112,7 +112,8 @@ TEST(AlertDeliveryTest, DrainCarriesOutTheQueueAndHandsBackEveryResult) {
     worker.SetTimeouts(2000, 2000);
     for (const char* camera : {"cam1", "cam2", "cam3"}) worker.Submit(MailTo(port, camera));
     std::vector<std::string> done;
-    const auto left = worker.Drain(std::chrono::minutes(5), [&](const DeliveryResult& r) { done.push_back(r.camera); });
+    const auto left =
+        worker.Drain(std::chrono::minutes(5), [&](const DeliveryResult& r) { done.push_back(r.camera); });
     EXPECT_TRUE(left.empty());
     const int viaSink = sunk;
     EXPECT_EQ(done.size() + static_cast<size_t>(viaSink), 3u);
@@ -131,9 +132,11 @@ TEST(AlertDeliveryTest, DrainNamesEveryDeliveryLeftWhenTheBoundEnds) {
     ftp.kind = DeliveryJob::Ftp;
     worker.Submit(std::move(ftp));
     std::vector<std::string> done;
-    const auto left = worker.Drain(std::chrono::milliseconds(300), [&](const DeliveryResult& r) { done.push_back(r.camera); });
+    const auto left = worker.Drain(std::chrono::milliseconds(300),
+                                   [&](const DeliveryResult& r) { done.push_back(r.camera); });
     std::vector<std::string> named;
-    for (const auto& job : left) named.push_back(job.camera + (job.kind == DeliveryJob::Mail ? " mail" : " ftp"));
+    for (const auto& job : left)
+        named.push_back(job.camera + (job.kind == DeliveryJob::Mail ? " mail" : " ftp"));
     EXPECT_TRUE(done.empty());
     EXPECT_EQ(named, (std::vector<std::string>{"cam1 mail", "cam2 mail", "cam3 ftp"}));
     silent = SocketFd();  // the held job ends when its server goes

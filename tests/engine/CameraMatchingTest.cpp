@@ -1,9 +1,8 @@
-#include "engine/capture/CameraMatching.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "engine/capture/CameraMatching.h"
 #include "platform/app/ProgramDir.h"
 #include "tests/kit/TempFolder.h"
 
@@ -43,11 +42,11 @@ TEST_F(CameraMatchingTest, CamerasAgainstPresentDevices) {
     ip.m_nDeviceIndex = 7;
     std::vector<CCameraData> cams = {
         Webcam("stored index", "/dev/video0", 0),
-        Webcam("moved", "/dev/video2", 0),              // index points at another path: found by path
-        Webcam("renamed path", "/dev/old", 5, "Other"), // path gone: found by display name
+        Webcam("moved", "/dev/video2", 0),               // index points at another path: found by path
+        Webcam("renamed path", "/dev/old", 5, "Other"),  // path gone: found by display name
         Webcam("gone", "/dev/video9", 1, "Nothing"),
         ip,
-        Webcam("same path twice", "/dev/video0", -1),   // both cameras of one path are Available
+        Webcam("same path twice", "/dev/video0", -1),  // both cameras of one path are Available
     };
     std::vector<int> drawOn;
     EXPECT_EQ(MatchCameraDevices(cams, devices, 3, false, false, drawOn), 0);
@@ -55,7 +54,7 @@ TEST_F(CameraMatchingTest, CamerasAgainstPresentDevices) {
         const char* status;
         int index;
         int draw;
-    } want[] = {{"Available", 0, 0}, {"Available", 1, 1}, {"Available", 2, 1},
+    } want[] = {{"Available", 0, 0},  {"Available", 1, 1}, {"Available", 2, 1},
                 {"Not Found", -1, 0}, {"Not Found", 7, 0}, {"Available", 0, 1}};
     ASSERT_EQ(cams.size(), 6u);
     for (size_t i = 0; i < cams.size(); ++i) {

@@ -58,10 +58,10 @@ TEST_F(DeviceEnumeration, NoDeviceFailsAndSaysSoUnlessQuiet) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(EnumerateCaptureDevices(table, c.quiet), -1);
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(
-            err.find("messagebox: [warning: ok] Quarvel Lookwright: Cannot find any camera device. Or the camera may be in "
-                     "use by other software.") != std::string::npos,
-            c.shown)
+        EXPECT_EQ(err.find("messagebox: [warning: ok] Quarvel Lookwright: Cannot find any camera device. Or "
+                           "the camera may be in "
+                           "use by other software.") != std::string::npos,
+                  c.shown)
             << err;
         EXPECT_TRUE(table[0].path.empty());
     }

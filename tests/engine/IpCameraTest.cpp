@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "TinyCamera.h"
-#include "peers/ScriptedPeer.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
 #include "engine/ipcamera/IpCameraPreviewThread.h"
 #include "engine/ipcamera/IpPictureFetch.h"
 #include "engine/ipcamera/SplitUrl.h"
+#include "peers/ScriptedPeer.h"
 #include "platform/media/Jpeg.h"
 #include "platform/net/Socket.h"
 

@@ -109,9 +109,7 @@ protected:
             failures.push_back({slot, purpose, id, created});
         });
     }
-    void TearDown() override {
-        recorder.EndAll();
-    }
+    void TearDown() override { recorder.EndAll(); }
 
     // The capture's newest frame of `device`, as it shares it: never written again.
     std::shared_ptr<const Frame> SetDeviceFrame(int device, Frame f) {

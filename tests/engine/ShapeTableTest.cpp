@@ -1,8 +1,7 @@
-#include "engine/layout/ShapeTable.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/layout/LayoutTable.h"
+#include "engine/layout/ShapeTable.h"
 #include "engine/layout/SkinOutline.h"
 
 namespace {

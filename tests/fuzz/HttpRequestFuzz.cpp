@@ -65,7 +65,8 @@ void CheckIpFilter(const WebServerSettings& s, const std::string& address, uint8
     if (CheckIpFilter(s, address).refused != refused) std::abort();
 }
 
-CHttpRequestReader::Progress Read(const uint8_t* data, size_t size, size_t piece, CHttpRequestReader& reader) {
+CHttpRequestReader::Progress Read(const uint8_t* data, size_t size, size_t piece,
+                                  CHttpRequestReader& reader) {
     for (size_t at = 0; at < size && reader.State() == CHttpRequestReader::Progress::NeedMore; at += piece)
         reader.Feed(reinterpret_cast<const char*>(data + at), std::min(piece, size - at));
     return reader.PeerClosed();

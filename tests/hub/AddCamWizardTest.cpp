@@ -22,8 +22,8 @@
 #include "camerasettings/AddCamWizard.h"
 #include "camerasettings/SetDlgCamEdit.h"
 #include "camerasettings/SetDlgCamMan.h"
-#include "ui/hub/HubMessages.h"
 #include "platform/app/MessageBox.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 

@@ -409,9 +409,7 @@ TEST_F(AlertMailTest, AMailServerThatCannotBeReachedShowsItsBoxOnTheHubsThread) 
     const bool shown = WaitUntil([&] { return !boxes.empty(); });
     SetMessageBoxPresenter(nullptr);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(
-        boxes,
-        (std::vector<std::string>{"kelvane: Failed to connect with the SMTP server"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"kelvane: Failed to connect with the SMTP server"}));
     EXPECT_TRUE(onHubThread);
     // A refused delivery used to leave no line at all.
     EXPECT_TRUE(
@@ -446,7 +444,8 @@ TEST_F(AlertMailTest, OneFailureBoxStandsWhileTheServerStaysDown) {
     for (int minute = 0; minute < 3; ++minute) {
         g_now = k0708 + 60 * minute;
         OneSecond();
-        ASSERT_TRUE(WaitUntil([&] { return CountLogged(failed) == minute + 1; }, std::chrono::seconds(60))) << minute;
+        ASSERT_TRUE(WaitUntil([&] { return CountLogged(failed) == minute + 1; }, std::chrono::seconds(60)))
+            << minute;
     }
     const std::string box = "kelvane: Failed to connect with the SMTP server";
     EXPECT_EQ(shown, std::vector<std::string>{box});

@@ -26,10 +26,11 @@ std::string ReadAll(const fs::path& path) {
 
 // Counts the copies opened of files named `name`, then opens them behind `gate`.
 FileOpener CountingOpener(GatedDisk::Gate& gate, const std::string& name, std::atomic<int>& opened) {
-    return [&gate, name, &opened](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-        if (fs::path(path).filename() == name) ++opened;
-        return GatedDisk::Opener(gate)(path, error);
-    };
+    return
+        [&gate, name, &opened](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+            if (fs::path(path).filename() == name) ++opened;
+            return GatedDisk::Opener(gate)(path, error);
+        };
 }
 }  // namespace
 
@@ -150,11 +151,8 @@ TEST_F(BackupHubTest, ExitBacksUpWhenAskedTo) {
         bool destination;
         bool backedUp, failureLogged;
     } cases[] = {
-        {1, 1, true, true, false},
-        {1, 1, false, false, true},
-        {0, 1, true, false, false},
-        {0, 1, false, false, false},
-        {1, 0, true, false, false},
+        {1, 1, true, true, false},   {1, 1, false, false, true}, {0, 1, true, false, false},
+        {0, 1, false, false, false}, {1, 0, true, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "at exit " << c.atExit << ", enabled " << c.enabled

@@ -22,10 +22,10 @@
 #include "camerasettings/SoundAlertPage.h"
 #include "camerasettings/VideoTextPage.h"
 #include "engine/TinyCamera.h"
-#include "ui/hub/HubMessages.h"
 #include "engine/snapshot/Caption.h"
 #include "peers/FfProbe.h"
 #include "platform/app/MessageBox.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 #include "ui/toolkit/SkinMenu.h"
@@ -128,8 +128,7 @@ TEST_F(CameraSettingsHub, TheSoundTestLogsItsTryAndTellsWhenNothingPlayed) {
     const struct {
         const char* device;  // ALSA's default device
         bool plays;
-    } cases[] = {{"pcm.!default { type null }\n", true},
-                 {"pcm.!default { type hw card 97 }\n", false}};
+    } cases[] = {{"pcm.!default { type null }\n", true}, {"pcm.!default { type hw card 97 }\n", false}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device);
@@ -150,7 +149,8 @@ TEST_F(CameraSettingsHub, TheSoundTestLogsItsTryAndTellsWhenNothingPlayed) {
         const std::string line = "Test service - Play the computer alarm";
         EXPECT_TRUE(Logged(c.plays ? line : line + " failed."));
         EXPECT_EQ(boxes, c.plays ? std::vector<std::string>{}
-                                 : std::vector<std::string>{"Quarvel Webcam Message: Failed to fire the Sound alert."});
+                                 : std::vector<std::string>{
+                                       "Quarvel Webcam Message: Failed to fire the Sound alert."});
         Press(dlg, CSetDlgCamEdit::kCancel);
         ASSERT_TRUE(Closed());
     }
@@ -373,7 +373,8 @@ TEST_F(CameraSettingsHub, ACodecChangeDropsTheCachedSecondsAndTheCacheGoesOnInTh
 // A settings file that holds an IP camera: its motion tab previews the camera's pictures as the
 // engine fetches them, request after request, not only the one still picture of the tab's opening.
 TEST_F(CameraSettingsHub, TheMotionTabOfAListedIpCameraShowsTheEnginesPictures) {
-    TinyCamera camera([](int fd) { Send(fd, "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + TestJpeg()); });
+    TinyCamera camera(
+        [](int fd) { Send(fd, "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + TestJpeg()); });
     ConfigureTestCameras(2, [&camera](CCameraData& cam) {
         if (cam.m_strName != "cam2") return;
         cam.m_strType = "ipcamera";
@@ -411,9 +412,7 @@ TEST_F(CameraSettingsHub, TheMotionTabOfAListedIpCameraShowsTheEnginesPictures) 
 // their preview's size, made on the fetch thread.
 TEST_F(CameraSettingsHub, AnIpCamerasPicturesReachTheSettingsPagesAtThePreviewsSize) {
     const std::string big = TestJpeg(3840, 2160, 30);
-    TinyCamera camera([&](int fd) {
-        Send(fd, "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + big);
-    });
+    TinyCamera camera([&](int fd) { Send(fd, "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + big); });
     ConfigureTestCameras(2, [&](CCameraData& cam) {
         if (cam.m_strName != "cam2") return;
         const int port = camera.Port();
@@ -443,7 +442,8 @@ TEST_F(CameraSettingsHub, AnIpCamerasPicturesReachTheSettingsPagesAtThePreviewsS
     Press(dlg, CSetDlgCamEdit::kTabMotion);
     CMotionPage* motion = dlg->MotionPage();
     const size_t before = camera.Requests().size();
-    ASSERT_TRUE(WaitUntil([&] { return camera.Requests().size() >= before + 4 && !motion->PreviewPicture().isNull(); }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return camera.Requests().size() >= before + 4 && !motion->PreviewPicture().isNull(); }));
     const QWidget* motionPreview = FindControl<QWidget>(motion, CMotionPage::kPreview);
     ASSERT_NE(motionPreview, nullptr);
     EXPECT_EQ(motion->PreviewPicture().size(), motionPreview->size());

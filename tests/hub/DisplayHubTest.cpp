@@ -38,7 +38,8 @@ TEST_F(DisplayHubTest, BothPanesShowChangingPicturesWithTheirCaptions) {
     const QImage first0 = Picture(0), first1 = Picture(1);
     EXPECT_TRUE(WaitUntil([&] { return Picture(0) != first0 && Picture(1) != first1; }))
         << "each pane gets new pictures as the cameras deliver";
-    EXPECT_EQ(Picture(0).size(), hub->CurrentView()->PictureSize(0)) << "fitted to its pane once, where it was made";
+    EXPECT_EQ(Picture(0).size(), hub->CurrentView()->PictureSize(0))
+        << "fitted to its pane once, where it was made";
     EXPECT_GT(CaptionBoxShare(Picture(0)), 0.9);
     EXPECT_LT(CaptionBoxShare(Picture(1)), 0.1);
 }

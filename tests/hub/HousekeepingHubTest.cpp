@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "HubFixture.h"
-#include "dialogkit/ShellOpen.h"
-#include "peers/FreePort.h"
 #include "core/HelperFunc.h"
+#include "dialogkit/ShellOpen.h"
 #include "engine/TinyCamera.h"
+#include "peers/FreePort.h"
 #include "platform/app/Clock.h"
 #include "platform/net/Socket.h"
 
@@ -311,4 +311,3 @@ TEST_F(Housekeeping, IpCameraPictureComesFromTheCamerasPortField) {
     ASSERT_FALSE(camera.Requests().empty());
     EXPECT_EQ(camera.Requests()[0].rfind("GET /img/snap.jpg HTTP/1.1\r\n", 0), 0u);
 }
-

@@ -268,7 +268,7 @@ TEST_F(RecordingTest, AStartOnADiskThatDoesNotAnswerLeavesTheWindowFree) {
     const fs::path videos = General().m_strVideoFolder;
     ASSERT_TRUE(
         WaitUntil([&] { return AviFiles(videos).size() == 1 && fs::file_size(AviFiles(videos)[0]) > 20000; },
-                std::chrono::seconds(30)));
+                  std::chrono::seconds(30)));
     const std::string file = AviFiles(videos)[0].string();
     EXPECT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
     hub->WaitFileFinished(file);
@@ -342,7 +342,7 @@ TEST_F(RecordingTest, LeavingOnADiskThatDoesNotFinishAFileSaysSoAndLeaves) {
     const fs::path videos = General().m_strVideoFolder;
     ASSERT_TRUE(
         WaitUntil([&] { return AviFiles(videos).size() == 1 && fs::file_size(AviFiles(videos)[0]) > 20000; },
-                std::chrono::seconds(30)));
+                  std::chrono::seconds(30)));
     const std::string file = AviFiles(videos)[0].string();
     gate->closable = false;
     std::atomic<bool> left{false};

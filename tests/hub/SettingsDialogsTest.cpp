@@ -11,11 +11,7 @@
 #include <fstream>
 
 #include "HubFixture.h"
-#include "peers/FreePort.h"
 #include "appsettings/BUDlg.h"
-#include "dialogkit/FileListDlg.h"
-#include "dialogkit/FileManDlg.h"
-#include "dialogkit/GenCyclePage.h"
 #include "appsettings/LogListDlg.h"
 #include "appsettings/LogManDlg.h"
 #include "appsettings/RC1125Dlg.h"
@@ -23,8 +19,12 @@
 #include "appsettings/RR1125Dlg.h"
 #include "appsettings/RS1125Dlg.h"
 #include "appsettings/SetDlgGen.h"
-#include "ui/hub/HubMessages.h"
+#include "dialogkit/FileListDlg.h"
+#include "dialogkit/FileManDlg.h"
+#include "dialogkit/GenCyclePage.h"
+#include "peers/FreePort.h"
 #include "platform/app/Clock.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 

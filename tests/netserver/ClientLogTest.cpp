@@ -1,6 +1,6 @@
-#include "netserver/http/ClientLog.h"
-
 #include <gtest/gtest.h>
+
+#include "netserver/http/ClientLog.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -23,7 +23,7 @@ TEST(ClientLog, NamesEachAddressOnceAMinuteAndSumsUpTheRest) {
         {6ms, "10.0.0.1", ""},
         {59000ms, "", ""},  // a minute has not passed since the first left out
         {60003ms, "", "and 3 more connections from 2 addresses"},
-        {60004ms, "", ""},  // told once
+        {60004ms, "", ""},                                                                      // told once
         {61000ms, "10.0.0.2", "Accept the remote video monitoring requests from IP:10.0.0.2"},  // a minute on
         {61001ms, "10.0.0.4", "Accept the remote video monitoring requests from IP:10.0.0.4"},
         {61002ms, "10.0.0.2", ""},
@@ -53,9 +53,11 @@ TEST(ClientLog, AFloodOfAddressesCostsBoundedLines) {
     const Clock::time_point t0{};
     size_t named = 0;
     for (size_t i = 0; i < 3 * CClientLog::kMaxAddresses; ++i)
-        named += !log.Accepted("10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250), t0 + 1ms).empty();
+        named += !log.Accepted("10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250), t0 + 1ms)
+                      .empty();
     EXPECT_EQ(named, CClientLog::kMaxAddresses);
-    EXPECT_EQ(log.Summary(t0 + 61s), "and " + std::to_string(2 * CClientLog::kMaxAddresses) + " more connections from " +
+    EXPECT_EQ(log.Summary(t0 + 61s), "and " + std::to_string(2 * CClientLog::kMaxAddresses) +
+                                         " more connections from " +
                                          std::to_string(CClientLog::kMaxAddresses) + " addresses");
     // A minute on, the addresses remembered make room again.
     EXPECT_FALSE(log.Accepted("10.9.9.9", t0 + 62s).empty());

@@ -31,9 +31,7 @@ protected:
         m_dir = m_temp.Path();
         fs::create_directories(m_dir / "root" / "incoming");
     }
-    void TearDown() override {
-        m_peer.reset();
-    }
+    void TearDown() override { m_peer.reset(); }
 
     void StartServer(const std::vector<std::string>& extra = {}) {
         std::vector<std::string> args = {"--root", (m_dir / "root").string(), "--user", kUser, "--password",

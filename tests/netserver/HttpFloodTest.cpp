@@ -108,7 +108,8 @@ protected:
         ::setrlimit(RLIMIT_NOFILE, &old);
         constexpr int kIdle = 100, kTrickling = 20;
         std::vector<SocketFd> flood;
-        for (int i = 0; i < kIdle + kTrickling; ++i) flood.push_back(ConnectBelowEphemeralPorts(m.Port(), source(i)));
+        for (int i = 0; i < kIdle + kTrickling; ++i)
+            flood.push_back(ConnectBelowEphemeralPorts(m.Port(), source(i)));
         std::atomic<bool> done{false};
         std::atomic<long> reopened{0};
         std::thread attacker([&] {
@@ -144,14 +145,16 @@ protected:
                 SendAll(s.Get(), std::string("GET /clientlist?camera HTTP/1.0\r\n\r\n"), 5000);
                 std::string reply;
                 char buf[4096];
-                for (ssize_t n; (n = ReceiveSome(s.Get(), buf, sizeof buf, 10000)) > 0;) reply.append(buf, size_t(n));
+                for (ssize_t n; (n = ReceiveSome(s.Get(), buf, sizeof buf, 10000)) > 0;)
+                    reply.append(buf, size_t(n));
                 served += reply == kList;
             }
-            EXPECT_EQ(served, r.times) << "after " << r.wait.count() << " ms; the flood reopened " << reopened;
+            EXPECT_EQ(served, r.times)
+                << "after " << r.wait.count() << " ms; the flood reopened " << reopened;
         }
         done = true;
         attacker.join();
-}
+    }
 
     HttpTestServer m;
 };
@@ -337,14 +340,17 @@ TEST_F(HttpFlood, GuessersThatNeverWaitAreJudgedAtABoundedRate) {
                 SocketFd g = ConnectFrom(m.Port(), from);
                 if (!g.IsOpen()) continue;
                 // A guess, then away without reading the refusal.
-                SendAll(g.Get(), "GET /clientlist?camera?u=bob?p=guess" + std::to_string(n) + " HTTP/1.0\r\n\r\n", 1000);
+                SendAll(g.Get(),
+                        "GET /clientlist?camera?u=bob?p=guess" + std::to_string(n) + " HTTP/1.0\r\n\r\n",
+                        1000);
                 ++sent;
             }
         });
     int honest = 0, answered = 0;
     while (Clock::now() - start < 4s) {
         ++honest;
-        answered += Exchange(m.Port(), "GET /clientlist?camera?u=bob?p=pw HTTP/1.0\r\n\r\n", "127.0.0.50") == kList;
+        answered +=
+            Exchange(m.Port(), "GET /clientlist?camera?u=bob?p=pw HTTP/1.0\r\n\r\n", "127.0.0.50") == kList;
     }
     done = true;
     for (auto& g : guessers) g.join();
@@ -354,17 +360,20 @@ TEST_F(HttpFlood, GuessersThatNeverWaitAreJudgedAtABoundedRate) {
     const int64_t judged = m.Server().GuessesJudged() - honest;
     EXPECT_EQ(answered, honest);
     EXPECT_GT(sent, 300) << "the guessers must not wait";
-    EXPECT_LE(judged, static_cast<int64_t>(20 * seconds) + 8) << sent << " guesses sent in " << seconds << " s";
+    EXPECT_LE(judged, static_cast<int64_t>(20 * seconds) + 8)
+        << sent << " guesses sent in " << seconds << " s";
 }
 
 TEST_F(HttpFlood, EachClientAddressIsNamedOnceAMinuteAtMost) {
     Start();
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(Exchange(m.Port(), "GET /clientlist?camera HTTP/1.0\r\n\r\n", i % 2 ? "127.0.0.2" : "127.0.0.3"),
-                  kList);
+        EXPECT_EQ(
+            Exchange(m.Port(), "GET /clientlist?camera HTTP/1.0\r\n\r\n", i % 2 ? "127.0.0.2" : "127.0.0.3"),
+            kList);
     auto texts = m.LogTexts();
-    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
-                            [](const std::string& t) { return t.rfind("Accept the remote video monitoring", 0) == 0; }),
+    EXPECT_EQ(std::count_if(
+                  texts.begin(), texts.end(),
+                  [](const std::string& t) { return t.rfind("Accept the remote video monitoring", 0) == 0; }),
               2);
     EXPECT_EQ(m.Server().LastClientIp(), "127.0.0.2");
 }

@@ -1,6 +1,6 @@
-#include "netserver/http/HttpRequestReader.h"
-
 #include <gtest/gtest.h>
+
+#include "netserver/http/HttpRequestReader.h"
 
 namespace {
 using Progress = CHttpRequestReader::Progress;
@@ -36,8 +36,8 @@ TEST(HttpRequestReader, SameRequestHoweverTheBytesAreSplit) {
         {"GET", "GET /clientlist?camera HTTP/1.0\r\nCookie: kvsession=ab\r\n\r\n", Progress::Complete,
          "/clientlist?camera", ""},
         {"bare line feeds", "GET / HTTP/1.0\nHost: x\n\n", Progress::Complete, "/", ""},
-        {"POST with a length", "POST / HTTP/1.0\r\nContent-Length: 10\r\n\r\ntype=auth&tail", Progress::Complete,
-         "/", "type=auth&"},
+        {"POST with a length", "POST / HTTP/1.0\r\nContent-Length: 10\r\n\r\ntype=auth&tail",
+         Progress::Complete, "/", "type=auth&"},
         {"POST with a body line", "POST / HTTP/1.0\r\n\r\ntype=auth&user=a&\r\n", Progress::Complete, "/",
          "type=auth&user=a&\r\n"},
         {"HEAD needs no more", "HEAD / HTTP/1.0\r\n", Progress::Complete, "/", ""},
@@ -47,13 +47,15 @@ TEST(HttpRequestReader, SameRequestHoweverTheBytesAreSplit) {
          Progress::Complete, "/" + std::string(1008, 'a'), ""},
         {"a request line of 1025 bytes", "GET /" + std::string(1009, 'a') + " HTTP/1.0\r\n\r\n",
          Progress::Refused, "", ""},
-        {"a header line of 8 KiB", "GET / HTTP/1.0\r\n" + HeaderLineOf(8192) + "\r\n", Progress::Complete, "/", ""},
-        {"a header line of 8 KiB and a byte", "GET / HTTP/1.0\r\n" + HeaderLineOf(8193) + "\r\n", Progress::Refused,
-         "", ""},
+        {"a header line of 8 KiB", "GET / HTTP/1.0\r\n" + HeaderLineOf(8192) + "\r\n", Progress::Complete,
+         "/", ""},
+        {"a header line of 8 KiB and a byte", "GET / HTTP/1.0\r\n" + HeaderLineOf(8193) + "\r\n",
+         Progress::Refused, "", ""},
         {"no protocol version", "GET /\r\n\r\n", Progress::Refused, "", ""},
         {"a bad length", "POST / HTTP/1.0\r\nContent-Length: 1001\r\n\r\n", Progress::Refused, "", ""},
         {"cut short", "GET / HTTP/1.0\r\nHost: x\r\n", Progress::Refused, "", ""},
-        {"a short body", "POST / HTTP/1.0\r\nContent-Length: 40\r\n\r\ntype=auth&", Progress::Refused, "", ""},
+        {"a short body", "POST / HTTP/1.0\r\nContent-Length: 40\r\n\r\ntype=auth&", Progress::Refused, "",
+         ""},
     };
     for (const Case& c : cases) {
         for (size_t piece : {c.bytes.size(), size_t{1}, size_t{7}, size_t{1024}}) {

@@ -86,7 +86,9 @@ inline std::string RunCapture(const std::string& command) {
 }
 
 // Runs curl with `args` (quoted by the caller).
-inline std::string Curl(const std::string& args) { return RunCapture("curl -s -g --max-time 20 " + args); }
+inline std::string Curl(const std::string& args) {
+    return RunCapture("curl -s -g --max-time 20 " + args);
+}
 
 // Connects from `source` (a loopback address), sends `request` and returns every byte received
 // until the server closes.

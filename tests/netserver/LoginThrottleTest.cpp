@@ -1,9 +1,9 @@
-#include "netserver/http/LoginThrottle.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
+
+#include "netserver/http/LoginThrottle.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -25,7 +25,8 @@ TEST(LoginThrottle, DelaysGrowPerAddressAndReportsComeOnceAMinute) {
     EXPECT_EQ(delays[CLoginThrottle::kFreeFailures], CLoginThrottle::kFirstDelay);
     EXPECT_EQ(delays[CLoginThrottle::kFreeFailures + 1], 2 * CLoginThrottle::kFirstDelay);
     EXPECT_EQ(delays.back(), CLoginThrottle::kMaxDelay);
-    EXPECT_EQ(reports, std::vector<std::string>{"Failed logins from IP:10.0.0.1: 1 failure since the last report."});
+    EXPECT_EQ(reports,
+              std::vector<std::string>{"Failed logins from IP:10.0.0.1: 1 failure since the last report."});
 
     std::string other;
     EXPECT_EQ(throttle.Failed("10.0.0.2", start + 12s, J::Now, other), 0ms);  // another address is not slowed
@@ -86,8 +87,8 @@ TEST(LoginThrottle, NoGuessIsJudgedWhileItsDelayRunsAndAllGuessesShareOneRate) {
 // next address in turn, for `length`. Reserved guesses fail at their turn. An honest user tries
 // halfway through from an address with one failure on record (a typing error before the flood)
 // and from an address never seen, which only gets a turn where `freshServed`: among guessers on
-// fresh addresses sending faster than guesses are judged, nothing tells a new user apart. Once the turns booked
-// during the flood have run out, a new user is judged at once: no lockout outlasts the flood.
+// fresh addresses sending faster than guesses are judged, nothing tells a new user apart. Once the turns
+// booked during the flood have run out, a new user is judged at once: no lockout outlasts the flood.
 struct Flood {
     const char* name;
     int addresses;
@@ -133,16 +134,17 @@ TEST(LoginThrottle, TwentyGuessesASecondAreJudgedFromAnyNumberOfAddressesAndAHon
         auto waitOf = [&](const std::string& address, Clock::time_point now) {
             Clock::time_point turn;
             const J judge = throttle.MayJudge(address, now, turn);
-            return judge == J::Refuse ? 24h : std::chrono::duration_cast<std::chrono::milliseconds>(turn - now);
+            return judge == J::Refuse ? 24h
+                                      : std::chrono::duration_cast<std::chrono::milliseconds>(turn - now);
         };
         std::optional<std::chrono::milliseconds> typoWait, freshWait;
         const auto half = t0 + f.length / 2;
         int guess = 0;
         for (auto now = t0; now < t0 + f.length; now += f.every, ++guess) {
             judgeUntil(now);
-            const std::string address =
-                "10." + std::to_string(guess % f.addresses / 65536) + "." +
-                std::to_string(guess % f.addresses / 256 % 256) + "." + std::to_string(guess % f.addresses % 256);
+            const std::string address = "10." + std::to_string(guess % f.addresses / 65536) + "." +
+                                        std::to_string(guess % f.addresses / 256 % 256) + "." +
+                                        std::to_string(guess % f.addresses % 256);
             switch (throttle.MayJudge(address, now, at)) {
                 case J::Reserved:
                     turns.emplace(at, address);

@@ -104,7 +104,8 @@ TEST(MailHeader, LineBreaksInValuesCannotAddHeaderLines) {
     mail.SetFrom(CSMTPMailbox("cam@example.test", "Cam\r\nBcc: spy@example.test"));
     mail.SetSubject("Alert\r\nBcc: spy@example.test");
     mail.AddRecipients("guard@example.test", CSMTPMail::kTo);
-    mail.SetReplyTo(CSMTPMailbox("guard@example.test\r\nBcc: spy@example.test", "Guard\nBcc: spy@example.test"));
+    mail.SetReplyTo(
+        CSMTPMailbox("guard@example.test\r\nBcc: spy@example.test", "Guard\nBcc: spy@example.test"));
     std::string header = mail.BuildHeader();
     EXPECT_EQ(header.find("\nBcc:"), std::string::npos) << header;
     EXPECT_EQ(header.find("\rBcc:"), std::string::npos) << header;
@@ -135,9 +136,7 @@ TEST(MailHeader, AddressesStayPlainBesideEncodedNames) {
 
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = m_temp.Path().string();
-    }
+    void SetUp() override { m_dir = m_temp.Path().string(); }
     std::string Write(const std::string& name, const std::string& bytes) {
         std::string path = m_dir + "/" + name;
         std::ofstream(path, std::ios::binary) << bytes;

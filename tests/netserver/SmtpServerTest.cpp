@@ -44,9 +44,7 @@ protected:
         m_dir = m_temp.Path();
         fs::create_directory(m_dir / "spool");
     }
-    void TearDown() override {
-        m_peer.reset();
-    }
+    void TearDown() override { m_peer.reset(); }
 
     void StartServer(const std::vector<std::string>& extra = {}) {
         m_peer = peers::StartSmtpPeer(m_dir / "spool", kUser, kPassword, extra);

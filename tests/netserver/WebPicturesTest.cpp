@@ -42,9 +42,7 @@ std::pair<int, int> PictureSize(const fs::path& path) {
 
 class WebPictures : public ::testing::Test {
 protected:
-    void SetUp() override {
-        home = temp.Path();
-    }
+    void SetUp() override { home = temp.Path(); }
 
     std::set<std::string> Names() const {
         std::set<std::string> names;

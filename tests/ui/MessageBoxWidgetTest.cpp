@@ -24,7 +24,10 @@ TEST(MessageBoxWidget, TheBoxIsWideEnoughForItsTitleAndHasItsButtons) {
         std::vector<QString> shown;
     } cases[] = {
         {"Quarvel Lookwright Remote Client Message", "Done.", MsgButtons::Ok, {"OK"}},
-        {"Quarvel Webcam Message", "Do you want to delete the file /v/a.avi?", MsgButtons::YesNo, {"&Yes", "&No"}},
+        {"Quarvel Webcam Message",
+         "Do you want to delete the file /v/a.avi?",
+         MsgButtons::YesNo,
+         {"&Yes", "&No"}},
         {"kelvane", "Would you exit Quarvel Pendravel 10.1 ?", MsgButtons::OkCancel, {"OK", "Cancel"}},
     };
     for (const auto& c : cases) {

@@ -105,16 +105,17 @@ TEST(PanePicture, FitsAStoredFrameTurnedOrMirroredWithItsFittedOverlayAsThePictu
     const PictureOverlay overlay = NoiseOverlay(size);
     QImage laidOver = shown;
     for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            BlendOver(laidOver.scanLine(y) + 3 * x, overlay.Row(y)[x]);
+        for (int x = 0; x < size.width(); ++x) BlendOver(laidOver.scanLine(y) + 3 * x, overlay.Row(y)[x]);
 
     const int stride = size.width() * 3;
     std::vector<uchar> stored(static_cast<size_t>(stride) * size.height());
     struct Orientation {
         const char* what;
         bool upright, mirror;
-    } orientations[] = {{"upright", true, false}, {"top down", false, false},
-                        {"mirrored", true, true}, {"half turn", false, true}};
+    } orientations[] = {{"upright", true, false},
+                        {"top down", false, false},
+                        {"mirrored", true, true},
+                        {"half turn", false, true}};
     for (const Orientation& o : orientations) {
         for (int y = 0; y < size.height(); ++y) {
             const uchar* from = shown.constScanLine(y);
@@ -122,9 +123,9 @@ TEST(PanePicture, FitsAStoredFrameTurnedOrMirroredWithItsFittedOverlayAsThePictu
             for (int x = 0; x < size.width(); ++x)
                 std::memcpy(to + 3 * (o.mirror ? size.width() - 1 - x : x), from + 3 * x, 3);
         }
-        const CPanePicture::Rows rows{o.upright ? stored.data() + static_cast<size_t>(size.height() - 1) * stride
-                                                : stored.data(),
-                                      o.upright ? -stride : stride, size.width(), size.height(), o.mirror};
+        const CPanePicture::Rows rows{
+            o.upright ? stored.data() + static_cast<size_t>(size.height() - 1) * stride : stored.data(),
+            o.upright ? -stride : stride, size.width(), size.height(), o.mirror};
         for (QSize pane : {QSize(161, 121), QSize(320, 240), QSize(97, 300), QSize(677, 513)}) {
             SCOPED_TRACE(testing::Message() << o.what << " in " << pane.width() << "x" << pane.height());
             EXPECT_TRUE(CPanePicture::Fit(rows, nullptr, pane) == CPanePicture::Fit(shown, pane));
@@ -146,8 +147,9 @@ TEST(PanePicture, AnOverlayIsLaidOverAsThePainterDrawsIt) {
     QImage painted = picture;
     {
         QPainter p(&painted);
-        p.drawImage(0, 0, QImage(reinterpret_cast<const uchar*>(overlay.pixels.data()), 64, 48, 64 * 4,
-                                 QImage::Format_ARGB32_Premultiplied));
+        p.drawImage(0, 0,
+                    QImage(reinterpret_cast<const uchar*>(overlay.pixels.data()), 64, 48, 64 * 4,
+                           QImage::Format_ARGB32_Premultiplied));
     }
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x) BlendOver(picture.scanLine(y) + 3 * x, overlay.Row(y)[x]);

@@ -186,8 +186,8 @@ inline QRect TextRect(QWidget* w) {
             option.initFrom(w);
             option.text = text;
             const bool radio = qobject_cast<QRadioButton*>(w) != nullptr;
-            area = w->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents,
-                                              &option, w);
+            area = w->style()->subElementRect(
+                radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, w);
             align = Qt::AlignLeft | Qt::AlignVCenter;
         }
     }
@@ -250,7 +250,9 @@ inline std::vector<std::string> OverlappedTexts(QWidget* window) {
     std::vector<QWidget*> order;
     PaintOrder(window, window, order);
     std::vector<std::string> cut;
-    const auto inWindow = [window](QWidget* w, QRect r) { return r.translated(w->mapTo(window, QPoint(0, 0))); };
+    const auto inWindow = [window](QWidget* w, QRect r) {
+        return r.translated(w->mapTo(window, QPoint(0, 0)));
+    };
     for (size_t a = 0; a < order.size(); ++a) {
         QWidget* A = order[a];
         const QRect text = ShownRect(A);
@@ -262,14 +264,16 @@ inline std::vector<std::string> OverlappedTexts(QWidget* window) {
             if (auto* group = qobject_cast<QGroupBox*>(B)) {
                 for (const QRect& line : FrameBand(group, window))
                     if (line.intersects(textIn)) {
-                        cut.push_back(Describe(A) + " cut by the frame of group \"" + group->title().toStdString() + "\"");
+                        cut.push_back(Describe(A) + " cut by the frame of group \"" +
+                                      group->title().toStdString() + "\"");
                         break;
                     }
                 continue;
             }
             if (b < a) continue;  // drawn under A
             const QRect over = Opaque(B) ? inWindow(B, B->rect()) : inWindow(B, TextRect(B));
-            if (!over.isEmpty() && over.intersects(textIn)) cut.push_back(Describe(A) + " covered by " + Describe(B));
+            if (!over.isEmpty() && over.intersects(textIn))
+                cut.push_back(Describe(A) + " covered by " + Describe(B));
         }
     }
     return cut;
@@ -291,7 +295,8 @@ inline std::vector<std::string> UnreadableTexts(QWidget* window) {
         const QRect px(QPoint(qRound(r.left() * scale), qRound(r.top() * scale)), r.size() * scale);
         const double contrast = TextContrast(picture.copy(px.intersected(picture.rect())));
         if (contrast < 4.5)
-            bad.push_back(readability_detail::Describe(w) + ": " + std::to_string(contrast).substr(0, 4) + ":1");
+            bad.push_back(readability_detail::Describe(w) + ": " + std::to_string(contrast).substr(0, 4) +
+                          ":1");
     }
     return bad;
 }

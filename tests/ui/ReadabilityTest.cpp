@@ -53,7 +53,8 @@ TEST(Readability, ATextCoveredByANeighbourOrAGroupsFrameIsFound) {
     clear->setGeometry(20, 150, 280, 19);
     const auto cut = OverlappedTexts(&window);
     const auto has = [&](const std::string& start) {
-        return std::any_of(cut.begin(), cut.end(), [&](const std::string& c) { return c.starts_with(start); });
+        return std::any_of(cut.begin(), cut.end(),
+                           [&](const std::string& c) { return c.starts_with(start); });
     };
     EXPECT_TRUE(has("\"Way3: Request once per second\" covered by \"Automatically start\""));
     EXPECT_TRUE(has("\"Way6: Request once two seconds\" cut by the frame of group \"Basic\""));

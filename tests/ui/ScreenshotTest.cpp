@@ -2,12 +2,6 @@
 // into $KV_SCREENS_DIR, else the screens folder beside the build's bin folder.
 #include <gtest/gtest.h>
 
-#include "FakeHub.h"
-#include "engine/layout/LayoutTable.h"
-#include "ui/views/GUITabST.h"
-#include "ui/views/ViewMenus.h"
-#include "ui/views/ViewPlacement.h"
-
 #include <QDir>
 #include <QPainter>
 #include <QTest>
@@ -16,7 +10,9 @@
 #include <memory>
 #include <set>
 
+#include "FakeHub.h"
 #include "UiTestApp.h"
+#include "engine/layout/LayoutTable.h"
 #include "resources/tools/SkinTable.h"
 #include "ui/toolkit/JpegPicture.h"
 #include "ui/toolkit/ResourceRegistry.h"
@@ -25,6 +21,9 @@
 #include "ui/toolkit/SkinMenu.h"
 #include "ui/toolkit/SkinStateHandButton.h"
 #include "ui/toolkit/SkinToggleButton.h"
+#include "ui/views/GUITabST.h"
+#include "ui/views/ViewMenus.h"
+#include "ui/views/ViewPlacement.h"
 
 namespace {
 const QColor kSheet("#0B0D10");
@@ -190,14 +189,13 @@ TEST_F(Screenshots, SingleView) {
     hub.Cameras(1);
     const LayoutRow& layout = LayoutForKey("st");
     auto* view = new CGUITabST(hub.Link(), layout, &window);
-    view->setGeometry(HoldingControls(QRect(layout.viewX, layout.viewY, layout.viewW, layout.viewH), view,
-                                      window.size()));
+    view->setGeometry(
+        HoldingControls(QRect(layout.viewX, layout.viewY, layout.viewW, layout.viewH), view, window.size()));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     Pump();
     Save(window.grab().toImage(), "single-view.png");
 }
-
 
 // Every picture of the skin table with its id; window skins at a third of their size.
 TEST_F(Screenshots, SkinSheet) {

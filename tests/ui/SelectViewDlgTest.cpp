@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "UiTestApp.h"
-#include "ui/hub/HubMessages.h"
 #include "ui/dialogs/SelectViewDlg.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 

@@ -8,10 +8,10 @@
 
 #include "UiTestApp.h"
 #include "core/SysDataStore.h"
-#include "ui/hub/HubMessages.h"
 #include "ui/dialogs/CoverWnd.h"
 #include "ui/dialogs/SelectViewDlg.h"
 #include "ui/dialogs/WelcomeDlg.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 

@@ -7,10 +7,10 @@
 
 #include "ViewerTestDir.h"
 #include "platform/media/FourCC.h"
+#include "tests/ui/UiTestApp.h"
 #include "ui/toolkit/ControlId.h"
 #include "viewer/CodecDlg.h"
 #include "viewer/GeneralData.h"
-#include "tests/ui/UiTestApp.h"
 
 namespace kelview {
 namespace {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include <condition_variable>
 #include <fstream>
 #include <future>
@@ -302,8 +300,8 @@ TEST(FetchPictureSize, LargerThanAStationPublishesIsRefused) {
         CameraFetcher fetcher(got.Sink());
         FetchResult job;
         job.camera = 3;
-        ASSERT_TRUE(fetcher.Start("|http://127.0.0.1:" + std::to_string(server.Port()) + "/client?img=camera4.jpg",
-                                  job));
+        ASSERT_TRUE(fetcher.Start(
+            "|http://127.0.0.1:" + std::to_string(server.Port()) + "/client?img=camera4.jpg", job));
         ASSERT_TRUE(got.WaitFor(1));
         const FetchResult r = got.Results()[0];
         EXPECT_EQ(r.ok, c.ok) << c.width << "x" << c.height;

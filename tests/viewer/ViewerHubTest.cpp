@@ -282,7 +282,8 @@ TEST_F(ViewerHubTest, PanesWithoutNewPicturesAreMarkedWithTheTimeOfTheLast) {
     fs::remove(m_server.Home() / "camera1.jpg");  // camera 1 answers no picture from now on
     // Camera 1 marked while camera 2, still answering, is not.
     ASSERT_TRUE(Pump([&] { return !view->StaleTextOf(first).empty() && view->StaleTextOf(second).empty(); }));
-    EXPECT_TRUE(StaleTexts(connected, NowSeconds()).count(view->StaleTextOf(first))) << view->StaleTextOf(first);
+    EXPECT_TRUE(StaleTexts(connected, NowSeconds()).count(view->StaleTextOf(first)))
+        << view->StaleTextOf(first);
     EXPECT_EQ(view->StaleTextOf(view->PaneCell(2)), "") << "a pane without a camera";
     EXPECT_TRUE(view->HasPicture(first)) << "the last picture stays, dimmed";
 

@@ -4,11 +4,11 @@
 
 #include <QApplication>
 
+#include "tests/ui/UiTestApp.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "viewer/GUITab34VH.h"
 #include "viewer/GUITabMult.h"
-#include "tests/ui/UiTestApp.h"
 
 namespace {
 using namespace kelview;
@@ -133,7 +133,7 @@ TEST_F(ViewerPaneViewTest, ArrowTooltipsNameTheirCommand) {
         const char* cameras;  // "" for a split view
         int arrowA, arrowB;
     };
-    const Case cases[] = {{638, "", 1528, 1529}, {639, "", 1528, 1529}, {636, "", 1528, 1529},
+    const Case cases[] = {{638, "", 1528, 1529}, {639, "", 1528, 1529},  {636, "", 1528, 1529},
                           {637, "", 1528, 1529}, {838, "1", 1947, 1950}, {838, "4", 1947, 1950},
                           {839, "9", 1947, 1950}};
     for (const Case& c : cases) {
@@ -144,10 +144,11 @@ TEST_F(ViewerPaneViewTest, ArrowTooltipsNameTheirCommand) {
         };
         std::unique_ptr<CPaneViewBase> view;
         if (*c.cameras)
-            view = std::make_unique<CGUITabMult>(record, &state, &slotMap, c.layoutId, QSize(752, 585), c.cameras,
-                                                 nullptr);
+            view = std::make_unique<CGUITabMult>(record, &state, &slotMap, c.layoutId, QSize(752, 585),
+                                                 c.cameras, nullptr);
         else
-            view = std::make_unique<CGUITab34VH>(record, &state, &slotMap, c.layoutId, QSize(700, 300), nullptr);
+            view =
+                std::make_unique<CGUITab34VH>(record, &state, &slotMap, c.layoutId, QSize(700, 300), nullptr);
         for (int id : {c.arrowA, c.arrowB}) {
             auto* arrow = FindControl<CSkinImageHandButton>(view.get(), id);
             ASSERT_NE(arrow, nullptr) << c.layoutId << " " << id;

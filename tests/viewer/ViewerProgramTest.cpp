@@ -73,9 +73,10 @@ TEST_F(ViewerProgramTest, MissingShapeFileEndsWithAMessageAndSavesNothing) {
     ProgramRun run("kelview", Env(Dir()), (Dir() / "stderr.txt").string());
     ASSERT_TRUE(run.Started());
     EXPECT_EQ(run.Wait(std::chrono::seconds(30)), 0);
-    EXPECT_NE(run.Stderr().find(
-                  "messagebox: [information: ok] Quarvel Lookwright Remote Client Message: Cannot find the system file:" +
-                  (Dir() / "LongStf.dat").string() + ".Please check it or run the setup program again."),
+    EXPECT_NE(run.Stderr().find("messagebox: [information: ok] Quarvel Lookwright Remote Client Message: "
+                                "Cannot find the system file:" +
+                                (Dir() / "LongStf.dat").string() +
+                                ".Please check it or run the setup program again."),
               std::string::npos)
         << run.Stderr();
     EXPECT_FALSE(fs::exists(Dir() / "SysData.dat"));

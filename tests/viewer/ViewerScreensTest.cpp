@@ -8,8 +8,8 @@
 #include "tests/camerasettings/CodecChooserLook.h"
 #include "tests/ui/Readability.h"
 #include "tests/viewer/ViewerHubFixture.h"
-#include "ui/toolkit/ResourceRegistry.h"
 #include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/ResourceRegistry.h"
 #include "viewer/CodecDlg.h"
 #include "viewer/PaneViewBase.h"
 #include "viewer/SelectViewDlg.h"
@@ -52,8 +52,8 @@ TEST_F(ViewerScreens, Windows) {
     CVCCodecDlg codecs;
     codecs.SetCurrent("Microsoft Video 1");
     codecs.show();
-    FindControl<QTreeWidget>(&codecs, CVCCodecDlg::kListId)->setCurrentItem(
-        FindControl<QTreeWidget>(&codecs, CVCCodecDlg::kListId)->topLevelItem(1));
+    FindControl<QTreeWidget>(&codecs, CVCCodecDlg::kListId)
+        ->setCurrentItem(FindControl<QTreeWidget>(&codecs, CVCCodecDlg::kListId)->topLevelItem(1));
     Save(&codecs, "codec-chooser");
     const kelview::CGeneralData& g = hub->Store().m_sysData.m_General;
     CFileManDlg files(g.m_strVideoFolder, g.m_strSnapshotFolder, 999);

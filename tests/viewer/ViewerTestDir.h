@@ -19,9 +19,7 @@ protected:
         SetProgramDirVariable("KELVIEW_PROGRAM_DIR");
         ::setenv("KELVIEW_PROGRAM_DIR", m_dir.c_str(), 1);
     }
-    void TearDown() override {
-        ::unsetenv("KELVIEW_PROGRAM_DIR");
-    }
+    void TearDown() override { ::unsetenv("KELVIEW_PROGRAM_DIR"); }
     std::filesystem::path Dir() const { return m_dir; }
 
     static std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {

@@ -8,8 +8,8 @@
 #include <QWindow>
 
 #include "ui/hub/HubMessages.h"
-#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <QRect>
 #include <QSize>
 
-#include "ui/hub/HubSender.h"
 #include "ui/dialogs/SkinPanelDialog.h"
+#include "ui/hub/HubSender.h"
 
 // The view-mode chooser (template 1008): one skinned button per layout. Each click asks the main
 // window to switch to that layout and leaves the chooser open on top, so layout after layout can be

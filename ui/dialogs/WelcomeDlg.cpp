@@ -6,8 +6,8 @@
 
 #include "core/SysDataStore.h"
 #include "ui/hub/HubMessages.h"
-#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/ControlId.h"
+#include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
 namespace {

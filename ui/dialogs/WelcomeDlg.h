@@ -1,6 +1,6 @@
 #pragma once
-#include "ui/hub/HubSender.h"
 #include "ui/dialogs/SkinPanelDialog.h"
+#include "ui/hub/HubSender.h"
 
 class CSysDataStore;
 

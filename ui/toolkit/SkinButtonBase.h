@@ -44,7 +44,7 @@ protected:
         bool drawText = true;
         Qt::Alignment textAlign = Qt::AlignLeft | Qt::AlignVCenter;
         bool trimText = false;  // the text drawn without its leading and trailing blanks
-        QColor textColor;  // invalid: the palette's button text
+        QColor textColor;       // invalid: the palette's button text
     };
 
     CSkinButtonBase(int controlId, int slotCount, QWidget* parent);

@@ -3,9 +3,9 @@
 #include <QPainter>
 
 #include "core/SysDataStore.h"
-#include "ui/hub/HubMessages.h"
 #include "platform/app/Clock.h"
 #include "platform/app/StringTable.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinHoverHandButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"

@@ -62,8 +62,8 @@ void CPanePicture::SetPicture(const QImage& picture, const QImage& fitted) {
 QImage CPanePicture::Fit(const QImage& picture, QSize size, QImage reuse) {
     if (picture.isNull() || size.isEmpty()) return {};
     if (picture.format() == QImage::Format_BGR888)
-        return Fit(Rows{picture.constBits(), picture.bytesPerLine(), picture.width(), picture.height()}, nullptr,
-                   size, std::move(reuse));
+        return Fit(Rows{picture.constBits(), picture.bytesPerLine(), picture.width(), picture.height()},
+                   nullptr, size, std::move(reuse));
     // Not a camera's picture: the painter stretches it.
     QImage fitted = Reused(std::move(reuse), size);
     fitted.fill(Qt::black);
@@ -106,7 +106,8 @@ QImage CPanePicture::Fit(const Rows& picture, const PictureOverlay* fittedOverla
         offsets[x] = 3 * (picture.mirror ? picture.width - 1 - columns[x] : columns[x]);
     // Blue, green, red and the next byte read at once are the pixel's 0xXXRRGGBB. Every row has a
     // next byte after its last pixel but the row stored last, read a byte at a time.
-    const uchar* storedLast = picture.step < 0 ? picture.top : picture.top + picture.step * (picture.height - 1);
+    const uchar* storedLast =
+        picture.step < 0 ? picture.top : picture.top + picture.step * (picture.height - 1);
     const size_t rowBytes = static_cast<size_t>(picture.width) * 3;
     for (int y = 0; y < size.height(); ++y) {
         const int row = rows[static_cast<size_t>(y)];
@@ -127,8 +128,8 @@ QImage CPanePicture::Fit(const Rows& picture, const PictureOverlay* fittedOverla
         } else {
             for (int x = 0; x < size.width(); ++x) {
                 const uchar* bgr = in + offset[x];
-                out[x] = 0xFF000000u | static_cast<uint32_t>(bgr[2]) << 16 | static_cast<uint32_t>(bgr[1]) << 8 |
-                         bgr[0];
+                out[x] = 0xFF000000u | static_cast<uint32_t>(bgr[2]) << 16 |
+                         static_cast<uint32_t>(bgr[1]) << 8 | bgr[0];
             }
         }
         // 0xFFRRGGBB in memory is blue, green, red, then the alpha the blend leaves alone.

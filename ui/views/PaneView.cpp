@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <algorithm>
 
-#include "ui/hub/HubMessages.h"
 #include "platform/app/Clock.h"
 #include "platform/app/StringTable.h"
+#include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "ui/toolkit/SkinMenu.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/hub/HubState.h"
 #include "engine/layout/LayoutTable.h"
+#include "ui/hub/HubState.h"
 
 class CSysDataStore;
 

@@ -6,9 +6,12 @@
 
 CViewBase* CreateView(const HubLink& hub, const LayoutRow& layout, QWidget* parent) {
     switch (layout.viewClass) {
-        case ViewClass::Single: return new CGUITabST(hub, layout, parent);
-        case ViewClass::Split: return new CGUITab34VH(hub, layout, parent);
-        case ViewClass::Multi: return new CGUITabMult(hub, layout, parent);
+        case ViewClass::Single:
+            return new CGUITabST(hub, layout, parent);
+        case ViewClass::Split:
+            return new CGUITab34VH(hub, layout, parent);
+        case ViewClass::Multi:
+            return new CGUITabMult(hub, layout, parent);
     }
     return nullptr;
 }

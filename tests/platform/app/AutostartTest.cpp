@@ -1,5 +1,3 @@
-#include "platform/app/Autostart.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/app/Autostart.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,3 @@
-#include "platform/app/InstanceLock.h"
-
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,9 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
+#include "platform/app/InstanceLock.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -59,10 +58,12 @@ TEST_F(InstanceLockTest, AnUnusableLockFileIsReportedWithItsCauseAndNoLinkIsFoll
     } cases[] = {
         {"a folder", [&] { fs::create_directory(Lock()); }, "Is a directory"},
         {"a link to a new file", [&] { fs::create_symlink(dir / "planted", Lock()); }, "a symbolic link"},
-        {"a link to a file", [&] {
+        {"a link to a file",
+         [&] {
              std::ofstream(dir / "victim") << "keep";
              fs::create_symlink(dir / "victim", Lock());
-         }, "a symbolic link"},
+         },
+         "a symbolic link"},
         {"a FIFO", [&] { ::mkfifo(Lock().c_str(), 0600); }, "not a regular file"},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,3 @@
-#include "platform/app/MessageQueue.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -7,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/app/MessageQueue.h"
 #include "platform/app/PeriodicThread.h"
 #include "tests/kit/WaitUntil.h"
 

@@ -1,10 +1,10 @@
-#include "platform/app/NamedThread.h"
-
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <atomic>
 #include <string>
+
+#include "platform/app/NamedThread.h"
 
 namespace {
 // The name the started thread finds on itself.
@@ -25,7 +25,9 @@ TEST(NamedThread, TheThreadCarriesItsNameShortenedToWhatTheKernelKeeps) {
         {"log: writer", "log: writer"},
         {"record: enc 123", "record: enc 123"},   // 15 bytes: the most the kernel takes
         {"alerts: delivery", "alerts: deliver"},  // 16 bytes: refused whole if passed as it is
-        {"capture: Hof S\xC3\xBC" "d", "capture: Hof S"},  // the cut would split the two bytes of a u-umlaut
+        {"capture: Hof S\xC3\xBC"
+         "d",
+         "capture: Hof S"},  // the cut would split the two bytes of a u-umlaut
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ThreadName(c.name), c.kept) << c.name;

@@ -65,7 +65,8 @@ TEST(CaptureDevice, SharedPicturesStayAsTheyWereWhileHeld) {
         held.push_back(std::move(h));
     }
     for (int i = 0; i < 5; ++i) n = device.WaitForFrameAfter(n, kPatience);
-    for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i].picture->data, held[i].bytes) << "picture " << i;
+    for (size_t i = 0; i < held.size(); ++i)
+        EXPECT_EQ(held[i].picture->data, held[i].bytes) << "picture " << i;
     EXPECT_NE(held.front().bytes, held.back().bytes) << "the picture moves";
 
     // Once let go, the device's frames are reused and stay whole.

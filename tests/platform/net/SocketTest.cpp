@@ -1,10 +1,10 @@
-#include "platform/net/Socket.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 #include <thread>
+
+#include "platform/net/Socket.h"
 
 namespace {
 TEST(Socket, ConnectSendReceiveOnLoopback) {
