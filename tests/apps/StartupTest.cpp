@@ -121,6 +121,7 @@ TEST_F(KelvaneStartup, AProgramFolderThatCannotBeWrittenIsNamedInABox) {
     std::map<std::string, std::string> extra = {{"KELVANE_AUTO_ANSWER", "ok"}};
     if (::geteuid() == 0) {
         // Root writes anywhere: the program runs as an ordinary user, the folder stays root's.
+        fs::permissions(root, fs::perms(0755));  // a fresh test folder is its maker's alone
         ASSERT_EQ(::chown((root / "run").c_str(), 65534, 65534), 0);
         launcher = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         extra["HOME"] = (root / "run").string();

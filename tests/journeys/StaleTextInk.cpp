@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ui/toolkit/Theme.h"
 #include "viewer/StaleMark.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    ApplyProductTheme(app);  // kelview's faces, as it draws with them
     const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
     for (int i = 1; i < argc; ++i) {
         const long long since = std::atoll(argv[i]);
