@@ -200,7 +200,9 @@ TEST_F(HttpFlood, OneAddressCannotTakeEveryConnection) {
     // Its oldest connections made room for its newest; the others' are untouched.
     EXPECT_TRUE(IsClosed(own.front().Get()));
     EXPECT_FALSE(IsClosed(own.back().Get()));
-    EXPECT_LE(m.Server().Connections(), CWebServer::kMaxPerAddress);
+    // Once the server has taken every connection, as the last may still be on its way in.
+    EXPECT_TRUE(WaitUntil([&] { return m.Server().Connections() <= CWebServer::kMaxPerAddress; }))
+        << m.Server().Connections();
     std::string list = Exchange(m.Port(), "GET /clientlist?camera HTTP/1.0\r\n\r\n", "127.0.0.70");
     EXPECT_EQ(list, kList);  // the address's own honest request still gets through
     EXPECT_EQ(Get(m.Port(), "/clientlist?camera"), kList);
