@@ -54,7 +54,7 @@ struct AlertSlot {
 // The alert engine's state in the hub. UI thread.
 struct AlertState {
     std::array<AlertSlot, kSlotCount> bySlot;
-    int motionTick = 0;                               // 0..9; the once-a-second work runs when it wraps to 0
+    int motionTick = 0;  // 0..9; the once-a-second work runs when it wraps to 0
     // Per device: the frame motion is measured against, the capture's own (shared, never written).
     std::array<std::shared_ptr<const Frame>, kMaxCaptureDevices> reference;
 };

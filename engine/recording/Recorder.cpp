@@ -300,8 +300,8 @@ void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<cons
 void CRecorder::WriteFrames(int slot, Recording& r, const Frame& frame, SharedPackets* packets, int count) {
     for (int i = 0; i < count && !r.failed; ++i) {
         // The same picture again reuses the compressed bytes of the first.
-        const int rc =
-            i == 0 ? r.writer->WriteFrame(frame.data.data(), packets) : r.writer->RepeatFrame(frame.data.data());
+        const int rc = i == 0 ? r.writer->WriteFrame(frame.data.data(), packets)
+                              : r.writer->RepeatFrame(frame.data.data());
         if (rc == 0) {
             ++m_written;
             continue;

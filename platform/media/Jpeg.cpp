@@ -85,8 +85,9 @@ bool JpegEncoder::EncodeRows(const uint8_t* rows, int width, int height, int str
     }
     unsigned long size = m_bufCapacity;
     // The frame is stored bottom row first; the library reads it that way with BOTTOMUP.
-    const int rc = tjCompress2(static_cast<tjhandle>(m_handle), rows, width, stride, height, TJPF_BGR, &m_buf,
-                               &size, TJSAMP_420, std::clamp(quality, 1, 100), TJFLAG_BOTTOMUP | TJFLAG_NOREALLOC);
+    const int rc =
+        tjCompress2(static_cast<tjhandle>(m_handle), rows, width, stride, height, TJPF_BGR, &m_buf, &size,
+                    TJSAMP_420, std::clamp(quality, 1, 100), TJFLAG_BOTTOMUP | TJFLAG_NOREALLOC);
     if (rc != 0) {
         SetError(error, LibraryError(m_handle));
         return false;

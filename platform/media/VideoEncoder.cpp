@@ -220,7 +220,8 @@ bool VideoEncoder::Encode(const uint8_t* frame, const PacketSink& sink, std::str
     ++g_framesEncoded;
     if (m->jpeg) {
         std::span<const uint8_t> bytes;
-        if (!m->jpeg->EncodeRows(frame, m->width, h, static_cast<int>(m->rowBytes), kJpegQuality, bytes, error))
+        if (!m->jpeg->EncodeRows(frame, m->width, h, static_cast<int>(m->rowBytes), kJpegQuality, bytes,
+                                 error))
             return false;
         sink(bytes.data(), bytes.size(), true);
         return true;
@@ -269,9 +270,9 @@ bool VideoEncoder::Encode(const uint8_t* frame, SharedPackets* shared, const Pac
     const SharedPackets::Bytes bytes =
         shared->GetOrMake({m->info, m->width, m->height}, [&]() -> SharedPackets::Bytes {
             auto made = std::make_shared<std::vector<uint8_t>>();
-            const bool ok =
-                Encode(frame, [&](const uint8_t* data, size_t size, bool) { made->assign(data, data + size); },
-                       error);
+            const bool ok = Encode(
+                frame, [&](const uint8_t* data, size_t size, bool) { made->assign(data, data + size); },
+                error);
             return ok ? made : nullptr;
         });
     if (!bytes) return false;

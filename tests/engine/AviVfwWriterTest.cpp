@@ -340,7 +340,8 @@ JpegLayout LayoutOf(const std::vector<uint8_t>& jpeg) {
         const size_t length = size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
         layout.markers.push_back(marker);
         if (marker == 0xDA || at + 2 + length > jpeg.size()) break;
-        if (marker == 0xC0) layout.frameHeader.assign(jpeg.begin() + long(at + 4), jpeg.begin() + long(at + 2 + length));
+        if (marker == 0xC0)
+            layout.frameHeader.assign(jpeg.begin() + long(at + 4), jpeg.begin() + long(at + 2 + length));
         at += 2 + length;
     }
     return layout;
@@ -349,9 +350,7 @@ JpegLayout LayoutOf(const std::vector<uint8_t>& jpeg) {
 // Every Motion JPEG frame is a whole baseline picture with its own Huffman tables and 4:2:0
 // colour (what AVI players take), at sizes that fill no whole 16 x 16 block too.
 TEST_F(AviVfwWriterTest, MotionJpegRecordingsOfEverySizePlayBack) {
-    const struct {
-        int w, h;
-    } sizes[] = {{320, 240}, {322, 242}, {1280, 720}};
+    const struct { int w, h; } sizes[] = {{320, 240}, {322, 242}, {1280, 720}};
     for (const auto& size : sizes) {
         const std::string label = std::to_string(size.w) + "x" + std::to_string(size.h);
         SCOPED_TRACE(label);
