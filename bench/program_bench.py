@@ -28,8 +28,9 @@ def clock_ticks():
     return os.sysconf("SC_CLK_TCK")
 
 
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
+def cpu_seconds(pid, thread=None):
+    """CPU seconds of the process, or of one of its threads (its id) when given."""
+    with open("/proc/%d/task/%s/stat" % (pid, thread) if thread else "/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / clock_ticks()  # utime, stime
 

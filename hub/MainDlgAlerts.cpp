@@ -133,18 +133,20 @@ void CMainDlg::DetectMotion(int s) {
     // no frames to compare.
     const int d = DeviceIndexOfSlot(s);
     if (d < 0) return;
-    const Frame latest = m_deviceFrames[static_cast<size_t>(d)].Latest();
-    if (latest.Empty()) return;
-    Frame& reference = m_alerts.reference[static_cast<size_t>(d)];
-    if (slot.firstMotionTick == 1 || reference.SizeBytes() != latest.SizeBytes()) {
+    // The capture's own frame, read in place: copying a large picture ten times a second per
+    // camera costs more than comparing it.
+    std::shared_ptr<const Frame> latest = m_deviceFrames[static_cast<size_t>(d)].LatestShared();
+    if (!latest || latest->Empty()) return;
+    std::shared_ptr<const Frame>& reference = m_alerts.reference[static_cast<size_t>(d)];
+    if (slot.firstMotionTick == 1 || !reference || reference->SizeBytes() != latest->SizeBytes()) {
         // A reference of another size is replaced by the current picture, not by a black one
         // that would read as motion on the next tick.
-        reference = latest;
+        reference = std::move(latest);
         slot.firstMotionTick = 0;
         return;
     }
     const double level =
-        m_motion[static_cast<size_t>(d)].MotionLevelPercent(ViewOf(latest), ViewOf(reference));
+        m_motion[static_cast<size_t>(d)].MotionLevelPercent(ViewOf(*latest), ViewOf(*reference));
     if (!MotionFires(level, camera.m_nSensitivity)) return;
     for (AlertAction action : kAlertFiringOrder) {
         const AlertActionInfo& info = InfoOf(action);
@@ -154,7 +156,7 @@ void CMainDlg::DetectMotion(int s) {
         FireAction(action, s, "motion");
     }
     // The next comparison is made against the picture at the time of the alarm.
-    m_alerts.reference[static_cast<size_t>(d)] = latest;
+    reference = std::move(latest);
 }
 
 void CMainDlg::FireAction(AlertAction action, int slot, const char* purpose) {
@@ -325,8 +327,8 @@ int64_t CMainDlg::OnAlertHoldTick(uint64_t, int64_t) {
         if (!m_alerts.bySlot[static_cast<size_t>(s)].holds.Tick(*camera)) continue;
         const int d = DeviceIndexOfSlot(s);
         if (d < 0) continue;
-        Frame latest = m_deviceFrames[static_cast<size_t>(d)].Latest();
-        if (!latest.Empty()) m_alerts.reference[static_cast<size_t>(d)] = std::move(latest);
+        auto latest = m_deviceFrames[static_cast<size_t>(d)].LatestShared();
+        if (latest && !latest->Empty()) m_alerts.reference[static_cast<size_t>(d)] = std::move(latest);
     }
     return kHubDone;
 }

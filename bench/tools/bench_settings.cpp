@@ -1,14 +1,16 @@
 // Writes the settings file of a whole-program benchmark run: N test-pattern cameras in the 16-pane
 // layout, no welcome dialog, and per mode: "live" (nothing but the live view), "alerts" (every
-// camera's alerts on at start, with its default motion actions), "record" (every camera records
-// an alert clip with Microsoft Video 1 from the first minutes of the run), "record-mpeg4" (the same
-// with MPEG-4), "record-cache" (the same with Motion JPEG, and a pre-alarm cache segment beside it
-// rotated every second).
+// camera's alerts on at start, with its default motion actions: a snapshot and a sound), "detect"
+// (every camera's motion detection on at start, with no action to fire), "record" (every camera
+// records an alert clip with Microsoft Video 1 from the first minutes of the run, its motion
+// detection on as in "detect"), "record-mpeg4" (the same with MPEG-4), "record-cache" (the same
+// with Motion JPEG, and a pre-alarm cache segment beside it rotated every second).
 //
-//   bench_settings FILE CAMERAS live|alerts|record|record-mpeg4|record-cache
+//   bench_settings FILE CAMERAS live|alerts|detect|record|record-mpeg4|record-cache
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "core/SysDataStore.h"
 #include "platform/app/ProgramDir.h"
@@ -16,7 +18,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s FILE CAMERAS live|alerts|record|record-mpeg4|record-cache\n",
+        std::fprintf(stderr, "usage: %s FILE CAMERAS live|alerts|detect|record|record-mpeg4|record-cache\n",
                      argv[0]);
         return 2;
     }
@@ -25,7 +27,9 @@ int main(int argc, char** argv) {
     const std::string mode = argv[3];
     const int cameras = std::stoi(argv[2]);
     const bool record = mode == "record" || mode == "record-mpeg4" || mode == "record-cache";
-    if (mode != "live" && mode != "alerts" && !record) return 2;
+    // Detection that fires nothing: the work of comparing pictures alone.
+    const bool detectOnly = mode == "detect" || record;
+    if (mode != "live" && mode != "alerts" && !detectOnly) return 2;
     CSysDataStore store(argv[1]);
     CSysData& data = store.m_sysData;
     data.m_nViewMode = 8;  // "mult800-16": the 16 panes on any screen
@@ -61,8 +65,15 @@ int main(int argc, char** argv) {
             cam.m_bCacheForScheduler = 1;
             cam.m_nPreEventSeconds = 5;
         }
+        if (detectOnly) {
+            cam.m_bMotionAlerts = 1;
+            for (int32_t CCameraData::*action :
+                 {&CCameraData::m_bMotionSound, &CCameraData::m_bMotionVideo, &CCameraData::m_bMotionSnap,
+                  &CCameraData::m_bMotionEmail, &CCameraData::m_bMotionRun, &CCameraData::m_bMotionUrl,
+                  &CCameraData::m_bMotionClient, &CCameraData::m_bMotionFtp})
+                cam.*action = 0;
+        }
         if (record) {
-            cam.m_bMotionAlerts = 0;
             cam.m_bSchedulerOn = 1;
             cam.m_schedulerEvents = entries;
             cam.m_alertType.m_nClipSeconds = 3600;

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "core/DisplaySlots.h"
@@ -53,6 +54,7 @@ struct AlertSlot {
 // The alert engine's state in the hub. UI thread.
 struct AlertState {
     std::array<AlertSlot, kSlotCount> bySlot;
-    int motionTick = 0;                               // 0..9; the once-a-second work runs when it wraps to 0
-    std::array<Frame, kMaxCaptureDevices> reference;  // per device: the frame motion is measured against
+    int motionTick = 0;  // 0..9; the once-a-second work runs when it wraps to 0
+    // Per device: the frame motion is measured against, the capture's own (shared, never written).
+    std::array<std::shared_ptr<const Frame>, kMaxCaptureDevices> reference;
 };

@@ -33,9 +33,7 @@ bool Before(const timespec& a, const timespec& b) {
 class Copier {
 public:
     explicit Copier(const BackupJob::Options& options) : m_options(options) {
-        // The kernel stamps writes from its coarse clock, which may lag the fine one by a tick: a
-        // file written just after this moment must not look older than it.
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &m_began);
+        ::clock_gettime(CLOCK_REALTIME, &m_began);
     }
 
     bool Stopped() const { return m_options.stop.stop_requested(); }

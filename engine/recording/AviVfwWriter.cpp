@@ -153,13 +153,13 @@ int CAviVfwWriter::OpenLocked(const std::string& path) {
     return 0;
 }
 
-int CAviVfwWriter::WriteFrame(const uint8_t* frame) {
+int CAviVfwWriter::WriteFrame(const uint8_t* frame, SharedPackets* shared) {
     if (!m_bOpen) return -1;
     std::lock_guard lock(m_mutex);
     if (!m_file) return -1;  // closed while this call waited
     if (!frame) return kErrBadParam;
     std::string error;
-    AviWriter::Result result = m_file->WriteFrame(frame, &error);
+    AviWriter::Result result = m_file->WriteFrame(frame, shared, &error);
     if (result == AviWriter::Result::Full) return Rollover(frame);
     if (result == AviWriter::Result::Ok) return 0;
     return WriteFailed(error);

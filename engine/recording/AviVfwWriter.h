@@ -9,6 +9,7 @@
 #include "platform/media/WritableFile.h"
 
 class AviVideoFile;
+class SharedPackets;
 
 // One AVI file being written from a sequence of 24-bit frames of one camera. Configure it while
 // closed (mode first), then Open, WriteFrame, Close; its settings persist from one recording to the
@@ -68,7 +69,9 @@ public:
     // compressor failed, after which the file holds the frames before, with a valid index, and
     // the writer is closed. A file about to pass the size limit is closed and the recording
     // continues in the file the namer gives.
-    int WriteFrame(const uint8_t* frame);
+    // With `shared`, a picture another writer compressed with the same compressor and size is
+    // not compressed again.
+    int WriteFrame(const uint8_t* frame, SharedPackets* shared = nullptr);
     // Appends `frame` again right after WriteFrame or RepeatFrame wrote it: the file gets the
     // compressed bytes it already holds, so a repeated picture is not compressed twice. Results as
     // WriteFrame's; where the previous bytes cannot serve (a new file), `frame` is written afresh.

@@ -5,12 +5,12 @@
 #include <utility>
 
 // One job for the encode workers: a move-only `void()` callable kept inside the job itself, so a
-// recorder's job (a few pointers and two shared_ptrs) is posted and run without touching the heap,
+// recorder's job (a few pointers and three shared_ptrs) is posted and run without touching the heap,
 // where std::function would allocate it every time. A larger callable, or one that may throw when
 // moved, is kept on the heap instead.
 class EncodeJob {
 public:
-    static constexpr std::size_t kInlineSize = 64;
+    static constexpr std::size_t kInlineSize = 80;
 
     EncodeJob() noexcept = default;
 

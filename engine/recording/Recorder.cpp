@@ -3,6 +3,7 @@
 #include "engine/capture/NoSignalMark.h"
 #include "engine/motion/FrameCopy.h"
 #include "platform/app/Clock.h"
+#include "platform/media/SharedPackets.h"
 
 namespace {
 
@@ -293,6 +294,10 @@ void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<cons
                                 Clock::time_point now, bool final) {
     if (frame->Empty()) return;
     std::chrono::milliseconds gap{0};
+    // The slot's files take the same picture: those with the same compressor and size share its
+    // compressed bytes.
+    std::shared_ptr<SharedPackets> packets;
+    if (plan.recordings.size() > 1) packets = std::make_shared<SharedPackets>();
     for (const auto& recording : plan.recordings) {
         Recording& r = *recording;
         if (r.failed || r.width != frame->width || r.height != frame->height) continue;
@@ -311,19 +316,19 @@ void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<cons
         r.queued += n;
         // The end's frames are the time since the last step, not a step that came late.
         if (!final) m_repeated += n - 1;
-        m_workers.Post(recording->lane, [this, slot = plan.slot, recording, frame, n] {
-            WriteFrames(slot, *recording, *frame, n);
+        m_workers.Post(recording->lane, [this, slot = plan.slot, recording, frame, packets, n] {
+            WriteFrames(slot, *recording, *frame, packets.get(), n);
             recording->queued -= n;
         });
     }
     if (gap.count() > 0 && m_gap) m_gap(plan.slot, gap);
 }
 
-void CRecorder::WriteFrames(int slot, Recording& r, const Frame& frame, int count) {
+void CRecorder::WriteFrames(int slot, Recording& r, const Frame& frame, SharedPackets* packets, int count) {
     for (int i = 0; i < count && !r.failed; ++i) {
         // The same picture again reuses the compressed bytes of the first.
-        const int rc =
-            i == 0 ? r.writer->WriteFrame(frame.data.data()) : r.writer->RepeatFrame(frame.data.data());
+        const int rc = i == 0 ? r.writer->WriteFrame(frame.data.data(), packets)
+                              : r.writer->RepeatFrame(frame.data.data());
         if (rc == 0) {
             ++m_written;
             continue;

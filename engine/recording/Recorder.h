@@ -23,6 +23,8 @@
 #include "platform/media/Frame.h"
 #include "platform/media/FramePool.h"
 
+class SharedPackets;
+
 // Where a display slot's recorded frames come from, as the UI thread last saw the camera.
 struct RecordSource {
     int device = -1;     // device index whose newest frame is recorded; -1: none
@@ -206,7 +208,8 @@ private:
                                                 std::optional<int64_t> lostSince);
     void WriteRecordings(const SlotPlan& plan, const std::shared_ptr<const Frame>& frame,
                          Clock::time_point now, bool final);
-    void WriteFrames(int slot, Recording& r, const Frame& frame, int count);  // encode worker
+    void WriteFrames(int slot, Recording& r, const Frame& frame, SharedPackets* packets,
+                     int count);  // encode worker
 
     FrameReader m_reader;
     FailureSink m_failed;

@@ -34,14 +34,14 @@ AviVideoFile::OpenStatus AviVideoFile::Open(const std::string& path, const Compr
     return OpenStatus::Ok;
 }
 
-AviWriter::Result AviVideoFile::WriteFrame(const uint8_t* frame, std::string* error) {
+AviWriter::Result AviVideoFile::WriteFrame(const uint8_t* frame, SharedPackets* shared, std::string* error) {
     if (!IsOpen()) {
         if (error) *error = "no AVI file is open";
         return AviWriter::Result::Failed;
     }
     AviWriter::Result result = AviWriter::Result::Ok;
     const bool encoded = m_encoder.Encode(
-        frame,
+        frame, shared,
         [&](const uint8_t* data, size_t size, bool keyframe) {
             if (result != AviWriter::Result::Ok) return;
             result = m_writer.WriteFrame(data, size, keyframe, error);

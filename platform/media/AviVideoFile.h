@@ -27,7 +27,12 @@ public:
     // Appends one frame: width x height x 3 bytes, blue-green-red, bottom row first, rows packed.
     // Full: the file cannot take it (still open, nothing written). Failed: the encoder or the disk
     // failed; the file was closed with the frames before.
-    AviWriter::Result WriteFrame(const uint8_t* frame, std::string* error = nullptr);
+    // With `shared`, bytes another file made of this picture with the same compressor and size are
+    // written instead of compressing it again (see VideoEncoder::Encode).
+    AviWriter::Result WriteFrame(const uint8_t* frame, std::string* error = nullptr) {
+        return WriteFrame(frame, nullptr, error);
+    }
+    AviWriter::Result WriteFrame(const uint8_t* frame, SharedPackets* shared, std::string* error = nullptr);
     // Appends the previous frame's compressed bytes once more, so a repeated picture costs no
     // compression (every frame is a key frame). Results as WriteFrame's. Only when CanRepeat();
     // otherwise Failed and nothing changes.

@@ -46,16 +46,30 @@ JpegEncoder::~JpegEncoder() {
 
 bool JpegEncoder::Encode(const Frame& frame, int quality, std::vector<uint8_t>& out, std::string* error) {
     out.clear();
-    if (!m_handle) {
-        SetError(error, "JPEG compressor could not be created");
-        return false;
-    }
     if (frame.Empty() || frame.stride < frame.width * 3 ||
         frame.data.size() < static_cast<size_t>(frame.stride) * static_cast<size_t>(frame.height)) {
         SetError(error, "empty or inconsistent frame");
         return false;
     }
-    const unsigned long needed = tjBufSize(frame.width, frame.height, TJSAMP_420);
+    std::span<const uint8_t> bytes;
+    if (!EncodeRows(frame.data.data(), frame.width, frame.height, frame.stride, quality, bytes, error))
+        return false;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool JpegEncoder::EncodeRows(const uint8_t* rows, int width, int height, int stride, int quality,
+                             std::span<const uint8_t>& out, std::string* error) {
+    out = {};
+    if (!m_handle) {
+        SetError(error, "JPEG compressor could not be created");
+        return false;
+    }
+    if (!rows || width <= 0 || height <= 0 || stride < width * 3) {
+        SetError(error, "empty or inconsistent frame");
+        return false;
+    }
+    const unsigned long needed = tjBufSize(width, height, TJSAMP_420);
     if (needed == static_cast<unsigned long>(-1)) {
         SetError(error, "frame too large for JPEG");
         return false;
@@ -71,14 +85,14 @@ bool JpegEncoder::Encode(const Frame& frame, int quality, std::vector<uint8_t>& 
     }
     unsigned long size = m_bufCapacity;
     // The frame is stored bottom row first; the library reads it that way with BOTTOMUP.
-    const int rc = tjCompress2(static_cast<tjhandle>(m_handle), frame.data.data(), frame.width, frame.stride,
-                               frame.height, TJPF_BGR, &m_buf, &size, TJSAMP_420, std::clamp(quality, 1, 100),
-                               TJFLAG_BOTTOMUP | TJFLAG_NOREALLOC);
+    const int rc =
+        tjCompress2(static_cast<tjhandle>(m_handle), rows, width, stride, height, TJPF_BGR, &m_buf, &size,
+                    TJSAMP_420, std::clamp(quality, 1, 100), TJFLAG_BOTTOMUP | TJFLAG_NOREALLOC);
     if (rc != 0) {
         SetError(error, LibraryError(m_handle));
         return false;
     }
-    out.assign(m_buf, m_buf + size);
+    out = std::span<const uint8_t>(m_buf, size);
     return true;
 }
 

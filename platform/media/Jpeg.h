@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ public:
 
     // Compresses `frame` (quality 1..100, clamped; 4:2:0 chroma) into `out`, replacing its content.
     bool Encode(const Frame& frame, int quality, std::vector<uint8_t>& out, std::string* error = nullptr);
+    // The same for `height` rows of `width` pixels, `stride` bytes apart, the bottom row first at
+    // `rows`. `out` points into the encoder and stays valid until its next call.
+    bool EncodeRows(const uint8_t* rows, int width, int height, int stride, int quality,
+                    std::span<const uint8_t>& out, std::string* error = nullptr);
 
 private:
     void* m_handle = nullptr;

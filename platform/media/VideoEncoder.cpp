@@ -8,13 +8,16 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string_view>
 
 #include "platform/media/AvOwners.h"
+#include "platform/media/Jpeg.h"
 #include "platform/media/MsVideo1Encoder.h"
 #include "platform/media/RiffBytes.h"
+#include "platform/media/SharedPackets.h"
 
 namespace {
 
@@ -24,6 +27,14 @@ constexpr int kQScale = 3;
 // The compressor name served by our own encoder (MsVideo1Encoder.h) instead of libavcodec's, whose
 // search for each block's colours costs far more than a recording of many cameras can spend.
 constexpr std::string_view kMsVideo1 = "msvideo1";
+
+// Motion JPEG is made by libturbojpeg straight from our BGR rows (its colour conversion is far
+// cheaper than a separate pixel conversion before libavcodec's encoder): baseline JFIF frames,
+// 4:2:0, with their Huffman tables, as AVI players expect.
+constexpr std::string_view kMotionJpeg = "mjpeg";
+constexpr int kJpegQuality = 90;
+
+std::atomic<int64_t> g_framesEncoded{0};
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -68,6 +79,7 @@ struct VideoEncoder::Impl {
     std::vector<uint8_t> dib;
     bool msVideo1 = false;
     std::vector<uint8_t> msVideo1Frame;  // the compressed frame, reused
+    std::unique_ptr<JpegEncoder> jpeg;
     AvCodecContextPtr ctx;
     AvFramePtr frame;
     AvPacketPtr packet;
@@ -101,6 +113,14 @@ bool VideoEncoder::Uncompressed() const {
     return m->info && !m->info->encoder;
 }
 
+bool VideoEncoder::FramesStandAlone() const {
+    return m->msVideo1 || m->jpeg;
+}
+
+int64_t VideoEncoder::FramesEncoded() {
+    return g_framesEncoded.load();
+}
+
 VideoEncoder::Status VideoEncoder::Open(const CompressorInfo& compressor, int width, int height, int fps,
                                         std::string* error) {
     Close();
@@ -125,6 +145,12 @@ VideoEncoder::Status VideoEncoder::Open(const CompressorInfo& compressor, int wi
             return Status::Unsupported;
         }
         impl->msVideo1 = true;
+        impl->info = &compressor;
+        m = std::move(impl);
+        return Status::Ok;
+    }
+    if (compressor.encoder == kMotionJpeg) {
+        impl->jpeg = std::make_unique<JpegEncoder>();
         impl->info = &compressor;
         m = std::move(impl);
         return Status::Ok;
@@ -191,6 +217,15 @@ VideoEncoder::Status VideoEncoder::Open(const CompressorInfo& compressor, int wi
 bool VideoEncoder::Encode(const uint8_t* frame, const PacketSink& sink, std::string* error) {
     if (!m->info || !frame) return Fail(error, "the video encoder is not open");
     const int h = m->height;
+    ++g_framesEncoded;
+    if (m->jpeg) {
+        std::span<const uint8_t> bytes;
+        if (!m->jpeg->EncodeRows(frame, m->width, h, static_cast<int>(m->rowBytes), kJpegQuality, bytes,
+                                 error))
+            return false;
+        sink(bytes.data(), bytes.size(), true);
+        return true;
+    }
     if (m->msVideo1) {
         EncodeMsVideo1(frame, m->width, h, m->rowBytes, m->msVideo1Frame);
         sink(m->msVideo1Frame.data(), m->msVideo1Frame.size(), true);
@@ -229,6 +264,22 @@ bool VideoEncoder::Encode(const uint8_t* frame, const PacketSink& sink, std::str
     return m->Drain(sink, error);
 }
 
+bool VideoEncoder::Encode(const uint8_t* frame, SharedPackets* shared, const PacketSink& sink,
+                          std::string* error) {
+    if (!shared || !FramesStandAlone()) return Encode(frame, sink, error);
+    const SharedPackets::Bytes bytes =
+        shared->GetOrMake({m->info, m->width, m->height}, [&]() -> SharedPackets::Bytes {
+            auto made = std::make_shared<std::vector<uint8_t>>();
+            const bool ok = Encode(
+                frame, [&](const uint8_t* data, size_t size, bool) { made->assign(data, data + size); },
+                error);
+            return ok ? made : nullptr;
+        });
+    if (!bytes) return false;
+    sink(bytes->data(), bytes->size(), true);
+    return true;
+}
+
 bool VideoEncoder::Flush(const PacketSink& sink, std::string* error) {
     if (!m->ctx) return true;
     if (const int rc = avcodec_send_frame(m->ctx.get(), nullptr); rc < 0 && rc != AVERROR_EOF)
@@ -244,6 +295,8 @@ std::vector<uint8_t> VideoEncoder::FormatBlock() const {
     uint32_t bits = 24;
     if (m->msVideo1)
         bits = 16;
+    else if (m->jpeg)
+        bits = 24;
     else if (c && c->bits_per_coded_sample > 0)
         bits = static_cast<uint32_t>(c->bits_per_coded_sample);
     const size_t imageBytes =

@@ -326,6 +326,90 @@ TEST_F(AviVfwWriterTest, AMicrosoftVideo1RecordingOfAnOddSizePlaysBack) {
     }
 }
 
+// The markers of one Motion JPEG frame in order, up to the start of its scan, and its frame
+// header's content.
+struct JpegLayout {
+    std::vector<uint8_t> markers;
+    std::vector<uint8_t> frameHeader;
+};
+JpegLayout LayoutOf(const std::vector<uint8_t>& jpeg) {
+    JpegLayout layout;
+    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return layout;
+    for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
+        const uint8_t marker = jpeg[at + 1];
+        const size_t length = size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+        layout.markers.push_back(marker);
+        if (marker == 0xDA || at + 2 + length > jpeg.size()) break;
+        if (marker == 0xC0)
+            layout.frameHeader.assign(jpeg.begin() + long(at + 4), jpeg.begin() + long(at + 2 + length));
+        at += 2 + length;
+    }
+    return layout;
+}
+
+// Every Motion JPEG frame is a whole baseline picture with its own Huffman tables and 4:2:0
+// colour (what AVI players take), at sizes that fill no whole 16 x 16 block too.
+TEST_F(AviVfwWriterTest, MotionJpegRecordingsOfEverySizePlayBack) {
+    const struct { int w, h; } sizes[] = {{320, 240}, {322, 242}, {1280, 720}};
+    for (const auto& size : sizes) {
+        const std::string label = std::to_string(size.w) + "x" + std::to_string(size.h);
+        SCOPED_TRACE(label);
+        const fs::path file = dir / (label + ".avi");
+        CAviVfwWriter writer;
+        Configure(writer, file, "Motion JPEG", MakeFourCC("MJPG"));
+        writer.SetFrameSize(size.w, size.h);
+        ASSERT_EQ(writer.Open(), 0) << writer.GetStatus();
+        std::vector<std::vector<uint8_t>> sent;
+        for (int i = 0; i < 4; ++i) {
+            sent.push_back(PatternFrame(i, size.w, size.h));
+            ASSERT_EQ(writer.WriteFrame(sent.back().data()), 0) << i;
+        }
+        ASSERT_EQ(writer.Close(), 0);
+
+        auto probe = Probe(file);
+        EXPECT_EQ(probe["error"], "");
+        EXPECT_EQ(probe["codec_name"], "mjpeg");
+        EXPECT_EQ(probe["codec_tag_string"], "MJPG");
+        EXPECT_EQ(probe["width"], std::to_string(size.w));
+        EXPECT_EQ(probe["height"], std::to_string(size.h));
+        EXPECT_EQ(probe["nb_read_frames"], "4");
+        const size_t row = size_t(size.w) * 3;
+        const auto decoded = DecodeAll(file, dir / "decoded.raw", row * size.h);
+        ASSERT_EQ(decoded.size(), 4u);
+        for (size_t i = 0; i < decoded.size(); ++i) {
+            double sum = 0;
+            for (int y = 0; y < size.h; ++y) {
+                const uint8_t* a = sent[i].data() + size_t(size.h - 1 - y) * row;
+                const uint8_t* b = decoded[i].data() + size_t(y) * row;
+                for (size_t x = 0; x < row; ++x) sum += std::abs(int(a[x]) - int(b[x]));
+            }
+            EXPECT_LE(sum / double(row * size.h), 2.5) << "frame " << i;
+        }
+
+        AviReader reader;
+        ASSERT_TRUE(reader.Open(file.string()));
+        for (const AviChunk& chunk : reader.Chunks()) {
+            std::vector<uint8_t> jpeg;
+            ASSERT_TRUE(reader.ReadChunk(chunk, jpeg));
+            const JpegLayout layout = LayoutOf(jpeg);
+            const auto& markers = layout.markers;
+            ASSERT_FALSE(markers.empty()) << "no picture";
+            EXPECT_EQ(markers.back(), 0xDA);
+            EXPECT_EQ(std::count(markers.begin(), markers.end(), 0xC0), 1) << "one baseline frame header";
+            EXPECT_GE(std::count(markers.begin(), markers.end(), 0xC4), 1) << "Huffman tables of its own";
+            EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+            EXPECT_EQ(jpeg[jpeg.size() - 1], 0xD9);
+            // 8 bits, the picture's size, three components: luma sampled 2 x 2, both chroma 1 x 1.
+            const auto& h = layout.frameHeader;
+            ASSERT_EQ(h.size(), 15u);
+            EXPECT_EQ(std::vector<uint8_t>(h.begin(), h.begin() + 6),
+                      (std::vector<uint8_t>{8, uint8_t(size.h >> 8), uint8_t(size.h), uint8_t(size.w >> 8),
+                                            uint8_t(size.w), 3}));
+            EXPECT_EQ((std::vector<uint8_t>{h[7], h[10], h[13]}), (std::vector<uint8_t>{0x22, 0x11, 0x11}));
+        }
+    }
+}
+
 TEST_F(AviVfwWriterTest, FailedOpensLeaveTheWriterClosed) {
     const struct {
         const char* name;

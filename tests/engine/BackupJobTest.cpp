@@ -222,8 +222,16 @@ TEST_F(Backup, VideosWrittenDuringTheRunAreLeftBehind) {
         const std::function<void()> none;
         int writes = 0;
         options.opener = [&](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-            if (path == Folder(Target(c.openedFirst)))
+            if (path == Folder(Target(c.openedFirst))) {
+                // The kernel stamps the write from its coarse clock, which may lag the run's start
+                // by a tick: the write waits until that clock has passed the moment it was asked.
+                timespec asked{}, coarse{};
+                ::clock_gettime(CLOCK_REALTIME, &asked);
+                do ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
+                while (coarse.tv_sec < asked.tv_sec ||
+                       (coarse.tv_sec == asked.tv_sec && coarse.tv_nsec < asked.tv_nsec));
                 std::ofstream(dir / "video" / c.video, std::ios::binary | std::ios::app) << "more frames";
+            }
             auto file = OpenWritableFile(path, error);
             return file ? std::make_unique<WatchedDisk>(std::move(file), writes, none) : nullptr;
         };

@@ -16,6 +16,7 @@
 #include "engine/recording/Recorder.h"
 #include "platform/media/AviReader.h"
 #include "platform/media/FourCC.h"
+#include "platform/media/VideoEncoder.h"
 #include "tests/engine/GatedDisk.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"
@@ -366,6 +367,56 @@ TEST_F(RecordingRecorder, TheEncodersShareTheCapturedFrame) {
     const auto frames = FramesIn("shared.avi");
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].data, Pattern(1).data);
+}
+
+// The files of one camera with the same compressor and size (a clip and the cache) take each
+// picture compressed once, byte for byte the same; a file of another compressor beside them
+// compresses its own.
+TEST_F(RecordingRecorder, FilesOfOneCameraWithTheSameCompressorShareEachCompressedPicture) {
+    const struct {
+        RecordPurpose purpose;
+        const char* name;
+        const char* codec;
+        uint32_t code;
+    } files[] = {
+        {RecordPurpose::Motion, "clip.avi", "Motion JPEG", MakeFourCC("MJPG")},
+        {RecordPurpose::Cache, "cache.avi", "Motion JPEG", MakeFourCC("MJPG")},
+        {RecordPurpose::Manual, "manual.avi", "Microsoft Video 1", MakeFourCC("MSVC")},
+    };
+    SetDeviceFrame(0, Pattern(0));
+    for (const auto& f : files) {
+        CAviVfwWriter& w = Configure(f.purpose, 0, f.name, Live(0));
+        w.SetCodec(f.codec, f.code);
+        std::shared_future<int> opening;
+        recorder.OpenAndBegin(f.purpose, 0, kW, kH, 10, &opening);
+        ASSERT_EQ(opening.get(), 0) << f.name << ": " << w.GetStatus();
+    }
+    const int64_t before = VideoEncoder::FramesEncoded();
+    for (int i = 1; i <= 5; ++i) {
+        SetDeviceFrame(0, Pattern(i));
+        StepAt(std::chrono::milliseconds(100 * i));
+    }
+    recorder.Flush();
+    EXPECT_EQ(VideoEncoder::FramesEncoded() - before, 10)
+        << "five pictures, each compressed once for the Motion JPEG files and once for the other";
+    recorder.EndAll();
+
+    auto chunks = [&](const char* name) {
+        AviReader reader;
+        std::vector<std::vector<uint8_t>> all;
+        EXPECT_TRUE(reader.Open((dir / name).string())) << name;
+        for (const AviChunk& chunk : reader.Chunks()) {
+            all.emplace_back();
+            EXPECT_TRUE(reader.ReadChunk(chunk, all.back()));
+        }
+        return all;
+    };
+    const auto clip = chunks("clip.avi"), cache = chunks("cache.avi"), manual = chunks("manual.avi");
+    ASSERT_EQ(clip.size(), 5u);
+    EXPECT_EQ(cache, clip);
+    ASSERT_EQ(manual.size(), 5u);
+    EXPECT_NE(manual[0], clip[0]);
+    for (size_t i = 1; i < clip.size(); ++i) EXPECT_NE(clip[i], clip[i - 1]) << "picture " << i;
 }
 
 // Ending one recording waits for its own frames, never for a stalled writer beside it on the
