@@ -233,38 +233,59 @@ TEST_F(RecordingTest, ASecondStartKeepsTheRecordingAndItsFile) {
     EXPECT_EQ(LogCount("Start to record video for the camera:cam1"), 1);
 }
 
+// A disk that holds the creation of every manual recording's file. Should the starts wait for it,
+// it answers by itself after `patience`, so the test fails instead of hanging.
+class HeldManualDisk {
+public:
+    HeldManualDisk(CMainDlg& hub, std::chrono::seconds patience) {
+        m_gate->open = false;
+        hub.SetRecordFileOpener(RecordPurpose::Manual,
+                                [gate = m_gate](const std::string& path, std::string* error) {
+                                    return GatedDisk::Opener(*gate)(path, error);
+                                });
+        m_net = std::thread([this, patience] {
+            std::unique_lock lock(m_mutex);
+            if (!m_answered.wait_for(lock, patience, [&] { return m_returned; })) m_gate->open = true;
+        });
+    }
+    ~HeldManualDisk() { StartsReturned(); }
+    HeldManualDisk(const HeldManualDisk&) = delete;
+    HeldManualDisk& operator=(const HeldManualDisk&) = delete;
+
+    // Tells the disk that the starts returned; whether it still held them then.
+    bool StartsReturned() {
+        const bool held = !m_gate->open;
+        {
+            std::lock_guard lock(m_mutex);
+            m_returned = true;
+        }
+        m_answered.notify_one();
+        if (m_net.joinable()) m_net.join();
+        return held;
+    }
+    void Answer() { m_gate->open = true; }
+
+private:
+    const std::shared_ptr<GatedDisk::Gate> m_gate = std::make_shared<GatedDisk::Gate>();
+    std::mutex m_mutex;
+    std::condition_variable m_answered;
+    bool m_returned = false;
+    std::thread m_net;
+};
+
 // A disk that does not answer never holds the window: the start goes on, the frames wait for the
 // file, and the file is whole once the disk answers.
 TEST_F(RecordingTest, AStartOnADiskThatDoesNotAnswerLeavesTheWindowFree) {
     Configure({{"Motion JPEG", MakeFourCC("MJPG")}});
     Start();
-    const auto gate = std::make_shared<GatedDisk::Gate>();
-    gate->open = false;
-    hub->SetRecordFileOpener(RecordPurpose::Manual, [gate](const std::string& path, std::string* error) {
-        return GatedDisk::Opener(*gate)(path, error);
-    });
-    // Should the start wait for the disk, the disk answers after a while and the test says so.
-    std::mutex mutex;
-    std::condition_variable answered;
-    bool started = false;
-    std::thread net([&] {
-        std::unique_lock lock(mutex);
-        if (!answered.wait_for(lock, std::chrono::seconds(30), [&] { return started; })) gate->open = true;
-    });
+    HeldManualDisk disk(*hub, std::chrono::seconds(30));
     const int64_t result = hub->SendMessage(UWM_START_RECORD, 0, 0);
-    const bool stillHeld = gate->waiting > 0 || !gate->open;
-    {
-        std::lock_guard lock(mutex);
-        started = true;
-    }
-    answered.notify_one();
-    net.join();
-    EXPECT_TRUE(stillHeld) << "the start waited for the disk";
+    EXPECT_TRUE(disk.StartsReturned()) << "the start waited for the disk";
     EXPECT_EQ(result, kHubDone);
     EXPECT_EQ(hub->State().slotRecording[0], 1);
     EXPECT_EQ(LogCount("|Start to record video for the camera:cam1 successfully."), 1);
 
-    gate->open = true;
+    disk.Answer();
     const fs::path videos = General().m_strVideoFolder;
     ASSERT_TRUE(
         WaitUntil([&] { return AviFiles(videos).size() == 1 && fs::file_size(AviFiles(videos)[0]) > 20000; },
@@ -282,37 +303,18 @@ TEST_F(RecordingTest, AStartOnADiskThatDoesNotAnswerLeavesTheWindowFree) {
 TEST_F(RecordingTest, SixteenStartsOnADiskThatDoesNotAnswerShareOneWait) {
     Configure(std::vector<CameraCodec>(16, {"Motion JPEG", MakeFourCC("MJPG")}));
     Start();
-    const auto gate = std::make_shared<GatedDisk::Gate>();
-    gate->open = false;
-    hub->SetRecordFileOpener(RecordPurpose::Manual, [gate](const std::string& path, std::string* error) {
-        return GatedDisk::Opener(*gate)(path, error);
-    });
-    // Starts that each wait their own while for the disk outlast this: the disk then answers and
-    // the test says so.
-    std::mutex mutex;
-    std::condition_variable answered;
-    bool started = false;
-    std::thread net([&] {
-        std::unique_lock lock(mutex);
-        if (!answered.wait_for(lock, std::chrono::seconds(12), [&] { return started; })) gate->open = true;
-    });
+    // Starts that each wait their own while for the disk outlast its patience.
+    HeldManualDisk disk(*hub, std::chrono::seconds(12));
     std::vector<int64_t> results;
     for (int s = 0; s < 16; ++s) results.push_back(hub->SendMessage(UWM_START_RECORD, 0, s));
-    const bool stillHeld = !gate->open;
-    {
-        std::lock_guard lock(mutex);
-        started = true;
-    }
-    answered.notify_one();
-    net.join();
-    EXPECT_TRUE(stillHeld) << "the starts waited for the disk one after another";
+    EXPECT_TRUE(disk.StartsReturned()) << "the starts waited for the disk one after another";
     EXPECT_EQ(results, std::vector<int64_t>(16, kHubDone));
     for (int s = 0; s < 16; ++s)
         EXPECT_EQ(
             LogCount("|Start to record video for the camera:cam" + std::to_string(s + 1) + " successfully."),
             1);
 
-    gate->open = true;
+    disk.Answer();
     const fs::path videos = General().m_strVideoFolder;
     ASSERT_TRUE(WaitUntil(
         [&] {

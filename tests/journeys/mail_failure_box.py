@@ -7,9 +7,9 @@ import socket
 
 import controls
 import evidence
-from controls import (AUTH_1303, EMAIL_TAB_1095, FIRE_TAB_1241, MOTION_EMAIL_1608, OK_1, PASSWORD_1302, PORT_1300,
-                      RECIPIENT_1305, SENDER_1301, SERVER_1299, SETTINGS, START_ALERT_1012)
+from controls import START_ALERT_1012
 from harness import Journey, expect, wait_for
+from mail_page import mail_motion_alerts
 
 HUB_BOX = "Quarvel Lookwright Message"
 FAILURE_BOX = "kelvane"
@@ -21,12 +21,6 @@ def closed_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
-
-
-def type_into(j, dialog, spot, text):
-    dialog.click(*spot)
-    j.display.key("ctrl+a")
-    j.display.type_text(text)
 
 
 def answer(j, title):
@@ -46,22 +40,7 @@ with Journey("mail_failure_box") as j:
     main = run.main_window()
 
     j.step("the camera mails its motion alerts to a server that is down")
-    menu = j.display.popup(lambda: main.click(*controls.st("system menu 1073")))
-    menu.click(*controls.menu_item(menu.size(), "Camera Alert Type Setting"))
-    dialog = j.display.window(SETTINGS)
-    dialog.click(*EMAIL_TAB_1095)
-    type_into(j, dialog, SERVER_1299, "127.0.0.1")
-    type_into(j, dialog, PORT_1300, str(port))
-    type_into(j, dialog, SENDER_1301, "cam@example.test")
-    type_into(j, dialog, PASSWORD_1302, "s3cret")
-    type_into(j, dialog, RECIPIENT_1305, "guard@example.test")
-    dialog.click(*AUTH_1303)
-    j.display.key("End")
-    j.display.key("Return")
-    dialog.click(*FIRE_TAB_1241)
-    dialog.click(*MOTION_EMAIL_1608)
-    dialog.click(*OK_1)
-    j.display.gone(SETTINGS)
+    mail_motion_alerts(j, main, port, "cam@example.test", "s3cret")
 
     j.step("alerts on: the first failure brings its box")
     main.click(*START_ALERT_1012)

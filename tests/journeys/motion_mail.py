@@ -9,9 +9,9 @@ import subprocess
 
 import controls
 import evidence
-from controls import (AUTH_1303, EMAIL_TAB_1095, FIRE_TAB_1241, MOTION_EMAIL_1608, OK_1, PASSWORD_1302,
-                      PORT_1300, RECIPIENT_1305, SENDER_1301, SERVER_1299, SETTINGS, START_ALERT_1012)
+from controls import START_ALERT_1012
 from harness import Journey, _die_with_harness, expect, wait_for
+from mail_page import mail_motion_alerts
 
 USER, PASSWORD = "cam@example.test", "s3cret pass"
 
@@ -25,12 +25,6 @@ def start_mail_server(spool):
     return peer, int(line.split()[1])
 
 
-def type_into(j, dialog, spot, text):
-    dialog.click(*spot)
-    j.display.key("ctrl+a")
-    j.display.type_text(text)
-
-
 with Journey("motion_mail") as j:
     spool = os.path.join(j.out, "spool")
     os.makedirs(spool)
@@ -42,25 +36,7 @@ with Journey("motion_mail") as j:
         j.display.gone("Welcome")
         main = run.main_window()
 
-        j.step("Camera Alert Type Setting from the system menu; the e-mail page filled in")
-        menu = j.display.popup(lambda: main.click(*controls.st("system menu 1073")))
-        menu.click(*controls.menu_item(menu.size(), "Camera Alert Type Setting"))
-        dialog = j.display.window(SETTINGS)
-        dialog.click(*EMAIL_TAB_1095)
-        type_into(j, dialog, SERVER_1299, "127.0.0.1")
-        type_into(j, dialog, PORT_1300, str(port))
-        type_into(j, dialog, SENDER_1301, USER)
-        type_into(j, dialog, PASSWORD_1302, PASSWORD)
-        type_into(j, dialog, RECIPIENT_1305, "guard@example.test")
-        dialog.click(*AUTH_1303)  # the list opens; its last item is "Plain"
-        j.display.key("End")
-        j.display.key("Return")
-
-        j.step("the Fire tab: motion fires the e-mail too; OK")
-        dialog.click(*FIRE_TAB_1241)
-        dialog.click(*MOTION_EMAIL_1608)
-        dialog.click(*OK_1)
-        j.display.gone(SETTINGS)
+        mail_motion_alerts(j, main, port, USER, PASSWORD)
         values = evidence.settings(j.prog)
         expect(values.get("m_cameras[0].m_bMotionEmail") == 1, "the motion e-mail was not saved")
         expect(values.get("m_cameras[0].m_alertType.m_nAuthType") == 3, "the login was not saved as Plain")
