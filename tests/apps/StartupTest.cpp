@@ -36,6 +36,15 @@ protected:
         return std::make_unique<ProgramRun>("kelvane", e, (root / (tag + ".err")).string(),
                                             std::move(launcher));
     }
+    // `second` was refused with the single-instance text while `first` runs on.
+    static void ExpectRefusedBeside(ProgramRun& second, ProgramRun& first) {
+        EXPECT_EQ(second.Wait(std::chrono::seconds(30)), 1);
+        EXPECT_NE(second.Stderr().find(
+                      "messagebox: [information: ok] kelvane: Another Quarvel Pendravel 10.1 is running."),
+                  std::string::npos)
+            << second.Stderr();
+        EXPECT_EQ(first.Wait(std::chrono::milliseconds(0)), -1) << "the first instance must be unaffected";
+    }
 
     TempFolder temp{"kv-start"};
     fs::path root;
@@ -48,12 +57,7 @@ TEST_F(KelvaneStartup, SecondInstanceIsRefusedAndKillNineFreesTheLock) {
     ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
 
     auto second = Start("second", {{"KELVANE_AUTO_ANSWER", "ok"}});
-    EXPECT_EQ(second->Wait(30s), 1);
-    EXPECT_NE(second->Stderr().find(
-                  "messagebox: [information: ok] kelvane: Another Quarvel Pendravel 10.1 is running."),
-              std::string::npos)
-        << second->Stderr();
-    EXPECT_EQ(first->Wait(0ms), -1) << "the first instance must be unaffected";
+    ExpectRefusedBeside(*second, *first);
 
     first->Signal(SIGKILL);
     first->Wait(10s);
@@ -73,12 +77,7 @@ TEST_F(KelvaneStartup, ASecondStartOnTheSameProgramFolderIsRefusedWhateverItsRun
     fs::create_directories(root / "run2");
     auto second =
         Start("second", {{"XDG_RUNTIME_DIR", (root / "run2").string()}, {"KELVANE_AUTO_ANSWER", "ok"}});
-    EXPECT_EQ(second->Wait(30s), 1);
-    EXPECT_NE(second->Stderr().find(
-                  "messagebox: [information: ok] kelvane: Another Quarvel Pendravel 10.1 is running."),
-              std::string::npos)
-        << second->Stderr();
-    EXPECT_EQ(first->Wait(0ms), -1) << "the first instance must be unaffected";
+    ExpectRefusedBeside(*second, *first);
     first->Signal(SIGTERM);
     EXPECT_EQ(first->Wait(30s), 0);
 

@@ -92,6 +92,17 @@ protected:
         std::sort(files.begin(), files.end());
         return files;
     }
+    // Waits until `folder` holds `count` AVI files with frames in every one (past 20 KB).
+    static bool WaitForFilesWithFrames(const fs::path& folder, size_t count, std::chrono::seconds limit) {
+        return WaitUntil(
+            [&] {
+                const std::vector<fs::path> files = AviFiles(folder);
+                return files.size() == count &&
+                       std::all_of(files.begin(), files.end(),
+                                   [](const fs::path& f) { return fs::file_size(f) > 20000; });
+            },
+            limit);
+    }
 
     int LogCount(const std::string& text) const {
         int n = 0;
@@ -134,13 +145,7 @@ TEST_F(RecordingTest, LeavingDuringSixteenRecordingsFinishesEveryFile) {
     Start();
     for (int s = 0; s < 16; ++s) ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, s), kHubDone) << s;
     const fs::path videos = General().m_strVideoFolder;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (const auto& f : AviFiles(videos))
-                if (fs::file_size(f) < 20000) return false;
-            return AviFiles(videos).size() == 16;
-        },
-        std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitForFilesWithFrames(videos, 16, std::chrono::seconds(30)));
     hub->ExitApp();
     const auto files = AviFiles(videos);
     ASSERT_EQ(files.size(), 16u);
@@ -287,9 +292,7 @@ TEST_F(RecordingTest, AStartOnADiskThatDoesNotAnswerLeavesTheWindowFree) {
 
     disk.Answer();
     const fs::path videos = General().m_strVideoFolder;
-    ASSERT_TRUE(
-        WaitUntil([&] { return AviFiles(videos).size() == 1 && fs::file_size(AviFiles(videos)[0]) > 20000; },
-                  std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitForFilesWithFrames(videos, 1, std::chrono::seconds(30)));
     const std::string file = AviFiles(videos)[0].string();
     EXPECT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
     hub->WaitFileFinished(file);
@@ -316,13 +319,7 @@ TEST_F(RecordingTest, SixteenStartsOnADiskThatDoesNotAnswerShareOneWait) {
 
     disk.Answer();
     const fs::path videos = General().m_strVideoFolder;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (const auto& f : AviFiles(videos))
-                if (fs::file_size(f) < 20000) return false;
-            return AviFiles(videos).size() == 16;
-        },
-        std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitForFilesWithFrames(videos, 16, std::chrono::seconds(60)));
     for (int s = 0; s < 16; ++s) EXPECT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, s), kHubDone);
     for (const auto& file : AviFiles(videos)) {
         hub->WaitFileFinished(file.string());
@@ -342,9 +339,7 @@ TEST_F(RecordingTest, LeavingOnADiskThatDoesNotFinishAFileSaysSoAndLeaves) {
     });
     ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
     const fs::path videos = General().m_strVideoFolder;
-    ASSERT_TRUE(
-        WaitUntil([&] { return AviFiles(videos).size() == 1 && fs::file_size(AviFiles(videos)[0]) > 20000; },
-                  std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitForFilesWithFrames(videos, 1, std::chrono::seconds(30)));
     const std::string file = AviFiles(videos)[0].string();
     gate->closable = false;
     std::atomic<bool> left{false};
