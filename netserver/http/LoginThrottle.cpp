@@ -2,45 +2,67 @@
 
 #include <algorithm>
 
-CLoginThrottle::Record* CLoginThrottle::Find(const std::string& address, Clock::time_point now) {
+CLoginThrottle::Entry* CLoginThrottle::Find(const std::string& address, Clock::time_point now) {
     auto it = m_addresses.find(address);
     if (it == m_addresses.end()) return nullptr;
-    if (now - it->second.record.seen < kForgetAfter) return &it->second.record;
-    m_order.erase(it->second.place);
+    if (now - it->second.record.seen < kForgetAfter) return &it->second;
+    m_orders[it->second.rank].erase(it->second.place);
     m_addresses.erase(it);
     return nullptr;
 }
 
-CLoginThrottle::Record& CLoginThrottle::Touch(const std::string& address, Clock::time_point now) {
+CLoginThrottle::Entry& CLoginThrottle::Touch(const std::string& address, Clock::time_point now) {
     auto it = m_addresses.find(address);
     if (it == m_addresses.end()) {
         if (m_addresses.size() >= kMaxAddresses) {
-            m_addresses.erase(m_order.front());
-            m_order.pop_front();
+            for (Order& order : m_orders) {
+                if (order.empty()) continue;
+                m_addresses.erase(order.front());
+                order.pop_front();
+                break;
+            }
         }
-        it = m_addresses.emplace(address, Entry{{}, m_order.insert(m_order.end(), address)}).first;
+        Entry e;
+        e.place = m_orders[kPlain].insert(m_orders[kPlain].end(), address);
+        it = m_addresses.emplace(address, std::move(e)).first;
     } else {
-        m_order.splice(m_order.end(), m_order, it->second.place);
+        Order& order = m_orders[it->second.rank];
+        order.splice(order.end(), order, it->second.place);
     }
     it->second.record.seen = now;
-    return it->second.record;
+    return it->second;
+}
+
+void CLoginThrottle::Settle(Entry& e) {
+    const Rank rank = RankOf(e.record);
+    if (rank == e.rank) return;
+    m_orders[rank].splice(m_orders[rank].end(), m_orders[e.rank], e.place);
+    e.rank = rank;
 }
 
 CLoginThrottle::Judge CLoginThrottle::MayJudge(const std::string& address, Clock::time_point now,
                                                Clock::time_point& judgeAt) {
     judgeAt = now;
-    Record* r = Find(address, now);
-    if (r) r = &Touch(address, now);  // a guesser refused over and over stays remembered
+    Entry* e = Find(address, now);
+    if (e) e = &Touch(address, now);  // a guesser refused over and over stays remembered
+    Record* r = e ? &e->record : nullptr;
     if (r && r->trusted) return Judge::Now;
+    auto refuse = [&] {
+        if (e) {
+            e->record.refused = true;
+            Settle(*e);
+        }
+        return Judge::Refuse;
+    };
     const int failures = r ? r->count : 0;
     const int atOnce = failures == 0 ? kAtOnceWithoutFailures : 1;
-    if (r && (r->waiting >= atOnce || now < r->judgeFrom)) return Judge::Refuse;
+    if (r && (r->waiting >= atOnce || now < r->judgeFrom)) return refuse();
     const Clock::time_point turn = std::max(now, m_nextJudge);
     const auto longest = failures == 1   ? kWaitWithOneFailure
                          : failures == 0 ? kWaitWithoutFailures
                                          : kWaitWithFailures;
-    if (turn - now > longest) return Judge::Refuse;
-    ++Touch(address, now).waiting;
+    if (turn - now > longest) return refuse();
+    ++Touch(address, now).record.waiting;
     judgeAt = turn;
     m_nextJudge = turn + kJudgeEvery;
     return Judge::Reserved;
@@ -49,13 +71,16 @@ CLoginThrottle::Judge CLoginThrottle::MayJudge(const std::string& address, Clock
 std::chrono::milliseconds CLoginThrottle::Failed(const std::string& address, Clock::time_point now,
                                                  Judge judge, std::string& report) {
     Find(address, now);  // an address quiet for long starts over
-    Record& f = Touch(address, now);
+    Entry& e = Touch(address, now);
+    Record& f = e.record;
     // A reserved guess took its turn when it was let through; one judged at once takes it now.
     if (judge == Judge::Reserved)
         f.waiting = std::max(f.waiting - 1, 0);
     else
         m_nextJudge = std::max(m_nextJudge, now) + kJudgeEvery;
     f.trusted = false;
+    f.refused = false;
+    Settle(e);
     ++f.count;
     ++f.unreported;
     if (!f.everReported || now - f.reported >= std::chrono::minutes(1)) {
@@ -76,12 +101,14 @@ std::chrono::milliseconds CLoginThrottle::Failed(const std::string& address, Clo
 
 void CLoginThrottle::Succeeded(const std::string& address, Clock::time_point now, Judge judge) {
     Find(address, now);
-    Record& r = Touch(address, now);
+    Entry& e = Touch(address, now);
+    Record& r = e.record;
     const int waiting = judge == Judge::Reserved ? std::max(r.waiting - 1, 0) : r.waiting;
     r = Record{};
     r.seen = now;
     r.waiting = waiting;
     r.trusted = true;
+    Settle(e);
 }
 
 void CLoginThrottle::Released(const std::string& address) {
@@ -90,10 +117,12 @@ void CLoginThrottle::Released(const std::string& address) {
 }
 
 void CLoginThrottle::Forget(Clock::time_point now) {
-    while (!m_order.empty()) {
-        auto it = m_addresses.find(m_order.front());
-        if (now - it->second.record.seen < kForgetAfter) return;
-        m_addresses.erase(it);
-        m_order.pop_front();
+    for (Order& order : m_orders) {
+        while (!order.empty()) {
+            auto it = m_addresses.find(order.front());
+            if (now - it->second.record.seen < kForgetAfter) break;
+            m_addresses.erase(it);
+            order.pop_front();
+        }
     }
 }

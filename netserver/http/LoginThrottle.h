@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <chrono>
 #include <list>
 #include <string>
@@ -14,8 +15,12 @@
 // judged before that delay has run; from an address with failures on record one guess at a time is
 // judged. An address whose last guess was right is judged at once, taking no turn, so a viewer
 // that sends its credentials with every picture never waits for a guesser. Failures are reported
-// at most once a minute per address. The addresses are remembered in a bounded table that forgets
-// the least recently seen. Used by the server's event loop only (not thread-safe).
+// at most once a minute per address. The addresses are remembered in a bounded table; when it is
+// full it forgets the least recently seen address among those refused unjudged since their last
+// judged guess (guessers that do not wait their turn), only then among the others, and an
+// address whose last guess was right last of all, so a flood from more addresses than the table
+// holds costs neither the user who mistyped once nor a logged-in viewer their standing. Used by
+// the server's event loop only (not thread-safe).
 class CLoginThrottle {
 public:
     using Clock = std::chrono::steady_clock;
@@ -59,23 +64,30 @@ private:
         int unreported = 0;    // since the last report
         int waiting = 0;       // reserved guesses not yet judged
         bool trusted = false;  // the last guess judged was right
+        bool refused = false;  // a guess was refused unjudged since the last one judged
         bool everReported = false;
         Clock::time_point seen{};
         Clock::time_point reported{};
         Clock::time_point judgeFrom{};  // the delay of the last failure runs until then
     };
+    // Which addresses a full table forgets first: refused, then plain, then trusted.
+    enum Rank { kRefused, kPlain, kTrusted, kRanks };
     using Order = std::list<std::string>;  // least recently seen first
     struct Entry {
         Record record;
-        Order::iterator place;
+        Rank rank = kPlain;
+        Order::iterator place;  // in m_orders[rank]
     };
-    // The address's record, or nullptr when it has none or has been quiet for kForgetAfter.
-    Record* Find(const std::string& address, Clock::time_point now);
-    // The address's record, made when it has none, seen at `now`; forgets the least recently seen
-    // address when the table is full.
-    Record& Touch(const std::string& address, Clock::time_point now);
+    static Rank RankOf(const Record& r) { return r.trusted ? kTrusted : r.refused ? kRefused : kPlain; }
+    // The address's entry, or nullptr when it has none or has been quiet for kForgetAfter.
+    Entry* Find(const std::string& address, Clock::time_point now);
+    // The address's entry, made when it has none, seen at `now`; forgets one address when the
+    // table is full.
+    Entry& Touch(const std::string& address, Clock::time_point now);
+    // Moves a just touched entry to the order of its record's rank.
+    void Settle(Entry& e);
 
     std::unordered_map<std::string, Entry> m_addresses;
-    Order m_order;
+    std::array<Order, kRanks> m_orders;
     Clock::time_point m_nextJudge{};  // the next free turn, all addresses together
 };

@@ -177,4 +177,113 @@ TEST(LoginThrottle, TwentyGuessesASecondAreJudgedFromAnyNumberOfAddressesAndAHon
         EXPECT_LE(throttle.Remembered(), CLoginThrottle::kMaxAddresses) << f.name;
     }
 }
+
+// A flood from 20 000 addresses, each guessing again every 40 s without waiting for its answers,
+// long enough to fill the table of addresses. Once it is full, honest users get a history from
+// their own address (judged at once, as a fixture), go quiet for a while, then send the right
+// password once a second until they are let in. Every try is let in within 5 s or refused
+// unjudged (answered "try later"); those with a standing the flood cannot take from them are let
+// in on their first try during the flood, everyone within 5 s of its end; the guesses judged
+// stay within the budget.
+struct Honest {
+    const char* name;
+    int failures;    // wrong guesses in the history
+    bool rightLast;  // then a right one: a logged-in viewer
+    std::chrono::seconds quiet;
+    bool inDuringFlood;  // let in on the first try; else refused until the flood's end or let in
+};
+
+struct HonestTries {
+    const Honest* who;
+    std::string address;
+    Clock::time_point nextTry{}, triedAt{}, pendingAt{}, inAt{};
+    bool pending = false, in = false;
+    int tries = 0, refused = 0;
+    std::chrono::milliseconds longestWait{0};
+};
+
+TEST(LoginThrottle, ARightPasswordIsLetInWithinFiveSecondsOrRefusedUnjudgedWhileAFloodFillsTheTable) {
+    const Honest honest[] = {
+        {"mistyped once", 1, false, 60s, true},
+        {"logged-in viewer back after a pause", 0, true, 60s, true},
+        {"never seen", 0, false, 0s, false},
+        {"three failures", 3, false, 30s, false},
+    };
+    constexpr int kFlooders = 20000;
+    constexpr auto kEvery = 2ms;
+    constexpr auto kFloodAfterFull = 200s;
+    const Clock::time_point t0 = Clock::time_point{} + 1h;
+    std::vector<std::string> flooders;
+    for (int a = 0; a < kFlooders; ++a)
+        flooders.push_back("10.0." + std::to_string(a / 256) + "." + std::to_string(a % 256));
+    std::vector<HonestTries> users;
+    for (const Honest& h : honest) users.push_back({&h, "192.168.1." + std::to_string(users.size() + 1)});
+
+    CLoginThrottle throttle;
+    std::multimap<Clock::time_point, std::string> turns;  // the flood's reserved guesses
+    int judged = 0;
+    Clock::time_point lastTurn = t0;
+    std::optional<Clock::time_point> full;
+    size_t next = 0;
+    const auto ended = [&](Clock::time_point now) { return full && now >= *full + kFloodAfterFull; };
+    for (auto now = t0; !ended(now - 60s); now += kEvery) {
+        ASSERT_LT(now - t0, 1h) << "the flood never filled the table";
+        for (auto it = turns.begin(); it != turns.end() && it->first <= now; it = turns.erase(it)) {
+            std::string report;
+            throttle.Failed(it->second, it->first, J::Reserved, report);
+            ++judged;
+            lastTurn = it->first;
+        }
+        if (!ended(now)) {
+            const std::string& address = flooders[next++ % flooders.size()];
+            Clock::time_point at;
+            const J judge = throttle.MayJudge(address, now, at);
+            if (judge != J::Refuse) turns.emplace(judge == J::Now ? now : at, address);
+        }
+        if ((now - t0) % 100ms == 0ms) throttle.Forget(now);
+        if (!full && throttle.Remembered() == CLoginThrottle::kMaxAddresses) {
+            full = now;
+            for (HonestTries& u : users) {
+                std::string report;
+                for (int f = 0; f < u.who->failures; ++f) throttle.Failed(u.address, now, J::Now, report);
+                if (u.who->rightLast) throttle.Succeeded(u.address, now, J::Now);
+                u.nextTry = now + u.who->quiet;
+            }
+        }
+        for (HonestTries& u : users) {
+            if (!full || u.in) continue;
+            if (u.pending && now >= u.pendingAt) {
+                throttle.Succeeded(u.address, u.pendingAt, J::Reserved);
+                u.in = true;
+                u.inAt = u.pendingAt;
+                u.longestWait =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(u.pendingAt - u.triedAt);
+            }
+            if (u.in || u.pending || now < u.nextTry) continue;
+            Clock::time_point at;
+            const J judge = throttle.MayJudge(u.address, now, at);
+            ++u.tries;
+            u.triedAt = now;
+            u.nextTry = now + 1s;
+            if (judge == J::Refuse) {
+                ++u.refused;
+                continue;
+            }
+            u.pending = true;
+            u.pendingAt = judge == J::Now ? now : at;
+        }
+    }
+    const auto end = *full + kFloodAfterFull;
+    EXPECT_LE(judged, (lastTurn - t0) / CLoginThrottle::kJudgeEvery + 1);
+    for (const HonestTries& u : users) {
+        SCOPED_TRACE(u.who->name);
+        ASSERT_TRUE(u.in);
+        EXPECT_LE(u.longestWait, 5s);
+        EXPECT_LE(u.inAt, std::max(u.triedAt, end) + 5s);
+        if (u.who->inDuringFlood) {
+            EXPECT_EQ(u.tries, 1);
+            EXPECT_LT(u.inAt, end);
+        }
+    }
+}
 }  // namespace
