@@ -1,5 +1,7 @@
 #include "netserver/http/HttpAuthorizer.h"
 
+const char* const kTryLaterText = "Error:Too many logins at the moment.Please try again later.";
+
 namespace {
 using Kind = AnswerPlan::Kind;
 
@@ -11,10 +13,14 @@ std::optional<Authorization> CheckQueryCredentials(const HttpRequest& r, const W
                                                    const char* missingText, bool judge) {
     if (!s.authorization) return std::nullopt;
     if (!r.hasCredentials) return Refuse(Kind::RawText, missingText);
-    const char* wrongText = "Error:Incorrect user name or password.Failed to pass authorization.";
-    if (!judge) return Refuse(Kind::RawText, wrongText);
+    if (!judge) {
+        Authorization a = Refuse(Kind::RawText, kTryLaterText);
+        a.unjudged = true;
+        return a;
+    }
     if (r.user != s.user || r.password != s.password) {
-        Authorization a = Refuse(Kind::RawText, wrongText);
+        Authorization a =
+            Refuse(Kind::RawText, "Error:Incorrect user name or password.Failed to pass authorization.");
         a.credentialsWrong = true;
         return a;
     }
@@ -67,7 +73,8 @@ Authorization Authorize(const HttpRequest& r, const WebServerSettings& s, bool s
             auto type = http::FormValue(r.body, "type");
             if (!type) return Refuse(Kind::NotFound);
             if (*type != "auth") return Refuse(Kind::Close);
-            Authorization a;  // unjudged, it is refused as a wrong login is
+            Authorization a;
+            a.unjudged = !judge;
             if (!judge) return a;
             a.loginAccepted = http::FormValue(r.body, "user").value_or("") == s.user &&
                               http::FormValue(r.body, "pass").value_or("") == s.password;

@@ -49,6 +49,7 @@ AnswerPlan Route(const HttpRequest& r, const WebServerSettings& s, const Authori
         case RequestKind::RawPicture:
             return FilePlan(Kind::RawFile, PictureName(r.camera), true, Kind::NotFound);
         case RequestKind::Login: {
+            if (auth.unjudged) return FilePlan(Kind::File, "auth_busy.htm", false, Kind::Close);
             if (!auth.loginAccepted) return FilePlan(Kind::File, "auth_again.htm", false, Kind::Close);
             AnswerPlan p = FilePlan(Kind::File, "default.htm", true, Kind::NotFound);
             p.newSession = true;

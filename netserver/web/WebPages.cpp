@@ -88,5 +88,6 @@ bool CopyWebPages(const std::string& templateDir, const std::string& homeDir, in
     if (!CopyPage(templateDir, WebPageTemplateName(n, way), homeDir, "default.htm", error)) return false;
     if (!authorization) return true;
     return CopyPage(templateDir, "auth_first.htm", homeDir, "auth_first.htm", error) &&
-           CopyPage(templateDir, "auth_again.htm", homeDir, "auth_again.htm", error);
+           CopyPage(templateDir, "auth_again.htm", homeDir, "auth_again.htm", error) &&
+           CopyPage(templateDir, "auth_busy.htm", homeDir, "auth_busy.htm", error);
 }

@@ -31,8 +31,8 @@ struct Home {
         root = ::mkdtemp(pattern.data());
         dir = root / "home";
         fs::create_directory(dir);
-        for (const char* name :
-             {"default.htm", "auth_first.htm", "auth_again.htm", "camera1.jpg", "camera2.jpg"})
+        for (const char* name : {"default.htm", "auth_first.htm", "auth_again.htm", "auth_busy.htm",
+                                 "camera1.jpg", "camera2.jpg"})
             std::ofstream(dir / name) << name;
         std::ofstream(root / "secret.htm") << kSecret;
         fs::create_symlink(root / "secret.htm", dir / "camera3.jpg");

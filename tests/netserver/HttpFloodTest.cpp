@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "HttpTestServer.h"
+#include "netserver/http/HttpAuthorizer.h"
 #include "peers/FreePort.h"
 #include "tests/kit/WaitUntil.h"
 
@@ -364,6 +365,65 @@ TEST_F(HttpFlood, GuessersThatNeverWaitAreJudgedAtABoundedRate) {
     EXPECT_GT(sent, 300) << "the guessers must not wait";
     EXPECT_LE(judged, static_cast<int64_t>(20 * seconds) + 8)
         << sent << " guesses sent in " << seconds << " s";
+}
+
+// Guessers on 256 addresses keep the turns to judge logins booked ahead: the right password from
+// an address the server has not seen is let in or told to try later, by the viewer's query and by
+// the login form alike, never that it is wrong; once the flood stops it is let in.
+TEST_F(HttpFlood, ARightPasswordRefusedUnjudgedIsToldToTryLaterAndLetInAfterTheFlood) {
+    m.WriteHome("auth_again.htm", "<html>again</html>");
+    m.WriteHome("auth_busy.htm", "<html>busy</html>");
+    m.WriteHome("default.htm", "<html>cameras</html>");
+    ASSERT_TRUE(m.Start(WithLogin()));
+    const std::string wrong = "Error:Incorrect user name or password.Failed to pass authorization.";
+    std::atomic<bool> done{false};
+    std::vector<std::thread> guessers;
+    for (int i = 0; i < 16; ++i)
+        guessers.emplace_back([&, i] {
+            for (int n = 0; !done; ++n) {
+                SocketFd g = ConnectFrom(m.Port(), "127.0.3." + std::to_string((i + 16 * n) % 256));
+                if (!g.IsOpen()) continue;
+                SendAll(g.Get(),
+                        "GET /clientlist?camera?u=bob?p=guess" + std::to_string(n) + " HTTP/1.0\r\n\r\n",
+                        1000);
+            }
+        });
+    int user = 0;  // each try from an address never seen before
+    auto from = [&] { return "127.0.4." + std::to_string(++user % 250); };
+    std::vector<std::string> listAnswers, formAnswers;
+    const bool listRefused = WaitUntil(
+        [&] {
+            listAnswers.push_back(
+                Exchange(m.Port(), "GET /clientlist?camera?u=bob?p=pw HTTP/1.0\r\n\r\n", from()));
+            return listAnswers.back() == kTryLaterText;
+        },
+        60s);
+    const bool formRefused = WaitUntil(
+        [&] {
+            formAnswers.push_back(
+                Exchange(m.Port(), "POST / HTTP/1.0\r\n\r\ntype=auth&user=bob&pass=pw&\r\n", from()));
+            return formAnswers.back().find("<html>busy</html>") != std::string::npos;
+        },
+        60s);
+    done = true;
+    for (auto& g : guessers) g.join();
+    EXPECT_TRUE(listRefused) << listAnswers.size() << " tries";
+    EXPECT_TRUE(formRefused) << formAnswers.size() << " tries";
+    for (const std::string& a : listAnswers) EXPECT_TRUE(a == kList || a == kTryLaterText) << a;
+    for (const std::string& a : formAnswers) {
+        EXPECT_EQ(a.find("again"), std::string::npos) << a;
+        EXPECT_TRUE(a.find("<html>busy</html>") != std::string::npos ||
+                    a.find("cameras") != std::string::npos)
+            << a;
+    }
+    // The turns booked run out: the same request from a new address is let in.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Exchange(m.Port(), "GET /clientlist?camera?u=bob?p=pw HTTP/1.0\r\n\r\n", "127.0.5.1") ==
+                   kList;
+        },
+        30s));
+    EXPECT_EQ(Get(m.Port(), "/clientlist?camera?u=bob?p=x"), wrong);  // a wrong one judged is still told so
 }
 
 TEST_F(HttpFlood, EachClientAddressIsNamedOnceAMinuteAtMost) {

@@ -110,6 +110,54 @@ TEST(HttpRoute, EveryRequestGetsItsAnswer) {
     }
 }
 
+// Credentials the throttle let through unjudged, right or wrong: the answer asks to try later and
+// never says they are wrong (the viewer shows a text holding "Error:" and keeps its list); requests
+// refused before any comparison keep their texts.
+TEST(HttpRoute, CredentialsNotComparedAreToldToTryLaterNeverThatTheyAreWrong) {
+    const std::string wrong = "Error:Incorrect user name or password.Failed to pass authorization.";
+    struct Case {
+        Variant setup;
+        HttpMethod method;
+        std::string path;
+        std::string body;
+        Kind kind;
+        std::string textOrFile;
+    } cases[] = {
+        {Auth, HttpMethod::Get, "/clientlist?camera?u=bob?p=pw", "", Kind::RawText, kTryLaterText},
+        {Auth, HttpMethod::Get, "/clientlist?camera?u=bob?p=PW", "", Kind::RawText, kTryLaterText},
+        {AuthKey, HttpMethod::Get, "/client?img=camera2.jpg?u=bob?p=pw", "", Kind::RawText, kTryLaterText},
+        {Auth, HttpMethod::Get, "/client?img=camera2.jpg?u=bo?p=pw", "", Kind::RawText, kTryLaterText},
+        {Auth, HttpMethod::Post, "/", "type=auth&user=bob&pass=pw&", Kind::File, "auth_busy.htm"},
+        {Auth, HttpMethod::Post, "/", "type=auth&user=bob&pass=x&", Kind::File, "auth_busy.htm"},
+        {Auth, HttpMethod::Get, "/clientlist?camera", "", Kind::RawText,
+         "Error:Require user name and password."},
+        {NoClient, HttpMethod::Get, "/clientlist?camera?u=bob?p=pw", "", Kind::RawText,
+         "Error:only available for web browser request."},
+        {Open, HttpMethod::Get, "/clientlist?camera?u=bob?p=x", "", Kind::RawText,
+         "no=2?1=camera1.jpg?2=camera2.jpg"},
+        {Auth, HttpMethod::Post, "/", "type=other&user=bob&pass=pw&", Kind::Close, ""},
+    };
+    for (const Case& c : cases) {
+        WebServerSettings s = Make(c.setup);
+        HttpRequest r;
+        r.method = c.method;
+        r.path = c.path;
+        r.body = c.body;
+        http::ClassifyRequest(r);
+        const Authorization auth = Authorize(r, s, false, false);
+        const AnswerPlan plan = Route(r, s, auth);
+        const std::string what = std::to_string(c.setup) + " " + c.path + " " + c.body;
+        EXPECT_FALSE(auth.credentialsWrong || auth.credentialsRight || auth.loginAccepted) << what;
+        EXPECT_EQ(plan.kind, c.kind) << what;
+        EXPECT_EQ(plan.kind == Kind::RawText ? plan.text : plan.fileName, c.textOrFile) << what;
+        EXPECT_NE(plan.text, wrong) << what;
+        EXPECT_NE(plan.fileName, "auth_again.htm") << what;
+        EXPECT_FALSE(plan.newSession) << what;
+    }
+    // The viewer takes the text as a refusal it shows, never as a camera list.
+    EXPECT_EQ(std::string(kTryLaterText).rfind("Error:", 0), 0u);
+}
+
 TEST(HttpRoute, PagesAndPicturesSayWhatAMissingFileGets) {
     WebServerSettings open = Make(Open), auth = Make(Auth);
     auto plan = [](const WebServerSettings& s, HttpMethod m, const std::string& path,

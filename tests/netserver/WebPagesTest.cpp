@@ -35,6 +35,7 @@ protected:
                 Write(templates / WebPageTemplateName(n, w), WebPageTemplateName(n, w));
         Write(templates / "auth_first.htm", "first");
         Write(templates / "auth_again.htm", "again");
+        Write(templates / "auth_busy.htm", "busy");
     }
 
     static void Write(const fs::path& path, const std::string& text) {
@@ -76,6 +77,7 @@ TEST_F(WebPages, LoginPagesFollowAuthorisationAndAreNeverRemoved) {
     ASSERT_TRUE(Copy(1, 1, true));
     EXPECT_EQ(ReadAll(home / "auth_first.htm"), "first");
     EXPECT_EQ(ReadAll(home / "auth_again.htm"), "again");
+    EXPECT_EQ(ReadAll(home / "auth_busy.htm"), "busy");
 
     // With authorisation off the login pages are left as they are.
     Write(templates / "auth_first.htm", "first, edited");
@@ -114,6 +116,7 @@ TEST(WebPageTemplates, EveryInstalledPageShowsItsCameras) {
     const fs::path sysdata = fs::path(KV_BIN_DIR) / "sysdata";
     ASSERT_TRUE(fs::exists(sysdata / "auth_first.htm"));
     ASSERT_TRUE(fs::exists(sysdata / "auth_again.htm"));
+    ASSERT_TRUE(fs::exists(sysdata / "auth_busy.htm"));
     const std::regex picture(R"(src="camera(\d+)\.jpg\?)");
     for (int n = 1; n <= 16; ++n) {
         for (int w = 1; w <= 6; ++w) {

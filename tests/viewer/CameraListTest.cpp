@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "netserver/http/HttpAuthorizer.h"
 #include "tests/netserver/HttpTestServer.h"
 #include "viewer/CameraList.h"
 
@@ -47,6 +48,7 @@ TEST(ParseCameraList, Answers) {
         {"no count", "hello?1=camera1.jpg", Kind::Unchanged, {}},
         {"count without items", "no=3", Kind::Unchanged, {}},
         {"refusal", "Error:Incorrect user name or password.Failed to pass authorization.", Kind::Refused, {}},
+        {"refusal unjudged", kTryLaterText, Kind::Refused, {}},  // shown, never taken as an empty list
         {"refusal after a list", "no=1?1=camera1.jpg Error:late", Kind::Refused, {}},
         {"count above the items",
          "no=5?1=camera1.jpg?2=camera2.jpg",
