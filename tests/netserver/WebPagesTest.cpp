@@ -135,14 +135,16 @@ TEST(WebPageTemplates, EveryInstalledPageShowsItsCameras) {
     }
 }
 
-// A page of the home folder that drives the real login page in a frame of the same origin: fills
-// it in, submits it and reports what the cameras page then shows. Its name is served because it
-// contains "default.htm" (as "...auth_first.htm" while authorisation is on).
+// A page of the home folder that drives the real login page (with "#busy", a copy of the
+// try-later page) in a frame of the same origin: fills it in, submits it and reports what the
+// cameras page then shows. Its name is served because it contains "default.htm" (as
+// "...auth_first.htm" while authorisation is on).
 const char* const kLoginDriver = R"(<!DOCTYPE html><html><head><title>waiting</title></head><body>
-<iframe id="f" src="default.htm"></iframe>
+<iframe id="f"></iframe>
 <script>
 var password = location.hash === "#wrong" ? "nope" : "pw";
 var f = document.getElementById("f");
+f.src = location.hash === "#busy" ? "busydefault.htm" : "default.htm";
 f.onload = function () {
   var doc = f.contentDocument;
   var form = doc.forms[0];
@@ -166,6 +168,7 @@ TEST(WebPageTemplates, TheLoginPageLogsInAndTheCamerasPageShowsThePicture) {
     HttpTestServer m;
     ASSERT_TRUE(CopyWebPages(sysdata.string(), m.Home().string(), 1, 1, true));
     m.WriteHome("loginauth_first.htm", kLoginDriver);
+    fs::copy_file(sysdata / "auth_busy.htm", m.Home() / "busyauth_first.htm");
     // A 48 x 32 picture made by the JPEG codec of the program.
     Frame frame(48, 32);
     for (size_t i = 0; i < frame.data.size(); ++i) frame.data[i] = static_cast<uint8_t>(i * 7);
@@ -181,5 +184,8 @@ TEST(WebPageTemplates, TheLoginPageLogsInAndTheCamerasPageShowsThePicture) {
     EXPECT_NE(dom.find("<title>shown 48</title>"), std::string::npos) << dom;
     dom = RunCapture(script + " '" + m.Url("/logindefault.htm#wrong") + "'");
     EXPECT_NE(dom.find("<title>login again</title>"), std::string::npos) << dom;
+    // The page that asks to try later logs in the same way.
+    dom = RunCapture(script + " '" + m.Url("/logindefault.htm#busy") + "'");
+    EXPECT_NE(dom.find("<title>shown 48</title>"), std::string::npos) << dom;
 }
 }  // namespace
