@@ -28,6 +28,15 @@ WebServerSettings Make(Variant setup) {
     return s;
 }
 
+HttpRequest Request(HttpMethod method, const std::string& path, const std::string& body) {
+    HttpRequest r;
+    r.method = method;
+    r.path = path;
+    r.body = body;
+    http::ClassifyRequest(r);
+    return r;
+}
+
 TEST(HttpRoute, EveryRequestGetsItsAnswer) {
     struct Case {
         Variant setup;
@@ -92,11 +101,7 @@ TEST(HttpRoute, EveryRequestGetsItsAnswer) {
     };
     for (const Case& c : cases) {
         WebServerSettings s = Make(c.setup);
-        HttpRequest r;
-        r.method = c.method;
-        r.path = c.path;
-        r.body = c.body;
-        http::ClassifyRequest(r);
+        const HttpRequest r = Request(c.method, c.path, c.body);
         AnswerPlan plan = Route(r, s, Authorize(r, s, c.session));
         std::string what = std::to_string(c.setup) + " " + c.path + " " + c.body;
         EXPECT_EQ(plan.kind, c.kind) << what;
@@ -139,11 +144,7 @@ TEST(HttpRoute, CredentialsNotComparedAreToldToTryLaterNeverThatTheyAreWrong) {
     };
     for (const Case& c : cases) {
         WebServerSettings s = Make(c.setup);
-        HttpRequest r;
-        r.method = c.method;
-        r.path = c.path;
-        r.body = c.body;
-        http::ClassifyRequest(r);
+        const HttpRequest r = Request(c.method, c.path, c.body);
         const Authorization auth = Authorize(r, s, false, false);
         const AnswerPlan plan = Route(r, s, auth);
         const std::string what = std::to_string(c.setup) + " " + c.path + " " + c.body;
@@ -162,11 +163,7 @@ TEST(HttpRoute, PagesAndPicturesSayWhatAMissingFileGets) {
     WebServerSettings open = Make(Open), auth = Make(Auth);
     auto plan = [](const WebServerSettings& s, HttpMethod m, const std::string& path,
                    const std::string& body) {
-        HttpRequest r;
-        r.method = m;
-        r.path = path;
-        r.body = body;
-        http::ClassifyRequest(r);
+        const HttpRequest r = Request(m, path, body);
         return Route(r, s, Authorize(r, s, false));
     };
     AnswerPlan page = plan(open, HttpMethod::Get, "/", "");
