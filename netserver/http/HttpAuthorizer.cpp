@@ -74,8 +74,10 @@ Authorization Authorize(const HttpRequest& r, const WebServerSettings& s, bool s
             if (!type) return Refuse(Kind::NotFound);
             if (*type != "auth") return Refuse(Kind::Close);
             Authorization a;
-            a.unjudged = !judge;
-            if (!judge) return a;
+            if (!judge) {
+                a.unjudged = true;
+                return a;
+            }
             a.loginAccepted = http::FormValue(r.body, "user").value_or("") == s.user &&
                               http::FormValue(r.body, "pass").value_or("") == s.password;
             a.credentialsWrong = !a.loginAccepted;
