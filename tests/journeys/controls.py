@@ -121,6 +121,9 @@ WIZARD_NAME_2191 = centre((30, 98, 380, 26), WIZARD_PAGE)
 # "Remote Video Monitoring Setting".
 REMOTE_ENABLE_1887 = (38, 56)  # the check box's square
 REMOTE_PORT_1883 = centre((110, 110, 80, 22))
+REMOTE_AUTHORIZATION = (38, 170)  # the "Enable authorization" box's square
+REMOTE_USER = centre((300, 159, 130, 22))
+REMOTE_PASSWORD = centre((515, 159, 140, 22))
 REMOTE_OK_1 = centre((162, 548, 76, 24))
 
 

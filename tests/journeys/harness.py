@@ -286,6 +286,13 @@ class Kelvane:
         wait_for("a camera picture in the view", lambda: evidence.rgb_stats(main.pixels(*pane))[0] > 0.5, 30)
         return main, pane
 
+    def remote_settings(self, main):
+        """Opens "Remote Video Monitoring Setting" from the view's system menu; its window."""
+        display = self.journey.display
+        menu = display.popup(lambda: main.click(*controls.st("system menu 1073")))
+        menu.click(*controls.menu_item(menu.size(), "Remote Video Monitor Setting"))
+        return display.window("Remote Video Monitoring Setting")
+
     def kill(self):
         if self.alive():
             self.proc.kill()

@@ -16,9 +16,6 @@ WRONG = b"Error:Incorrect user name or password.Failed to pass authorization."
 TRY_LATER = b"Error:Too many logins at the moment.Please try again later."
 RIGHT_QUERY = b"GET /clientlist?camera?u=bob?p=pw HTTP/1.0\r\n\r\n"
 RIGHT_FORM = b"POST / HTTP/1.0\r\n\r\ntype=auth&user=bob&pass=pw&end=1\r\n"
-AUTH_CHECK = (38, 170)  # the "Enable authorization" box's square
-AUTH_USER = controls.centre((300, 159, 130, 22))
-AUTH_PASSWORD = controls.centre((515, 159, 140, 22))
 
 
 def exchange(port, request, source):
@@ -49,22 +46,17 @@ def flood(port, stop, thread):
 with Journey("login_flood") as j:
     port = evidence.free_port()
     run = j.kelvane(cameras=1)
-    j.display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
-    run.wait_message_box("have been added to the camera manager.", "[information: ok]")
-    j.display.gone("Welcome")
-    main = run.main_window()
+    main, _ = run.add_all_cameras()
 
     j.step("remote monitoring on port %d with user bob, password pw" % port)
-    menu = j.display.popup(lambda: main.click(*controls.st("system menu 1073")))
-    menu.click(*controls.menu_item(menu.size(), "Remote Video Monitor Setting"))
-    dialog = j.display.window(SETTINGS)
+    dialog = run.remote_settings(main)
     dialog.click(*controls.REMOTE_PORT_1883)
     j.display.key("ctrl+a")
     j.display.type_text(str(port))
-    dialog.click(*AUTH_CHECK)
-    dialog.click(*AUTH_USER)
+    dialog.click(*controls.REMOTE_AUTHORIZATION)
+    dialog.click(*controls.REMOTE_USER)
     j.display.type_text("bob")
-    dialog.click(*AUTH_PASSWORD)
+    dialog.click(*controls.REMOTE_PASSWORD)
     j.display.type_text("pw")
     dialog.click(*controls.REMOTE_OK_1)
     j.display.gone(SETTINGS)

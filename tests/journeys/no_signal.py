@@ -41,9 +41,7 @@ with Journey("no_signal") as j:
     main, pane = run.add_all_cameras()
 
     j.step("web server on port %d, camera published and recording" % port)
-    menu = j.display.popup(lambda: main.click(*controls.st("system menu 1073")))
-    menu.click(*controls.menu_item(menu.size(), "Remote Video Monitor Setting"))
-    dialog = j.display.window(SETTINGS)
+    dialog = run.remote_settings(main)
     dialog.click(*controls.REMOTE_PORT_1883)
     j.display.key("ctrl+a")
     j.display.type_text(str(port))

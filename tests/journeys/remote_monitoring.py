@@ -13,12 +13,6 @@ from harness import Journey, expect, wait_for
 SETTINGS = "Remote Video Monitoring Setting"
 
 
-def open_remote_settings(j, main):
-    menu = j.display.popup(lambda: main.click(*controls.st("system menu 1073")))
-    menu.click(*controls.menu_item(menu.size(), "Remote Video Monitor Setting"))
-    return j.display.window(SETTINGS)
-
-
 def start_monitor_look(main):
     main.park_pointer()
     return main.pixels(*controls.inside(controls.ST["start monitor 1013"], controls.ST_VIEW))
@@ -39,7 +33,7 @@ with Journey("remote_monitoring") as j:
     main = run.main_window()
 
     j.step("first run: port %d and remote monitoring off in the settings dialog" % port)
-    dialog = open_remote_settings(j, main)
+    dialog = run.remote_settings(main)
     dialog.click(*controls.REMOTE_PORT_1883)
     j.display.key("ctrl+a")
     j.display.type_text(str(port))
@@ -62,7 +56,7 @@ with Journey("remote_monitoring") as j:
     locked = start_monitor_look(main)
 
     j.step("switching remote monitoring on in the dialog")
-    dialog = open_remote_settings(j, main)
+    dialog = run.remote_settings(main)
     dialog.click(*controls.REMOTE_ENABLE_1887)
     dialog.click(*controls.REMOTE_OK_1)
     j.display.gone(SETTINGS)
@@ -90,7 +84,7 @@ with Journey("remote_monitoring") as j:
     main.click(*controls.st("monitor in 10 s 1095"))
     delayed = time.monotonic()
     wait_for("the countdown in place of the Start-monitor button", lambda: start_monitor_look(main) != unlocked, 10)
-    dialog = open_remote_settings(j, main)
+    dialog = run.remote_settings(main)
     dialog.click(*controls.REMOTE_ENABLE_1887)
     dialog.click(*controls.REMOTE_OK_1)
     j.display.gone(SETTINGS)
