@@ -130,6 +130,8 @@ TEST(AlertDeliveryTest, DrainNamesEveryDeliveryLeftWhenTheBoundEnds) {
     for (const char* camera : {"cam1", "cam2"}) worker.Submit(MailTo(port, camera));
     DeliveryJob ftp = MailTo(port, "cam3");
     ftp.kind = DeliveryJob::Ftp;
+    ftp.settings.m_strFtpServer = "127.0.0.1";
+    ftp.settings.m_nFtpPort = port;
     worker.Submit(std::move(ftp));
     std::vector<std::string> done;
     const auto left = worker.Drain(std::chrono::milliseconds(300),
@@ -211,15 +213,163 @@ TEST(AlertDeliveryTest, TheQueueBehindAStalledServerKeepsItsBound) {
     const int extra = 10;
     for (int i = 0; i < static_cast<int>(DeliveryWorker::kMaxWaiting) + extra; ++i) {
         worker.Submit(MailTo(server.Port(), "cam" + std::to_string(i)));
-        EXPECT_LE(worker.Waiting(), DeliveryWorker::kMaxWaiting);
+        EXPECT_LE(worker.Waiting(DeliveryJob::Mail), DeliveryWorker::kMaxWaiting);
     }
-    EXPECT_EQ(worker.Waiting(), DeliveryWorker::kMaxWaiting);
+    EXPECT_EQ(worker.Waiting(DeliveryJob::Mail), DeliveryWorker::kMaxWaiting);
     const auto left = worker.Drain(std::chrono::milliseconds(0), {});
     ASSERT_EQ(left.size(), DeliveryWorker::kMaxWaiting + 2);
     EXPECT_EQ(left[0].camera, "held");
     EXPECT_EQ(left[1].camera, "") << "the test waits on";
     EXPECT_EQ(left[2].camera, "cam" + std::to_string(extra)) << "the oldest went";
     EXPECT_EQ(left.back().camera, "cam" + std::to_string(DeliveryWorker::kMaxWaiting + extra - 1));
+}
+
+// An FTP server that logs the client on, takes the upload's data connection and then neither
+// reads a byte nor answers again, until the client hangs up or ten minutes pass.
+class StalledUpload {
+public:
+    StalledUpload()
+        : m_peer([this](peers::ScriptedConnection& c) {
+              c.Send("220 ready\r\n");
+              SocketFd data;
+              for (std::string line; !(line = c.ReadLine()).empty();) {
+                  const std::string verb = line.substr(0, 4);
+                  if (verb == "USER") c.Send("331 password\r\n");
+                  if (verb == "PASS") c.Send("230 in\r\n");
+                  if (verb == "TYPE") c.Send("200 ok\r\n");
+                  if (verb == "PORT") {
+                      int a, b, cc, d, hi, lo;
+                      std::sscanf(line.c_str() + 5, "%d,%d,%d,%d,%d,%d", &a, &b, &cc, &d, &hi, &lo);
+                      m_dataPort = hi * 256 + lo;
+                      c.Send("200 ok\r\n");
+                  }
+                  if (verb == "STOR") {
+                      c.Send("150 go ahead\r\n");
+                      data = ConnectTcp("127.0.0.1", m_dataPort, 5000);
+                      m_storing = data.IsOpen();
+                      break;
+                  }
+              }
+              char buffer[256];
+              for (int i = 0; i < 6000 && m_storing; ++i) {
+                  const ssize_t n = ReceiveSome(c.Fd(), buffer, sizeof buffer, 100);
+                  if (n == 0 || n == kReceiveError) break;
+              }
+          }) {}
+    int Port() const { return m_peer.Port(); }
+    bool Storing() const { return m_storing; }
+
+private:
+    int m_dataPort = 0;
+    std::atomic<bool> m_storing{false};
+    peers::ScriptedPeer m_peer;  // last: its thread uses the members above
+};
+
+// A server of one kind that stalls holds up no delivery of the other kind: beside a mail server
+// that never greets, every upload arrives, and beside an FTP server that stalls mid-upload, every
+// mail. The alerts come one after another, each with a mail and an upload.
+TEST(AlertDeliveryTest, AStalledServerHoldsUpOnlyDeliveriesOfItsKind) {
+    const TempFolder folder("kv-lanes");
+    const std::string user = "cam@example.test", password = "s3cret";
+    const auto writeFile = [&](const std::string& name, size_t size) {
+        const std::string path = (folder.Path() / name).string();
+        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+        return path;
+    };
+    // Larger than what the sockets between the two ends buffer: the upload stops part of the way.
+    const std::string big = writeFile("big.avi", 16u << 20);
+    const std::string small = writeFile("1-20240305-070809.jpg", 2000);
+    std::filesystem::create_directories(folder.Path() / "ftp");
+    const int alerts = 38;
+    for (const DeliveryJob::Kind stalled : {DeliveryJob::Ftp, DeliveryJob::Mail}) {
+        const bool mailStalls = stalled == DeliveryJob::Mail;
+        SCOPED_TRACE(mailStalls ? "mail server stalls" : "ftp server stalls");
+        std::unique_ptr<StalledServer> stalledMail;
+        std::unique_ptr<StalledUpload> stalledFtp;
+        std::unique_ptr<peers::PythonPeer> healthy;
+        if (mailStalls) {
+            stalledMail = std::make_unique<StalledServer>();
+            healthy = std::make_unique<peers::PythonPeer>(
+                "ftp_peer.py", std::vector<std::string>{"--root", (folder.Path() / "ftp").string(), "--user",
+                                                        "up", "--password", "pw"});
+        } else {
+            stalledFtp = std::make_unique<StalledUpload>();
+            healthy = peers::StartSmtpPeer(folder.Path() / "spool", user, password);
+        }
+        ASSERT_GT(healthy->Port(), 0);
+        CAlertType s;
+        s.m_strSmtpServer = "127.0.0.1";
+        s.m_nSmtpPort = mailStalls ? stalledMail->Port() : healthy->Port();
+        s.m_nAuthType = 3;
+        s.m_strSenderEmail = user;
+        s.m_strSmtpPassword = password;
+        s.m_strRecipient = "guard@example.test";
+        s.m_strFtpServer = "127.0.0.1";
+        s.m_nFtpPort = mailStalls ? healthy->Port() : stalledFtp->Port();
+        s.m_strFtpUser = "up";
+        s.m_strFtpPassword = "pw";
+
+        std::atomic<int> delivered{0}, failed{0};
+        DeliveryWorker worker([&](const DeliveryResult& r) {
+            if (r.mail == mailStalls) return;
+            ++(r.result == 1 ? delivered : failed);
+        });
+        worker.SetTimeouts(10000, 10 * 60 * 1000);
+        for (int i = 0; i < alerts; ++i) {
+            for (const DeliveryJob::Kind kind :
+                 {stalled, mailStalls ? DeliveryJob::Ftp : DeliveryJob::Mail}) {
+                DeliveryJob job;
+                job.kind = kind;
+                job.settings = s;
+                job.camera = "cam1";
+                job.file = kind == stalled ? big : small;
+                if (kind == DeliveryJob::Mail) job.mail = BuildAlertMail(s, "Quarvel Pendravel 10.1", "");
+                worker.Submit(std::move(job));
+            }
+            ASSERT_TRUE(WaitUntil([&] { return delivered + failed > i; }, kHangLimit)) << "alert " << i;
+        }
+        EXPECT_EQ(delivered, alerts);
+        EXPECT_EQ(failed, 0);
+        EXPECT_TRUE(mailStalls ? stalledMail->Accepted() : stalledFtp->Storing());
+    }
+}
+
+// Each kind keeps a queue of its own: a flood of mail behind a stalled mail server drops the
+// oldest mails, never an upload waiting behind another stalled server, and the drops are told for
+// the mail queue alone.
+TEST(AlertDeliveryTest, EachKindHasAQueueAndABoundOfItsOwn) {
+    StalledServer mailServer;
+    StalledUpload ftpServer;
+    const TempFolder folder("kv-bound");
+    const std::string file = (folder.Path() / "big.avi").string();
+    std::ofstream(file, std::ios::binary) << std::string(16u << 20, 'x');
+    std::vector<int> reports;
+    DeliveryWorker worker([](DeliveryResult) {}, [&](int dropped) { reports.push_back(dropped); });
+    const auto ftpJob = [&](const std::string& camera) {
+        DeliveryJob job = MailTo(mailServer.Port(), camera);
+        job.kind = DeliveryJob::Ftp;
+        job.settings.m_strFtpServer = "127.0.0.1";
+        job.settings.m_nFtpPort = ftpServer.Port();
+        job.file = file;
+        return job;
+    };
+    worker.Submit(ftpJob("ftp held"));
+    ASSERT_TRUE(WaitUntil([&] { return ftpServer.Storing(); }, kHangLimit));
+    worker.Submit(MailTo(mailServer.Port(), "mail held"));
+    ASSERT_TRUE(WaitUntil([&] { return mailServer.Accepted(); }, kHangLimit));
+    for (const char* camera : {"ftp1", "ftp2", "ftp3"}) worker.Submit(ftpJob(camera));
+    const int extra = 10;
+    for (int i = 0; i < static_cast<int>(DeliveryWorker::kMaxWaiting) + extra; ++i)
+        worker.Submit(MailTo(mailServer.Port(), "mail" + std::to_string(i)));
+    EXPECT_EQ(worker.Waiting(DeliveryJob::Mail), DeliveryWorker::kMaxWaiting);
+    EXPECT_EQ(worker.Waiting(DeliveryJob::Ftp), 3u);
+    const auto left = worker.Drain(std::chrono::milliseconds(0), {});
+    std::vector<std::string> uploads;
+    for (const auto& job : left)
+        if (job.kind == DeliveryJob::Ftp) uploads.push_back(job.camera);
+    EXPECT_EQ(uploads, (std::vector<std::string>{"ftp held", "ftp1", "ftp2", "ftp3"}));
+    EXPECT_EQ(left.size(), uploads.size() + 1 + DeliveryWorker::kMaxWaiting);
+    EXPECT_EQ(reports, std::vector<int>{extra});
 }
 
 // Drops are told in one report a minute after the first of them, not one per drop; the drain tells
