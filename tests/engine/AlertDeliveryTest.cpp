@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -411,47 +412,131 @@ TEST(AlertDeliveryTest, DropsAreReportedOnceAMinute) {
     SetClockForTest({});
 }
 
-// The recipient setting as typed: UTF-8 names, a ";" list, a trailing blank. The Reply-To header
-// must read back as the To header does, every address whole, through another program's parser.
-TEST(AlertDeliveryTest, TheReplyToOfAnAlertMailReadsBackLikeTheTo) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("kv-replyto-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    const std::string user = "cam@example.test", password = "s3cret";
-    auto peer = peers::StartSmtpPeer(dir / "spool", user, password);
-    ASSERT_GT(peer->Port(), 0) << "aiosmtpd did not start";
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// An alert mail as a real server received it (aiosmtpd, logged on with the sender as the user
+// name) and as Python's email package read it back (mail_parse.py).
+struct ReceivedMail {
+    std::string envelope;   // the server's record: mail_from and rcpt_tos
+    std::string addresses;  // "<header>: <name> <address>" a line, From first
+    std::string messageId;
+    std::string defects;
+};
+
+ReceivedMail SendThroughAPeer(const std::string& sender, const std::string& recipients) {
+    const TempFolder dir("kv-received");
+    const std::string password = "s3cret";
+    auto peer = peers::StartSmtpPeer(dir.Path() / "spool", sender, password);
+    EXPECT_GT(peer->Port(), 0) << "aiosmtpd did not start";
     CAlertType s;
     s.m_strSmtpServer = "127.0.0.1";
     s.m_nSmtpPort = peer->Port();
     s.m_nAuthType = 3;
-    s.m_strSenderEmail = user;
+    s.m_strSenderEmail = sender;
     s.m_strSmtpPassword = password;
-    s.m_strRecipient =
-        "J\xc3\xb6rg W\xc3\xa4"
-        "chter <joerg@example.test>;night@example.test ";
+    s.m_strRecipient = recipients;
     s.m_strMailMessage = "Motion";
     DeliveryJob job;
     job.settings = s;
     job.mail = BuildAlertMail(s, "Quarvel Pendravel 10.1", "");
-    ASSERT_EQ(RunDelivery(job, 10000, 30000).result, 1);
-    const fs::path out = dir / "parsed";
-    ASSERT_EQ(peers::RunScript("mail_parse.py", {(dir / "spool" / "1.eml").string(), out.string()}), 0);
-    const auto read = [](const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
-    EXPECT_EQ(read(out / "defects.txt"), "");
-    EXPECT_EQ(read(out / "addresses.txt"),
+    EXPECT_EQ(RunDelivery(job, 10000, 30000).result, 1);
+    const std::filesystem::path spool = dir.Path() / "spool", out = dir.Path() / "parsed";
+    EXPECT_EQ(peers::RunScript("mail_parse.py", {(spool / "1.eml").string(), out.string()}), 0);
+    return {ReadFile(spool / "1.json"), ReadFile(out / "addresses.txt"), ReadFile(out / "message_id.txt"),
+            ReadFile(out / "defects.txt")};
+}
+
+// The recipient setting as typed: UTF-8 names, a ";" list, a trailing blank. The Reply-To header
+// must read back as the To header does, every address whole, through another program's parser.
+TEST(AlertDeliveryTest, TheReplyToOfAnAlertMailReadsBackLikeTheTo) {
+    const ReceivedMail mail = SendThroughAPeer("cam@example.test",
+                                               "J\xc3\xb6rg W\xc3\xa4"
+                                               "chter <joerg@example.test>;night@example.test ");
+    EXPECT_EQ(mail.defects, "");
+    EXPECT_EQ(mail.addresses,
+              "From:  <cam@example.test>\n"
               "To: J\xc3\xb6rg W\xc3\xa4"
               "chter <joerg@example.test>\n"
               "To:  <night@example.test>\n"
               "Reply-To: J\xc3\xb6rg W\xc3\xa4"
               "chter <joerg@example.test>\n"
               "Reply-To:  <night@example.test>\n");
-    peer.reset();
-    fs::remove_all(dir);
+}
+
+// A sender written with a name outside ASCII and a recipient whose quoted name holds a comma: the
+// envelope carries the bare addresses, every recipient gets the mail, and the header reads back
+// with the names whole and a well-formed Message-ID.
+TEST(AlertDeliveryTest, NamedAddressesReachTheServerAsItReadsThem) {
+    const ReceivedMail mail = SendThroughAPeer(
+        "c\xc3\xa4m4 <cam4@example.org>", "\"Dr. \xc3\x96laf, Jr.\" <olaf@example.org>, bob@example.org");
+    EXPECT_NE(mail.envelope.find("\"mail_from\": \"cam4@example.org\""), std::string::npos) << mail.envelope;
+    EXPECT_NE(mail.envelope.find("\"rcpt_tos\": [\"olaf@example.org\", \"bob@example.org\"]"),
+              std::string::npos)
+        << mail.envelope;
+    EXPECT_EQ(mail.defects, "");
+    EXPECT_EQ(mail.addresses,
+              "From: c\xc3\xa4m4 <cam4@example.org>\n"
+              "To: Dr. \xc3\x96laf, Jr. <olaf@example.org>\n"
+              "To:  <bob@example.org>\n"
+              "Reply-To: Dr. \xc3\x96laf, Jr. <olaf@example.org>\n"
+              "Reply-To:  <bob@example.org>\n");
+    EXPECT_TRUE(std::regex_match(mail.messageId, std::regex("<[0-9a-f.]+@example\\.org>"))) << mail.messageId;
+}
+
+// What an SMTP server hears of an alert mail before its text: the sender and the recipients.
+TEST(AlertDeliveryTest, TheEnvelopeNamesTheBareAddresses) {
+    const struct {
+        const char* sender;
+        const char* recipients;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"c\xc3\xa4m4 <cam4@example.org>",
+         "\"Dr. \xc3\x96laf, Jr.\" <olaf@example.org>, bob@example.org",
+         {"MAIL FROM:<cam4@example.org>", "RCPT TO:<olaf@example.org>", "RCPT TO:<bob@example.org>"}},
+        {"cam4@example.org (door)",
+         "Guards: a@example.org, (desk) <b@example.org>; <\"night, desk\"@example.org>",
+         {"MAIL FROM:<cam4@example.org>", "RCPT TO:<a@example.org>", "RCPT TO:<b@example.org>",
+          "RCPT TO:<\"night, desk\"@example.org>"}},
+        // A bad address is skipped; the others still get the mail.
+        {"cam4@example.org",
+         "x@example.org, not an address, Broken <y@example.org, z@example.org",
+         {"MAIL FROM:<cam4@example.org>", "RCPT TO:<x@example.org>", "RCPT TO:<z@example.org>"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> heard;
+        {
+            peers::ScriptedPeer peer([&](peers::ScriptedConnection& conn) {
+                conn.Send("220 ready\r\n");
+                for (std::string line; !(line = conn.ReadLine()).empty();) {
+                    if (line == "DATA") {
+                        // The text has empty lines, which ReadLine cannot tell from a hang-up.
+                        conn.Send("354 go on\r\n");
+                        std::string text;
+                        char buffer[4096];
+                        ssize_t n;
+                        while (text.find("\r\n.\r\n") == std::string::npos &&
+                               (n = ReceiveSome(conn.Fd(), buffer, sizeof buffer, 5000)) > 0)
+                            text.append(buffer, static_cast<size_t>(n));
+                        conn.Send("250 queued\r\n");
+                        continue;
+                    }
+                    if (line.rfind("MAIL", 0) == 0 || line.rfind("RCPT", 0) == 0) heard.push_back(line);
+                    conn.Send(line == "QUIT" ? "221 bye\r\n" : "250 ok\r\n");
+                }
+            });
+            DeliveryJob job = MailTo(peer.Port(), "cam1");
+            job.settings.m_strSenderEmail = c.sender;
+            job.settings.m_strRecipient = c.recipients;
+            job.mail = BuildAlertMail(job.settings, "Quarvel Pendravel 10.1", "");
+            EXPECT_EQ(RunDelivery(job, 10000, 30000).result, 1) << c.recipients;
+        }
+        EXPECT_EQ(heard, c.heard) << c.recipients;
+    }
 }
 
 }  // namespace
