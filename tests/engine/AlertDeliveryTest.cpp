@@ -419,24 +419,30 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-// An alert mail as a real server received it (aiosmtpd, logged on with the sender as the user
-// name) and as Python's email package read it back (mail_parse.py).
+enum class MailServer { Aiosmtpd, Exim };
+
+// An alert mail as a real server received it and as Python's email package read it back
+// (mail_parse.py). aiosmtpd wants a login, with the sender as the user name; exim takes mail
+// without one, and refuses a message without a Message-ID or with address headers it cannot read.
 struct ReceivedMail {
     std::string envelope;   // the server's record: mail_from and rcpt_tos
     std::string addresses;  // "<header>: <name> <address>" a line, From first
     std::string messageId;
     std::string defects;
+    std::string serverLog;  // exim's: what it received and what it refused
 };
 
-ReceivedMail SendThroughAPeer(const std::string& sender, const std::string& recipients) {
+ReceivedMail SendThroughAPeer(MailServer server, const std::string& sender, const std::string& recipients) {
     const TempFolder dir("kv-received");
+    const std::filesystem::path spool = dir.Path() / "spool", out = dir.Path() / "parsed";
     const std::string password = "s3cret";
-    auto peer = peers::StartSmtpPeer(dir.Path() / "spool", sender, password);
-    EXPECT_GT(peer->Port(), 0) << "aiosmtpd did not start";
+    auto peer = server == MailServer::Exim ? peers::StartEximPeer(spool, dir.Path() / "exim")
+                                           : peers::StartSmtpPeer(spool, sender, password);
+    EXPECT_GT(peer->Port(), 0) << "the mail server did not start";
     CAlertType s;
     s.m_strSmtpServer = "127.0.0.1";
     s.m_nSmtpPort = peer->Port();
-    s.m_nAuthType = 3;
+    s.m_nAuthType = server == MailServer::Exim ? 0 : 3;
     s.m_strSenderEmail = sender;
     s.m_strSmtpPassword = password;
     s.m_strRecipient = recipients;
@@ -445,16 +451,17 @@ ReceivedMail SendThroughAPeer(const std::string& sender, const std::string& reci
     job.settings = s;
     job.mail = BuildAlertMail(s, "Quarvel Pendravel 10.1", "");
     EXPECT_EQ(RunDelivery(job, 10000, 30000).result, 1);
-    const std::filesystem::path spool = dir.Path() / "spool", out = dir.Path() / "parsed";
+    // exim queues first and the peer writes the message out after.
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(spool / "1.json"); }, kHangLimit));
     EXPECT_EQ(peers::RunScript("mail_parse.py", {(spool / "1.eml").string(), out.string()}), 0);
     return {ReadFile(spool / "1.json"), ReadFile(out / "addresses.txt"), ReadFile(out / "message_id.txt"),
-            ReadFile(out / "defects.txt")};
+            ReadFile(out / "defects.txt"), ReadFile(dir.Path() / "exim" / "log" / "mainlog")};
 }
 
 // The recipient setting as typed: UTF-8 names, a ";" list, a trailing blank. The Reply-To header
 // must read back as the To header does, every address whole, through another program's parser.
 TEST(AlertDeliveryTest, TheReplyToOfAnAlertMailReadsBackLikeTheTo) {
-    const ReceivedMail mail = SendThroughAPeer("cam@example.test",
+    const ReceivedMail mail = SendThroughAPeer(MailServer::Aiosmtpd, "cam@example.test",
                                                "J\xc3\xb6rg W\xc3\xa4"
                                                "chter <joerg@example.test>;night@example.test ");
     EXPECT_EQ(mail.defects, "");
@@ -472,20 +479,28 @@ TEST(AlertDeliveryTest, TheReplyToOfAnAlertMailReadsBackLikeTheTo) {
 // envelope carries the bare addresses, every recipient gets the mail, and the header reads back
 // with the names whole and a well-formed Message-ID.
 TEST(AlertDeliveryTest, NamedAddressesReachTheServerAsItReadsThem) {
-    const ReceivedMail mail = SendThroughAPeer(
-        "c\xc3\xa4m4 <cam4@example.org>", "\"Dr. \xc3\x96laf, Jr.\" <olaf@example.org>, bob@example.org");
-    EXPECT_NE(mail.envelope.find("\"mail_from\": \"cam4@example.org\""), std::string::npos) << mail.envelope;
-    EXPECT_NE(mail.envelope.find("\"rcpt_tos\": [\"olaf@example.org\", \"bob@example.org\"]"),
-              std::string::npos)
-        << mail.envelope;
-    EXPECT_EQ(mail.defects, "");
-    EXPECT_EQ(mail.addresses,
-              "From: c\xc3\xa4m4 <cam4@example.org>\n"
-              "To: Dr. \xc3\x96laf, Jr. <olaf@example.org>\n"
-              "To:  <bob@example.org>\n"
-              "Reply-To: Dr. \xc3\x96laf, Jr. <olaf@example.org>\n"
-              "Reply-To:  <bob@example.org>\n");
-    EXPECT_TRUE(std::regex_match(mail.messageId, std::regex("<[0-9a-f.]+@example\\.org>"))) << mail.messageId;
+    for (const MailServer server : {MailServer::Aiosmtpd, MailServer::Exim}) {
+        SCOPED_TRACE(server == MailServer::Exim ? "exim" : "aiosmtpd");
+        const ReceivedMail mail =
+            SendThroughAPeer(server, "c\xc3\xa4m4 <cam4@example.org>",
+                             "\"Dr. \xc3\x96laf, Jr.\" <olaf@example.org>, bob@example.org");
+        EXPECT_NE(mail.envelope.find("\"mail_from\": \"cam4@example.org\""), std::string::npos)
+            << mail.envelope;
+        EXPECT_NE(mail.envelope.find("\"rcpt_tos\": [\"olaf@example.org\", \"bob@example.org\"]"),
+                  std::string::npos)
+            << mail.envelope;
+        EXPECT_EQ(mail.defects, "");
+        EXPECT_EQ(mail.addresses,
+                  "From: c\xc3\xa4m4 <cam4@example.org>\n"
+                  "To: Dr. \xc3\x96laf, Jr. <olaf@example.org>\n"
+                  "To:  <bob@example.org>\n"
+                  "Reply-To: Dr. \xc3\x96laf, Jr. <olaf@example.org>\n"
+                  "Reply-To:  <bob@example.org>\n");
+        EXPECT_TRUE(std::regex_match(mail.messageId, std::regex("<[0-9a-f.]+@example\\.org>")))
+            << mail.messageId;
+        EXPECT_EQ(mail.serverLog.find("rejected"), std::string::npos) << mail.serverLog;
+        EXPECT_EQ(mail.serverLog.find("error"), std::string::npos) << mail.serverLog;
+    }
 }
 
 // What an SMTP server hears of an alert mail before its text: the sender and the recipients.
