@@ -54,19 +54,21 @@ bool IsDomainLiteral(std::string_view s) {
     return true;
 }
 
-// The position of the last "@" outside quotes, or npos.
-size_t AtSign(std::string_view address) {
-    size_t at = std::string_view::npos;
+// The position of the first (or last) `c` outside quoted strings, or npos.
+size_t FindUnquoted(std::string_view text, char c, bool last) {
+    size_t found = std::string_view::npos;
     bool quoted = false;
-    for (size_t i = 0; i < address.size(); ++i) {
-        if (quoted && address[i] == '\\')
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (quoted && text[i] == '\\') {
             ++i;
-        else if (address[i] == '"')
+        } else if (text[i] == '"') {
             quoted = !quoted;
-        else if (!quoted && address[i] == '@')
-            at = i;
+        } else if (!quoted && text[i] == c) {
+            found = i;
+            if (!last) break;
+        }
     }
-    return at;
+    return found;
 }
 
 // The entry with its comments turned into spaces; false when a quote or a comment is not closed.
@@ -121,21 +123,12 @@ bool ParseMailbox(std::string_view entry, CSMTPMailbox& mailbox) {
     std::string text;
     if (!WithoutComments(entry, text)) return false;
     // The angle bracket that opens the address lies outside quotes; the name before it may hold any.
-    size_t open = std::string::npos;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size() && open == std::string::npos; ++i) {
-        if (quoted && text[i] == '\\')
-            ++i;
-        else if (text[i] == '"')
-            quoted = !quoted;
-        else if (!quoted && text[i] == '<')
-            open = i;
-    }
+    const size_t open = FindUnquoted(text, '<', false);
     std::string_view address = Trim(text);
     std::string name;
     if (open != std::string::npos) {
         const std::string_view rest = std::string_view(text).substr(open + 1);
-        const size_t close = rest.find('>');
+        const size_t close = FindUnquoted(rest, '>', false);
         if (close == std::string_view::npos || !Trim(rest.substr(close + 1)).empty()) return false;
         address = Trim(rest.substr(0, close));
         name = Phrase(std::string_view(text).substr(0, open));
@@ -147,14 +140,14 @@ bool ParseMailbox(std::string_view entry, CSMTPMailbox& mailbox) {
 }  // namespace
 
 bool IsAddrSpec(std::string_view address) {
-    const size_t at = AtSign(address);
+    const size_t at = FindUnquoted(address, '@', true);
     if (at == std::string_view::npos) return false;
     const std::string_view local = address.substr(0, at), domain = address.substr(at + 1);
     return (IsDotAtom(local) || IsQuotedString(local)) && (IsDotAtom(domain) || IsDomainLiteral(domain));
 }
 
 std::string_view DomainOf(std::string_view address) {
-    const size_t at = AtSign(address);
+    const size_t at = FindUnquoted(address, '@', true);
     return at == std::string_view::npos ? std::string_view() : address.substr(at + 1);
 }
 
@@ -180,6 +173,7 @@ std::vector<CSMTPMailbox> ParseAddressList(std::string_view text) {
         } else if (c == '"') {
             quoted = !quoted;
         } else if (quoted) {
+            // Anything goes inside quotes.
         } else if (c == '(') {
             depth = 1;
         } else if (angle && (c == ',' || c == ';')) {
