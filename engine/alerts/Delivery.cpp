@@ -70,7 +70,9 @@ CSMTPMail BuildAlertMail(const CAlertType& settings, const std::string& title, c
     mail.AddTextBody(settings.m_strMailMessage);
     // One path, one attachment: a file name may hold "," or ";".
     if (!file.empty()) mail.AddAttachment(file);
-    mail.SetFrom(CSMTPMailbox(settings.m_strSenderEmail));
+    // The sender may be written "name <address>": the envelope takes the address, the header both.
+    const auto sender = CSMTPMail::ParseAddressList(settings.m_strSenderEmail);
+    mail.SetFrom(sender.empty() ? CSMTPMailbox(settings.m_strSenderEmail) : sender.front());
     mail.SetReplyTo(settings.m_strRecipient);
     return mail;
 }

@@ -40,7 +40,8 @@ DeliveryResult RunDelivery(const DeliveryJob& job, int connectMs, int replyMs,
                            const std::atomic<bool>* stop = nullptr);
 
 // The e-mail of an alert: character set utf-8, To and Reply-To the recipients, the subject
-// "Email From " + title, the message as text, `file` as the one attachment, From the sender.
+// "Email From " + title, the message as text, `file` as the one attachment, From the sender (a
+// "name <address>" sender gives the envelope its address alone).
 CSMTPMail BuildAlertMail(const CAlertType& settings, const std::string& title, const std::string& file);
 
 // The remote name of an upload: the server folder with one "/" after it (none for an empty

@@ -2,24 +2,34 @@
 
 #include <cstdio>
 #include <ctime>
+#include <random>
 
+#include "netserver/mail/AddressList.h"
 #include "netserver/mail/MimeEncoding.h"
 #include "platform/app/Clock.h"
 
 namespace {
 const char kPreamble[] = "This is a multi-part message in MIME format";
 
-std::string Trim(const std::string& s) {
-    const char* ws = " \t\r\n";
-    size_t b = s.find_first_not_of(ws);
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
-
 bool HasControl(const std::string& s) {
     for (unsigned char c : s)
         if (c < 32 || c == 127) return true;
     return false;
+}
+
+// A fresh id for every header built (RFC 5322 3.6.4), unique by its time and 64 random bits, on
+// the sender's domain when that is plain ASCII; some servers refuse a message without one.
+std::string MessageId(const std::string& from, int64_t now) {
+    std::string domain(DomainOf(from));
+    bool ascii = IsAddrSpec(from);
+    for (unsigned char c : domain) ascii = ascii && c < 127;
+    if (!ascii) domain = "localhost";
+    std::random_device random;
+    const uint64_t bits = (uint64_t{random()} << 32) | random();
+    char id[64];
+    std::snprintf(id, sizeof id, "%llx.%016llx", static_cast<unsigned long long>(now),
+                  static_cast<unsigned long long>(bits));
+    return "<" + std::string(id) + "@" + domain + ">";
 }
 }  // namespace
 
@@ -44,29 +54,7 @@ const std::vector<CSMTPMailbox>& CSMTPMail::GetRecipients(int kind) const {
 }
 
 std::vector<CSMTPMailbox> CSMTPMail::ParseAddressList(const std::string& text) {
-    std::vector<CSMTPMailbox> out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find_first_of(",;", start);
-        if (end == std::string::npos) end = text.size();
-        std::string entry = text.substr(start, end - start);
-        start = end + 1;
-
-        std::string name, address;
-        size_t open = entry.find('<');
-        if (open != std::string::npos) {
-            size_t close = entry.find('>');
-            if (close == std::string::npos || close < open) continue;
-            name = Trim(entry.substr(0, open));
-            address = Trim(entry.substr(open + 1, close - open - 1));
-        } else {
-            address = Trim(entry);
-        }
-        // A control character in an address would break the SMTP command it goes into.
-        if (address.empty() || HasControl(address)) continue;
-        out.emplace_back(address, name);
-    }
-    return out;
+    return ::ParseAddressList(text);
 }
 
 void CSMTPMail::AddTextBody(const std::string& text) {
@@ -108,7 +96,7 @@ bool CSMTPMail::AddAttachment(const std::string& path) {
 std::string CSMTPMail::HeaderMailbox(const CSMTPMailbox& mailbox) const {
     // Only the display name may become encoded words; the address stays as it is.
     if (mailbox.GetDisplayName().empty()) return mailbox.GetAddress();
-    return EncodeHeaderWords(mailbox.GetDisplayName(), m_rootPart.GetCharset()) + " <" +
+    return EncodeDisplayName(mailbox.GetDisplayName(), m_rootPart.GetCharset()) + " <" +
            mailbox.GetAddress() + ">";
 }
 
@@ -126,7 +114,9 @@ std::string CSMTPMail::BuildHeader() const {
     std::string h = "From: " + HeaderMailbox(m_from) + "\r\nTo: " + HeaderMailboxList(m_to) + "\r\n";
     std::string cc = HeaderMailboxList(m_cc);
     if (!cc.empty()) h += "Cc: " + cc + "\r\n";
-    h += "Subject: " + EncodeHeaderWords(m_strSubject, charset) + "\r\nDate: " + FormatDate(NowSeconds()) +
+    const int64_t now = NowSeconds();
+    h += "Subject: " + EncodeHeaderWords(m_strSubject, charset) + "\r\nDate: " + FormatDate(now) +
+         "\r\nMessage-ID: " + MessageId(m_from.GetAddress(), now) +
          "\r\nX-Mailer: " + EncodeHeaderWords(m_strMailer, charset) + "\r\n";
     if (m_bMimeMode) {
         h += "MIME-Version: 1.0\r\nContent-Type: " + m_rootPart.GetContentType() + "; boundary=\"" +

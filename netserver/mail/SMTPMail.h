@@ -28,9 +28,7 @@ public:
     const std::vector<CSMTPMailbox>& GetRecipients(int kind) const;
     bool HasRecipients() const { return !m_to.empty() || !m_cc.empty() || !m_bcc.empty(); }
 
-    // Entries separated by "," or ";", each "name <address>" or a bare address, trimmed. An entry
-    // whose "<" is not closed by a later ">", or whose address is empty or holds control characters,
-    // is skipped; the others stay.
+    // The mailboxes of an address list as ParseAddressList (AddressList.h) reads it.
     static std::vector<CSMTPMailbox> ParseAddressList(const std::string& text);
 
     // The character set of the text and of the encoded header words.

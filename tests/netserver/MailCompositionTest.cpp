@@ -5,8 +5,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
+#include "netserver/mail/AddressList.h"
 #include "netserver/mail/MimeEncoding.h"
 #include "netserver/mail/SMTPMail.h"
 #include "platform/app/Clock.h"
@@ -32,7 +34,24 @@ TEST(MailAddressList, SplitsTrimsAndSkipsOnlyBadEntries) {
     const Case cases[] = {
         {" Site Guard <guard@example.test> ;  night@example.test ",
          {{"Site Guard", "guard@example.test"}, {"", "night@example.test"}}},
-        {"\"Desk\" <desk@example.test>,", {{"\"Desk\"", "desk@example.test"}}},
+        {"\"Desk\" <desk@example.test>,", {{"Desk", "desk@example.test"}}},
+        // A comma or a dot inside quotes belongs to the name.
+        {"\"Dr. \xc3\x96laf, Jr.\" <olaf@example.org>, bob@example.org",
+         {{"Dr. \xc3\x96laf, Jr.", "olaf@example.org"}, {"", "bob@example.org"}}},
+        {"<\"night, desk\"@example.org>; \"a \\\"b\\\"\" <ab@example.org>",
+         {{"", "\"night, desk\"@example.org"}, {"a \"b\"", "ab@example.org"}}},
+        // Comments, even with separators or brackets in them, say nothing of the address.
+        {"bob@example.org (night, desk), (x <y>) <desk@example.org>, Ann (on call; (2)) <ann@example.org>",
+         {{"", "bob@example.org"}, {"", "desk@example.org"}, {"Ann", "ann@example.org"}}},
+        // Groups give their mailboxes; an empty group gives none.
+        {"Guards: a@example.org, \"B, b\" <b@example.org>; c@example.org, undisclosed-recipients:;",
+         {{"", "a@example.org"}, {"B, b", "b@example.org"}, {"", "c@example.org"}}},
+        {"ops@[192.0.2.1], b\xc3\xbcro@example.org",
+         {{"", "ops@[192.0.2.1]"}, {"", "b\xc3\xbcro@example.org"}}},
+        // Whatever is not an address is skipped; the addresses around it stay.
+        {"not an address, x@example.org, @example.org, y@, a@b@c, a..b@example.org, \"Ann\" ann, "
+         "<q@example.org> trailing, z@example.org",
+         {{"", "x@example.org"}, {"", "z@example.org"}}},
         // An unclosed "<" loses its own entry, not its neighbours.
         {"Broken <guard@example.test; night@example.test", {{"", "night@example.test"}}},
         {"a@example.test>x<, <> ,;b@example.test", {{"", "b@example.test"}}},
@@ -45,6 +64,25 @@ TEST(MailAddressList, SplitsTrimsAndSkipsOnlyBadEntries) {
             EXPECT_EQ(got[i].GetDisplayName(), c.expected[i].first) << c.list;
             EXPECT_EQ(got[i].GetAddress(), c.expected[i].second) << c.list;
         }
+    }
+}
+
+// Names go into the header so that a reader gets the same name back: quoted when they hold
+// what would end or split a mailbox, encoded words when they are not ASCII.
+TEST(MailAddressList, DisplayNamesAreWrittenSoTheyReadBack) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Site Guard", "Site Guard"},
+        {"Smith, J.", "\"Smith, J.\""},
+        {"say \"hi\" \\o/", "\"say \\\"hi\\\" \\\\o/\""},
+        {"(desk) <x>", "\"(desk) <x>\""},
+        {"Dr. \xc3\x96laf, Jr.", "=?utf-8?q?Dr=2E_=C3=96laf=2C_Jr=2E?="},
+    };
+    for (const auto& [name, written] : cases) {
+        EXPECT_EQ(EncodeDisplayName(name, "utf-8"), written) << name;
+        const auto back = CSMTPMail::ParseAddressList(written + " <a@example.org>");
+        if (written.rfind("=?", 0) == 0) continue;  // encoded words are the reader's to decode
+        ASSERT_EQ(back.size(), 1u) << written;
+        EXPECT_EQ(back[0].GetDisplayName(), name);
     }
 }
 
@@ -132,6 +170,27 @@ TEST(MailHeader, AddressesStayPlainBesideEncodedNames) {
     EXPECT_EQ(header.find("Cc:"), std::string::npos);
     EXPECT_EQ(header.find("b\xc3\xbcro"), std::string::npos);  // Bcc never shows
     EXPECT_EQ(header.substr(header.size() - 4), "\r\n\r\n");
+}
+
+// Every message gets an id of its own, on the sender's domain when it has a plain one.
+TEST(MailHeader, EveryHeaderCarriesAFreshMessageId) {
+    const std::regex line("Message-ID: <[0-9a-f]+\\.[0-9a-f]{16}@([^>\r\n]+)>\r\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"cam4@example.org", "example.org"},
+        {"cam4@[192.0.2.1]", "[192.0.2.1]"},
+        {"cam4@b\xc3\xbcro.example", "localhost"},
+        {"no address", "localhost"},
+    };
+    for (const auto& [from, domain] : cases) {
+        CSMTPMail mail;
+        mail.SetFrom(CSMTPMailbox(from));
+        const std::string first = mail.BuildHeader(), second = mail.BuildHeader();
+        std::smatch a, b;
+        ASSERT_TRUE(std::regex_search(first, a, line)) << first;
+        ASSERT_TRUE(std::regex_search(second, b, line)) << second;
+        EXPECT_EQ(a[1], domain);
+        EXPECT_NE(a[0], b[0]) << "a second message, a second id";
+    }
 }
 
 class TempFolder : public ::testing::Test {

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Parses one spooled message with Python's email package and writes what a mail program would show:
 subject.txt, text.txt (the text/plain part), attachments/<file name> (decoded bytes), addresses.txt (one line
-"<header>: <name> <address>" per mailbox of To, Cc and Reply-To) and defects.txt (one line per defect the
-parser found in any part or address header)."""
+"<header>: <name> <address>" per mailbox of From, To, Cc and Reply-To, From first), message_id.txt (the
+Message-ID as the parser read it) and defects.txt (one line per defect the parser found in any part, address
+header or the Message-ID)."""
 import email
 import email.policy
 import os
@@ -18,12 +19,17 @@ def main():
     for part in msg.walk():
         defects += [f"{part.get_content_type()}: {type(d).__name__}" for d in part.defects]
     addresses = []
-    for name in ("To", "Cc", "Reply-To"):
+    for name in ("From", "To", "Cc", "Reply-To"):
         for header in msg.get_all(name, []):
             defects += [f"{name}: {type(d).__name__}" for d in header.defects]
             addresses += [f"{name}: {a.display_name} <{a.addr_spec}>" for a in header.addresses]
     with open(os.path.join(out, "addresses.txt"), "w", encoding="utf-8", errors="backslashreplace") as f:
         f.write("".join(a + "\n" for a in addresses))
+    message_id = msg["Message-ID"]
+    if message_id is not None:
+        defects += [f"Message-ID: {type(d).__name__}" for d in message_id.defects]
+    with open(os.path.join(out, "message_id.txt"), "w", encoding="utf-8") as f:
+        f.write(str(message_id or ""))
     with open(os.path.join(out, "subject.txt"), "w", encoding="utf-8") as f:
         f.write(str(msg["subject"]))
     text = msg.get_body(preferencelist=("plain",))
