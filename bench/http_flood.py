@@ -15,6 +15,7 @@ and slowest time in milliseconds from sending the request to the answer's end, a
 connections the flood reopened."""
 import argparse
 import errno
+import multiprocessing
 import resource
 import select
 import socket
@@ -91,12 +92,15 @@ def flood():
             s.close()
 
 
-def pool_flood():
-    """One silent connection from each pool address, connected without waiting for the handshake."""
-    global reopened
+def pool_flood(lo, hi, counter, halt):
+    """One silent connection from each pool address in [lo, hi), connected without waiting."""
+    need = hi - lo + 64
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft < need:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (min(need, hard), hard))
     watch = select.epoll()
     conns = {}  # descriptor -> (socket, pool index)
-    cursor = args.pool
+    cursor = lo
 
     def open_from(k):
         s = socket.socket()
@@ -112,26 +116,44 @@ def pool_flood():
         conns[s.fileno()] = (s, k)
         watch.register(s, select.EPOLLIN | select.EPOLLRDHUP)
 
-    for k in range(args.pool):
+    for k in range(lo, hi):
         open_from(k)
-    while not stop.is_set():
-        for fd, _ in watch.poll(0.05, 1024):
+    while not halt.is_set():
+        events = watch.poll(0.05, 1024)
+        for fd, _ in events:
             s, k = conns.pop(fd)
             watch.unregister(fd)
             s.close()
-            reopened += 1
             if args.reopen == "next":
-                k, cursor = cursor % args.pool, cursor + 1
+                k, cursor = lo + (cursor - lo) % (hi - lo), cursor + 1
             open_from(k)
-        while len(conns) < args.pool and not stop.is_set():  # a failed open is retried from the next
-            before = len(conns)
-            open_from(cursor % args.pool)
+        with counter.get_lock():
+            counter.value += len(events)
+        for _ in range(hi - lo - len(conns)):  # a failed open is retried from the next address
+            open_from(lo + (cursor - lo) % (hi - lo))
             cursor += 1
-            if len(conns) == before:
-                break
     for s, _ in conns.values():
         s.close()
-    watch.close()
+
+
+def pool_floods():
+    """The pool split among processes, as one holds too few descriptors for a large one."""
+    global reopened
+    share = 8000
+    counter, halt = multiprocessing.Value("l", 0), multiprocessing.Event()
+    floods = [
+        multiprocessing.Process(target=pool_flood, args=(lo, min(lo + share, args.pool), counter, halt))
+        for lo in range(0, args.pool, share)
+    ]
+    for f in floods:
+        f.start()
+    while not stop.is_set():
+        reopened = counter.value
+        time.sleep(0.05)
+    halt.set()
+    for f in floods:
+        f.join()
+    reopened = counter.value
 
 
 def honest(results, lock):
@@ -149,12 +171,7 @@ def honest(results, lock):
         results.append((received >= 30720, took))
 
 
-if args.pool:
-    need = args.pool + 4 * args.together + 64
-    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
-    if soft < need:
-        resource.setrlimit(resource.RLIMIT_NOFILE, (need, max(hard, need)))
-flooder = threading.Thread(target=pool_flood if args.pool else flood)
+flooder = threading.Thread(target=pool_floods if args.pool else flood)
 flooder.start()
 # The flood fills the server and churns before the first honest client.
 time.sleep(2)

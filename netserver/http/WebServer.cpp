@@ -87,6 +87,7 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
     m_acceptPausedUntil = {};
     m_crowded = 0;
     m_madeRoom.clear();
+    m_madeRoomOrder.clear();
     m_throttle = CLoginThrottle();
     m_clientLog = CClientLog();
     m_guessesJudged = 0;
@@ -312,12 +313,15 @@ bool CWebServer::MakeRoom(const std::string& address, Clock::time_point now) {
 }
 
 void CWebServer::CloseForRoom(const Connection& victim, Clock::time_point now) {
-    if (m_madeRoom.size() >= static_cast<size_t>(kMaxConnections) * 16) {
-        for (auto it = m_madeRoom.begin(); it != m_madeRoom.end();)
-            it = now - it->second >= kReopenMemory ? m_madeRoom.erase(it) : std::next(it);
-        if (m_madeRoom.size() >= static_cast<size_t>(kMaxConnections) * 16) m_madeRoom.clear();
+    // Forgotten oldest first: past kReopenMemory, or beyond a bound a flood's pool cannot stretch.
+    while (!m_madeRoomOrder.empty() && (now - m_madeRoomOrder.front().first >= kReopenMemory ||
+                                        m_madeRoomOrder.size() >= kMaxConnections * size_t{64})) {
+        auto lost = m_madeRoom.find(m_madeRoomOrder.front().second);
+        if (lost != m_madeRoom.end() && lost->second == m_madeRoomOrder.front().first) m_madeRoom.erase(lost);
+        m_madeRoomOrder.pop_front();
     }
     m_madeRoom[victim.address] = now;
+    m_madeRoomOrder.emplace_back(now, victim.address);
     Close(victim.fd);
 }
 
@@ -382,6 +386,7 @@ void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
 
 void CWebServer::Dispatch(Connection& c, bool offersCredentials, CLoginThrottle::Judge judge,
                           Clock::time_point now) {
+    m_madeRoom.erase(c.address);  // a whole request: no flood's
     Job job{c.fd, c.address, c.reader.Request(), c.settings, c.requestDeadline};
     job.offersCredentials = offersCredentials;
     job.judge = judge;

@@ -185,8 +185,11 @@ private:
     std::unordered_map<int, Connection> m_open;
     // Each address's connections, serial -> descriptor (accept order).
     std::unordered_map<std::string, std::map<uint64_t, int>> m_byAddress;
-    int m_crowded = 0;                                              // addresses holding more than kFairShare
-    std::unordered_map<std::string, Clock::time_point> m_madeRoom;  // address -> when it lost one for room
+    int m_crowded = 0;  // addresses holding more than kFairShare
+    // Address -> when it lost a connection for another's room (forgotten once it sends a whole
+    // request), and the same in the order they were lost.
+    std::unordered_map<std::string, Clock::time_point> m_madeRoom;
+    std::deque<std::pair<Clock::time_point, std::string>> m_madeRoomOrder;
     bool m_acceptFailing = false;
     Clock::time_point m_acceptPausedUntil{};
     CLoginThrottle m_throttle;
