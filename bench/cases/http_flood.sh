@@ -5,6 +5,7 @@
 # are served, ours beside nginx (goal: at least 95 of 100 under each flood). The first flood meets
 # a server started with a soft descriptor limit of 1 024, as a desktop session gives.
 set -euo pipefail
+source bench/tools/nginx_beside.sh
 build=${KV_BUILD:-build}
 tmp=$(mktemp -d)
 pid=
@@ -22,28 +23,11 @@ serve() {
   if [[ $kind == ours ]]; then
     prlimit --nofile="$limit:$hard" "$build/bench/http_serve_bench" "$tmp/home" "$port" 2>/dev/null &
   else
-    cat >"$tmp/nginx.conf" <<CONF
-daemon off;
-worker_processes auto;
-pid $tmp/nginx.pid;
-error_log $tmp/error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  client_body_temp_path $tmp/body; proxy_temp_path $tmp/proxy; fastcgi_temp_path $tmp/fastcgi;
-  uwsgi_temp_path $tmp/uwsgi; scgi_temp_path $tmp/scgi;
-  server { listen 127.0.0.1:$port; root $tmp/home; }
-}
-CONF
+    write_nginx_conf "$tmp" "$port"
     prlimit --nofile="$limit:$hard" /usr/sbin/nginx -p "$tmp" -c "$tmp/nginx.conf" 2>/dev/null &
   fi
   pid=$!
-  for _ in $(seq 50); do
-    [[ $(curl -s -o /dev/null -w '%{size_download}' "http://127.0.0.1:$port/camera1.jpg?1" || true) == 30720 ]] && return 0
-    sleep 0.1
-  done
-  echo "   $kind on port $port did not come up" >&2
-  return 1
+  wait_for_picture "$port"
 }
 
 # One flood against one server: prints "served/rounds (flood reopened N)".
