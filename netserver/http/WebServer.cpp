@@ -86,8 +86,8 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
     m_acceptFailing = false;
     m_acceptPausedUntil = {};
     m_crowded = 0;
-    m_madeRoom.clear();
-    m_madeRoomOrder.clear();
+    m_lostRoom.Clear();
+    m_servedLately.Clear();
     m_throttle = CLoginThrottle();
     m_clientLog = CClientLog();
     m_guessesJudged = 0;
@@ -223,8 +223,7 @@ void CWebServer::AcceptConnections(Clock::time_point now) {
         c.address = address;
         c.settings = Settings();
         c.lastByte = now;
-        auto lost = m_madeRoom.find(address);
-        c.reopened = lost != m_madeRoom.end() && now - lost->second < kReopenMemory;
+        c.standing = m_lostRoom.Noted(address, now) ? 0 : m_servedLately.Noted(address, now) ? 2 : 1;
         c.lineDeadline = now + std::chrono::seconds(http::kReadTimeoutSecs);
         c.requestDeadline = now + std::chrono::seconds(std::max(c.settings->requestTimeoutSeconds, 1));
         Track(c);
@@ -259,11 +258,10 @@ bool CWebServer::MayMakeRoom(const Connection& c) const {
 }
 
 bool CWebServer::GoesFirst(const Connection& a, const Connection& b) {
-    // A flood's reopened connections first; in each group the silent and the waiting, then the
-    // requests under way; the one that has sent nothing for longest first.
+    // By standing; in each, the silent and the waiting, then the requests under way; the one that
+    // has sent nothing for longest first.
     auto rank = [](const Connection& c) {
-        return std::tuple(!c.reopened, c.state == Connection::State::Reading && c.begun, c.lastByte,
-                          c.serial);
+        return std::tuple(c.standing, c.state == Connection::State::Reading && c.begun, c.lastByte, c.serial);
     };
     return rank(a) < rank(b);
 }
@@ -313,15 +311,7 @@ bool CWebServer::MakeRoom(const std::string& address, Clock::time_point now) {
 }
 
 void CWebServer::CloseForRoom(const Connection& victim, Clock::time_point now) {
-    // Forgotten oldest first: past kReopenMemory, or beyond a bound a flood's pool cannot stretch.
-    while (!m_madeRoomOrder.empty() && (now - m_madeRoomOrder.front().first >= kReopenMemory ||
-                                        m_madeRoomOrder.size() >= kMaxConnections * size_t{64})) {
-        auto lost = m_madeRoom.find(m_madeRoomOrder.front().second);
-        if (lost != m_madeRoom.end() && lost->second == m_madeRoomOrder.front().first) m_madeRoom.erase(lost);
-        m_madeRoomOrder.pop_front();
-    }
-    m_madeRoom[victim.address] = now;
-    m_madeRoomOrder.emplace_back(now, victim.address);
+    m_lostRoom.Note(victim.address, now);
     Close(victim.fd);
 }
 
@@ -386,7 +376,8 @@ void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
 
 void CWebServer::Dispatch(Connection& c, bool offersCredentials, CLoginThrottle::Judge judge,
                           Clock::time_point now) {
-    m_madeRoom.erase(c.address);  // a whole request: no flood's
+    m_lostRoom.Forget(c.address);  // a whole request: no flood's
+    m_servedLately.Note(c.address, now);
     Job job{c.fd, c.address, c.reader.Request(), c.settings, c.requestDeadline};
     job.offersCredentials = offersCredentials;
     job.judge = judge;

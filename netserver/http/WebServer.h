@@ -17,6 +17,7 @@
 #include "netserver/http/HttpAnswer.h"
 #include "netserver/http/HttpRequestReader.h"
 #include "netserver/http/LoginThrottle.h"
+#include "netserver/http/RecentAddresses.h"
 #include "netserver/http/SessionTokens.h"
 #include "netserver/http/WebServerSettings.h"
 #include "platform/net/Socket.h"
@@ -36,15 +37,17 @@ public:
     // sending its request (or waiting for a refusal's time): one of the address holding the most
     // when that is more than kFairShare (itself when it holds as many), so a flood from a few
     // addresses pays for itself, else any. Connections of addresses that lost one to make room in
-    // the last kReopenMemory go first (a flood that reopens what it loses turns over its own),
-    // then the rest; in each, the one silent for longest goes first and a request that has begun
-    // to arrive goes last. So an honest client, silent only between connecting and sending,
-    // keeps its connection, and no address is ever refused for having lost one. One address can
-    // hold only a quarter of them.
+    // the last kReopenMemory go first (a flood that reopens what it loses turns over its own), those
+    // of addresses that sent a whole request in the last kServedMemory last (a viewer or browser
+    // that came back), the rest between; in each, the one silent for longest goes first and a
+    // request that has begun to arrive goes last. So an honest client, silent only between
+    // connecting and sending, keeps its connection, and no address is ever refused for having
+    // lost one. One address can hold only a quarter of them.
     static constexpr int kMaxConnections = 1024;
     static constexpr int kMaxPerAddress = kMaxConnections / 4;
     static constexpr int kFairShare = 32;  // a viewer fetches up to 16 cameras side by side
     static constexpr std::chrono::seconds kReopenMemory{10};
+    static constexpr std::chrono::seconds kServedMemory{60};
     static constexpr int kMinConnections = 16;
     // Linux drops connection attempts that find the backlog full, and the client retries a
     // second later; a burst of browsers or viewers must not pay that.
@@ -96,8 +99,10 @@ private:
         State state = State::Reading;
         CHttpRequestReader reader;
         int linesRead = 0;
-        bool begun = false;                 // a byte of the request has arrived
-        bool reopened = false;              // its address lost a connection to make room lately
+        bool begun = false;  // a byte of the request has arrived
+        // Whom it goes before when one must make room: 0 its address lost a connection for room
+        // lately, 2 its address sent a whole request lately, 1 neither.
+        int standing = 1;
         Clock::time_point lastByte;         // when the last byte arrived (accepted, before any)
         Clock::time_point lineDeadline;     // the line being read
         Clock::time_point requestDeadline;  // the whole request, answer included
@@ -119,7 +124,7 @@ private:
     const Connection* Victim(bool& crowded) const;
     // Room for one more connection from `address`, closing another if needed.
     bool MakeRoom(const std::string& address, Clock::time_point now);
-    // Closes `victim` for another's room and remembers its address for kReopenMemory.
+    // Closes `victim` for another's room and remembers its address.
     void CloseForRoom(const Connection& victim, Clock::time_point now);
     // Files a connection under its address, and takes it off.
     void Track(const Connection& c);
@@ -186,10 +191,10 @@ private:
     // Each address's connections, serial -> descriptor (accept order).
     std::unordered_map<std::string, std::map<uint64_t, int>> m_byAddress;
     int m_crowded = 0;  // addresses holding more than kFairShare
-    // Address -> when it lost a connection for another's room (forgotten once it sends a whole
-    // request), and the same in the order they were lost.
-    std::unordered_map<std::string, Clock::time_point> m_madeRoom;
-    std::deque<std::pair<Clock::time_point, std::string>> m_madeRoomOrder;
+    // Addresses that lost a connection for another's room (forgotten once they send a whole
+    // request), and that sent a whole request; a flood's pool cannot stretch them past the bound.
+    CRecentAddresses m_lostRoom{kReopenMemory, size_t{kMaxConnections} * 64};
+    CRecentAddresses m_servedLately{kServedMemory, size_t{kMaxConnections} * 64};
     bool m_acceptFailing = false;
     Clock::time_point m_acceptPausedUntil{};
     CLoginThrottle m_throttle;

@@ -224,6 +224,7 @@ TEST_F(HttpFlood, AFullServerClosesTheConnectionSilentForLongestAndNeverRefusesA
         const char* name;
         std::vector<Step> steps;
         std::vector<int> closed;  // the connections closed, by the order they were opened
+        int servedFirst = 0;      // an address whose whole request was answered before the steps
     } cases[] = {
         {"all silent: the first", joined({opened(1, kRoom), {{100, ""}}}), {0}},
         {"a begun request goes after every silent one",
@@ -238,10 +239,18 @@ TEST_F(HttpFlood, AFullServerClosesTheConnectionSilentForLongestAndNeverRefusesA
         {"a connection reopened by an address that lost one goes before older ones",
          joined({opened(1, kRoom), {{100, ""}, {1, ""}, {101, ""}}}),
          {0, 1, kRoom + 1}},
+        {"an address served lately keeps its silent connection longer",
+         joined({opened(1, kRoom), {{100, ""}}}),
+         {1},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartWithRoomFor(kRoom);
+        if (c.servedFirst)
+            ASSERT_EQ(Exchange(m.Port(), "GET /clientlist?camera HTTP/1.0\r\n\r\n",
+                               "127.0.2." + std::to_string(c.servedFirst)),
+                      kList);
         std::vector<SocketFd> open;
         auto closedNow = [&] {
             std::vector<int> closed;
