@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """An honest client's fate under a reopening flood, for bench/cases/http.sh and http_flood.sh.
 
-Usage: http_flood.py PORT WAIT_MS ROUNDS [ADDRESSES] [--pool N] [--reopen same|next] [--together K]
+Usage: http_flood.py PORT WAIT_MS ROUNDS [ADDRESSES] [--pool N] [--reopen same|next] [--together K] [--fresh]
 
 Without --pool, ADDRESSES loopback addresses (10 unless given; 1200 gives each connection its own)
 hold 1 000 idle connections (half a request line, then silence) and 200 trickling ones (a byte
@@ -10,7 +10,7 @@ With --pool N, each of N loopback addresses holds one connection that sends noth
 the server closes is reopened at once from the same address (--reopen same) or from the next
 address of the pool (--reopen next), the way a flood that spreads its blame would.
 Meanwhile ROUNDS honest clients (K at a time, 10 unless given) each connect, wait WAIT_MS, then ask
-for the picture. Prints how many were served whole, the rounds, then the median, 99th percentile
+for the picture: from 127.0.0.1, or with --fresh each from an address the server has never seen. Prints how many were served whole, the rounds, then the median, 99th percentile
 and slowest time in milliseconds from sending the request to the answer's end, and how many
 connections the flood reopened."""
 import argparse
@@ -31,6 +31,7 @@ parser.add_argument("addresses", type=int, nargs="?", default=10)
 parser.add_argument("--pool", type=int, default=0)
 parser.add_argument("--reopen", choices=("same", "next"), default="same")
 parser.add_argument("--together", type=int, default=10)
+parser.add_argument("--fresh", action="store_true")
 args = parser.parse_args()
 port, wait_ms, rounds, ADDRESSES = args.port, args.wait_ms, args.rounds, args.addresses
 IDLE, TRICKLING = 1000, 200
@@ -156,9 +157,10 @@ def pool_floods():
     reopened = counter.value
 
 
-def honest(results, lock):
+def honest(results, lock, n):
     try:
-        c = socket.create_connection(("127.0.0.1", port), timeout=30)
+        source = (f"127.9.{n // 250}.{n % 250 + 1}", 0) if args.fresh else None
+        c = socket.create_connection(("127.0.0.1", port), timeout=30, source_address=source)
         time.sleep(wait_ms / 1000)
         start = time.perf_counter()
         c.sendall(b"GET /camera1.jpg?1 HTTP/1.0\r\n\r\n")
@@ -182,8 +184,8 @@ if args.pool:
 results, lock = [], threading.Lock()
 for first in range(0, rounds, args.together):
     batch = [
-        threading.Thread(target=honest, args=(results, lock))
-        for _ in range(min(args.together, rounds - first))
+        threading.Thread(target=honest, args=(results, lock, first + i))
+        for i in range(min(args.together, rounds - first))
     ]
     for t in batch:
         t.start()
