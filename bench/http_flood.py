@@ -1,25 +1,48 @@
 #!/usr/bin/env python3
-"""An honest client's fate under a reopening flood, for bench/cases/http.sh.
+"""An honest client's fate under a reopening flood, for bench/cases/http.sh and http_flood.sh.
 
-Usage: http_flood.py PORT WAIT_MS ROUNDS [ADDRESSES]. ADDRESSES loopback addresses (10 unless
-given; 1200 gives each connection its own) hold 1 000 idle connections (half a request line, then
-silence) and 200 trickling ones (a byte every 50 ms, never a whole line), and reopen at once every
-connection the server closes. Meanwhile ROUNDS honest clients (ten at a time)
-each connect, wait WAIT_MS, then ask for the picture. Prints how many were served whole, then the
-median, 99th percentile and slowest time in milliseconds from sending the request to the answer's
-end."""
+Usage: http_flood.py PORT WAIT_MS ROUNDS [ADDRESSES] [--pool N] [--reopen same|next] [--together K] [--fresh]
+
+Without --pool, ADDRESSES loopback addresses (10 unless given; 1200 gives each connection its own)
+hold 1 000 idle connections (half a request line, then silence) and 200 trickling ones (a byte
+every 50 ms, never a whole line), and reopen at once every connection the server closes.
+With --pool N, each of N loopback addresses holds one connection that sends nothing; a connection
+the server closes is reopened at once from the same address (--reopen same) or from the next
+address of the pool (--reopen next), the way a flood that spreads its blame would.
+Meanwhile ROUNDS honest clients (K at a time, 10 unless given) each connect, wait WAIT_MS, then ask
+for the picture: from 127.0.0.1, or with --fresh each from an address the server has never seen. Prints how many were served whole, the rounds, then the median, 99th percentile
+and slowest time in milliseconds from sending the request to the answer's end, and how many
+connections the flood reopened."""
+import argparse
+import errno
+import multiprocessing
+import resource
 import select
 import socket
 import statistics
-import sys
 import threading
 import time
 
-port, wait_ms, rounds = (int(a) for a in sys.argv[1:4])
-ADDRESSES = int(sys.argv[4]) if len(sys.argv) > 4 else 10
+parser = argparse.ArgumentParser()
+parser.add_argument("port", type=int)
+parser.add_argument("wait_ms", type=int)
+parser.add_argument("rounds", type=int)
+parser.add_argument("addresses", type=int, nargs="?", default=10)
+parser.add_argument("--pool", type=int, default=0)
+parser.add_argument("--reopen", choices=("same", "next"), default="same")
+parser.add_argument("--together", type=int, default=10)
+parser.add_argument("--fresh", action="store_true")
+args = parser.parse_args()
+port, wait_ms, rounds, ADDRESSES = args.port, args.wait_ms, args.rounds, args.addresses
 IDLE, TRICKLING = 1000, 200
+IP_BIND_ADDRESS_NO_PORT = 24
 stop = threading.Event()
 reopened = 0
+
+
+def pool_address(k):
+    # 127.0.0.x stays free for the honest clients
+    return f"127.{20 + k // 62500}.{k // 250 % 250 + 1}.{k % 250 + 1}"
 
 
 def open_one(i):
@@ -70,9 +93,74 @@ def flood():
             s.close()
 
 
-def honest(results, lock):
+def pool_flood(lo, hi, counter, halt):
+    """One silent connection from each pool address in [lo, hi), connected without waiting."""
+    need = hi - lo + 64
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft < need:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (min(need, hard), hard))
+    watch = select.epoll()
+    conns = {}  # descriptor -> (socket, pool index)
+    cursor = lo
+
+    def open_from(k):
+        s = socket.socket()
+        s.setblocking(False)
+        s.setsockopt(socket.SOL_IP, IP_BIND_ADDRESS_NO_PORT, 1)
+        try:
+            s.bind((pool_address(k), 0))
+            if s.connect_ex(("127.0.0.1", port)) not in (0, errno.EINPROGRESS):
+                raise OSError
+        except OSError:
+            s.close()
+            return
+        conns[s.fileno()] = (s, k)
+        watch.register(s, select.EPOLLIN | select.EPOLLRDHUP)
+
+    for k in range(lo, hi):
+        open_from(k)
+    while not halt.is_set():
+        events = watch.poll(0.05, 1024)
+        for fd, _ in events:
+            s, k = conns.pop(fd)
+            watch.unregister(fd)
+            s.close()
+            if args.reopen == "next":
+                k, cursor = lo + (cursor - lo) % (hi - lo), cursor + 1
+            open_from(k)
+        with counter.get_lock():
+            counter.value += len(events)
+        for _ in range(hi - lo - len(conns)):  # a failed open is retried from the next address
+            open_from(lo + (cursor - lo) % (hi - lo))
+            cursor += 1
+    for s, _ in conns.values():
+        s.close()
+
+
+def pool_floods():
+    """The pool split among processes, as one holds too few descriptors for a large one."""
+    global reopened
+    share = 8000
+    counter, halt = multiprocessing.Value("l", 0), multiprocessing.Event()
+    floods = [
+        multiprocessing.Process(target=pool_flood, args=(lo, min(lo + share, args.pool), counter, halt))
+        for lo in range(0, args.pool, share)
+    ]
+    for f in floods:
+        f.start()
+    while not stop.is_set():
+        reopened = counter.value
+        time.sleep(0.05)
+    halt.set()
+    for f in floods:
+        f.join()
+    reopened = counter.value
+
+
+def honest(results, lock, n):
     try:
-        c = socket.create_connection(("127.0.0.1", port), timeout=30)
+        source = (f"127.9.{n // 250}.{n % 250 + 1}", 0) if args.fresh else None
+        c = socket.create_connection(("127.0.0.1", port), timeout=30, source_address=source)
         time.sleep(wait_ms / 1000)
         start = time.perf_counter()
         c.sendall(b"GET /camera1.jpg?1 HTTP/1.0\r\n\r\n")
@@ -85,12 +173,20 @@ def honest(results, lock):
         results.append((received >= 30720, took))
 
 
-flooder = threading.Thread(target=flood)
+flooder = threading.Thread(target=pool_floods if args.pool else flood)
 flooder.start()
-time.sleep(2)  # the flood fills the server and churns before the first honest client
+# The flood fills the server and churns before the first honest client.
+time.sleep(2)
+if args.pool:
+    deadline = time.monotonic() + 20
+    while reopened < min(args.pool, 2000) and time.monotonic() < deadline:
+        time.sleep(0.1)
 results, lock = [], threading.Lock()
-for first in range(0, rounds, 10):
-    batch = [threading.Thread(target=honest, args=(results, lock)) for _ in range(min(10, rounds - first))]
+for first in range(0, rounds, args.together):
+    batch = [
+        threading.Thread(target=honest, args=(results, lock, first + i))
+        for i in range(min(args.together, rounds - first))
+    ]
     for t in batch:
         t.start()
         time.sleep(0.02)

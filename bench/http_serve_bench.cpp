@@ -7,12 +7,14 @@
 #include <memory>
 
 #include "netserver/http/WebServer.h"
+#include "platform/net/DescriptorLimit.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s HOME_FOLDER PORT\n", argv[0]);
         return 2;
     }
+    RaiseDescriptorLimit();  // as the program does at start
     // Blocked before any thread starts, so only sigwait sees them.
     sigset_t signals;
     sigemptyset(&signals);

@@ -5,10 +5,12 @@
 #include "platform/app/ExitSignals.h"
 #include "platform/app/MessageBoxWidget.h"
 #include "platform/app/ProgramDir.h"
+#include "platform/net/DescriptorLimit.h"
 #include "ui/toolkit/Theme.h"
 
 int main(int argc, char** argv) {
     SetProgramDirVariable("KELVANE_PROGRAM_DIR");
+    RaiseDescriptorLimit();  // before any thread: the web server sizes itself by it
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("kelvane");
     ApplyProductTheme(qapp);

@@ -7,6 +7,7 @@
 # request comes 200 ms and 1 s after connecting are served, and in how long (median, 99th
 # percentile, slowest), ours beside nginx (goal: 100 of 100 at both).
 set -euo pipefail
+source bench/tools/nginx_beside.sh
 build=${KV_BUILD:-build}
 tmp=$(mktemp -d)
 pids=()
@@ -21,34 +22,13 @@ print(*[x.getsockname()[1] for x in s])')
 
 "$build/bench/http_serve_bench" "$tmp/home" "$ours" 2>/dev/null &
 pids+=($!)
-cat >"$tmp/nginx.conf" <<CONF
-daemon off;
-worker_processes auto;
-pid $tmp/nginx.pid;
-error_log $tmp/error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  client_body_temp_path $tmp/body; proxy_temp_path $tmp/proxy; fastcgi_temp_path $tmp/fastcgi;
-  uwsgi_temp_path $tmp/uwsgi; scgi_temp_path $tmp/scgi;
-  server { listen 127.0.0.1:$theirs; root $tmp/home; }
-}
-CONF
+write_nginx_conf "$tmp" "$theirs"
 /usr/sbin/nginx -p "$tmp" -c "$tmp/nginx.conf" &
 pids+=($!)
 
-# Waits until the port answers with the picture.
-ready() {
-  for _ in $(seq 50); do
-    [[ $(curl -s -o /dev/null -w '%{size_download}' "http://127.0.0.1:$1/camera1.jpg?1" || true) == 30720 ]] && return 0
-    sleep 0.1
-  done
-  echo "   server on port $1 did not come up" >&2
-  return 1
-}
 rate() { wrk -t2 -c16 -d5s -H 'Connection: close' "http://127.0.0.1:$1/camera1.jpg?1" | awk '/Requests\/sec/ {print $2}'; }
-ready "$ours"
-ready "$theirs"
+wait_for_picture "$ours"
+wait_for_picture "$theirs"
 a=$(rate "$ours")
 b=$(rate "$theirs")
 echo "   ours:  $a pictures/s"

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Honest clients under floods from more addresses than the server has room for: each address holds
+# one silent connection and reopens it as soon as the server closes it, from the same address or
+# from the next of its pool. Of 100 clients whose request comes 200 ms after connecting, how many
+# are served, ours beside nginx (goal: at least 95 of 100 under each flood). The first flood meets
+# a server started with a soft descriptor limit of 1 024, as a desktop session gives.
+set -euo pipefail
+source bench/tools/nginx_beside.sh
+build=${KV_BUILD:-build}
+tmp=$(mktemp -d)
+pid=
+stop() { if [[ -n $pid ]]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=; fi; }
+trap 'stop; rm -rf "$tmp"' EXIT
+chmod 755 "$tmp"  # nginx workers read as another user
+mkdir "$tmp/home"
+head -c 30720 /dev/urandom >"$tmp/home/camera1.jpg"
+hard=$(ulimit -Hn)
+
+# Starts a server ("ours" or "nginx") on a free port with the soft descriptor limit $1; sets port.
+serve() {
+  local limit=$1 kind=$2
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  if [[ $kind == ours ]]; then
+    prlimit --nofile="$limit:$hard" "$build/bench/http_serve_bench" "$tmp/home" "$port" 2>/dev/null &
+  else
+    write_nginx_conf "$tmp" "$port"
+    prlimit --nofile="$limit:$hard" /usr/sbin/nginx -p "$tmp" -c "$tmp/nginx.conf" 2>/dev/null &
+  fi
+  pid=$!
+  wait_for_picture "$port"
+}
+
+# One flood against one server: prints "served/rounds (flood reopened N)".
+run() {
+  local limit=$1 kind=$2 pool=$3 reopen=$4
+  serve "$limit" "$kind"
+  read -r served rounds _ _ _ reopened < <(python3 bench/http_flood.py "$port" 200 100 --pool "$pool" --reopen "$reopen")
+  stop
+  echo "$served/$rounds (reopened $reopened)"
+}
+
+for flood in "1024 1200 same" "1024 1200 next" "$hard 3000 same" "$hard 5000 same" "$hard 20000 same" "$hard 20000 next"; do
+  read -r limit pool reopen <<<"$flood"
+  ours=$(run "$limit" ours "$pool" "$reopen")
+  theirs=
+  [[ -x /usr/sbin/nginx ]] && theirs=$(run "$limit" nginx "$pool" "$reopen")
+  printf '   %5d addresses, reopen from the %s, soft limit %5d: ours %s; nginx %s\n' \
+    "$pool" "$reopen" "$limit" "$ours" "${theirs:-absent}"
+done

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <tuple>
 
 #include "netserver/http/HttpAnswers.h"
 #include "netserver/http/HttpAuthorizer.h"
@@ -84,7 +85,9 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
     m_working = 0;
     m_acceptFailing = false;
     m_acceptPausedUntil = {};
-    m_madeRoom.clear();
+    m_crowded = 0;
+    m_lostRoom.Clear();
+    m_servedLately.Clear();
     m_throttle = CLoginThrottle();
     m_clientLog = CClientLog();
     m_guessesJudged = 0;
@@ -177,6 +180,7 @@ void CWebServer::Loop(std::stop_token stop) {
 }
 
 void CWebServer::AcceptConnections(Clock::time_point now) {
+    bool madeDescriptor = false;  // closed a connection this round for want of a descriptor
     for (int i = 0; i < 64; ++i) {
         sockaddr_in peer{};
         socklen_t len = sizeof peer;
@@ -185,18 +189,25 @@ void CWebServer::AcceptConnections(Clock::time_point now) {
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-            // Out of descriptors, say: log a run of failures once, keep no more connections than
-            // now, and give the answers in progress time to release some before trying again.
+            // Out of descriptors, say: log a run of failures once. The shortage may pass (a
+            // recording's files closing), so the capacity stays; one connection that may make room
+            // gives its descriptor to the newcomer, as when full, else the answers in progress get
+            // time to release some before the next try.
+            const int error = errno;
             if (!m_acceptFailing) {
                 m_acceptFailing = true;
                 Log("The web server failed to accept a connection: " +
-                    SocketErrorText("Accept Socket", errno));
+                    SocketErrorText("Accept Socket", error));
             }
-            if (errno == EMFILE || errno == ENFILE)
-                m_capacity = std::max(kMinConnections, static_cast<int>(m_open.size()));
-            return PauseAccepting(now + kAcceptPause);
+            bool crowded = false;
+            const Connection* victim =
+                (error == EMFILE || error == ENFILE) && !madeDescriptor ? Victim(crowded) : nullptr;
+            if (!victim) return PauseAccepting(now + kAcceptPause);
+            CloseForRoom(*victim, now);
+            madeDescriptor = true;
+            continue;
         }
-        m_acceptFailing = false;
+        if (!madeDescriptor) m_acceptFailing = false;
         ++m_connections;
         const std::string address = AddressText(peer);
         if (!Admit(address, now) || !MakeRoom(address, now)) {
@@ -211,9 +222,11 @@ void CWebServer::AcceptConnections(Clock::time_point now) {
         c.serial = m_nextSerial++;
         c.address = address;
         c.settings = Settings();
+        c.lastByte = now;
+        c.standing = m_lostRoom.Noted(address, now) ? 0 : m_servedLately.Noted(address, now) ? 2 : 1;
         c.lineDeadline = now + std::chrono::seconds(http::kReadTimeoutSecs);
         c.requestDeadline = now + std::chrono::seconds(std::max(c.settings->requestTimeoutSeconds, 1));
-        m_byAddress[address][c.serial] = fd;
+        Track(c);
         Watch(fd, EPOLLIN | EPOLLRDHUP, true);
         OnReadable(c, now);  // a request sent with the connection needs no wait for readiness
     }
@@ -244,19 +257,32 @@ bool CWebServer::MayMakeRoom(const Connection& c) const {
     return c.state == Connection::State::Reading || c.state == Connection::State::Delayed;
 }
 
+bool CWebServer::GoesFirst(const Connection& a, const Connection& b) {
+    // By standing; in each, the silent and the waiting, then the requests under way; the one that
+    // has sent nothing for longest first.
+    auto rank = [](const Connection& c) {
+        return std::tuple(c.standing, c.state == Connection::State::Reading && c.begun, c.lastByte, c.serial);
+    };
+    return rank(a) < rank(b);
+}
+
 const CWebServer::Connection* CWebServer::Victim(bool& crowded) const {
     const std::map<uint64_t, int>* most = nullptr;
-    for (const auto& [address, conns] : m_byAddress)
-        if (!most || conns.size() > most->size()) most = &conns;
+    if (m_crowded > 0)
+        for (const auto& [address, conns] : m_byAddress)
+            if (!most || conns.size() > most->size()) most = &conns;
     crowded = most && static_cast<int>(most->size()) > kFairShare;
-    if (crowded)
-        for (const auto& [serial, fd] : *most)
-            if (MayMakeRoom(m_open.at(fd))) return &m_open.at(fd);
+    const Connection* first = nullptr;
+    auto consider = [&](const Connection& c) {
+        if (MayMakeRoom(c) && (!first || GoesFirst(c, *first))) first = &c;
+    };
+    if (crowded) {
+        for (const auto& [serial, fd] : *most) consider(m_open.at(fd));
+        if (first) return first;
+    }
     crowded = false;
-    const Connection* oldest = nullptr;
-    for (const auto& [fd, c] : m_open)
-        if (MayMakeRoom(c) && (!oldest || c.serial < oldest->serial)) oldest = &c;
-    return oldest;
+    for (const auto& [fd, c] : m_open) consider(c);
+    return first;
 }
 
 bool CWebServer::MakeRoom(const std::string& address, Clock::time_point now) {
@@ -270,27 +296,37 @@ bool CWebServer::MakeRoom(const std::string& address, Clock::time_point now) {
     const bool paysItself =
         static_cast<int>(mine) > kFairShare && (!victim || m_byAddress.at(victim->address).size() <= mine);
     if (addressFull || paysItself) {
+        victim = nullptr;
         for (const auto& [serial, fd] : own->second) {
-            if (m_open.at(fd).state == Connection::State::Writing) continue;
-            Close(fd);  // changes own->second: leave the loop at once
-            return true;
+            const Connection& c = m_open.at(fd);
+            if (c.state != Connection::State::Writing && (!victim || GoesFirst(c, *victim))) victim = &c;
         }
-        return false;
     }
     if (!victim) return false;
-    if (!crowded) {
-        // An address whose connection made room a moment ago waits before it may take another's.
-        auto closed = m_madeRoom.find(address);
-        if (closed != m_madeRoom.end() && now - closed->second < kRoomCooldown) return false;
-        if (m_madeRoom.size() >= static_cast<size_t>(kMaxConnections) * 16) {
-            for (auto it = m_madeRoom.begin(); it != m_madeRoom.end();)
-                it = now - it->second >= kRoomCooldown ? m_madeRoom.erase(it) : std::next(it);
-            if (m_madeRoom.size() >= static_cast<size_t>(kMaxConnections) * 16) m_madeRoom.clear();
-        }
-        m_madeRoom[victim->address] = now;
-    }
-    Close(victim->fd);
+    if (addressFull || paysItself || crowded)
+        Close(victim->fd);
+    else
+        CloseForRoom(*victim, now);
     return true;
+}
+
+void CWebServer::CloseForRoom(const Connection& victim, Clock::time_point now) {
+    m_lostRoom.Note(victim.address, now);
+    Close(victim.fd);
+}
+
+void CWebServer::Track(const Connection& c) {
+    auto& own = m_byAddress[c.address];
+    own[c.serial] = c.fd;
+    if (static_cast<int>(own.size()) == kFairShare + 1) ++m_crowded;
+}
+
+void CWebServer::Untrack(const Connection& c) {
+    auto own = m_byAddress.find(c.address);
+    if (own == m_byAddress.end()) return;
+    if (static_cast<int>(own->second.size()) == kFairShare + 1) --m_crowded;
+    own->second.erase(c.serial);
+    if (own->second.empty()) m_byAddress.erase(own);
 }
 
 void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
@@ -301,6 +337,10 @@ void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) break;
             return Close(c.fd);
+        }
+        if (n > 0) {
+            c.begun = true;
+            c.lastByte = now;
         }
         if ((n == 0 ? c.reader.PeerClosed() : c.reader.Feed(buffer, static_cast<size_t>(n))) !=
             CHttpRequestReader::Progress::NeedMore)
@@ -336,6 +376,8 @@ void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
 
 void CWebServer::Dispatch(Connection& c, bool offersCredentials, CLoginThrottle::Judge judge,
                           Clock::time_point now) {
+    m_lostRoom.Forget(c.address);  // a whole request: no flood's
+    m_servedLately.Note(c.address, now);
     Job job{c.fd, c.address, c.reader.Request(), c.settings, c.requestDeadline};
     job.offersCredentials = offersCredentials;
     job.judge = judge;
@@ -425,8 +467,9 @@ void CWebServer::Finish(Answered& a, Clock::time_point now, bool draining) {
     c.address = a.job.address;
     c.settings = a.job.settings;
     c.requestDeadline = a.job.requestDeadline;
+    c.lastByte = now;
     c.answer = std::move(a.answer);
-    m_byAddress[c.address][c.serial] = fd;
+    Track(c);
     Watch(fd, 0, true);
     if (a.credentialsRight)
         m_throttle.Succeeded(c.address, now, a.job.judge);
@@ -557,11 +600,7 @@ void CWebServer::Close(int fd) {
 void CWebServer::Forget(int fd) {
     auto it = m_open.find(fd);
     if (it == m_open.end()) return;
-    auto own = m_byAddress.find(it->second.address);
-    if (own != m_byAddress.end()) {
-        own->second.erase(it->second.serial);
-        if (own->second.empty()) m_byAddress.erase(own);
-    }
+    Untrack(it->second);
     m_open.erase(it);
 }
 

@@ -17,6 +17,7 @@
 #include "netserver/http/HttpAnswer.h"
 #include "netserver/http/HttpRequestReader.h"
 #include "netserver/http/LoginThrottle.h"
+#include "netserver/http/RecentAddresses.h"
 #include "netserver/http/SessionTokens.h"
 #include "netserver/http/WebServerSettings.h"
 #include "platform/net/Socket.h"
@@ -33,17 +34,21 @@ class CWebServer {
 public:
     using Clock = std::chrono::steady_clock;
     // Far above honest use. When full, a new connection makes room by closing a connection still
-    // sending its request (or waiting for a refusal's time): the oldest of the address holding the
-    // most when that is more than kFairShare (itself when it holds as many), so a flood from a few
-    // addresses pays for itself, else the oldest of all. One address can hold only a quarter of
-    // them. An address whose connection was closed for another's room closes no other's for
-    // kRoomCooldown: a flood from many addresses that reopens what it loses then churns slowly
-    // enough that an honest client's connections, the newest, live to send their request.
+    // sending its request (or waiting for a refusal's time): one of the address holding the most
+    // when that is more than kFairShare (itself when it holds as many), so a flood from a few
+    // addresses pays for itself, else any. Connections of addresses that lost one to make room in
+    // the last kReopenMemory go first (a flood that reopens what it loses turns over its own), those
+    // of addresses that sent a whole request in the last kServedMemory last (a viewer or browser
+    // that came back), the rest between; in each, the one silent for longest goes first and a
+    // request that has begun to arrive goes last. So an honest client, silent only between
+    // connecting and sending, keeps its connection, and no address is ever refused for having
+    // lost one. One address can hold only a quarter of them.
     static constexpr int kMaxConnections = 1024;
     static constexpr int kMaxPerAddress = kMaxConnections / 4;
     static constexpr int kFairShare = 32;  // a viewer fetches up to 16 cameras side by side
+    static constexpr std::chrono::seconds kReopenMemory{10};
+    static constexpr std::chrono::seconds kServedMemory{60};
     static constexpr int kMinConnections = 16;
-    static constexpr std::chrono::seconds kRoomCooldown{10};
     // Linux drops connection attempts that find the backlog full, and the client retries a
     // second later; a burst of browsers or viewers must not pay that.
     static constexpr int kListenBacklog = 128;
@@ -94,6 +99,11 @@ private:
         State state = State::Reading;
         CHttpRequestReader reader;
         int linesRead = 0;
+        bool begun = false;  // a byte of the request has arrived
+        // Whom it goes before when one must make room: 0 its address lost a connection for room
+        // lately, 2 its address sent a whole request lately, 1 neither.
+        int standing = 1;
+        Clock::time_point lastByte;         // when the last byte arrived (accepted, before any)
         Clock::time_point lineDeadline;     // the line being read
         Clock::time_point requestDeadline;  // the whole request, answer included
         Clock::time_point writeDeadline;    // the peer must take some bytes by then
@@ -107,11 +117,18 @@ private:
     bool Admit(const std::string& address, Clock::time_point now);
     // Whether closing `c` may make room: it is still sending its request or waiting.
     bool MayMakeRoom(const Connection& c) const;
+    // Whether `a` goes before `b` when one must make room.
+    static bool GoesFirst(const Connection& a, const Connection& b);
     // The connection that makes room for a newcomer when full, nullptr when none may; `crowded`
     // tells whether it comes from an address holding more than kFairShare.
     const Connection* Victim(bool& crowded) const;
     // Room for one more connection from `address`, closing another if needed.
     bool MakeRoom(const std::string& address, Clock::time_point now);
+    // Closes `victim` for another's room and remembers its address.
+    void CloseForRoom(const Connection& victim, Clock::time_point now);
+    // Files a connection under its address, and takes it off.
+    void Track(const Connection& c);
+    void Untrack(const Connection& c);
     // Leaves new connections in the listen queue until `until`.
     void PauseAccepting(Clock::time_point until);
     void OnReadable(Connection& c, Clock::time_point now);
@@ -173,8 +190,11 @@ private:
     std::unordered_map<int, Connection> m_open;
     // Each address's connections, serial -> descriptor (accept order).
     std::unordered_map<std::string, std::map<uint64_t, int>> m_byAddress;
-    std::unordered_map<std::string, Clock::time_point>
-        m_madeRoom;  // address -> when its connection made room
+    int m_crowded = 0;  // addresses holding more than kFairShare
+    // Addresses that lost a connection for another's room (forgotten once they send a whole
+    // request), and that sent a whole request; a flood's pool cannot stretch them past the bound.
+    CRecentAddresses m_lostRoom{kReopenMemory, size_t{kMaxConnections} * 64};
+    CRecentAddresses m_servedLately{kServedMemory, size_t{kMaxConnections} * 64};
     bool m_acceptFailing = false;
     Clock::time_point m_acceptPausedUntil{};
     CLoginThrottle m_throttle;

@@ -10,6 +10,7 @@ import argparse
 import ctypes
 import os
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -232,7 +233,7 @@ def stage_program_folder(bin_dir, prog):
 class Kelvane:
     """One run of the staged kelvane on the journey's display."""
 
-    def __init__(self, journey, cameras, answer="ok", env=None):
+    def __init__(self, journey, cameras, answer="ok", env=None, nofile=None):
         self.journey = journey
         env = dict(journey.display.env, QT_QPA_PLATFORM="xcb", KELVANE_PROGRAM_DIR=journey.prog,
                    XDG_RUNTIME_DIR=journey.runtime, KELVANE_TEST_CAMERAS=str(cameras), KELVANE_AUTO_ANSWER=answer,
@@ -242,13 +243,23 @@ class Kelvane:
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # the tray is the X11 one of the display
         journey.runs += 1
         self.stderr_path = os.path.join(journey.out, "kelvane-%d.stderr.txt" % journey.runs)
+        def prepare():
+            _die_with_harness()
+            if nofile:  # the soft descriptor limit a session gives it
+                resource.setrlimit(resource.RLIMIT_NOFILE, (nofile, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
+
         self.proc = subprocess.Popen([os.path.join(journey.bin_dir, "kelvane")], env=env, cwd=journey.out,
-                                     preexec_fn=_die_with_harness, stdin=subprocess.DEVNULL,
+                                     preexec_fn=prepare, stdin=subprocess.DEVNULL,
                                      stdout=open(self.stderr_path, "w"), stderr=subprocess.STDOUT)
         journey.programs.append(self)
 
     def alive(self):
         return self.proc.poll() is None
+
+    def open_files_limit(self):
+        """The running program's soft limit on open descriptors."""
+        with open("/proc/%d/limits" % self.proc.pid) as f:
+            return int(next(line for line in f if line.startswith("Max open files")).split()[3])
 
     def expect_alive(self, when):
         expect(self.alive(), "kelvane ended (status %s) %s" % (self.proc.poll(), when))
@@ -334,10 +345,10 @@ class Journey:
             self.display.start_desktop()
         return self
 
-    def kelvane(self, cameras, answer="ok", env=None):
-        """Starts kelvane with `cameras` test cameras; `env` adds to its environment. With `answer`
-        None its message boxes are windows on the display."""
-        return Kelvane(self, cameras, answer, env)
+    def kelvane(self, cameras, answer="ok", env=None, nofile=None):
+        """Starts kelvane with `cameras` test cameras; `env` adds to its environment; `nofile` is its
+        soft descriptor limit at start. With `answer` None its message boxes are windows on the display."""
+        return Kelvane(self, cameras, answer, env, nofile)
 
     def step(self, text):
         """Reports the step about to be taken; with JOURNEY_SCREENSHOTS set, saves the screen as it was."""

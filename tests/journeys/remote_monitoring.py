@@ -4,6 +4,7 @@ menu, without a restart in between: the view's Start-monitor button follows the 
 camera is served (camera list and picture) on the port set in the dialog, and switching it off
 closes the port and locks the button again, also against a delayed start set before."""
 import os
+import resource
 import time
 
 import controls
@@ -46,8 +47,8 @@ with Journey("remote_monitoring") as j:
            "SysData.dat holds enabled %d, port %d" % (saved["m_remoteMonitor.m_bEnabled"],
                                                       saved["m_remoteMonitor.m_nPort"]))
 
-    j.step("second run: remote monitoring starts switched off")
-    run = j.kelvane(cameras=1)
+    j.step("second run, from a session whose soft descriptor limit is 1 024: remote monitoring starts switched off")
+    run = j.kelvane(cameras=1, nofile=1024)
     j.display.window("Welcome", 60).click(*controls.WELCOME_CLOSE_2)
     j.display.gone("Welcome")
     main = run.main_window()
@@ -66,6 +67,10 @@ with Journey("remote_monitoring") as j:
     j.step("Start-monitor")
     main.click(*controls.st("start monitor 1013"))
     wait_for("the web server on port %d" % port, lambda: evidence.port_open(port), 20)
+    # Raised toward the hard limit at start, so the web server has room for as many clients as it serves.
+    hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+    expect(run.open_files_limit() == min(hard, 8192),
+           "kelvane runs with a soft descriptor limit of %d (hard %d)" % (run.open_files_limit(), hard))
     listing = evidence.http_get(port, "/clientlist?camera")
     expect(listing == b"no=1?1=camera1.jpg", "the camera list reads %r" % listing)
     picture = os.path.join(j.out, "camera1.jpg")

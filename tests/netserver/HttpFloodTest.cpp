@@ -67,6 +67,17 @@ protected:
         ASSERT_TRUE(m.Start(s));
     }
 
+    // Starts the server with its descriptor limit at twice `room`: room for `room` connections.
+    void StartWithRoomFor(int room) {
+        rlimit old{};
+        ::getrlimit(RLIMIT_NOFILE, &old);
+        rlimit low = old;
+        low.rlim_cur = static_cast<rlim_t>(2 * room);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        Start();
+        ::setrlimit(RLIMIT_NOFILE, &old);
+    }
+
     // User "bob", password "pw", authorisation on.
     static WebServerSettings WithLogin() {
         WebServerSettings s;
@@ -95,19 +106,15 @@ protected:
         return {answer, std::chrono::duration<double>(Clock::now() - start).count()};
     }
 
-    // 120 connections from `source(i)` (the i-th), reopened as soon as the server closes one, on a
+    // `idle` silent and kTrickling trickling connections, the i-th from `source(i)`, reopened as
+    // soon as the server closes one (from the same source, or with `fromNext` the next one), on a
     // server given room for 100 (its descriptor limit at start), as 1 200 against 1 024 so that a
     // loaded machine churns fast enough; once `churned` were reopened, clients from 127.0.0.1 that
     // send their request 200 ms and 1 s after connecting are all served.
-    void ServeThroughAReopeningFlood(std::string (*source)(int), long churned) {
-        rlimit old{};
-        ::getrlimit(RLIMIT_NOFILE, &old);
-        rlimit low = old;
-        low.rlim_cur = 200;  // room for 100 connections
-        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-        Start();
-        ::setrlimit(RLIMIT_NOFILE, &old);
-        constexpr int kIdle = 100, kTrickling = 20;
+    void ServeThroughAReopeningFlood(std::string (*source)(int), long churned, int idle = 100,
+                                     bool fromNext = false) {
+        StartWithRoomFor(100);
+        const int kIdle = idle, kTrickling = 20;
         std::vector<SocketFd> flood;
         for (int i = 0; i < kIdle + kTrickling; ++i)
             flood.push_back(ConnectBelowEphemeralPorts(m.Port(), source(i)));
@@ -121,7 +128,8 @@ protected:
                 ::poll(fds.data(), fds.size(), 5);
                 for (size_t i = 0; i < flood.size() && !done; ++i) {
                     if (flood[i].IsOpen() && fds[i].revents == 0) continue;
-                    flood[i] = ConnectBelowEphemeralPorts(m.Port(), source(static_cast<int>(i)));
+                    const long from = fromNext ? long(flood.size()) + reopened : long(i);
+                    flood[i] = ConnectBelowEphemeralPorts(m.Port(), source(static_cast<int>(from)));
                     ++reopened;
                 }
                 if (Clock::now() - lastTrickle >= 50ms) {
@@ -192,6 +200,90 @@ TEST_F(HttpFlood, HonestClientsAreServedAtOnceUnderAThousandIdleAndTwoHundredTri
     EXPECT_TRUE(IsClosed(idle.front().Get()));
     EXPECT_FALSE(IsClosed(trickling.back().Get()));
     EXPECT_LE(m.Server().Connections(), CWebServer::kMaxConnections);
+}
+
+// Which connection a newcomer closes when the server is full. Each step opens a connection from
+// 127.0.2.<from> and sends `bytes` with it, or sends `bytes` on the `on`-th connection opened.
+TEST_F(HttpFlood, AFullServerClosesTheConnectionSilentForLongestAndNeverRefusesAnAddressThatLostOne) {
+    constexpr int kRoom = CWebServer::kMinConnections + 4;
+    struct Step {
+        int from;
+        std::string bytes;
+        int on = -1;
+    };
+    auto opened = [](int first, int count, const std::string& bytes = "") {
+        std::vector<Step> steps;
+        for (int i = 0; i < count; ++i) steps.push_back({first + i, bytes});
+        return steps;
+    };
+    auto joined = [](std::vector<std::vector<Step>> parts) {
+        std::vector<Step> steps;
+        for (auto& part : parts) steps.insert(steps.end(), part.begin(), part.end());
+        return steps;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<int> closed;  // the connections closed, by the order they were opened
+        int servedFirst = 0;      // an address whose whole request was answered before the steps
+    } cases[] = {
+        {"all silent: the first", joined({opened(1, kRoom), {{100, ""}}}), {0}},
+        {"a begun request goes after every silent one",
+         joined({{{1, "GET /clientlist?camera HT"}}, opened(2, kRoom - 1), {{100, ""}}}),
+         {1}},
+        {"of begun requests, the one that moved least recently",
+         joined({opened(1, kRoom, "G"), {{0, "E", 0}, {100, ""}}}),
+         {1}},
+        {"the address that lost its connection gets room at once",
+         joined({opened(1, kRoom), {{100, ""}, {1, ""}}}),
+         {0, 1}},
+        {"a connection reopened by an address that lost one goes before older ones",
+         joined({opened(1, kRoom), {{100, ""}, {1, ""}, {101, ""}}}),
+         {0, 1, kRoom + 1}},
+        {"an address served lately keeps its silent connection longer",
+         joined({opened(1, kRoom), {{100, ""}}}),
+         {1},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWithRoomFor(kRoom);
+        if (c.servedFirst)
+            ASSERT_EQ(Exchange(m.Port(), "GET /clientlist?camera HTTP/1.0\r\n\r\n",
+                               "127.0.2." + std::to_string(c.servedFirst)),
+                      kList);
+        std::vector<SocketFd> open;
+        auto closedNow = [&] {
+            std::vector<int> closed;
+            for (size_t i = 0; i < open.size(); ++i)
+                if (IsClosed(open[i].Get())) closed.push_back(static_cast<int>(i));
+            return closed;
+        };
+        for (const Step& step : c.steps) {
+            if (step.on >= 0) {
+                SendAll(open[size_t(step.on)].Get(), step.bytes, 1000);
+                continue;
+            }
+            open.push_back(ConnectFrom(m.Port(), "127.0.2." + std::to_string(step.from)));
+            ASSERT_TRUE(open.back().IsOpen());
+            if (!step.bytes.empty()) SendAll(open.back().Get(), step.bytes, 1000);
+            // Full: this one closed another; wait for it before the next step.
+            const size_t over = open.size() > size_t(kRoom) ? open.size() - kRoom : 0;
+            if (over == 0)
+                ASSERT_TRUE(WaitUntil([&] { return m.Server().Connections() == int(open.size()); }));
+            else
+                ASSERT_TRUE(WaitUntil([&] { return closedNow().size() >= over; })) << open.size();
+        }
+        EXPECT_EQ(closedNow(), c.closed);
+        // The newest connection is served whole.
+        SendAll(open.back().Get(), std::string("GET /clientlist?camera HTTP/1.0\r\n\r\n"), 1000);
+        std::string reply;
+        char buf[4096];
+        for (ssize_t n; (n = ReceiveSome(open.back().Get(), buf, sizeof buf, 10000)) > 0;)
+            reply.append(buf, size_t(n));
+        EXPECT_EQ(reply, kList);
+        m.Server().Stop();
+    }
 }
 
 TEST_F(HttpFlood, OneAddressCannotTakeEveryConnection) {
@@ -326,6 +418,57 @@ TEST_F(HttpFlood, AReopeningFloodFromTenAddressesNeverClosesAnHonestClientsConne
 // closed to make room are the oldest, and only once they had time to send their request.
 TEST_F(HttpFlood, AReopeningFloodFromManyAddressesLetsAnHonestClientSendItsRequest) {
     ServeThroughAReopeningFlood([](int i) { return "127.0.1." + std::to_string(1 + i); }, 150);
+}
+
+// Three hundred addresses, a silent connection each, where every connection the server closes is
+// reopened from the next address of the pool, so that no address seems to reopen what it lost.
+TEST_F(HttpFlood, AFloodThatReopensFromTheNextAddressOfItsPoolLetsAnHonestClientSendItsRequest) {
+    constexpr int kPool = 300;
+    ServeThroughAReopeningFlood(
+        [](int i) {
+            const int k = i % kPool;
+            return "127.0." + std::to_string(10 + k / 250) + "." + std::to_string(k % 250 + 1);
+        },
+        1000, kPool - 20, true);
+}
+
+// Descriptors run out for a moment while one connection is open: once they are back, the server
+// holds as many connections as before.
+TEST_F(HttpFlood, APassingShortageOfDescriptorsLeavesTheRoomAsItWas) {
+    constexpr int kRoom = 40;
+    StartWithRoomFor(kRoom);
+    SocketFd first = ConnectFrom(m.Port(), "127.0.5.1");
+    ASSERT_TRUE(WaitUntil([&] { return m.Server().Connections() == 1; }));
+    const std::string failure =
+        "The web server failed to accept a connection: Accept Socket   Error Code No:#" +
+        std::to_string(EMFILE);
+    auto failed = [&] {
+        auto texts = m.LogTexts();
+        return std::count(texts.begin(), texts.end(), failure) > 0;
+    };
+    SocketFd late(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(m.Port()));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+
+    rlimit old{};
+    ::getrlimit(RLIMIT_NOFILE, &old);
+    rlimit low = old;
+    low.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> hogs;  // every descriptor below the limit
+    for (int fd; (fd = ::dup(0)) >= 0;) hogs.push_back(fd);
+    const bool connected = ::connect(late.Get(), reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    const bool shortageSeen = WaitUntil(failed);
+    for (int fd : hogs) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(shortageSeen);
+
+    std::vector<SocketFd> after = Open(kRoom - 4, 100, 1);
+    EXPECT_TRUE(WaitUntil([&] { return m.Server().Connections() >= kRoom - 4; })) << m.Server().Connections();
+    EXPECT_EQ(Get(m.Port(), "/clientlist?camera"), kList);
 }
 
 // Clients that never wait for their refusals are judged no faster than those that do, and the
