@@ -332,6 +332,27 @@ TEST_F(WebPublish, MissingTemplatesRefuseToPublishYetTheLastWithdrawalStopsTheSe
     EXPECT_EQ(Logged("Start the Remote Video Monitoring for the camera - cam1 failed."), 0);
 }
 
+// A home folder that could not be written made the exit blame damaged setup files; the log
+// names the folder and the system's reason instead.
+TEST_F(WebPublish, AHomeFolderThatCannotBeWrittenAtTheExitIsLoggedAsSuch) {
+    Configure({1});
+    Start();
+    CatchMessageBoxes();
+    ASSERT_EQ(Publish(0), kHubDone);
+    ASSERT_TRUE(WaitUntil([&] { return PictureFiles() == 1; }));
+    fs::remove_all(Home());
+    std::ofstream(Home()) << "x";  // nothing can be made in it
+    hub->ExitApp();
+    EXPECT_FALSE(Connects(port));
+    std::string written;
+    for (const auto& e : fs::directory_iterator(dir / "log")) written += ReadAll(e.path());
+    EXPECT_EQ(written.find(kWebFilesFailed), std::string::npos) << written;
+    EXPECT_NE(written.find("The folder " + Home().string() + " cannot be written (Not a directory)."),
+              std::string::npos)
+        << written;
+    EXPECT_TRUE(boxes.empty()) << "nothing is shown while leaving";
+}
+
 // A probe page of the home folder (served because its name holds "default.htm") that loads the
 // cameras page in a frame of the same origin and reports the width of the picture it shows.
 const char* const kProbe = R"(<!DOCTYPE html><html><head><title>waiting</title></head><body>
