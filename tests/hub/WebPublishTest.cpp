@@ -142,6 +142,14 @@ protected:
         hub = std::make_unique<CMainDlg>();
         ASSERT_TRUE(hub->OnInitDialog()) << hub->LastMessage();
     }
+    // One camera published and its picture out; the boxes are caught from here on.
+    void PublishOneCamera() {
+        Configure({1});
+        Start();
+        CatchMessageBoxes();
+        ASSERT_EQ(Publish(0), kHubDone);
+        ASSERT_TRUE(WaitUntil([&] { return PictureFiles() == 1; }));
+    }
     // The message boxes shown from here on, title and text.
     void CatchMessageBoxes() {
         unsetenv("KELVANE_AUTO_ANSWER");
@@ -309,11 +317,7 @@ TEST_F(WebPublish, ExitWithdrawsEveryCameraAndStopsTheServer) {
 }
 
 TEST_F(WebPublish, MissingTemplatesRefuseToPublishYetTheLastWithdrawalStopsTheServer) {
-    Configure({1});
-    Start();
-    CatchMessageBoxes();
-    ASSERT_EQ(Publish(0), kHubDone);
-    ASSERT_TRUE(WaitUntil([&] { return PictureFiles() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(PublishOneCamera());
 
     fs::remove_all(dir / "sysdata");
     EXPECT_EQ(Withdraw(0), kHubRefused);
@@ -335,11 +339,7 @@ TEST_F(WebPublish, MissingTemplatesRefuseToPublishYetTheLastWithdrawalStopsTheSe
 // A home folder that could not be written made the exit blame damaged setup files; the log
 // names the folder and the system's reason instead.
 TEST_F(WebPublish, AHomeFolderThatCannotBeWrittenAtTheExitIsLoggedAsSuch) {
-    Configure({1});
-    Start();
-    CatchMessageBoxes();
-    ASSERT_EQ(Publish(0), kHubDone);
-    ASSERT_TRUE(WaitUntil([&] { return PictureFiles() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(PublishOneCamera());
     fs::remove_all(Home());
     std::ofstream(Home()) << "x";  // nothing can be made in it
     hub->ExitApp();
