@@ -200,8 +200,9 @@ TEST_F(Log, EachRunOfFailedWritesIsHandedOnOnce) {
         bool folderThere;
         int runs;
     } steps[] = {
-        {"first failure", false, 1}, {"retry", false, 1},      {"written", true, 1},
-        {"written again", true, 1},  {"gone again", false, 2}, {"retry", false, 2},
+        {"first failure", false, 1},  {"retry", false, 1},      {"written", true, 1},
+        {"written again", true, 1},   {"gone again", false, 2}, {"retry", false, 2},
+        {"written at last", true, 2},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
