@@ -1,5 +1,6 @@
 #include "core/LogQueue.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "core/HelperFunc.h"
@@ -54,9 +55,11 @@ void CLogQueue::ReportLocked(bool failed, size_t unwritten) {
         m_dropped = 0;
     }
     m_lostInRun += dropped;
-    if (failed && !m_failing)
+    if (failed && !m_failing) {
         Say("Log: writing the log file failed (" + m_file.LastError() + "); " + std::to_string(unwritten) +
             " lines are kept and tried again every second.");
+        if (m_writeFailed) m_writeFailed();
+    }
     if (dropped > 0)
         Say("Log: the log file still cannot be written (" + m_file.LastError() + "); the oldest " +
             std::to_string(dropped) + " lines were dropped.");
@@ -84,7 +87,35 @@ void CLogQueue::Add(const std::string& text) {
     AddLine(MakeLine(NowSeconds(), text));
 }
 
+std::string CLogQueue::EscapeControls(const std::string& text) {
+    const auto control = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+    if (std::none_of(text.begin(), text.end(), control)) return text;
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!control(c)) {
+            out += ch;
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    return out;
+}
+
 void CLogQueue::AddLine(std::string line) {
+    // A name read from the settings (a camera's, a client's) must not end the entry and forge
+    // the next one, nor put a NUL into the file.
+    line = EscapeControls(line);
     bool due = false;
     {
         std::lock_guard lock(m_mutex);
@@ -149,6 +180,11 @@ size_t CLogQueue::FlushLocked() {
 void CLogQueue::SetFolder(const std::string& folder) {
     std::lock_guard write(m_writeMutex);
     m_file.SetFolder(folder);
+}
+
+void CLogQueue::SetWriteFailedSink(std::function<void()> failed) {
+    std::lock_guard write(m_writeMutex);
+    m_writeFailed = std::move(failed);
 }
 
 std::vector<std::string> CLogQueue::Lines() const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -48,8 +49,13 @@ public:
 
     // Appends `text` stamped with the current local time (the clock is read once).
     void Add(const std::string& text);
-    // Appends a line already stamped with MakeLine, under the same rules as Add.
+    // Appends a line already stamped with MakeLine, under the same rules as Add. Every control
+    // character is written escaped (EscapeControls), so one entry stays one line of the file.
     void AddLine(std::string line);
+
+    // `text` with each C0 control character and DEL written as "\t", "\r", "\n" or "\xHH"
+    // (upper-case hex); every other byte, UTF-8 sequences included, as it stands.
+    static std::string EscapeControls(const std::string& text);
 
     // Writes every queued line to the file of its own date and removes the written ones.
     // Returns the number written.
@@ -57,6 +63,9 @@ public:
 
     // Folder of the daily files, used by every later write (the general record's log folder).
     void SetFolder(const std::string& folder);
+    // `failed` runs when a run of failed writes begins, on the thread that wrote, with the queue's
+    // write lock held: it may only hand the news on (post it), never use the queue.
+    void SetWriteFailedSink(std::function<void()> failed);
 
     // What this run logged, as queued: the lines written to the daily files (at most kMaxLines,
     // oldest first), then the queued ones.
@@ -91,6 +100,8 @@ private:
     size_t m_lostInRun = 0;              // lines dropped during the current run of failures
     bool m_failing = false;              // the last write attempt failed (m_writeMutex)
     size_t m_sinceNotice = 0;            // lines written since the last notice (m_writeMutex)
+
+    std::function<void()> m_writeFailed;  // m_writeMutex
 
     std::FILE* m_errors;
     std::mutex m_writerMutex;

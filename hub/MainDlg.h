@@ -165,6 +165,12 @@ private:
     // False, with the folder and the reason logged and shown in a box, when no file can be made
     // in `folder` (a user who may not write it, a read-only disk).
     bool CheckFolderWritable(const std::string& folder);
+    std::string UnwritableFolderText(const std::string& folder, const std::string& reason) const;
+    // After a write into `folder` failed: whether the folder itself cannot be written. Then its
+    // reason is logged (once a run for each folder), and when its permissions or a read-only mount
+    // refuse the write, the box the start shows for such a folder is shown, once a run and without
+    // holding the window. UI thread.
+    bool ReportFolderWriteFailure(const std::string& folder);
     int StartCameraCaptures();
     int64_t OnExitApp(uint64_t, int64_t lParam);
     bool ConfirmExit();
@@ -549,6 +555,8 @@ private:
     // what its log reaches, so it is destroyed, its threads joined, before that.
     int m_bWebImageTimer = 0;
     int m_nPortErrorShown = 0;
+    bool m_bFolderBoxShown = false;  // the unwritable-folder box, shown once a run
+    std::set<std::string> m_unwritableFoldersLogged;
     std::mutex m_webLogMutex;
     std::vector<std::string> m_webLogLines;
     CWebServer m_webServer{[this](const std::string& line) { QueueWebLogLine(line); }};

@@ -41,16 +41,36 @@ void CMainDlg::CreateFolders() {
     MakeFolder(dir + "/Cache");
 }
 
+std::string CMainDlg::UnwritableFolderText(const std::string& folder, const std::string& reason) const {
+    return "The folder " + folder + " cannot be written (" + reason + "). Recordings, snapshots, " +
+           "the log and the settings cannot be saved there. Please run " + Title() +
+           " as a user who can write this folder.";
+}
+
 bool CMainDlg::CheckFolderWritable(const std::string& folder) {
     std::string reason;
     if (CanWriteFolder(folder, &reason)) return true;
-    const std::string text = "The folder " + folder + " cannot be written (" + reason +
-                             "). Recordings, snapshots, " +
-                             "the log and the settings cannot be saved there. Please run " + Title() +
-                             " as a user who can write this folder.";
+    const std::string text = UnwritableFolderText(folder, reason);
     AddLog(text);
+    m_unwritableFoldersLogged.insert(folder);
+    m_bFolderBoxShown = true;
     MessageBox(kHubBoxTitle, text, MsgIcon::Warning);
     return false;
+}
+
+bool CMainDlg::ReportFolderWriteFailure(const std::string& folder) {
+    std::string reason;
+    int error = 0;
+    if (folder.empty() || CanWriteFolder(folder, &reason, &error)) return false;  // the file's own failure
+    const std::string text = UnwritableFolderText(folder, reason);
+    if (m_unwritableFoldersLogged.insert(folder).second) AddLog(text);
+    // A folder that turned read-only fails every snapshot and recording from now on: said once,
+    // with no box at all while leaving, when nobody could read it.
+    if (IsWriteRefused(error) && !m_bFolderBoxShown && !m_bExiting) {
+        m_bFolderBoxShown = true;
+        ShowNotice(kHubBoxTitle, text, MsgIcon::Warning, {});
+    }
+    return true;
 }
 
 bool CMainDlg::OnInitDialog() {
@@ -75,6 +95,11 @@ bool CMainDlg::OnInitDialog() {
     CreateFolders();
     data.m_logLines.Clear();
     data.m_logLines.SetFolder(general.m_strLogFolder);
+    data.m_logLines.SetWriteFailedSink([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { ReportFolderWriteFailure(m_store.m_sysData.m_general.m_strLogFolder); },
+            Qt::QueuedConnection);
+    });
     data.m_logLines.StartWriter();  // a crash must not take the log with it
     AddLog("*** " + Title() + " Starts ***");
     if (!m_store.LoadError().empty()) AddLog("Loading the settings failed: " + m_store.LoadError());

@@ -9,6 +9,7 @@
 #include "engine/recording/VideoFileName.h"
 #include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
+#include "platform/app/FolderWritable.h"
 
 namespace {
 
@@ -315,7 +316,11 @@ int64_t CMainDlg::OnStopRecord(uint64_t, int64_t lParam) {
 }
 
 void CMainDlg::OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recording, bool created) {
-    if (!IsSlot(slot) || m_recorder.Current(purpose, slot) != recording) return;  // ended meanwhile
+    if (!IsSlot(slot)) return;
+    // The writer logged its own error; a folder that refuses every file is told to the user too.
+    if (const std::string failed = m_recorder.Writer(purpose, slot).GetFileName(); !failed.empty())
+        ReportFolderWriteFailure(FolderOfFile(failed));
+    if (m_recorder.Current(purpose, slot) != recording) return;  // ended meanwhile
     // The cache stays on: its next rotation starts a fresh segment.
     if (purpose != RecordPurpose::Cache) RecordingFlags(purpose)[slot] = 0;
     m_recorder.End(purpose, slot);  // the writer closed its file already, with the frames it holds

@@ -7,6 +7,7 @@
 #include "engine/snapshot/Snapshot.h"
 #include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
+#include "platform/app/FolderWritable.h"
 
 int64_t CMainDlg::OnSnapshot(uint64_t, int64_t lParam) {
     if (!IsSlotOrNone(lParam)) return Refuse("the slot to snap", lParam);
@@ -55,7 +56,13 @@ int CMainDlg::SaveFrameAsJpeg(int slot, const std::string& path) {
         m_deviceFrames[static_cast<size_t>(d)].NoSignalSince())
         return 0;
     const QImage shot = MakeSnapshot(DevicePicture(d, camera.m_nViewType), camera, NowSeconds());
-    if (shot.isNull() || !SaveSnapshotFile(path, shot)) return 0;
+    if (shot.isNull()) return 0;
+    if (std::string error; !SaveSnapshotFile(path, shot, &error)) {
+        // A folder that cannot be written is said once; a file's own failure each time.
+        if (!ReportFolderWriteFailure(FolderOfFile(path)))
+            AddLog("Failed to save the snapshot file " + path + ": " + error);
+        return 0;
+    }
     last = path;
     return 1;
 }

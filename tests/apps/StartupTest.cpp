@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
+#include <regex>
+
 #include "apps/ProgramRun.h"
+#include "core/SysDataStore.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +31,21 @@ protected:
         bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
         ::close(fd);
         return held;
+    }
+    // Root writes anywhere: the program is to run as an ordinary user (65534) who owns `owned`
+    // (when given); returns the launcher and sets what such a run needs in `extra`.
+    std::vector<std::string> AsOrdinaryUser(std::map<std::string, std::string>& extra,
+                                            const fs::path& owned = {}) {
+        if (::geteuid() != 0) return {};
+        fs::permissions(root, fs::perms(0755));  // a fresh test folder is its maker's alone
+        EXPECT_EQ(::chown((root / "run").c_str(), 65534, 65534), 0);
+        if (!owned.empty()) {
+            EXPECT_EQ(::chown(owned.c_str(), 65534, 65534), 0);
+            for (const auto& e : fs::recursive_directory_iterator(owned))
+                EXPECT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0) << e.path();
+        }
+        extra["HOME"] = (root / "run").string();
+        return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     }
     std::unique_ptr<ProgramRun> Start(const std::string& tag, std::map<std::string, std::string> extra = {},
                                       std::vector<std::string> launcher = {}) {
@@ -116,15 +134,8 @@ TEST_F(KelvaneStartup, AnUnusableLockFileIsReportedWithItsCause) {
 // and lost every recording and the settings without saying why.
 TEST_F(KelvaneStartup, AProgramFolderThatCannotBeWrittenIsNamedInABox) {
     const fs::path prog = root / "prog";
-    std::vector<std::string> launcher;
     std::map<std::string, std::string> extra = {{"KELVANE_AUTO_ANSWER", "ok"}};
-    if (::geteuid() == 0) {
-        // Root writes anywhere: the program runs as an ordinary user, the folder stays root's.
-        fs::permissions(root, fs::perms(0755));  // a fresh test folder is its maker's alone
-        ASSERT_EQ(::chown((root / "run").c_str(), 65534, 65534), 0);
-        launcher = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        extra["HOME"] = (root / "run").string();
-    }
+    const std::vector<std::string> launcher = AsOrdinaryUser(extra);  // the folder stays root's
     fs::permissions(prog, fs::perms(0555));
     auto run = Start("run", extra, launcher);
     const std::string box = "messagebox: [warning: ok] Quarvel Lookwright Message: The folder " +
@@ -200,5 +211,110 @@ TEST_F(KelvaneStartup, TheLogSurvivesAKillNine) {
     const std::string log = logText();
     EXPECT_NE(log.find("*** Quarvel Pendravel 10.1 Starts ***"), std::string::npos) << log;
     EXPECT_EQ(log.find('|'), std::string::npos) << "the file form is kept";
+}
+
+// A disk remounted read-only under the running station: its recordings failed with lines on
+// standard error only, nothing on screen, and the exit blamed damaged setup files. The user is
+// told once, with the box the start shows for such a folder, and the log holds the true cause.
+TEST_F(KelvaneStartup, AFolderThatTurnsReadOnlyWhileRunningIsToldOnceAndItsCauseLogged) {
+    const fs::path prog = root / "prog";
+    const struct {
+        const char* what;
+        std::vector<fs::path> readOnly;
+        bool logWritable;  // else the log's lines come out on standard error at the exit
+    } cases[] = {
+        {"the cache folder", {prog / "Cache"}, true},
+        {"the whole program folder",
+         {prog, prog / "Cache", prog / "log", prog / "video", prog / "snapshot", prog / "sysdata"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(prog);
+        StageProgramFolder(prog);
+        setenv("KELVANE_PROGRAM_DIR", prog.c_str(), 1);  // the records name their folders in it
+        {
+            CSysDataStore store((prog / "SysData.dat").string());
+            CCameraData cam;
+            cam.m_strType = "webcam";
+            cam.m_strName = "cam1";
+            cam.m_strDeviceName = "Test Pattern 1";
+            cam.m_strDevicePath = "testpattern:1";
+            cam.m_nDeviceIndex = 0;
+            cam.m_bCacheForButtons = 1;  // a cache segment every second: a write that goes on failing
+            store.m_sysData.m_cameras.push_back(cam);
+            store.m_sysData.m_general.m_bWelcomeAtStart = 0;
+            ASSERT_TRUE(store.SaveOrLoad(true));
+        }
+        unsetenv("KELVANE_PROGRAM_DIR");
+        for (const char* sub : {"Cache", "log", "video", "snapshot"}) fs::create_directories(prog / sub);
+        std::map<std::string, std::string> extra = {{"KELVANE_AUTO_ANSWER", "ok"},
+                                                    {"KELVANE_TEST_CAMERAS", "1"}};
+        const std::vector<std::string> launcher = AsOrdinaryUser(extra, prog);
+        auto run = Start(std::string("readonly-") + (c.logWritable ? "cache" : "all"), extra, launcher);
+        const auto logText = [&] {
+            std::string log;
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(prog / "log", ec)) {
+                std::ifstream in(e.path());
+                log.append(std::istreambuf_iterator<char>(in), {});
+            }
+            return log;
+        };
+        const auto cacheFiles = [&] {
+            std::error_code ec;
+            size_t n = 0;
+            for (const auto& e : fs::directory_iterator(prog / "Cache", ec))
+                n += e.path().extension() == ".avi";
+            return n;
+        };
+        ASSERT_TRUE(WaitUntil([&] { return cacheFiles() > 0 && !logText().empty(); }, 60s))
+            << "the cache records and the log is written: " << run->Stderr();
+        ASSERT_EQ(run->Stderr().find("messagebox:"), std::string::npos) << run->Stderr();
+
+        for (const fs::path& folder : c.readOnly) fs::permissions(folder, fs::perms(0555));
+        if (!c.logWritable)  // as on a read-only mount, where the daily file cannot be appended to either
+            for (const auto& e : fs::directory_iterator(prog / "log"))
+                fs::permissions(e.path(), fs::perms(0444));
+        const std::regex box("messagebox: \\[warning: ok\\] Quarvel Lookwright Message: The folder " +
+                             prog.string() + "/(Cache|log) cannot be written \\(Permission denied\\)\\.");
+        const auto boxes = [&] {
+            const std::string err = run->Stderr();
+            return std::distance(std::sregex_iterator(err.begin(), err.end(), box), std::sregex_iterator());
+        };
+        EXPECT_TRUE(WaitUntil([&] { return boxes() >= 1; }, 60s)) << run->Stderr();
+        if (c.logWritable) {
+            // The cache records again, then fails again: the box is not shown a second time.
+            const auto failedRuns = [&] {
+                const std::string log = logText(),
+                                  line = "Start to record the cache video of the camera - cam1 failed.";
+                size_t n = 0;
+                for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+                return n;
+            };
+            ASSERT_TRUE(WaitUntil([&] { return failedRuns() == 1; }, 60s)) << logText();
+            fs::permissions(prog / "Cache", fs::perms(0755));
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    return logText().find("Recording the cache video of the camera - cam1 again.") !=
+                           std::string::npos;
+                },
+                60s))
+                << logText();
+            fs::permissions(prog / "Cache", fs::perms(0555));
+            EXPECT_TRUE(WaitUntil([&] { return failedRuns() == 2; }, 60s)) << logText();
+        }
+        run->Signal(SIGTERM);
+        EXPECT_EQ(run->Wait(60s), 0) << run->Stderr();
+        EXPECT_EQ(boxes(), 1) << run->Stderr();
+        // The log (the file, or what is left of it on standard error) names the folder and the cause.
+        const std::string told = c.logWritable ? logText() : run->Stderr();
+        EXPECT_TRUE(
+            std::regex_search(told, std::regex(":[0-9]{2}[| ]The folder " + prog.string() +
+                                               "/(Cache|log) cannot be written \\(Permission denied\\)\\. ")))
+            << told;
+        EXPECT_EQ(run->Stderr().find("Please run the setup program again"), std::string::npos);
+        for (const fs::path& folder : c.readOnly) fs::permissions(folder, fs::perms(0755));
+    }
 }
 }  // namespace

@@ -82,6 +82,45 @@ TEST_F(Log, EachLineGoesToTheFileOfItsOwnDate) {
     EXPECT_EQ(FileLines("20260304log.txt"), std::vector<std::string>{"2026-03-04 00:00:01 after midnight"});
 }
 
+// A camera's name comes from the settings file as any bytes: CR LF in it forged a second entry
+// with a time of its choosing, and a NUL reached the file. Each entry is one line, its control
+// characters escaped and UTF-8 text left as it stands.
+TEST_F(Log, ControlCharactersInATextAreEscapedSoEachEntryIsOneLine) {
+    const struct {
+        const char* what;
+        std::string name;
+        std::string written;
+    } cases[] = {
+        {"UTF-8", "Kamera Süd", "Kamera Süd"},
+        {"CR LF with a forged entry", "Hof\r\n2020-01-01 00:00:00|forged",
+         "Hof\\r\\n2020-01-01 00:00:00 forged"},
+        {"CR", "a\rb", "a\\rb"},
+        {"LF", "a\nb", "a\\nb"},
+        {"NUL", std::string("a\0b", 3), "a\\x00b"},
+        {"TAB", "a\tb", "a\\tb"},
+        {"ESC and US", "\x1b[31m\x1f", "\\x1B[31m\\x1F"},
+        {"DEL", "a\x7f", "a\\x7F"},
+        {"a backslash stays", "C:\\cams\\n", "C:\\cams\\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "20260303log.txt");
+        queue.Add("Start the Remote Video Monitoring for the camera - " + c.name + " successfully.");
+        queue.AddLine("2026-03-03 09:05:07|" + c.name);  // a line stamped elsewhere, as the web server's
+        ASSERT_EQ(queue.Flush(), 2u);
+        const std::string text = FileText("20260303log.txt");
+        // Only the line ends are control characters.
+        size_t controls = 0;
+        for (const char ch : text) controls += static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f;
+        EXPECT_EQ(controls, 4u) << text;
+        EXPECT_EQ(FileLines("20260303log.txt"),
+                  (std::vector<std::string>{"2026-03-03 09:05:07 Start the Remote Video Monitoring for the "
+                                            "camera - " +
+                                                c.written + " successfully.",
+                                            "2026-03-03 09:05:07 " + c.written}));
+    }
+}
+
 TEST_F(Log, ThousandthLineWritesTheQueueAndLeavesTheNotice) {
     for (int i = 1; i < 1000; ++i) queue.Add("line " + std::to_string(i));
     EXPECT_FALSE(fs::exists(dir / "20260303log.txt"));
@@ -147,6 +186,34 @@ TEST_F(Log, UnwritableLinesStayQueuedInOrderAndNoNoticeIsAdded) {
     EXPECT_EQ(queue.Flush(), 0u);
     EXPECT_EQ(queue.Size(), CLogQueue::kMaxLines);
     EXPECT_EQ(queue.Queued().front(), "2026-03-03 09:05:07|x5");  // the oldest went first
+}
+
+// The program tells the user of a folder that cannot be written: once a run of failed writes,
+// not once a second while the writer retries.
+TEST_F(Log, EachRunOfFailedWritesIsHandedOnOnce) {
+    int runs = 0;
+    queue.SetWriteFailedSink([&] { ++runs; });
+    const auto folder = dir / "later";
+    queue.SetFolder(folder.string());
+    const struct {
+        const char* what;
+        bool folderThere;
+        int runs;
+    } steps[] = {
+        {"first failure", false, 1},  {"retry", false, 1},      {"written", true, 1},
+        {"written again", true, 1},   {"gone again", false, 2}, {"retry", false, 2},
+        {"written at last", true, 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.folderThere)
+            fs::create_directories(folder);
+        else
+            fs::remove_all(folder);
+        queue.Add(step.what);
+        EXPECT_EQ(queue.Flush() > 0, step.folderThere);
+        EXPECT_EQ(runs, step.runs);
+    }
 }
 
 TEST_F(Log, LinesFromEightThreadsAllReachTheFile) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "HubFixture.h"
@@ -253,6 +254,20 @@ TEST_F(HubTest, EscapeInTheViewTakesTheExitPathAndSaves) {
 namespace {
 // Not compared with anything: pictures of every layout for a person to look at, on a screen that
 // takes the large ones.
+// The log writer's failures reached standard error only: its folder and reason are in the log
+// (kept in memory until the file takes lines again).
+TEST_F(HubTest, ALogFolderThatCannotBeWrittenIsNamedInTheLog) {
+    Start();
+    const std::filesystem::path log = dir / "log";
+    ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::is_empty(log); }));
+    std::filesystem::remove_all(log);
+    std::ofstream(log) << "x";
+    hub->AddLog("a line for the writer");
+    EXPECT_TRUE(WaitUntil([&] {
+        return Logged("The folder " + log.string() + " cannot be written (Not a directory). Recordings");
+    }));
+}
+
 TEST_F(HubTest, ScreenshotOfEveryLayout) {
     ConfigureTestCameras(2);
     OnScreenOf({1280, 1024});

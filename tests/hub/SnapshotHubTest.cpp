@@ -92,6 +92,47 @@ TEST_F(SnapshotHubTest, AFileThatCannotBeWrittenIsAnsweredAsFailed) {
     EXPECT_FALSE(Logged("Grab the image to the file " + notAFolder.string()));
 }
 
+// A failed snapshot said nothing of why. A folder that cannot be written is named once with the
+// system's reason; a file of its own that fails says its error each time.
+TEST_F(SnapshotHubTest, AFailedSnapshotLogsItsTrueCause) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    SetClockForTest([] { return int64_t{1709622489}; });  // 2024-03-05 07:08:09
+    StartWithCameras(1);
+    const fs::path notAFolder = dir / "not-a-folder";
+    std::ofstream(notAFolder) << "x";
+    const fs::path blocked = dir / "blocked";
+    fs::create_directories(blocked / "1-20240305-070809.jpg");  // a folder where the picture goes
+    const auto count = [&](const std::string& text) {
+        int n = 0;
+        for (const std::string& line : hub->m_store.m_sysData.m_logLines.Lines())
+            n += line.find(text) != std::string::npos;
+        return n;
+    };
+    const struct {
+        const char* what;
+        fs::path folder;
+        std::string cause;
+        int timesLogged;  // over two snapshots
+    } cases[] = {
+        {"a folder that is a file", notAFolder,
+         "The folder " + notAFolder.string() + " cannot be written (Not a directory). Recordings, snapshots",
+         1},
+        {"a file that cannot be replaced", blocked,
+         "Failed to save the snapshot file " + (blocked / "1-20240305-070809.jpg").string() +
+             ": cannot write ",
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        General().m_strSnapshotFolder = c.folder.string();
+        EXPECT_EQ(Snap(0), kHubRefused);
+        EXPECT_EQ(Snap(0), kHubRefused);
+        EXPECT_EQ(count(c.cause), c.timesLogged);
+    }
+    EXPECT_EQ(count("Please run the setup program again"), 0);
+}
+
 TEST_F(SnapshotHubTest, ShortOfDiskSpaceRefusesWithTheMessage) {
     StartWithCameras(1);
     const std::string folder = General().m_strSnapshotFolder;

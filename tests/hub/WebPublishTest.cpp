@@ -142,6 +142,14 @@ protected:
         hub = std::make_unique<CMainDlg>();
         ASSERT_TRUE(hub->OnInitDialog()) << hub->LastMessage();
     }
+    // One camera published and its picture out; the boxes are caught from here on.
+    void PublishOneCamera() {
+        Configure({1});
+        Start();
+        CatchMessageBoxes();
+        ASSERT_EQ(Publish(0), kHubDone);
+        ASSERT_TRUE(WaitUntil([&] { return PictureFiles() == 1; }));
+    }
     // The message boxes shown from here on, title and text.
     void CatchMessageBoxes() {
         unsetenv("KELVANE_AUTO_ANSWER");
@@ -309,11 +317,7 @@ TEST_F(WebPublish, ExitWithdrawsEveryCameraAndStopsTheServer) {
 }
 
 TEST_F(WebPublish, MissingTemplatesRefuseToPublishYetTheLastWithdrawalStopsTheServer) {
-    Configure({1});
-    Start();
-    CatchMessageBoxes();
-    ASSERT_EQ(Publish(0), kHubDone);
-    ASSERT_TRUE(WaitUntil([&] { return PictureFiles() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(PublishOneCamera());
 
     fs::remove_all(dir / "sysdata");
     EXPECT_EQ(Withdraw(0), kHubRefused);
@@ -330,6 +334,23 @@ TEST_F(WebPublish, MissingTemplatesRefuseToPublishYetTheLastWithdrawalStopsTheSe
     EXPECT_EQ(hub->State().slotMonitoring[0], 0);
     EXPECT_FALSE(Connects(port));
     EXPECT_EQ(Logged("Start the Remote Video Monitoring for the camera - cam1 failed."), 0);
+}
+
+// A home folder that could not be written made the exit blame damaged setup files; the log
+// names the folder and the system's reason instead.
+TEST_F(WebPublish, AHomeFolderThatCannotBeWrittenAtTheExitIsLoggedAsSuch) {
+    ASSERT_NO_FATAL_FAILURE(PublishOneCamera());
+    fs::remove_all(Home());
+    std::ofstream(Home()) << "x";  // nothing can be made in it
+    hub->ExitApp();
+    EXPECT_FALSE(Connects(port));
+    std::string written;
+    for (const auto& e : fs::directory_iterator(dir / "log")) written += ReadAll(e.path());
+    EXPECT_EQ(written.find(kWebFilesFailed), std::string::npos) << written;
+    EXPECT_NE(written.find("The folder " + Home().string() + " cannot be written (Not a directory)."),
+              std::string::npos)
+        << written;
+    EXPECT_TRUE(boxes.empty()) << "nothing is shown while leaving";
 }
 
 // A probe page of the home folder (served because its name holds "default.htm") that loads the
