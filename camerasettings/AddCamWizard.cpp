@@ -14,6 +14,7 @@
 #include "camerasettings/AddCamSummaryPage.h"
 #include "core/HelperFunc.h"
 #include "core/SysDataStore.h"
+#include "platform/app/FixedWindowSize.h"
 #include "platform/app/MessageBox.h"
 #include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
@@ -60,7 +61,7 @@ CAddCamWizard::CAddCamWizard(HubSender send, CSysDataStore& store, const Capture
     SetControlId(this, kTemplateId);
     setWindowTitle("Add the camera");
     m_skin.LoadFromResource(kSkinId);
-    setFixedSize(m_skin.IsEmpty() ? QSize(600, 490) : m_skin.GetSizeInPixels());
+    SetFixedWindowSize(*this, m_skin.IsEmpty() ? QSize(600, 490) : m_skin.GetSizeInPixels());
     m_frame = QRect(20, 56, 560, 370);
 
     m_device = new CAddCamDevicePage(Cameras(), m_devices, m_deviceCount, this);

@@ -11,6 +11,7 @@
 #include "dialogkit/AppSettingsText.h"
 #include "dialogkit/ControlPlates.h"
 #include "platform/app/Clock.h"
+#include "platform/app/FixedWindowSize.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/DialogButton.h"
@@ -21,7 +22,7 @@ CEventSchDlg::CEventSchDlg(int templateId, const char* title, int dateId, int ti
     : QDialog(parent) {
     SetControlId(this, templateId);
     setWindowTitle(title);
-    setFixedSize(390, 170);
+    SetFixedWindowSize(*this, QSize(390, 170));
     QPalette p = palette();
     p.setColor(QPalette::Window, CCamPage::kPlate);
     setPalette(p);

@@ -18,6 +18,7 @@
 #include "dialogkit/AppSettingsText.h"
 #include "dialogkit/SettingsFile.h"
 #include "platform/app/Clock.h"
+#include "platform/app/FixedWindowSize.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/ProductFonts.h"
 #include "platform/app/StringTable.h"
@@ -97,7 +98,7 @@ void CSetDlgCamEdit::OnInitDialog() {
     m_skin.LoadFromResource(kSkinId);
     QSize size = m_skin.IsEmpty() ? QSize(760, 490) : m_skin.GetSizeInPixels();
     if (m_bWizard == 1) size.rwidth() -= kWizardShift;
-    setFixedSize(size);
+    SetFixedWindowSize(*this, size);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2) +
              QPoint(m_bWizard == 1 ? kWizardShift / 2 : 0, 0));

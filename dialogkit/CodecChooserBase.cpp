@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include "platform/app/FixedWindowSize.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
@@ -34,7 +35,7 @@ QHeaderView::section { color: black; background: rgb(232, 230, 230); border: 0;
 CCodecChooserBase::CCodecChooserBase(const Look& look, QWidget* parent) : QDialog(parent) {
     SetControlId(this, kTemplateId);
     setWindowTitle("Select Video Compression Codec");
-    setFixedSize(look.size);
+    SetFixedWindowSize(*this, look.size);
     setStyleSheet(kChooserStyle);
 
     m_list = new QTreeWidget(this);

@@ -9,6 +9,7 @@
 
 #include "core/AppPath.h"
 #include "hub/MainDlg.h"
+#include "platform/app/FixedWindowSize.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ResourceRegistry.h"
 #include "ui/views/ViewBase.h"
@@ -138,7 +139,7 @@ int64_t CMainDlg::OnSetViewMode(uint64_t wParam, int64_t lParam) {
     TakeLayout(*row);
     CreateViewWindow();
     ShowViewWindow();
-    setFixedSize(m_nWindowWidth, m_nWindowHeight);
+    SetFixedWindowSize(*this, QSize(m_nWindowWidth, m_nWindowHeight));
     CentreOnScreen();
     BuildSkinRegion(m_nLayoutSkin);
     update();

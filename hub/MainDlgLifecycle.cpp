@@ -9,6 +9,7 @@
 #include "engine/capture/CaptureGraph.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
 #include "hub/MainDlg.h"
+#include "platform/app/FixedWindowSize.h"
 #include "platform/app/FolderWritable.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
@@ -89,7 +90,7 @@ bool CMainDlg::OnInitDialog() {
     m_pCover = std::make_unique<CCoverWnd>();
     m_pCover->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
-    setFixedSize(m_nWindowWidth, m_nWindowHeight);
+    SetFixedWindowSize(*this, QSize(m_nWindowWidth, m_nWindowHeight));
     CentreOnScreen();
 
     CreateFolders();

@@ -14,6 +14,7 @@
 #include "core/AppPath.h"
 #include "dialogkit/FileManDlg.h"
 #include "dialogkit/ShellOpen.h"
+#include "platform/app/FixedWindowSize.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
 #include "ui/toolkit/JpegPicture.h"
@@ -175,7 +176,7 @@ bool CMainDlg::OnInitDialog() {
 }
 
 void CMainDlg::PlaceWindow() {
-    setFixedSize(m_layout->width, m_layout->height);
+    SetFixedWindowSize(*this, QSize(m_layout->width, m_layout->height));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->availableGeometry();
         move(desk.center() - QPoint(m_layout->width / 2, m_layout->height / 2));

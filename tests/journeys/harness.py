@@ -54,11 +54,12 @@ def expect(condition, message):
 class Display:
     """An Xvfb of our own; on request a desktop on it (a window manager with a system tray)."""
 
-    def __init__(self, out):
+    def __init__(self, out, screen=SCREEN):
         self.out = out
+        self.screen = screen
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp",
              "-noreset"],
             pass_fds=(write_end,), preexec_fn=_die_with_harness, stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL, stderr=open(os.path.join(out, "xvfb.txt"), "w"))
@@ -84,6 +85,14 @@ class Display:
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=open(os.path.join(self.out, "jwm.txt"), "w"))
         self.tray = wait_for("the system tray on the panel", self._find_tray, 20)
+
+    def start_openbox(self):
+        """Another window manager (no panel), to tell our windows' faults from one manager's ways."""
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(self.env, HOME=self.out),
+                                   preexec_fn=_die_with_harness, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=open(os.path.join(self.out, "openbox.txt"), "w"))
+        wait_for("openbox to manage the screen", lambda: "window id" in self.prop(self.root(),
+                                                                                  "_NET_SUPPORTING_WM_CHECK"), 20)
 
     def _find_tray(self):
         for wid in self.tree(self.root()):
@@ -151,7 +160,7 @@ class Display:
         return r.stdout
 
     def screenshot(self, path):
-        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "%dx%d" % SCREEN,
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "%dx%d" % self.screen,
                         "-i", self.name, "-frames:v", "1", path], capture_output=True)
         return os.path.exists(path)
 
@@ -187,6 +196,12 @@ class Window:
     def size(self):
         return self.geometry()[2:]
 
+    def popup(self):
+        """Whether the window is one the window manager leaves alone (a popup menu)."""
+        out = subprocess.run(["xwininfo", "-id", str(self.id)], env=self.display.env, capture_output=True,
+                             text=True).stdout
+        return "Override Redirect State: yes" in out
+
     def viewable(self):
         """Whether this window of kelvane is on the screen (mapped, not iconified or hidden)."""
         out = self.display.xdotool("search", "--onlyvisible", "--class", "^kelvane$", check=False)
@@ -204,7 +219,10 @@ class Window:
             self.display.xdotool("mousemove", "--window", self.id, x, y)
             out = self.display.xdotool("getmouselocation", "--shell")
             under = int(dict(line.split("=", 1) for line in out.split())["WINDOW"])
-            # Under a window manager the pointer may report a frame or panel around the window.
+            # Under a window manager the pointer may report a frame or panel around the window, and
+            # no window over a popup menu (which the manager does not manage).
+            if under == 0 and self.display.wm and self.popup():
+                return True
             return under == self.id or self.id in self.display.tree(under)
         wait_for("%r to be on top at (%d, %d)" % (self.title, x, y), on_top, limit, 0.1)
         self.display.xdotool("click", "1")
@@ -216,7 +234,7 @@ class Window:
 
     def park_pointer(self):
         """Moves the pointer off the window so that no control shows its hover look."""
-        self.display.xdotool("mousemove", SCREEN[0] - 1, SCREEN[1] - 1)
+        self.display.xdotool("mousemove", self.display.screen[0] - 1, self.display.screen[1] - 1)
 
 
 def stage_program_folder(bin_dir, prog):
@@ -344,6 +362,21 @@ class Journey:
         if self.desktop:
             self.display.start_desktop()
         return self
+
+    def new_desktop(self, screen, wm):
+        """Ends the programs and the display, and starts a display of `screen` pixels under `wm` ("jwm",
+        with its panel and tray, or "openbox") with a fresh program folder."""
+        for p in self.programs:
+            p.kill()
+        self.programs = []
+        self.display.stop()
+        shutil.rmtree(self.prog)
+        stage_program_folder(self.bin_dir, self.prog)
+        self.display = Display(self.out, screen)
+        if wm == "jwm":
+            self.display.start_desktop()
+        else:
+            self.display.start_openbox()
 
     def kelvane(self, cameras, answer="ok", env=None, nofile=None):
         """Starts kelvane with `cameras` test cameras; `env` adds to its environment; `nofile` is its

@@ -20,12 +20,12 @@ VIEWER_MENU = [" Connect", " Setting", " File Manager", " Help", " Exit"]
 class Kelview:
     """One run of the staged kelview on the journey's display, with a program folder of its own."""
 
-    def __init__(self, journey):
+    def __init__(self, journey, env=None):
         self.journey = journey
         self.prog = os.path.join(journey.out, "prog-kelview")
         stage_program_folder(journey.bin_dir, self.prog)
         env = dict(journey.display.env, QT_QPA_PLATFORM="xcb", KELVIEW_PROGRAM_DIR=self.prog,
-                   XDG_RUNTIME_DIR=journey.runtime, KELVANE_AUTO_ANSWER="ok")
+                   XDG_RUNTIME_DIR=journey.runtime, KELVANE_AUTO_ANSWER="ok", **(env or {}))
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         self.stderr_path = os.path.join(journey.out, "kelview.stderr.txt")
         self.proc = subprocess.Popen([os.path.join(journey.bin_dir, "kelview")], env=env, cwd=journey.out,

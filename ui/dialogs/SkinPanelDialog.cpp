@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "platform/app/FixedWindowSize.h"
 #include "ui/toolkit/ControlId.h"
 
 CSkinPanelDialog::CSkinPanelDialog(int templateId, int skinId, QColor brush, QSize designSize,
@@ -11,7 +12,7 @@ CSkinPanelDialog::CSkinPanelDialog(int templateId, int skinId, QColor brush, QSi
     m_skin.LoadFromResource(skinId);
     const QSize picture = m_skin.GetSizeInPixels();
     // The window manager adds the frame and caption around the client area.
-    setFixedSize(picture.isEmpty() ? designSize : picture);
+    SetFixedWindowSize(*this, picture.isEmpty() ? designSize : picture);
 }
 
 void CSkinPanelDialog::UseBrush(QWidget* control) const {
