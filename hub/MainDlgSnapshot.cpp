@@ -36,7 +36,7 @@ int CMainDlg::TakeSnapshot(int slot, const std::string& folder) {
     if (!IsSlot(slot)) return 0;
     const std::string path = SnapshotPath(slot, folder);
     if (path.empty() || SaveFrameAsJpeg(slot, path) != 1) return 0;
-    AddLog("Grab the image to the file " + path);
+    AddLog("Grab the image to the file " + m_slotSnapshotFileName[static_cast<size_t>(slot)]);
     return 1;
 }
 
@@ -55,8 +55,9 @@ int CMainDlg::SaveFrameAsJpeg(int slot, const std::string& path) {
         m_deviceFrames[static_cast<size_t>(d)].NoSignalSince())
         return 0;
     const QImage shot = MakeSnapshot(DevicePicture(d, camera.m_nViewType), camera, NowSeconds());
-    if (shot.isNull() || !SaveSnapshotFile(path, shot)) return 0;
-    last = path;
+    std::string saved;
+    if (shot.isNull() || !SaveSnapshotFile(path, shot, nullptr, &saved)) return 0;
+    last = saved;
     return 1;
 }
 

@@ -67,6 +67,15 @@ std::unique_ptr<WritableFile> OpenWritableFile(const std::string& path, std::str
     return std::make_unique<PosixFile>(fd);
 }
 
+std::unique_ptr<WritableFile> CreateNewWritableFile(const std::string& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (error) *error = "cannot create " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    return std::make_unique<PosixFile>(fd);
+}
+
 std::unique_ptr<WritableFile> CreateUniqueWritableFile(std::string& prefix, std::string* error) {
     std::string name = prefix + "XXXXXX";
     // O_EXCL under mkostemp: a link or a file already at the name fails instead of being written.
