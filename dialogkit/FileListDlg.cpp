@@ -19,6 +19,7 @@
 #include "dialogkit/RenameDlg.h"
 #include "dialogkit/ShellOpen.h"
 #include "platform/app/MessageBox.h"
+#include "platform/app/NewFile.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
@@ -31,15 +32,6 @@ bool HasExtension(const std::string& name, const char* extension) {
     return QString::fromStdString(name).endsWith(extension, Qt::CaseInsensitive);
 }
 
-// rename() that never replaces an existing file.
-bool MoveNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without the flag: a hard link fails on an existing name just the same.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    ::unlink(from.c_str());
-    return true;
-}
 }  // namespace
 
 CFileListDlg::CFileListDlg(std::string videoFolder, std::string snapshotFolder, QWidget* parent)
@@ -217,7 +209,7 @@ bool CFileListDlg::RenameRow(bool, QTreeWidgetItem* row, const std::string& newN
     const std::string from = FullPath(row);
     const std::string to =
         (fs::path(row->data(kPath, Qt::UserRole).toByteArray().toStdString()) / newName).string();
-    if (!CRenameDlg::IsPlainFileName(newName) || !MoveNoReplace(from, to)) {
+    if (!CRenameDlg::IsPlainFileName(newName) || !RenameNoReplace(from, to)) {
         MessageBox(kSettingsBoxTitle, "Failed to rename the file name from " + from + " to " + to +
                                           ".Please check whether you already have the same name file.");
         return false;

@@ -420,10 +420,11 @@ private:
     int64_t OnSnapshot(uint64_t, int64_t lParam);
     // Saves the slot's picture into `folder` (the snapshot folder when empty): 1 saved, 0 not.
     int TakeSnapshot(int slot, const std::string& folder);
-    // The file a snapshot of the slot taken now gets in `folder` (as TakeSnapshot); empty when the
-    // time cannot be read.
+    // The usual name of a snapshot of the slot taken now in `folder` (as TakeSnapshot); a taken
+    // name makes the snapshot NAME-1.jpg and so on. Empty when the time cannot be read.
     std::string SnapshotPath(int slot, const std::string& folder) const;
-    // Saves the slot's picture, captioned at its snapshot size, to `path`: 1 saved, 0 not.
+    // Saves the slot's picture, captioned at its snapshot size, as a new file at `path` (or its
+    // first free numbered name), named then by LastSnapshotFile: 1 saved, 0 not.
     int SaveFrameAsJpeg(int slot, const std::string& path);
     void SetHubTimer(int id, int periodMs, uint32_t message);
 

@@ -201,8 +201,15 @@ int CMainDlg::StartMergeThread(RecordPurpose purpose, int slot, const std::strin
     params.preSeconds = PreEventSeconds(*cam);
     params.clipStart = clipStart;
     params.job.clipFile = clipFile;
-    for (int64_t t = clipStart - params.preSeconds; t < clipStart; ++t)
-        params.job.segmentFiles.push_back(MakeVideoFileName(slot, "cache", t, naming));
+    // A second's segment is the one listed for it (the newest when the clock went back and a name
+    // was taken), else the one its name would have.
+    const auto& listed = m_slotCacheSegments[static_cast<size_t>(slot)].Segments();
+    for (int64_t t = clipStart - params.preSeconds; t < clipStart; ++t) {
+        const auto seg = std::find_if(listed.rbegin(), listed.rend(),
+                                      [t](const CacheSegment& s) { return s.second == t; });
+        params.job.segmentFiles.push_back(seg != listed.rend() ? seg->path
+                                                               : MakeVideoFileName(slot, "cache", t, naming));
+    }
     params.job.indexFile = MergeIndexPath(clipFile, ProgramFolderNoSlash() + "/Cache");
     params.job.opener = m_mergeOpener;
     if (clipClose) params.job.clipFinished = [clipClose] { return clipClose->Wait(); };

@@ -10,6 +10,7 @@
 #include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
 #include "platform/app/FolderWritable.h"
+#include "platform/app/NewFile.h"
 
 namespace {
 
@@ -153,8 +154,17 @@ std::string CMainDlg::MakeRecordingName(int slot, RecordPurpose purpose) {
     const int64_t now = NowSeconds();
     m_recorder.Writer(purpose, slot).SetNameTime(now);
     const auto& general = m_store.m_sysData.m_general;
-    return MakeVideoFileName(slot, PurposeKey(purpose), now,
-                             {general.m_strVideoNameFormat, general.m_strVideoFolder, GetAppPath(0)});
+    const std::string name =
+        MakeVideoFileName(slot, PurposeKey(purpose), now,
+                          {general.m_strVideoNameFormat, general.m_strVideoFolder, GetAppPath(0)});
+    if (name.empty()) return name;
+    // A name repeats when the clock goes back or two recordings start in one second; a file whose
+    // creation is still on its way holds its name as much as one on disk.
+    return FirstFreeFileName(name, [this, purpose, slot](const std::string& path) {
+        return m_recorder.Closing(path) != nullptr ||
+               (m_recorder.Current(purpose, slot) != 0 &&
+                m_recorder.Writer(purpose, slot).GetFileName() == path);
+    });
 }
 
 int64_t CMainDlg::OnStartRecord(uint64_t, int64_t lParam) {
@@ -236,7 +246,8 @@ int CMainDlg::OpenRecording(RecordPurpose purpose, int slot, const CCameraData& 
     writer.SetRolloverNamer(
         [naming = VideoNaming{general.m_strVideoNameFormat, general.m_strVideoFolder, GetAppPath(0)}, slot,
          key = std::string(PurposeKey(purpose))] {
-            return MakeVideoFileName(slot, key, NowSeconds(), naming);
+            const std::string name = MakeVideoFileName(slot, key, NowSeconds(), naming);
+            return name.empty() ? name : FirstFreeFileName(name);
         });
     m_recorder.SetSource(
         slot, {d, camera.m_nViewType,

@@ -37,7 +37,7 @@ int CMainDlg::TakeSnapshot(int slot, const std::string& folder) {
     if (!IsSlot(slot)) return 0;
     const std::string path = SnapshotPath(slot, folder);
     if (path.empty() || SaveFrameAsJpeg(slot, path) != 1) return 0;
-    AddLog("Grab the image to the file " + path);
+    AddLog("Grab the image to the file " + m_slotSnapshotFileName[static_cast<size_t>(slot)]);
     return 1;
 }
 
@@ -57,13 +57,14 @@ int CMainDlg::SaveFrameAsJpeg(int slot, const std::string& path) {
         return 0;
     const QImage shot = MakeSnapshot(DevicePicture(d, camera.m_nViewType), camera, NowSeconds());
     if (shot.isNull()) return 0;
-    if (std::string error; !SaveSnapshotFile(path, shot, &error)) {
+    std::string saved;
+    if (std::string error; !SaveSnapshotFile(path, shot, &error, &saved)) {
         // A folder that cannot be written is said once; a file's own failure each time.
         if (!ReportFolderWriteFailure(FolderOfFile(path)))
             AddLog("Failed to save the snapshot file " + path + ": " + error);
         return 0;
     }
-    last = path;
+    last = saved;
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/app/NewFile.h"
 #include "platform/media/CompressorTable.h"
 
 namespace kelview {
@@ -31,8 +32,12 @@ void CAviFileWriter::EnsureExtension() {
 int CAviFileWriter::Open() {
     Release();
     m_status = "Ok";
+    // A taken name (the clock went back, two recordings in one second) gives NAME-1.avi and so on:
+    // a recording never replaces a file.
+    const std::string free = FirstFreeFileName(m_fileName);
+    if (!free.empty()) m_fileName = free;
     const CompressorInfo& compressor = ResolveCompressor(m_codecName, m_handler, false, &m_notice);
-    auto file = std::make_unique<AviVideoFile>();
+    auto file = std::make_unique<AviVideoFile>(CreateNewWritableFile);
     if (m_sizeLimit) file->SetSizeLimit(m_sizeLimit);
     std::string error;
     // The stream declares the rate the caller set (the viewer's picture rate; 10 by default).

@@ -31,8 +31,9 @@ public:
     // Test seam: a smaller size limit for the files opened from now on.
     void SetSizeLimitForTest(uint64_t bytes) { m_sizeLimit = bytes; }
 
-    // Creates the file: 0 on success, -1 on failure with StatusText() telling why. A code with no
-    // compressor here records with the default one and tells so in Notice().
+    // Creates the file as a new one, at the name set or, when that is taken, at the first free of
+    // NAME-1.avi, NAME-2.avi, ... (FileName() tells which): 0 on success, -1 on failure with StatusText()
+    // telling why. A code with no compressor here records with the default one and tells so in Notice().
     int Open();
     // Appends one frame of the initialised size (a frame of another size is scaled to it). 1 when
     // not open (nothing written), else 0 when written, -1 when the write failed. A frame that does

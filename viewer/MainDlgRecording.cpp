@@ -1,10 +1,14 @@
 // Recording and snapshots of a slot's camera.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QEventLoop>
 #include <cstdio>
 #include <thread>
 
 #include "platform/app/DiskSpace.h"
 #include "platform/app/NamedThread.h"
+#include "platform/app/NewFile.h"
 #include "viewer/FileNames.h"
 #include "viewer/MainDlg.h"
 
@@ -56,6 +60,7 @@ int CMainDlg::StartRecording(int slot) {
         w.Release();
         return 0;
     }
+    m_astrVideoFile[slot] = w.FileName();
     if (!w.Notice().empty()) std::fprintf(stderr, "kelview: %s\n", w.Notice().c_str());
     m_state.recording[slot] = 1;
     return 1;
@@ -114,14 +119,21 @@ int CMainDlg::FetchImageOverSocket(int camera, std::string& body) {
 int CMainDlg::SaveSnapshotFile(const std::string& path, int slot) {
     std::string body;
     if (FetchImageOverSocket(m_anSlotCamera[slot], body) != 1 || !LooksLikeJpeg(body)) return 0;
-    FILE* f = std::fopen(path.c_str(), "wb+");
+    // A new file: a taken name (the clock went back, two snapshots in one second) gives NAME-1.jpg.
+    std::string saved = path;
+    const int fd = CreateFreeFile(saved, O_WRONLY, 0644);
+    FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (!f) {
+        if (fd >= 0) {
+            ::close(fd);
+            std::remove(saved.c_str());
+        }
         m_strError = "Cannot create the snapshot file:" + path + ".";
         return 0;
     }
     const bool ok = std::fwrite(body.data(), 1, body.size(), f) == body.size();
     if (std::fclose(f) != 0 || !ok) {
-        std::remove(path.c_str());
+        std::remove(saved.c_str());
         return 0;
     }
     return 1;

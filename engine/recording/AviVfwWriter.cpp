@@ -28,7 +28,7 @@ bool FirstFallbackOf(const std::string& name) {
 CAviVfwWriter::CAviVfwWriter()
     : m_strCodecName(DefaultCompressor().name),
       m_fccHandler(DefaultCompressor().handler),
-      m_opener(OpenWritableFile),
+      m_opener(CreateNewWritableFile),
       m_sizeLimit(AviWriter::kMaxFileSize) {}
 
 CAviVfwWriter::~CAviVfwWriter() {
@@ -79,7 +79,7 @@ void CAviVfwWriter::SetRolloverNamer(RolloverNamer namer) {
 
 void CAviVfwWriter::SetFileOpener(FileOpener opener) {
     std::lock_guard lock(m_mutex);
-    m_opener = opener ? std::move(opener) : FileOpener(OpenWritableFile);
+    m_opener = opener ? std::move(opener) : FileOpener(CreateNewWritableFile);
 }
 
 void CAviVfwWriter::SetSizeLimit(uint64_t bytes) {

@@ -61,7 +61,8 @@ public:
     void SetFileOpener(FileOpener opener);
     void SetSizeLimit(uint64_t bytes);
 
-    // Creates the file and prepares the compressor. 0 on success, else a negative code with the
+    // Creates the file, as a new one: a file already at the name is never replaced, the open fails
+    // instead. Prepares the compressor. 0 on success, else a negative code with the
     // reason in the status text; the writer is then closed. An open writer is closed first.
     int Open();
     // Appends one frame: width x height x 3 bytes, blue-green-red, bottom row first. -1 when no

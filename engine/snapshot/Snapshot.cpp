@@ -48,11 +48,15 @@ QImage MakeSnapshot(const QImage& upright, const CCameraData& camera, int64_t no
     return shot;
 }
 
-bool SaveSnapshotFile(const std::string& path, const QImage& picture, std::string* error) {
+bool SaveSnapshotFile(const std::string& path, const QImage& picture, std::string* error,
+                      std::string* saved) {
     const Frame frame = FrameOfPicture(picture);
     if (frame.Empty()) {
         if (error) *error = "no picture to save";
         return false;
     }
-    return SaveJpegFile(path, frame, 100, error);
+    std::string written = path;
+    if (!SaveNewJpegFile(written, frame, 100, error)) return false;
+    if (saved) *saved = written;
+    return true;
 }

@@ -24,7 +24,9 @@ std::string SnapshotFileName(int slot, const std::string& nameStyle, const std::
 // of `now` laid out in it. A null picture for a null one.
 QImage MakeSnapshot(const QImage& upright, const CCameraData& camera, int64_t now);
 
-// Writes the picture to `path` as a JPEG file of quality 100, through a temporary file renamed over
-// the target, so readers never see half a picture. False on any failure (the reason in `error`),
-// with the target left as it was.
-bool SaveSnapshotFile(const std::string& path, const QImage& picture, std::string* error = nullptr);
+// Writes the picture as a new JPEG file of quality 100 at `path`, or at the first free of NAME-1.jpg,
+// NAME-2.jpg, ... when that name is taken: a snapshot never replaces a file. Written through a
+// temporary file, so readers never see half a picture. The name written goes to `saved`. False on
+// any failure (the reason in `error`), with nothing left behind.
+bool SaveSnapshotFile(const std::string& path, const QImage& picture, std::string* error = nullptr,
+                      std::string* saved = nullptr);

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+
+#include "platform/app/NewFile.h"
 
 namespace {
 
@@ -182,7 +185,12 @@ bool JpegDecoder::DecodeInto(const uint8_t* data, size_t size, Frame& target, st
     return true;
 }
 
-bool SaveJpegFile(const std::string& path, const Frame& frame, int quality, std::string* error) {
+namespace {
+
+// Writes the picture to a temporary file beside `path` and hands it to `place`, which puts it at
+// its name. Whatever fails, the temporary file goes.
+bool WriteJpegThrough(const std::string& path, const Frame& frame, int quality, std::string* error,
+                      const std::function<bool(const std::string& temp)>& place) {
     JpegEncoder encoder;
     std::vector<uint8_t> bytes;
     if (!encoder.Encode(frame, quality, bytes, error)) return false;
@@ -200,11 +208,28 @@ bool SaveJpegFile(const std::string& path, const Frame& frame, int quality, std:
     const bool written = WriteAll(fd, bytes.data(), bytes.size());
     const int savedErrno = errno;
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!written || !closed || !place(temp)) {
         SetError(error,
                  "cannot write " + path + ": " + std::strerror(written && closed ? errno : savedErrno));
         ::unlink(temp.c_str());
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool SaveJpegFile(const std::string& path, const Frame& frame, int quality, std::string* error) {
+    return WriteJpegThrough(path, frame, quality, error, [&](const std::string& temp) {
+        return std::rename(temp.c_str(), path.c_str()) == 0;
+    });
+}
+
+bool SaveNewJpegFile(std::string& path, const Frame& frame, int quality, std::string* error) {
+    std::string target = path;
+    if (!WriteJpegThrough(path, frame, quality, error,
+                          [&](const std::string& temp) { return RenameToFreeName(temp, target); }))
+        return false;
+    path = target;
     return true;
 }

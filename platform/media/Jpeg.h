@@ -62,3 +62,6 @@ private:
 // over the target, so a reader (the web server) never sees half a picture. False on any failure,
 // with the target left as it was.
 bool SaveJpegFile(const std::string& path, const Frame& frame, int quality, std::string* error = nullptr);
+// As SaveJpegFile, but the picture is a new file: it never replaces one, and a taken `path` gives
+// the first free of NAME-1.jpg, NAME-2.jpg, ... `path` then holds the name written.
+bool SaveNewJpegFile(std::string& path, const Frame& frame, int quality, std::string* error = nullptr);

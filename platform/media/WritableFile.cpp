@@ -56,15 +56,24 @@ private:
     int m_fd;
 };
 
-}  // namespace
-
-std::unique_ptr<WritableFile> OpenWritableFile(const std::string& path, std::string* error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// Creates `path` for writing with `flags` added.
+std::unique_ptr<WritableFile> OpenPosixFile(const std::string& path, int flags, std::string* error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
     if (fd < 0) {
         if (error) *error = "cannot create " + path + ": " + std::strerror(errno);
         return nullptr;
     }
     return std::make_unique<PosixFile>(fd);
+}
+
+}  // namespace
+
+std::unique_ptr<WritableFile> OpenWritableFile(const std::string& path, std::string* error) {
+    return OpenPosixFile(path, O_TRUNC, error);
+}
+
+std::unique_ptr<WritableFile> CreateNewWritableFile(const std::string& path, std::string* error) {
+    return OpenPosixFile(path, O_EXCL, error);
 }
 
 std::unique_ptr<WritableFile> CreateUniqueWritableFile(std::string& prefix, std::string* error) {

@@ -273,7 +273,9 @@ TEST_F(AviVfwWriterTest, CodecsWithoutAnEncoderRecordWithMicrosoftVideo1AndSaySo
     for (const auto& c : cases) {
         notices.clear();
         for (int run = 0; run < 2; ++run) {
-            const fs::path file = dir / ("fallback" + std::to_string(run) + ".avi");
+            // A file of its own each time: a writer never opens one that is there.
+            const fs::path file =
+                dir / ("fallback" + std::to_string(&c - cases) + "-" + std::to_string(run) + ".avi");
             CAviVfwWriter writer;
             Configure(writer, file, c.name, c.handler, 10, c.mode);
             ASSERT_EQ(writer.Open(), 0) << c.name;
@@ -449,6 +451,29 @@ TEST_F(AviVfwWriterTest, FailedOpensLeaveTheWriterClosed) {
             EXPECT_FALSE(fs::exists(c.file)) << c.name;
         }
     }
+}
+
+// A recording is a new file: whatever is at its name already (an older recording of a repeated
+// second, a link to elsewhere) fails the open and stays as it was.
+TEST_F(AviVfwWriterTest, AnOpenNeverReplacesWhatIsAtTheName) {
+    const fs::path elsewhere = dir / "elsewhere.txt";
+    std::ofstream(elsewhere) << "keep me";
+    const fs::path older = dir / "1-20240305-070809.avi";
+    std::ofstream(older) << "an older recording";
+    const fs::path link = dir / "2-20240305-070809.avi";
+    fs::create_symlink(elsewhere, link);
+    for (const fs::path& taken : {older, link}) {
+        CAviVfwWriter writer;
+        Configure(writer, taken, "Motion JPEG", MakeFourCC("MJPG"));
+        EXPECT_EQ(writer.Open(), CAviVfwWriter::kErrFileOpen) << taken;
+        EXPECT_FALSE(writer.IsOpen()) << taken;
+    }
+    auto text = [](const fs::path& path) {
+        std::ifstream in(path);
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    };
+    EXPECT_EQ(text(older), "an older recording");
+    EXPECT_EQ(text(elsewhere), "keep me");
 }
 
 // Uncompressed frames have a known size, so the limit can be set for exactly three per file.

@@ -35,9 +35,12 @@ TEST_F(Retention, AgeDeletesWholeDaysAtOrPastTheLimitOnly) {
         {".e.avi", 9 * kDay, false},         // hidden
         {"f.jpg", 9 * kDay, false},          // another kind
         {"sub.avi/g.avi", 9 * kDay, false},  // a folder and what is in it
+        // The numbered names a repeated second gives age like any other.
+        {"1-20240305-070809M-1.avi", 6 * kDay, true},
+        {"1-20240305-070809M-2.avi", 4 * kDay, false},
     };
     for (const auto& f : files) Make(std::string("v/") + f.name, f.age);
-    EXPECT_EQ(Retainer().DeleteFilesOlderThan(Folder("v"), ".avi", 5), 2);
+    EXPECT_EQ(Retainer().DeleteFilesOlderThan(Folder("v"), ".avi", 5), 3);
     for (const auto& f : files) EXPECT_EQ(Exists(std::string("v/") + f.name), !f.deleted) << f.name;
 }
 

@@ -93,7 +93,8 @@ TEST_F(SnapshotTest, SavedAtTheSnapshotSizeWithTheCaptionLaidOutInIt) {
             cam.m_nMessagePos = 2;  // top right of the snapshot, not of the capture
             cam.m_bShowDate = cam.m_bShowTime = 0;
             const QImage shot = MakeSnapshot(Gray(capture.width(), capture.height()), cam, 0);
-            const fs::path path = dir / "shot.jpg";
+            const fs::path path =
+                dir / ("shot" + std::to_string(c.setting) + "-" + std::to_string(capture.width()) + ".jpg");
             std::string error;
             ASSERT_TRUE(SaveSnapshotFile(path.string(), shot, &error)) << error;
             const Frame saved = Decode(path);
@@ -144,10 +145,44 @@ TEST_F(SnapshotTest, TheSnapshotIsScaledBicubically) {
     EXPECT_GT(high, 194);
 }
 
+// A snapshot is a new file: whatever holds its name (a picture of a repeated second, a folder, a
+// link) stays, and the snapshot takes the first free numbered name.
+TEST_F(SnapshotTest, ATakenNameGivesTheNextFreeOneAndLeavesWhatIsThere) {
+    const QImage shot = Gray(160, 120);
+    std::ofstream(dir / "1-20240305-070809.jpg") << "older picture";
+    fs::create_directory(dir / "2-20240305-070809.jpg");
+    std::ofstream(dir / "elsewhere") << "keep";
+    fs::create_symlink(dir / "elsewhere", dir / "3-20240305-070809.jpg");
+    const struct {
+        const char* name;
+        const char* saved;
+    } cases[] = {
+        {"1-20240305-070809.jpg", "1-20240305-070809-1.jpg"},
+        {"1-20240305-070809.jpg", "1-20240305-070809-2.jpg"},
+        {"2-20240305-070809.jpg", "2-20240305-070809-1.jpg"},
+        {"3-20240305-070809.jpg", "3-20240305-070809-1.jpg"},
+        {"4-20240305-070809.jpg", "4-20240305-070809.jpg"},
+    };
+    for (const auto& c : cases) {
+        std::string saved, error;
+        ASSERT_TRUE(SaveSnapshotFile((dir / c.name).string(), shot, &error, &saved)) << c.name << error;
+        EXPECT_EQ(saved, (dir / c.saved).string());
+        EXPECT_EQ(Decode(saved).width, 160) << c.saved;
+    }
+    auto text = [](const fs::path& path) {
+        std::ifstream in(path);
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    };
+    EXPECT_EQ(text(dir / "1-20240305-070809.jpg"), "older picture");
+    EXPECT_EQ(text(dir / "elsewhere"), "keep");
+    EXPECT_TRUE(fs::is_directory(dir / "2-20240305-070809.jpg"));
+    EXPECT_TRUE(fs::is_empty(dir / "2-20240305-070809.jpg"));
+}
+
 TEST_F(SnapshotTest, AFileThatCannotBeWrittenFailsAndLeavesNothing) {
     const QImage shot = Gray(160, 120);
     std::ofstream(dir / "plain-file") << "x";
-    for (const fs::path& path : {dir / "missing" / "shot.jpg", dir / "plain-file" / "shot.jpg", dir}) {
+    for (const fs::path& path : {dir / "missing" / "shot.jpg", dir / "plain-file" / "shot.jpg"}) {
         SCOPED_TRACE(path.string());
         std::string error;
         EXPECT_FALSE(SaveSnapshotFile(path.string(), shot, &error));

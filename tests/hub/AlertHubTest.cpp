@@ -370,6 +370,49 @@ TEST_F(AlertMailTest, TheSnapshotArrivesByMail) {
         [&] { return Logged("Alert service - Email delivery for the camera - cam1 successfully."); }));
 }
 
+// The mail and the upload of one second take a snapshot each: two files, each delivered whole, the
+// second never written over the first.
+TEST_F(AlertMailTest, TheMailAndTheUploadOfOneSecondCarryASnapshotEach) {
+    StartServer();
+    const fs::path root = dir / "ftproot";
+    fs::create_directories(root);
+    peers::PythonPeer ftp("ftp_peer.py", {"--root", root.string(), "--user", "up", "--password", "pw"});
+    ASSERT_GT(ftp.Port(), 0);
+    StartMailing([&](CCameraData& cam) {
+        CAlertType& a = cam.m_alertType;
+        a.m_strFtpServer = "127.0.0.1";
+        a.m_nFtpPort = ftp.Port();
+        a.m_strFtpUser = "up";
+        a.m_strFtpPassword = "pw";
+        cam.m_schedulerEvents = {Entry("Fire Email Alert"), Entry("Fire FTP Alert")};
+    });
+    OneSecond();
+    auto named = [&](const std::string& lead) {
+        for (const std::string& line : hub->m_store.m_sysData.m_logLines.Lines())
+            if (auto p = line.find(lead); p != std::string::npos) return line.substr(p + lead.size());
+        return std::string();
+    };
+    const std::string mailed = named("Alert service - Send the email with the snapshot file ");
+    ASSERT_FALSE(mailed.empty());
+    // The upload's line comes once the server has the file.
+    std::string uploaded;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !(uploaded = named("Alert service - FTP upload : snap shot the file")).empty(); }));
+    EXPECT_NE(mailed, uploaded);
+    const fs::path first = fs::path(mailed).replace_extension();
+    EXPECT_EQ(uploaded, first.string() + "-1.jpg") << "the second snapshot of the second";
+
+    ASSERT_TRUE(WaitUntil([&] { return Arrived(1); }));
+    const auto files = Attachments(1);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.begin()->first, fs::path(mailed).filename().string());
+    EXPECT_TRUE(files.begin()->second == ReadFile(mailed)) << "the mail carries its own snapshot";
+    const fs::path upload = root / fs::path(uploaded).filename();
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(upload) && ReadFile(upload) == ReadFile(uploaded); }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Logged("Alert service - FTP delivery for the camera - cam1 successfully."); }));
+}
+
 TEST_F(AlertMailTest, AServerThatHoldsTheMailDoesNotHoldTheHub) {
     const fs::path release = dir / "release";
     StartServer({"--hold-data", release.string()});

@@ -196,6 +196,38 @@ TEST_F(CacheHubTest, AManualRecordingGetsTheCachedSecondsInFront) {
     EXPECT_FALSE(fs::exists(MergeIndexPath(clip, (dir / "Cache").string())));
 }
 
+// The clock set back onto seconds the cache holds: the new segments of those seconds are files of
+// their own, and a recording merges the new segment of its second, not the old one.
+TEST_F(CacheHubTest, AfterTheClockWentBackTheMergeTakesTheNewSegmentOfARepeatedSecond) {
+    StartCaching(2, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
+    const int64_t t0 = now;
+    NextSecond();
+    NextSecond();
+    const std::string first = SegmentFiles()[0];
+    const std::string current = SegmentFiles().back();
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(current) && fs::file_size(current) > 4096; }));
+    now = t0;  // back two seconds
+    hub->SendMessage(UWM_CACHE_ROTATE_TICK);
+    NextSecond();
+    EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 2, t0, t0 + 1}));
+    const std::string again = SegmentFiles()[1];
+    EXPECT_EQ(again, fs::path(first).replace_extension().string() + "-1.avi");
+    std::vector<std::string> listed = SegmentFiles();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_TRUE(WaitUntil([&] { return FilesIn(dir / "Cache") == listed; }))
+        << "each segment a file of its own";
+
+    const std::string clip = RecordManually();  // started in t0 + 1 again: it needs t0
+    const uint32_t cachedFrames = Frames(again);
+    ASSERT_GT(cachedFrames, 0u);
+    hub->SendMessage(UWM_STOP_RECORD, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return hub->MergesRunning() == 0 && !hub->MergePending(0); }));
+    const auto merged = Chunks(clip);
+    const auto cached = Chunks(again);
+    ASSERT_GT(merged.size(), cached.size());
+    EXPECT_TRUE(std::equal(cached.begin(), cached.end(), merged.begin())) << "the second's new segment leads";
+}
+
 // While a recording that merges runs, the seconds before its start outlive pruning; after the
 // merge reported they go.
 TEST_F(CacheHubTest, SecondsAPendingMergeNeedsOutlivePruning) {

@@ -22,6 +22,7 @@
 #include "core/SysDataStore.h"
 #include "hub/MainDlg.h"
 #include "peers/FfProbe.h"
+#include "platform/app/Clock.h"
 #include "platform/media/AviReader.h"
 #include "platform/media/FourCC.h"
 #include "tests/engine/GatedDisk.h"
@@ -236,6 +237,45 @@ TEST_F(RecordingTest, ASecondStartKeepsTheRecordingAndItsFile) {
     EXPECT_GE(std::stod(peers::ProbeVideo(files[0].string())["nb_read_frames"]), seconds * 10 - 1.0)
         << "the file holds the whole recording";
     EXPECT_EQ(LogCount("Start to record video for the camera:cam1"), 1);
+}
+
+// Recordings started in a second that already has one (two in one second, the clock set back a
+// minute) get the next free name; every recording keeps its own file and frames.
+TEST_F(RecordingTest, ARecordingInARepeatedSecondGetsTheNextFreeName) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    std::atomic<int64_t> now{1709622489};  // 2024-03-05 07:08:09
+    SetClockForTest([&] { return now.load(); });
+    struct ClockBack {
+        ~ClockBack() { SetClockForTest({}); }
+    } clockBack;
+    Configure({{"Motion JPEG", MakeFourCC("MJPG")}});
+    Start();
+    const fs::path videos = General().m_strVideoFolder;
+    const struct {
+        int64_t when;
+        const char* name;
+    } cases[] = {
+        {1709622489, "1-20240305-070809.avi"},
+        {1709622489, "1-20240305-070809-1.avi"},
+        {1709622549, "1-20240305-070909.avi"},
+        {1709622489, "1-20240305-070809-2.avi"},  // back 60 s
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        now = c.when;
+        ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+        ASSERT_TRUE(FramesRecorded(3));
+        ASSERT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
+        hub->WaitFileFinished((videos / c.name).string());
+    }
+    const std::vector<fs::path> files = AviFiles(videos);
+    ASSERT_EQ(files.size(), std::size(cases));
+    for (const auto& c : cases) {
+        AviReader reader;
+        ASSERT_TRUE(reader.Open((videos / c.name).string())) << c.name;
+        EXPECT_GE(reader.Index().size(), 3u) << c.name << " keeps its own frames";
+    }
 }
 
 // A disk that holds the creation of every manual recording's file. Should the starts wait for it,

@@ -1,8 +1,10 @@
 #include <QColor>
 #include <QImage>
+#include <atomic>
 #include <climits>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <regex>
 
 #include "HubFixture.h"
@@ -69,6 +71,44 @@ TEST_F(SnapshotHubTest, TheCommandWritesACaptionedJpegNamedByStyleAndAnswersDone
         EXPECT_TRUE(Logged("Grab the image to the file " + path));
     }
     EXPECT_EQ(FilesIn(folder), 3u) << "no temporary file stays behind";
+}
+
+// Two snapshots in one second, and the clock set back a minute onto seconds already used: every
+// snapshot is a file of its own, and none already there is written again.
+TEST_F(SnapshotHubTest, ARepeatedSecondGivesTheNextFreeNameAndReplacesNoPicture) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    std::atomic<int64_t> now{1709622489};  // 2024-03-05 07:08:09
+    SetClockForTest([&] { return now.load(); });
+    StartWithCameras(1);
+    const fs::path folder = General().m_strSnapshotFolder;
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    };
+
+    const struct {
+        int64_t when;
+        const char* name;
+    } cases[] = {
+        {1709622489, "1-20240305-070809.jpg"},   {1709622489, "1-20240305-070809-1.jpg"},
+        {1709622549, "1-20240305-070909.jpg"},   {1709622489, "1-20240305-070809-2.jpg"},  // back 60 s
+        {1709622549, "1-20240305-070909-1.jpg"},
+    };
+    std::map<std::string, std::string> written;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        now = c.when;
+        ASSERT_EQ(Snap(0), kHubDone);
+        const std::string path = (folder / c.name).string();
+        EXPECT_EQ(hub->LastSnapshotFile(0), path);
+        EXPECT_TRUE(Logged("Grab the image to the file " + path));
+        written[path] = bytesOf(path);
+        EXPECT_FALSE(written[path].empty());
+    }
+    EXPECT_EQ(FilesIn(folder), std::size(cases));
+    for (const auto& [path, bytes] : written)
+        EXPECT_TRUE(bytesOf(path) == bytes) << path << " was written again";
 }
 
 TEST_F(SnapshotHubTest, AFileThatCannotBeWrittenIsAnsweredAsFailed) {

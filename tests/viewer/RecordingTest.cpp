@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/media/Jpeg.h"
 #include "tests/apps/ProgramRun.h"
 #include "tests/netserver/HttpTestServer.h"
@@ -109,6 +111,26 @@ TEST_F(ViewerRecordingTest, UncreatableFileFailsTheOpen) {
                                        ".Failed to open the file because of disk errors.");
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_EQ(writer.AddFrame(Frame(320, 240)), 1);
+}
+
+// A recording is a new file: a name taken already (the clock went back, two starts in one second)
+// gives the first free numbered one, and the file there stays as it was.
+TEST_F(ViewerRecordingTest, ATakenNameRecordsIntoTheNextFreeOne) {
+    const std::filesystem::path older = Dir() / "1-20240305-070809.avi";
+    { std::ofstream(older) << "an older recording"; }
+    const struct {
+        const char* written;
+    } cases[] = {{"1-20240305-070809-1.avi"}, {"1-20240305-070809-2.avi"}};
+    for (const auto& c : cases) {
+        CAviFileWriter writer = OpenWriter("1-20240305-070809.avi", "Microsoft Video 1", Code("MSVC"));
+        ASSERT_EQ(writer.Open(), 0) << writer.StatusText();
+        EXPECT_EQ(writer.FileName(), (Dir() / c.written).string());
+        EXPECT_EQ(writer.AddFrame(Frame(320, 240)), 0);
+        writer.Release();
+        EXPECT_NE(Probe(writer.FileName()).find("codec_name=msvideo1"), std::string::npos);
+    }
+    std::ifstream in(older);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older recording");
 }
 
 // The stream declares the rate the writer was given: a default writer's 10, the viewer's 1 to 5.

@@ -75,6 +75,27 @@ TEST_F(ViewerHubTest, ConnectShowsRecordsAndSnapsTheServersCameras) {
               "|http://127.0.0.1:" + std::to_string(m_server.Port()) + "/client?img=camera2.jpg");
 }
 
+// Snapshots of one second (or of a second the clock went back to) are files of their own.
+TEST_F(ViewerHubTest, SnapshotsOfOneSecondAreFilesOfTheirOwn) {
+    SetClockForTest([] { return int64_t{1709622489}; });
+    struct ClockBack {
+        ~ClockBack() { SetClockForTest({}); }
+    } clockBack;
+    auto hub = Hub("127.0.0.1", m_server.Port());
+    ConnectAndWait(*hub);
+    ASSERT_TRUE(hub->State().connected);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 1), 0);
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(Dir() / "snapshot_output")) {
+        names.insert(e.path().filename().string());
+        EXPECT_EQ(ReadBytes(e.path()), std::vector<uint8_t>(m_camera2.begin(), m_camera2.end()));
+    }
+    ASSERT_EQ(names.size(), 3u);
+    const std::string first = *std::prev(names.end());  // "2-...-HHMMSS.jpg" sorts after its numbered ones
+    const std::string stem = first.substr(0, first.size() - 4);
+    EXPECT_EQ(names, (std::set<std::string>{first, stem + "-1.jpg", stem + "-2.jpg"}));
+}
+
 // A snapshot is kept only when the server sent a picture; the command is answered 0 either way,
 // -1 being its answer to a disk short of space alone.
 TEST_F(ViewerHubTest, SnapshotWithoutAPictureSavesNothing) {

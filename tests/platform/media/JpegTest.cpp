@@ -177,4 +177,37 @@ TEST(Jpeg, SaveJpegFileWritesADecodablePicture) {
     EXPECT_FALSE(error.empty());
 }
 
+// Snapshots are new files: a name taken (the clock went back, two in one second) gives NAME-1.jpg,
+// and the picture already there stays as it was.
+TEST(Jpeg, SaveNewJpegFileNeverReplacesAPicture) {
+    const TempFolder folder("kv-jpeg");
+    const fs::path dir = folder.Path();
+    const std::string name = (dir / "1-20240305-070809.jpg").string();
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), {}};
+    };
+    const struct {
+        int width;
+        const char* written;
+    } cases[] = {
+        {320, "1-20240305-070809.jpg"}, {160, "1-20240305-070809-1.jpg"}, {80, "1-20240305-070809-2.jpg"}};
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> saved;
+    for (const auto& c : cases) {
+        std::string path = name;
+        std::string error;
+        ASSERT_TRUE(SaveNewJpegFile(path, Pattern(c.width, c.width * 3 / 4), 90, &error)) << error;
+        EXPECT_EQ(path, (dir / c.written).string());
+        saved.emplace_back(path, bytesOf(path));
+    }
+    for (const auto& [path, bytes] : saved) EXPECT_EQ(bytesOf(path), bytes) << path << " kept its picture";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3)
+        << "no temporary file stays";
+
+    std::string missing = (dir / "missing" / "x.jpg").string();
+    std::string error;
+    EXPECT_FALSE(SaveNewJpegFile(missing, Pattern(16, 16), 90, &error));
+    EXPECT_FALSE(error.empty());
+}
+
 }  // namespace
