@@ -664,31 +664,39 @@ TEST_F(RecordingRecorder, ExitFinishesEveryFileStillBeingFinished) {
     }
 }
 
-// Leaving gives up on a file the disk does not finish, and says which; it waits no longer for it
-// the next time, and the file is still finished whole should the disk answer later.
-TEST_F(RecordingRecorder, LeavingGivesUpOnAFileTheDiskDoesNotFinish) {
+// Leaving gives up on a file the disk does not finish by the deadline, and says which; it waits
+// no longer for it the next time, and nothing more goes into it should the disk answer later, so
+// the log's word on it stays true.
+TEST_F(RecordingRecorder, LeavingAbandonsAFileTheDiskDoesNotFinishByTheDeadline) {
     GatedDisk::Gate gate;
     recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(GatedDisk::Opener(gate));
     SetDeviceFrame(0, Pattern(1));
     Start(RecordPurpose::Manual, 0, "held.avi", Live(0));
     Start(RecordPurpose::Manual, 1, "whole.avi", Live(0));
     StepAt(100ms);
+    recorder.Flush();
+    gate.open = false;  // the disk stops answering in the middle of a frame
     StepAt(200ms);
-    gate.closable = false;
+    ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
     const auto held = EndWithoutWaiting(RecordPurpose::Manual, 0, gate);
     const auto whole = recorder.End(RecordPurpose::Manual, 1);
     ASSERT_EQ(whole->Wait(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return gate.closing == 1; }));
     std::vector<int> told;
     recorder.AfterClose(whole, [&](int result) { told.push_back(result); });
+    const auto size = fs::file_size(dir / "held.avi");
 
-    EXPECT_EQ(recorder.FinishEnded(50ms), std::vector<std::string>{(dir / "held.avi").string()});
+    const auto stop = recorder.FinishEnded(std::chrono::steady_clock::now() + 50ms);
+    EXPECT_EQ(stop.abandoned, std::vector<std::string>{(dir / "held.avi").string()});
+    EXPECT_TRUE(stop.finished.empty()) << "whole.avi was finished before";
     EXPECT_EQ(told, std::vector<int>{0}) << "what waited for the finished file ran";
-    EXPECT_TRUE(recorder.FinishEnded(20s).empty()) << "waited again for a file given up on";
-    EXPECT_FALSE(held->Done());
-    gate.closable = true;
-    EXPECT_EQ(held->Wait(), 0);
-    EXPECT_EQ(FramesIn("held.avi").size(), 2u);
+    const auto again = recorder.FinishEnded(std::chrono::steady_clock::now() + 20s);
+    EXPECT_TRUE(again.abandoned.empty() && again.finished.empty()) << "waited again for a file given up on";
+    gate.open = true;
+    EXPECT_LT(held->Wait(), 0) << "an abandoned file told as finished";
+    // The frame under way when the disk stopped lands; no index, no final headers follow it.
+    EXPECT_EQ(fs::file_size(dir / "held.avi"), size + 8 + uint64_t(kW) * kH * 3);
+    AviReader reader;
+    EXPECT_FALSE(reader.Open((dir / "held.avi").string()));
 }
 
 // A stop of the steps long enough to lose pictures (the process held, the machine asleep) is told
