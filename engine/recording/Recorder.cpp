@@ -13,13 +13,13 @@ size_t Index(RecordPurpose purpose) {
     return static_cast<size_t>(purpose);
 }
 
-// Whether OrientFrame does more than copy.
 int64_t SteadyNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
+// Whether OrientFrame does more than copy.
 bool TurnsFrame(int viewType) {
     return viewType == 1 || viewType == 2 || viewType == 6;
 }

@@ -347,6 +347,75 @@ TEST_F(RecordingRecorder, StalledEncodersNeverHoldTheStep) {
     }
 }
 
+// A compressor too slow for its camera: every new picture costs it `cost` (slept in the write of
+// its chunk); a repeat of the picture before costs nothing. `fresh` counts the new pictures.
+class SlowCompressor final : public WritableFile {
+public:
+    struct Cost {
+        std::chrono::milliseconds cost{100};
+        std::atomic<int> fresh{0};
+    };
+    SlowCompressor(std::unique_ptr<WritableFile> file, Cost& cost) : m_file(std::move(file)), m_cost(cost) {}
+    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
+        if (pieces.size() == 3) {  // a frame chunk: header, picture, pad
+            const auto* picture = static_cast<const char*>(pieces.begin()[1].data);
+            std::string bytes(picture, pieces.begin()[1].size);
+            if (bytes != m_last) {
+                ++m_cost.fresh;
+                std::this_thread::sleep_for(m_cost.cost);
+                m_last = std::move(bytes);
+            }
+        }
+        return m_file->WriteAt(offset, pieces);
+    }
+    bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
+    bool Close() override { return m_file->Close(); }
+
+private:
+    std::unique_ptr<WritableFile> m_file;
+    Cost& m_cost;
+    std::string m_last;
+};
+
+// An encoder that falls behind gives up pictures instead of piling them up, the picture before
+// stands in for each so the file keeps its length, the log tells how many, and a stop waits for
+// no pile of pictures still to compress.
+TEST_F(RecordingRecorder, ASlowEncoderGivesUpPicturesAndDoesNotHoldTheStop) {
+    SlowCompressor::Cost cost;
+    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener([&](const std::string& path, std::string* error) {
+        auto file = OpenWritableFile(path, error);
+        return file ? std::make_unique<SlowCompressor>(std::move(file), cost) : nullptr;
+    });
+    std::mutex noticesMutex;
+    std::vector<std::string> notices;
+    recorder.Writer(RecordPurpose::Manual, 0).SetNoticeSink([&](const std::string& line) {
+        std::lock_guard lock(noticesMutex);
+        notices.push_back(line);
+    });
+    SetDeviceFrame(0, Pattern(0));
+    Start(RecordPurpose::Manual, 0, "slow.avi", Live(0));
+    constexpr int kSteps = 80;
+    for (int i = 1; i <= kSteps; ++i) {
+        SetDeviceFrame(0, Pattern(i));
+        StepAt(std::chrono::milliseconds(100 * i));
+        std::this_thread::sleep_for(25ms);  // the camera's pictures come four times as fast as they compress
+    }
+    const int freshBeforeStop = cost.fresh;
+    const auto close = recorder.End(RecordPurpose::Manual, 0);
+    ASSERT_EQ(close->Wait(), 0);
+    // Half a second of compressing, the picture under way and the final one at most.
+    EXPECT_LE(cost.fresh - freshBeforeStop, 10) << "the stop waited for a pile of pictures";
+    EXPECT_GT(recorder.Counters().dropped, 0);
+    const auto frames = FramesIn("slow.avi");
+    EXPECT_GE(frames.size(), size_t(kSteps)) << "pictures given up were left out of the file's time";
+    std::lock_guard lock(noticesMutex);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("could not keep up: " + std::to_string(recorder.Counters().dropped) +
+                              " pictures were given up and the previous picture stands in for each."),
+              std::string::npos)
+        << notices[0];
+}
+
 // A picture recorded as captured reaches the encoder as the capture's own frame, not a copy.
 TEST_F(RecordingRecorder, TheEncodersShareTheCapturedFrame) {
     GatedDisk::Gate gate;

@@ -60,25 +60,12 @@ protected:
             if (writer.WriteFrame(frame.data(), frame.size(), true) == AviWriter::Result::Ok) ++ok;
         return ok;
     }
-    // What ffprobe makes of the file: packets counted from the file, and its duration in seconds.
+    // What ffprobe makes of the file: packets counted from the file, frames decoded, and its
+    // duration in seconds.
     static std::map<std::string, std::string> Probe(const fs::path& p) {
-        const std::string out = peers::RunCommand(
-            "ffprobe -v error -select_streams v:0 -count_packets -count_frames -show_entries "
-            "stream=nb_read_packets,nb_read_frames:format=duration -of default=noprint_wrappers=1 '" +
-            p.string() + "'");
-        std::map<std::string, std::string> values;
-        size_t at = 0;
-        while (at < out.size()) {
-            size_t end = out.find('\n', at);
-            if (end == std::string::npos) end = out.size();
-            const std::string line = out.substr(at, end - at);
-            if (const size_t eq = line.find('='); eq != std::string::npos)
-                values[line.substr(0, eq)] = line.substr(eq + 1);
-            else if (!line.empty())
-                values["error"] += line;
-            at = end + 1;
-        }
-        return values;
+        return peers::ProbeEntries(p.string(),
+                                   "-count_packets -count_frames -show_entries "
+                                   "stream=nb_read_packets,nb_read_frames:format=duration");
     }
     static std::vector<uint8_t> Read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
