@@ -112,8 +112,9 @@ public:
     uint64_t OpenAndBegin(RecordPurpose purpose, int slot, int width, int height, int fps,
                           std::shared_future<int>* opening = nullptr);
     // UI thread. Stops writing into (purpose, slot) and returns at once: the recording's lane writes
-    // the frames its clock still owes, then finishes the file, while Writer(purpose, slot) is
-    // already a closed successor that can open the next file. The result tells when the file is
+    // the frames its clock still owes (those it reaches after kStopBudget as repeats of the last
+    // picture, so a slow compressor does not hold the stop), then finishes the file, while Writer(purpose,
+    // slot) is already a closed successor that can open the next file. The result tells when the file is
     // finished and how (0, or negative when it could not be finished).
     std::shared_ptr<const FileClose> End(RecordPurpose purpose, int slot);
     // UI thread. Runs `then` with the close's result in the first RunClosed after `close` has run.
