@@ -1,5 +1,6 @@
 #include "engine/recording/AviVfwWriter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <set>
 
@@ -206,7 +207,9 @@ int CAviVfwWriter::WriteFailed(const std::string& error) {
     std::string closeError;
     // A file the disk takes nothing more of keeps its frames and the headers it last got.
     const bool unfinished = !m_file->Close(&closeError) && m_file->IsOpen();
-    const bool resume = m_resume && m_namer;
+    // A full disk does not come back by itself: the recording stops, as below the minimum free space.
+    const int cause = m_file->LastError();
+    const bool resume = m_resume && m_namer && cause != ENOSPC && cause != EDQUOT && cause != EFBIG;
     // New texts: what the file kept, and what becomes of the recording.
     std::string line = "Failed to write the video file " + failed + ": " + error + ". ";
     line += unfinished ? "The file holds the " + std::to_string(frames) +

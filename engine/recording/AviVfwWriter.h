@@ -64,8 +64,8 @@ public:
     void SetNoticeSink(NoticeSink sink);
     // Without a namer a full file ends the recording (WriteFrame fails).
     void SetRolloverNamer(RolloverNamer namer);
-    // With a namer, a write error does not end the recording at once: the file keeps the frames
-    // written before it, the frames that come while the disk fails are lost (kFrameLost), and once
+    // With a namer, a write error other than a full disk does not end the recording at once: the file keeps
+    // the frames written before it, the frames that come while the disk fails are lost (kFrameLost), and once
     // the disk can be written again the recording goes on in the file the namer gives. The disk is
     // tried every kRetryInterval; after kResumeWindow of failures the recording stops. Off by
     // default: a write error stops the recording.

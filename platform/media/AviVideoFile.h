@@ -48,6 +48,8 @@ public:
 
     bool IsOpen() const { return m_writer.IsOpen(); }
     uint32_t Frames() const { return m_writer.Frames(); }
+    // See AviWriter::LastError.
+    int LastError() const { return m_writer.LastError(); }
     const std::string& Path() const { return m_writer.Path(); }
 
 private:

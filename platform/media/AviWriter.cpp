@@ -22,8 +22,9 @@ void SetError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
-std::string Reason(const WritableFile& file) {
-    return std::strerror(file.LastError());
+std::string Reason(const WritableFile& file, int* lastError) {
+    *lastError = file.LastError();
+    return std::strerror(*lastError);
 }
 
 }  // namespace
@@ -82,7 +83,7 @@ bool AviWriter::Open(const std::string& path, const AviStreamFormat& format, std
     m_path = path;
     const std::vector<uint8_t> header = BuildHeader(false);
     if (!m_file->WriteAt(0, {{header.data(), header.size()}})) {
-        SetError(error, "cannot write the headers of " + path + ": " + Reason(*m_file));
+        SetError(error, "cannot write the headers of " + path + ": " + Reason(*m_file, &m_lastError));
         m_file->Close();
         Reset();
         std::remove(path.c_str());
@@ -167,7 +168,7 @@ AviWriter::Result AviWriter::WriteFrame(const uint8_t* data, size_t size, bool k
     if (!m_file->WriteAt(m_end, {{head, 8}, {data, size}, {&pad, size & 1}})) {
         // What the failed write left past the last whole frame lies outside the sizes the headers
         // give, and the index or a later frame goes over it.
-        SetError(error, "cannot write to " + m_path + ": " + Reason(*m_file));
+        SetError(error, "cannot write to " + m_path + ": " + Reason(*m_file, &m_lastError));
         return Result::Failed;
     }
     m_index.push_back({m_chunkId, keyframe ? kIndexKeyFrame : 0u,
@@ -178,7 +179,7 @@ AviWriter::Result AviWriter::WriteFrame(const uint8_t* data, size_t size, bool k
         const std::vector<uint8_t> header = BuildHeader(false);
         if (!m_file->WriteAt(0, {{header.data(), header.size()}})) {
             // The frame is in; the disk fails all the same.
-            SetError(error, "cannot update the headers of " + m_path + ": " + Reason(*m_file));
+            SetError(error, "cannot update the headers of " + m_path + ": " + Reason(*m_file, &m_lastError));
             return Result::Failed;
         }
     }
@@ -211,20 +212,20 @@ bool AviWriter::Finish(std::string* error) {
     // all the same: the headers then end the file with the movie list, which players read alone.
     const bool indexed = m_file->WriteAt(m_end, {{idx.data(), idx.size()}});
     std::string indexError;
-    if (!indexed) indexError = "cannot write the index of " + m_path + ": " + Reason(*m_file);
+    if (!indexed) indexError = "cannot write the index of " + m_path + ": " + Reason(*m_file, &m_lastError);
     // Never below the last whole frame; failing to cut only leaves bytes past the sizes given.
     m_file->Truncate(indexed ? ClosedSize() : m_end);
     const std::vector<uint8_t> header = BuildHeader(indexed);
     if (!m_file->WriteAt(0, {{header.data(), header.size()}})) {
         // Nothing more went in: the file keeps its last headers and can be finished later.
-        SetError(error, "cannot update the headers of " + m_path + ": " + Reason(*m_file));
+        SetError(error, "cannot update the headers of " + m_path + ": " + Reason(*m_file, &m_lastError));
         return false;
     }
     bool ok = indexed;
     if (!indexed)
         SetError(error, indexError + "; its " + std::to_string(Frames()) + " frames play without it");
     if (!m_file->Close()) {
-        SetError(error, "cannot close " + m_path + ": " + Reason(*m_file));
+        SetError(error, "cannot close " + m_path + ": " + Reason(*m_file, &m_lastError));
         ok = false;
     }
     Reset();

@@ -65,6 +65,8 @@ public:
     void Abandon();
 
     bool IsOpen() const { return m_file != nullptr; }
+    // The system's error number of the last write that failed (ENOSPC: the disk is full).
+    int LastError() const { return m_lastError; }
     uint32_t Frames() const { return static_cast<uint32_t>(m_index.size()); }
     // What the file would measure if closed now.
     uint64_t ClosedSize() const;
@@ -89,4 +91,5 @@ private:
     uint64_t m_end = 0;         // end of the movie data written so far
     uint32_t m_maxChunk = 0;
     std::vector<IndexEntry> m_index;
+    int m_lastError = 0;
 };

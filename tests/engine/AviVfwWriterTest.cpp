@@ -684,6 +684,29 @@ TEST_F(AviVfwWriterTest, ARecordingGoesOnInANewFileOnceTheDiskAnswersAgain) {
     }
 }
 
+// A full disk does not come back by itself: even where a failing disk is waited for, it stops the
+// recording at once and says why.
+TEST_F(AviVfwWriterTest, AFullDiskStopsARecordingThatWouldWaitForAFailingDisk) {
+    FlakyDisk::Disk disk;
+    disk.capacity = 4096 + 3 * kRawChunk + 10;
+    CAviVfwWriter writer;
+    Configure(writer, dir / "first.avi", "Full Frames (Uncompressed)", 0);
+    writer.SetFileOpener(FlakyDisk::Opener(disk));
+    writer.SetResumeAfterWriteError(true);
+    writer.SetRolloverNamer([&] { return (dir / "second.avi").string(); });
+    ASSERT_EQ(writer.Open(), 0);
+    const auto frame = PatternFrame(1);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0) << i;
+    EXPECT_EQ(writer.WriteFrame(frame.data()), CAviVfwWriter::kErrFileWrite);
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(
+        NoticesContaining("No space left on device. The file was closed with the 3 frames written before. "
+                          "The recording stops."),
+        1u);
+    EXPECT_FALSE(fs::exists(dir / "second.avi"));
+    EXPECT_EQ(Probe(dir / "first.avi")["nb_read_frames"], "3");
+}
+
 TEST_F(AviVfwWriterTest, CloseWhileAnotherThreadWritesKeepsTheFileWhole) {
     const fs::path file = dir / "race.avi";
     CAviVfwWriter writer;
