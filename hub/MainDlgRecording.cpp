@@ -20,8 +20,8 @@ constexpr int kRecordFps = 10;
 // before they go on without knowing: sixteen starts on a stalled disk hold the window no longer
 // than one.
 constexpr std::chrono::steady_clock::duration kStartWait = std::chrono::milliseconds(1000);
-// How long leaving waits for the next file to be finished before it leaves the rest unfinished.
-constexpr std::chrono::milliseconds kExitFileWait{10000};
+// How long leaving waits for the files to be finished before it leaves the rest as they stand.
+constexpr std::chrono::milliseconds kExitFileWait{6000};
 
 }  // namespace
 
@@ -112,11 +112,12 @@ void CMainDlg::LogCameraLinesDue(const std::string& camera) {
 }
 
 bool CMainDlg::FinishEndedRecordings() {
-    const std::vector<std::string> unfinished = m_recorder.FinishEnded(kExitFileWait);
-    for (const std::string& file : unfinished)
+    const CRecorder::StopReport stop =
+        m_recorder.FinishEnded(std::chrono::steady_clock::now() + kExitFileWait);
+    for (const std::string& file : stop.abandoned)
         // New text: a disk that does not answer does not hold the exit.
         AddLog("The video file " + file + " could not be finished in time; it is left unfinished.");
-    return !unfinished.empty();
+    return !stop.abandoned.empty();
 }
 
 bool CMainDlg::EndRecordingsAtExit() {

@@ -1,5 +1,7 @@
 #include "engine/recording/AviVfwWriter.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <set>
 
 #include "platform/media/AviVideoFile.h"
@@ -29,7 +31,8 @@ CAviVfwWriter::CAviVfwWriter()
     : m_strCodecName(DefaultCompressor().name),
       m_fccHandler(DefaultCompressor().handler),
       m_opener(CreateNewWritableFile),
-      m_sizeLimit(AviWriter::kMaxFileSize) {}
+      m_sizeLimit(AviWriter::kMaxFileSize),
+      m_now([] { return std::chrono::steady_clock::now(); }) {}
 
 CAviVfwWriter::~CAviVfwWriter() {
     Close();
@@ -77,6 +80,16 @@ void CAviVfwWriter::SetRolloverNamer(RolloverNamer namer) {
     m_namer = std::move(namer);
 }
 
+void CAviVfwWriter::SetResumeAfterWriteError(bool resume) {
+    std::lock_guard lock(m_mutex);
+    m_resume = resume;
+}
+
+void CAviVfwWriter::SetClock(std::function<std::chrono::steady_clock::time_point()> now) {
+    std::lock_guard lock(m_mutex);
+    m_now = std::move(now);
+}
+
 void CAviVfwWriter::SetFileOpener(FileOpener opener) {
     std::lock_guard lock(m_mutex);
     m_opener = opener ? std::move(opener) : FileOpener(CreateNewWritableFile);
@@ -103,6 +116,8 @@ std::unique_ptr<CAviVfwWriter> CAviVfwWriter::Successor() const {
     next->m_namer = m_namer;
     next->m_opener = m_opener;
     next->m_sizeLimit = m_sizeLimit;
+    next->m_resume = m_resume;
+    next->m_now = m_now;
     return next;
 }
 
@@ -156,8 +171,9 @@ int CAviVfwWriter::OpenLocked(const std::string& path) {
 int CAviVfwWriter::WriteFrame(const uint8_t* frame, SharedPackets* shared) {
     if (!m_bOpen) return -1;
     std::lock_guard lock(m_mutex);
-    if (!m_file) return -1;  // closed while this call waited
+    if (!m_file && !m_suspended) return -1;  // closed while this call waited
     if (!frame) return kErrBadParam;
+    if (m_suspended) return Resume(frame);
     std::string error;
     AviWriter::Result result = m_file->WriteFrame(frame, shared, &error);
     if (result == AviWriter::Result::Full) return Rollover(frame);
@@ -169,8 +185,8 @@ int CAviVfwWriter::RepeatFrame(const uint8_t* frame) {
     if (!m_bOpen) return -1;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_file) return -1;
-        if (m_file->CanRepeat()) {
+        if (!m_file && !m_suspended) return -1;
+        if (m_file && m_file->CanRepeat()) {
             std::string error;
             switch (m_file->RepeatFrame(&error)) {
                 case AviWriter::Result::Ok:
@@ -186,12 +202,88 @@ int CAviVfwWriter::RepeatFrame(const uint8_t* frame) {
 }
 
 int CAviVfwWriter::WriteFailed(const std::string& error) {
-    m_bOpen = false;
-    m_file.reset();
+    const std::string failed = m_strFileName;
+    const uint32_t frames = m_file->Frames();
+    std::string closeError;
+    // A file the disk takes nothing more of keeps its frames and the headers it last got.
+    const bool unfinished = !m_file->Close(&closeError) && m_file->IsOpen();
+    // A full disk does not come back by itself: the recording stops, as below the minimum free space.
+    const int cause = m_file->LastError();
+    const bool resume = m_resume && m_namer && cause != ENOSPC && cause != EDQUOT && cause != EFBIG;
+    // New texts: what the file kept, and what becomes of the recording.
+    std::string line = "Failed to write the video file " + failed + ": " + error + ". ";
+    line += unfinished ? "The file holds the " + std::to_string(frames) +
+                             " frames written before; it is finished once the disk answers."
+                       : "The file was closed with the " + std::to_string(frames) + " frames written before.";
     m_strStatus = error;
-    // New text: the reason the recording stopped, for the log.
-    Notice("Failed to write the video file " + m_strFileName + ": " + error);
-    return kErrFileWrite;
+    if (!resume) {
+        if (unfinished) m_file->Abandon();
+        m_file.reset();
+        m_bOpen = false;
+        Notice(line + " The recording stops.");
+        return kErrFileWrite;
+    }
+    if (unfinished) {
+        m_unfinished = std::move(m_file);
+        m_unfinishedName = failed;
+    }
+    m_file.reset();
+    m_suspended = true;
+    m_failedAt = m_now();
+    m_nextTry = m_failedAt + kRetryInterval;
+    m_lostFrames = 1;
+    Notice(line + " The recording goes on in a new file once the disk can be written.");
+    return kFrameLost;
+}
+
+bool CAviVfwWriter::FinishUnfinished() {
+    if (!m_unfinished) return true;
+    const uint32_t frames = m_unfinished->Frames();
+    std::string error;
+    if (!m_unfinished->Close(&error) && m_unfinished->IsOpen()) return false;
+    Notice("The video file " + m_unfinishedName + " was finished with its " + std::to_string(frames) +
+           " frames.");
+    m_unfinished.reset();
+    return true;
+}
+
+int CAviVfwWriter::Resume(const uint8_t* frame) {
+    const auto now = m_now();
+    if (now >= m_nextTry) {
+        m_nextTry = now + kRetryInterval;
+        const std::string failed = m_strFileName;
+        // The same name again (a second not yet over) would write over the file that failed.
+        const std::string next = FinishUnfinished() ? m_namer() : failed;
+        if (next != failed && OpenLocked(next) == 0) {
+            std::string error;
+            if (m_file->WriteFrame(frame, &error) == AviWriter::Result::Ok) {
+                m_suspended = false;
+                Notice("The recording continues in the video file " + next + "; " +
+                       std::to_string(m_lostFrames) +
+                       " frames were lost while the disk could not be written.");
+                return 0;
+            }
+            // Still failing: nothing of the recording is in the new file.
+            m_file->Abandon();
+            m_file.reset();
+            std::remove(next.c_str());
+            m_strFileName = failed;
+        }
+        if (now - m_failedAt >= kResumeWindow) {
+            if (m_unfinished) m_unfinished->Abandon();
+            m_unfinished.reset();
+            m_suspended = false;
+            m_bOpen = false;
+            m_strStatus = "The disk could not be written.";
+            Notice(
+                "The video file " + failed + " could not be written for " +
+                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now - m_failedAt).count()) +
+                " seconds: the recording stops; " + std::to_string(m_lostFrames + 1) + " frames were lost.");
+            return kErrFileWrite;
+        }
+    }
+    ++m_lostFrames;
+    return kFrameLost;
 }
 
 int CAviVfwWriter::Rollover(const uint8_t* frame) {
@@ -230,13 +322,44 @@ int CAviVfwWriter::Rollover(const uint8_t* frame) {
 
 int CAviVfwWriter::Close() {
     std::lock_guard lock(m_mutex);
+    if (m_suspended) {
+        // Ended while waiting for the disk: one more try at the file that failed.
+        m_suspended = false;
+        m_bOpen = false;
+        const bool finished = FinishUnfinished();
+        if (!finished) {
+            m_unfinished->Abandon();
+            m_unfinished.reset();
+        }
+        Notice("The recording ended while the disk could not be written; " + std::to_string(m_lostFrames) +
+               " frames were lost" +
+               (finished ? "."
+                         : ", and the video file " + m_strFileName +
+                               " is left with its headers as last written."));
+        return kErrFileWrite;
+    }
     if (!m_file) return 0;
     m_bOpen = false;
+    if (const int64_t givenUp = m_givenUp.exchange(0); givenUp > 0)
+        // New text: a compressor or disk too slow for the camera.
+        Notice("The video file " + m_strFileName + " could not keep up: " + std::to_string(givenUp) +
+               " pictures were given up and the previous picture stands in for each.");
     std::string error;
     const bool ok = m_file->Close(&error);
+    if (!ok && m_file->IsOpen()) m_file->Abandon();
     m_file.reset();
     if (ok) return 0;
     m_strStatus = error;
     Notice("Failed to finish the video file " + m_strFileName + ": " + error);
     return kErrFileWrite;
+}
+
+void CAviVfwWriter::Abandon() {
+    std::lock_guard lock(m_mutex);
+    m_bOpen = false;
+    m_suspended = false;
+    if (m_file) m_file->Abandon();
+    m_file.reset();
+    if (m_unfinished) m_unfinished->Abandon();
+    m_unfinished.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,12 @@ public:
     static constexpr int kErrFileOpen = static_cast<int>(0x8004406F);   // the file cannot be created
     static constexpr int kErrNoCompressor = static_cast<int>(0x80044071);
     static constexpr int kErrBadParam = static_cast<int>(0x8004407E);  // no frame given
+    // Not an error: the disk cannot be written for now, the frame is lost and the recording goes on.
+    static constexpr int kFrameLost = 1;
+    // After a write error, how often the disk is tried again, and for how long before the
+    // recording stops.
+    static constexpr std::chrono::seconds kRetryInterval{1};
+    static constexpr std::chrono::seconds kResumeWindow{60};
 
     // The line to log (the writer runs below the log).
     using NoticeSink = std::function<void(const std::string& line)>;
@@ -57,6 +64,14 @@ public:
     void SetNoticeSink(NoticeSink sink);
     // Without a namer a full file ends the recording (WriteFrame fails).
     void SetRolloverNamer(RolloverNamer namer);
+    // With a namer, a write error other than a full disk does not end the recording at once: the file keeps
+    // the frames written before it, the frames that come while the disk fails are lost (kFrameLost), and once
+    // the disk can be written again the recording goes on in the file the namer gives. The disk is
+    // tried every kRetryInterval; after kResumeWindow of failures the recording stops. Off by
+    // default: a write error stops the recording.
+    void SetResumeAfterWriteError(bool resume);
+    // Test seam: the clock of the retries.
+    void SetClock(std::function<std::chrono::steady_clock::time_point()> now);
     // Test seams: where files are created, and a size limit below the 2 GB one.
     void SetFileOpener(FileOpener opener);
     void SetSizeLimit(uint64_t bytes);
@@ -66,10 +81,11 @@ public:
     // reason in the status text; the writer is then closed. An open writer is closed first.
     int Open();
     // Appends one frame: width x height x 3 bytes, blue-green-red, bottom row first. -1 when no
-    // file is open (nothing written); 0 when written; a negative code when the disk or the
-    // compressor failed, after which the file holds the frames before, with a valid index, and
-    // the writer is closed. A file about to pass the size limit is closed and the recording
-    // continues in the file the namer gives.
+    // file is open (nothing written); 0 when written; kFrameLost while a recording waits for its
+    // disk (see SetResumeAfterWriteError); a negative code when the disk or the compressor failed
+    // and the recording stops, after which the file holds the frames before and the writer is
+    // closed. A file about to pass the size limit is closed and the recording continues in the
+    // file the namer gives.
     // With `shared`, a picture another writer compressed with the same compressor and size is
     // not compressed again.
     int WriteFrame(const uint8_t* frame, SharedPackets* shared = nullptr);
@@ -80,6 +96,12 @@ public:
     // Finishes the file (index, headers). 0 when done or nothing was open; a negative code when
     // the file could not be finished.
     int Close();
+    // Closes the file as it stands, writing nothing more: it keeps its frames and the headers it
+    // last got. For a program that cannot wait for the disk.
+    void Abandon();
+    // Pictures of this file the recording gave up because its compressor or disk fell behind; the
+    // previous picture stands in for each. Close tells them. Any thread.
+    void AddGivenUpFrames(int64_t frames) { m_givenUp += frames; }
 
     // A closed writer with this one's settings (file name and name time included), for the next
     // recording while this one may still be writing or finishing its file.
@@ -93,6 +115,9 @@ private:
     int OpenLocked(const std::string& path);
     int Rollover(const uint8_t* frame);
     int WriteFailed(const std::string& error);
+    int Resume(const uint8_t* frame);
+    // Finishes m_unfinished when the disk lets it; whether it is gone.
+    bool FinishUnfinished();
     void Notice(const std::string& line) const;
 
     int m_nMode = kModeVfw;
@@ -105,10 +130,19 @@ private:
     std::string m_strStatus;
     std::atomic<int64_t> m_tNameTime{0};
     std::atomic<bool> m_bOpen{false};
+    std::atomic<int64_t> m_givenUp{0};
     NoticeSink m_notice;
     RolloverNamer m_namer;
     FileOpener m_opener;
     uint64_t m_sizeLimit;
     std::unique_ptr<AviVideoFile> m_file;
+    bool m_resume = false;
+    std::function<std::chrono::steady_clock::time_point()> m_now;
+    // While the disk fails: the recording is on (m_bOpen) with no file to write.
+    bool m_suspended = false;
+    std::chrono::steady_clock::time_point m_failedAt, m_nextTry;
+    int64_t m_lostFrames = 0;
+    std::unique_ptr<AviVideoFile> m_unfinished;  // the file that failed, its headers not yet final
+    std::string m_unfinishedName;
     mutable std::mutex m_mutex;  // guards everything above but the atomics
 };

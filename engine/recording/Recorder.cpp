@@ -1,5 +1,7 @@
 #include "engine/recording/Recorder.h"
 
+#include <algorithm>
+
 #include "engine/capture/NoSignalMark.h"
 #include "engine/motion/FrameCopy.h"
 #include "platform/app/Clock.h"
@@ -9,6 +11,12 @@ namespace {
 
 size_t Index(RecordPurpose purpose) {
     return static_cast<size_t>(purpose);
+}
+
+int64_t SteadyNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // Whether OrientFrame does more than copy.
@@ -79,6 +87,8 @@ uint64_t CRecorder::OpenAndBegin(RecordPurpose purpose, int slot, int width, int
     std::shared_ptr<EncodeWorkers::Lane> lane;
     for (const Finishing& c : ClosingNow())
         if (c.close->File() == Writer(purpose, slot).GetFileName()) lane = c.lane;
+    // A cache segment lasts a second: the next one starts anew, where a recording goes on in a new file.
+    Writer(purpose, slot).SetResumeAfterWriteError(purpose != RecordPurpose::Cache);
     const uint64_t id = Begin(purpose, slot, width, height, fps, lane ? lane : EncodeWorkers::NewLane());
     auto recording = m_recordings[Index(purpose)][static_cast<size_t>(slot)];
     if (opening) *opening = recording->opened.get_future().share();
@@ -112,12 +122,14 @@ std::shared_ptr<const FileClose> CRecorder::End(RecordPurpose purpose, int slot)
     if (!ending)
         return FileClose::Finished(writer->GetFileName(), writer->Close());  // no frames on their way
     Publish();  // waits for a step in progress: no later step hands the writer frames
+    // A compressor that fell behind does not hold the stop: what waits past the budget repeats.
+    ending->hurryFrom = SteadyNanos() + std::chrono::nanoseconds(kStopBudget).count();
     Finish(slot, ending);
     auto close = std::make_shared<FileClose>(ending->successor->GetFileName());
     writer = std::move(ending->successor);
     {
         std::lock_guard lock(m_closingMutex);
-        m_closing.push_back({close, ending->lane});
+        m_closing.push_back({close, ending->lane, ending});
     }
     // Behind the recording's frames in its lane: every frame taken is in the file before it closes.
     m_workers.Post(ending->lane, [this, ending, close] { CloseFile(*ending, *close); });
@@ -127,7 +139,14 @@ std::shared_ptr<const FileClose> CRecorder::End(RecordPurpose purpose, int slot)
 void CRecorder::CloseFile(Recording& r, FileClose& close) {
     if (r.openResult != 0) {
         close.Finish(r.openResult, false);
+    } else if (r.abandoned) {
+        r.writer->Abandon();
+        close.Finish(CAviVfwWriter::kErrFileWrite);
     } else {
+        // Pictures given up since the last frame written still take their time in the file.
+        for (int64_t owed = r.owed.exchange(0); owed > 0 && !r.failed; --owed)
+            if (r.writer->RepeatFrame(nullptr) != 0) break;
+        r.writer->AddGivenUpFrames(r.givenUp);
         const int closed = r.writer->Close();
         // A writer that failed closed its file itself: whoever waits must not take it as whole.
         close.Finish(closed == 0 && r.failed ? CAviVfwWriter::kErrFileWrite : closed);
@@ -162,26 +181,27 @@ std::vector<CRecorder::Finishing> CRecorder::ClosingNow() const {
     return m_closing;
 }
 
-std::vector<std::string> CRecorder::FinishEnded(std::chrono::milliseconds patience) {
-    std::vector<std::string> unfinished;
-    // Each file finished gives the rest `patience` again: a slow disk finishes them all, a disk
-    // that does not answer costs `patience` once.
-    auto deadline = std::chrono::steady_clock::now() + patience;
-    for (const Finishing& c : ClosingNow()) {
+CRecorder::StopReport CRecorder::FinishEnded(std::chrono::steady_clock::time_point deadline) {
+    StopReport report;
+    const std::vector<Finishing> closing = ClosingNow();
+    for (const Finishing& c : closing)
+        if (c.recording) c.recording->hurryFrom = std::min<int64_t>(c.recording->hurryFrom, SteadyNanos());
+    for (const Finishing& c : closing) {
         if (c.givenUp) continue;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(std::max(
             deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero()));
         if (c.close->WaitFor(left)) {
-            deadline = std::chrono::steady_clock::now() + patience;
+            report.finished.push_back(c.close->File());
             continue;
         }
-        unfinished.push_back(c.close->File());
+        report.abandoned.push_back(c.close->File());
+        if (c.recording) c.recording->abandoned = true;
         std::lock_guard lock(m_closingMutex);
         for (Finishing& mine : m_closing)
             if (mine.close == c.close) mine.givenUp = true;
     }
     RunClosed();
-    return unfinished;
+    return report;
 }
 
 void CRecorder::WaitClosed(const std::string& path) const {
@@ -308,9 +328,15 @@ void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<cons
         // Only a stop of the steps makes the pacer give up frames: its length in the files.
         gap = std::max(gap, std::chrono::milliseconds(dropped * 1000 / r.pacer.Fps()));
         if (n <= 0) continue;
-        // An encoder this far behind gives up frames rather than hold ever more of them.
-        if (!final && r.queued + n > kMaxQueuedFrames) {
+        // An encoder this far behind gives up pictures rather than hold ever more of them; the
+        // last picture it wrote stands in for them, so the file keeps its length.
+        const int queued = r.queued;
+        if (!final && queued > 0 &&
+            (queued + n > kMaxQueuedFrames ||
+             (queued + n) * r.frameNanos > std::chrono::nanoseconds(kMaxBacklog).count())) {
             m_dropped += n;
+            r.givenUp += n;
+            r.owed += n;
             continue;
         }
         r.queued += n;
@@ -325,12 +351,28 @@ void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<cons
 }
 
 void CRecorder::WriteFrames(int slot, Recording& r, const Frame& frame, SharedPackets* packets, int count) {
-    for (int i = 0; i < count && !r.failed; ++i) {
-        // The same picture again reuses the compressed bytes of the first.
-        const int rc = i == 0 ? r.writer->WriteFrame(frame.data.data(), packets)
-                              : r.writer->RepeatFrame(frame.data.data());
+    if (r.abandoned) return;
+    // Past a stop's budget, a picture costs no compression: the last one stands in for it.
+    const bool hurry = SteadyNanos() >= r.hurryFrom;
+    const int64_t owed = r.owed.exchange(0);
+    for (int64_t i = -owed; i < count && !r.failed; ++i) {
+        // The same picture again reuses the compressed bytes of the first, and pictures given up
+        // repeat the one before them.
+        const bool fresh = i == 0 && !hurry;
+        const int64_t begun = fresh ? SteadyNanos() : 0;
+        const int rc = fresh ? r.writer->WriteFrame(frame.data.data(), packets)
+                             : r.writer->RepeatFrame(frame.data.data());
+        if (fresh) r.frameNanos = (r.frameNanos * 3 + (SteadyNanos() - begun)) / 4;
+        if (i == 0 && hurry) {
+            ++r.givenUp;
+            ++m_dropped;
+        }
         if (rc == 0) {
             ++m_written;
+            continue;
+        }
+        if (rc == CAviVfwWriter::kFrameLost) {
+            ++m_dropped;  // the disk fails for now; the recording goes on
             continue;
         }
         // -1: closed meanwhile (a clip whose open failed), nothing to report.

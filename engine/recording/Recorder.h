@@ -112,18 +112,26 @@ public:
     uint64_t OpenAndBegin(RecordPurpose purpose, int slot, int width, int height, int fps,
                           std::shared_future<int>* opening = nullptr);
     // UI thread. Stops writing into (purpose, slot) and returns at once: the recording's lane writes
-    // the frames its clock still owes, then finishes the file, while Writer(purpose, slot) is
-    // already a closed successor that can open the next file. The result tells when the file is
+    // the frames its clock still owes (those it reaches after kStopBudget as repeats of the last
+    // picture, so a slow compressor does not hold the stop), then finishes the file, while Writer(purpose,
+    // slot) is already a closed successor that can open the next file. The result tells when the file is
     // finished and how (0, or negative when it could not be finished).
     std::shared_ptr<const FileClose> End(RecordPurpose purpose, int slot);
     // UI thread. Runs `then` with the close's result in the first RunClosed after `close` has run.
     void AfterClose(std::shared_ptr<const FileClose> close, Closed then);
     // UI thread. The follow-ups of the files finished so far, in the order they were asked for.
     void RunClosed();
-    // UI thread, leaving: waits for the files ended so far, then runs RunClosed. Gives up on the
-    // files still unfinished once none has finished for `patience` (a disk that does not answer),
-    // and returns their names; a file given up on is not waited for again.
-    std::vector<std::string> FinishEnded(std::chrono::milliseconds patience);
+    // What became of the files at a stop.
+    struct StopReport {
+        std::vector<std::string> finished;   // finished (whole, or as whole as the disk let them)
+        std::vector<std::string> abandoned;  // left as they stand: the frames and headers written so far
+    };
+    // UI thread, leaving: has the frames still waiting in the files ended so far stand in by the
+    // previous picture instead of being compressed, and waits for those files until `deadline`,
+    // never past it. The files not finished by then are abandoned: nothing more is written into
+    // them, even should the disk answer later, and they are not waited for again. Then runs
+    // RunClosed.
+    StopReport FinishEnded(std::chrono::steady_clock::time_point deadline);
     // Any thread. Waits until no file named `path` is being finished.
     void WaitClosed(const std::string& path) const;
     // Any thread. The files ended and not yet finished.
@@ -137,8 +145,13 @@ public:
     void EndAll();
     // Waits until every frame taken so far is written and every file ended is finished.
     void Flush();
-    // Frames a recording may have waiting for its encoder; a step beyond it gives up its frames.
+    // Frames a recording may have waiting for its encoder, and how much of its encoder's time they
+    // may stand for; a step beyond either gives up its pictures, and the previous picture stands
+    // in for them in the file, so the file keeps its length.
     static constexpr int kMaxQueuedFrames = 50;
+    static constexpr std::chrono::milliseconds kMaxBacklog{1000};
+    // After End, how long frames still waiting are compressed; later ones repeat the last picture.
+    static constexpr std::chrono::milliseconds kStopBudget{500};
 
     // The recording step: each recording slot's newest frame, oriented and captioned once, handed
     // to the encode workers for each of its writers, as many frames as their clocks owe. Any
@@ -165,9 +178,15 @@ private:
         std::unique_ptr<CAviVfwWriter> successor;
         int width, height;
         uint64_t id;
-        FramePacer pacer;                           // the step's
-        std::atomic<bool> failed{false};            // set by the encode worker
-        std::atomic<int> queued{0};                 // frames handed to the worker, not yet written
+        FramePacer pacer;                    // the step's
+        std::atomic<bool> failed{false};     // set by the encode worker
+        std::atomic<int> queued{0};          // frames handed to the worker, not yet written
+        std::atomic<int64_t> frameNanos{0};  // recent time a frame takes to compress and write
+        std::atomic<int64_t> owed{0};        // pictures given up, to be repeats of the last
+        std::atomic<int64_t> givenUp{0};     // all pictures given up, for the log
+        // Steady-clock nanoseconds from which frames repeat the last picture (a stop); set once.
+        std::atomic<int64_t> hurryFrom{INT64_MAX};
+        std::atomic<bool> abandoned{false};         // nothing more goes into the file
         int openResult = 0;                         // of an opening on the lane; the lane's
         std::promise<int> opened;                   // set by an opening on the lane
         std::shared_ptr<EncodeWorkers::Lane> lane;  // its frames, in order
@@ -192,7 +211,8 @@ private:
     struct Finishing {
         std::shared_ptr<FileClose> close;
         std::shared_ptr<EncodeWorkers::Lane> lane;  // whose last job finishes the file
-        bool givenUp = false;                       // left unfinished by FinishEnded
+        std::shared_ptr<Recording> recording;
+        bool givenUp = false;  // abandoned by FinishEnded
     };
     std::vector<Finishing> ClosingNow() const;
     void RecordSlot(const SlotPlan& plan, Clock::time_point now, bool final);

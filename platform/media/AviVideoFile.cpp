@@ -4,6 +4,7 @@ AviVideoFile::AviVideoFile(FileOpener opener) : m_writer(std::move(opener)) {}
 
 AviVideoFile::~AviVideoFile() {
     Close();
+    Abandon();
 }
 
 AviVideoFile::OpenStatus AviVideoFile::Open(const std::string& path, const CompressorInfo& compressor,
@@ -35,8 +36,8 @@ AviVideoFile::OpenStatus AviVideoFile::Open(const std::string& path, const Compr
 }
 
 AviWriter::Result AviVideoFile::WriteFrame(const uint8_t* frame, SharedPackets* shared, std::string* error) {
-    if (!IsOpen()) {
-        if (error) *error = "no AVI file is open";
+    if (!IsOpen() || !m_encoder.IsOpen()) {
+        if (error) *error = IsOpen() ? "the AVI file takes no more frames" : "no AVI file is open";
         return AviWriter::Result::Failed;
     }
     AviWriter::Result result = AviWriter::Result::Ok;
@@ -51,19 +52,14 @@ AviWriter::Result AviVideoFile::WriteFrame(const uint8_t* frame, SharedPackets* 
             }
         },
         error);
-    if (!encoded) {
-        const std::string why = error ? *error : std::string();
-        m_writer.Close();
-        m_encoder.Close();
-        if (error) *error = why + "; the file was closed with the frames before";
-        return AviWriter::Result::Failed;
-    }
+    // A file that failed takes no more frames, not even those the encoder still holds.
+    if (!encoded) result = AviWriter::Result::Failed;
     if (result == AviWriter::Result::Failed) m_encoder.Close();
     return result;
 }
 
 AviWriter::Result AviVideoFile::RepeatFrame(std::string* error) {
-    if (!CanRepeat()) {
+    if (!CanRepeat() || !m_encoder.IsOpen()) {
         if (error) *error = "no frame to repeat";
         return AviWriter::Result::Failed;
     }
@@ -78,16 +74,27 @@ bool AviVideoFile::Close(std::string* error) {
         m_encoder.Close();
         return true;
     }
-    bool ok = m_encoder.Flush(
-        [&](const uint8_t* data, size_t size, bool keyframe) {
-            if (m_writer.IsOpen()) m_writer.WriteFrame(data, size, keyframe, error);
-        },
-        error);
-    m_encoder.Close();
-    // A write failure while flushing has closed the file already.
-    if (m_writer.IsOpen())
-        ok = m_writer.Close(error) && ok;
-    else
+    bool ok = true;
+    if (m_encoder.IsOpen()) {
+        bool written = true;
+        ok = m_encoder.Flush(
+            [&](const uint8_t* data, size_t size, bool keyframe) {
+                if (written)
+                    written = m_writer.WriteFrame(data, size, keyframe, error) != AviWriter::Result::Failed;
+            },
+            error);
+        ok = ok && written;
+        m_encoder.Close();
+    }
+    std::string closeError;
+    if (!m_writer.Close(&closeError)) {
         ok = false;
+        if (error) *error = closeError;
+    }
     return ok;
+}
+
+void AviVideoFile::Abandon() {
+    m_encoder.Close();
+    m_writer.Abandon();
 }

@@ -26,7 +26,7 @@ public:
                     std::string* error = nullptr);
     // Appends one frame: width x height x 3 bytes, blue-green-red, bottom row first, rows packed.
     // Full: the file cannot take it (still open, nothing written). Failed: the encoder or the disk
-    // failed; the file was closed with the frames before.
+    // failed; the file holds the frames before and takes no more: Close or Abandon it.
     // With `shared`, bytes another file made of this picture with the same compressor and size are
     // written instead of compressing it again (see VideoEncoder::Encode).
     AviWriter::Result WriteFrame(const uint8_t* frame, std::string* error = nullptr) {
@@ -40,10 +40,16 @@ public:
     // A frame was written that RepeatFrame can repeat.
     bool CanRepeat() const { return IsOpen() && !m_lastPacket.empty(); }
     // Writes what the encoder still holds, the index and the final headers. True when not open.
+    // False when the file could not be finished whole: closed when it plays without an index,
+    // still open when the disk took nothing (try again later, or Abandon). See AviWriter::Close.
     bool Close(std::string* error = nullptr);
+    // Closes the file as it stands, writing nothing more.
+    void Abandon();
 
     bool IsOpen() const { return m_writer.IsOpen(); }
     uint32_t Frames() const { return m_writer.Frames(); }
+    // See AviWriter::LastError.
+    int LastError() const { return m_writer.LastError(); }
     const std::string& Path() const { return m_writer.Path(); }
 
 private:

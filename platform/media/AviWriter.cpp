@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "platform/media/FourCC.h"
@@ -14,8 +15,16 @@ constexpr uint32_t kStreamHeaderSize = 56;
 // Largest stream format that still leaves room for the 'JUNK' header before the later movie list.
 constexpr size_t kMaxStrf = AviWriter::kMoviOffsetLong - 8 - AviWriter::kStrfOffset - 8;
 
+// How often, in seconds of frames, the headers are brought up to date while recording.
+constexpr uint32_t kHeaderRefreshSeconds = 2;
+
 void SetError(std::string* error, const std::string& text) {
     if (error) *error = text;
+}
+
+std::string Reason(const WritableFile& file, int* lastError) {
+    *lastError = file.LastError();
+    return std::strerror(*lastError);
 }
 
 }  // namespace
@@ -25,6 +34,7 @@ AviWriter::AviWriter(FileOpener opener)
 
 AviWriter::~AviWriter() {
     Close();
+    Abandon();
 }
 
 void AviWriter::SetSizeLimit(uint64_t bytes) {
@@ -71,9 +81,9 @@ bool AviWriter::Open(const std::string& path, const AviStreamFormat& format, std
         return false;
     }
     m_path = path;
-    const std::vector<uint8_t> header = BuildHeader();
+    const std::vector<uint8_t> header = BuildHeader(false);
     if (!m_file->WriteAt(0, {{header.data(), header.size()}})) {
-        SetError(error, "cannot write the headers of " + path);
+        SetError(error, "cannot write the headers of " + path + ": " + Reason(*m_file, &m_lastError));
         m_file->Close();
         Reset();
         std::remove(path.c_str());
@@ -82,7 +92,7 @@ bool AviWriter::Open(const std::string& path, const AviStreamFormat& format, std
     return true;
 }
 
-std::vector<uint8_t> AviWriter::BuildHeader() const {
+std::vector<uint8_t> AviWriter::BuildHeader(bool indexed) const {
     const uint32_t frames = Frames();
     const uint32_t strfSize = static_cast<uint32_t>(m_format.strf.size());
     const uint32_t junkAt = kStrfOffset + 8 + strfSize;
@@ -94,7 +104,7 @@ std::vector<uint8_t> AviWriter::BuildHeader() const {
     auto u32 = [&](size_t at, uint64_t v) { PutLE32(&h[at], static_cast<uint32_t>(v)); };
 
     fcc(0, "RIFF");
-    u32(4, ClosedSize() - 8);
+    u32(4, (indexed ? ClosedSize() : m_end) - 8);
     fcc(8, "AVI ");
     fcc(12, "LIST");
     u32(16, junkAt - 20);
@@ -105,7 +115,7 @@ std::vector<uint8_t> AviWriter::BuildHeader() const {
     u32(32, 1000000 / m_format.fps);
     u32(36, bytesPerSec);
     u32(40, 0);  // padding granularity
-    u32(44, kMainFlagHasIndex);
+    u32(44, indexed ? kMainFlagHasIndex : 0);
     u32(48, frames);
     u32(52, 0);  // initial frames
     u32(56, 1);  // streams
@@ -156,17 +166,23 @@ AviWriter::Result AviWriter::WriteFrame(const uint8_t* data, size_t size, bool k
     PutLE32(head + 4, static_cast<uint32_t>(size));
     const uint8_t pad = 0;
     if (!m_file->WriteAt(m_end, {{head, 8}, {data, size}, {&pad, size & 1}})) {
-        // A full disk: cut the partial chunk and leave a valid file of the frames before it.
-        m_file->Truncate(m_end);
-        std::string closeError;
-        Finish(&closeError);
-        SetError(error, "cannot write to " + m_path + "; the file was closed with the frames before");
+        // What the failed write left past the last whole frame lies outside the sizes the headers
+        // give, and the index or a later frame goes over it.
+        SetError(error, "cannot write to " + m_path + ": " + Reason(*m_file, &m_lastError));
         return Result::Failed;
     }
     m_index.push_back({m_chunkId, keyframe ? kIndexKeyFrame : 0u,
                        static_cast<uint32_t>(m_end - (m_moviOffset + 8)), static_cast<uint32_t>(size)});
     m_end += 8 + padded;
     m_maxChunk = std::max(m_maxChunk, static_cast<uint32_t>(size));
+    if (m_index.size() % (kHeaderRefreshSeconds * static_cast<uint32_t>(m_format.fps)) == 0) {
+        const std::vector<uint8_t> header = BuildHeader(false);
+        if (!m_file->WriteAt(0, {{header.data(), header.size()}})) {
+            // The frame is in; the disk fails all the same.
+            SetError(error, "cannot update the headers of " + m_path + ": " + Reason(*m_file, &m_lastError));
+            return Result::Failed;
+        }
+    }
     return Result::Ok;
 }
 
@@ -175,37 +191,41 @@ bool AviWriter::Close(std::string* error) {
     return Finish(error);
 }
 
+void AviWriter::Abandon() {
+    if (!m_file) return;
+    m_file->Close();
+    Reset();
+}
+
 bool AviWriter::Finish(std::string* error) {
-    bool ok = true;
-    // The index goes right after the movie data. When the disk has no room for it, give up the
-    // newest frames one by one: each frees more than its 16-byte entry.
-    for (;;) {
-        std::vector<uint8_t> idx(8 + 16 * m_index.size());
-        PutLE32(idx.data(), MakeFourCC("idx1"));
-        PutLE32(idx.data() + 4, static_cast<uint32_t>(16 * m_index.size()));
-        for (size_t i = 0; i < m_index.size(); ++i) {
-            uint8_t* e = idx.data() + 8 + 16 * i;
-            PutLE32(e, m_index[i].id);
-            PutLE32(e + 4, m_index[i].flags);
-            PutLE32(e + 8, m_index[i].offset);
-            PutLE32(e + 12, m_index[i].size);
-        }
-        if (m_file->WriteAt(m_end, {{idx.data(), idx.size()}})) break;
-        ok = false;
-        if (m_index.empty()) break;
-        m_end = m_moviOffset + 8 + m_index.back().offset;
-        m_index.pop_back();
-        m_file->Truncate(m_end);
+    std::vector<uint8_t> idx(8 + 16 * m_index.size());
+    PutLE32(idx.data(), MakeFourCC("idx1"));
+    PutLE32(idx.data() + 4, static_cast<uint32_t>(16 * m_index.size()));
+    for (size_t i = 0; i < m_index.size(); ++i) {
+        uint8_t* e = idx.data() + 8 + 16 * i;
+        PutLE32(e, m_index[i].id);
+        PutLE32(e + 4, m_index[i].flags);
+        PutLE32(e + 8, m_index[i].offset);
+        PutLE32(e + 12, m_index[i].size);
     }
-    if (!ok) SetError(error, "no room for the index of " + m_path + "; newest frames dropped");
-    m_file->Truncate(ClosedSize());
-    const std::vector<uint8_t> header = BuildHeader();
+    // The index goes right after the movie data. Without room for it (a full disk) the frames stay
+    // all the same: the headers then end the file with the movie list, which players read alone.
+    const bool indexed = m_file->WriteAt(m_end, {{idx.data(), idx.size()}});
+    std::string indexError;
+    if (!indexed) indexError = "cannot write the index of " + m_path + ": " + Reason(*m_file, &m_lastError);
+    // Never below the last whole frame; failing to cut only leaves bytes past the sizes given.
+    m_file->Truncate(indexed ? ClosedSize() : m_end);
+    const std::vector<uint8_t> header = BuildHeader(indexed);
     if (!m_file->WriteAt(0, {{header.data(), header.size()}})) {
-        SetError(error, "cannot update the headers of " + m_path);
-        ok = false;
+        // Nothing more went in: the file keeps its last headers and can be finished later.
+        SetError(error, "cannot update the headers of " + m_path + ": " + Reason(*m_file, &m_lastError));
+        return false;
     }
+    bool ok = indexed;
+    if (!indexed)
+        SetError(error, indexError + "; its " + std::to_string(Frames()) + " frames play without it");
     if (!m_file->Close()) {
-        SetError(error, "cannot close " + m_path);
+        SetError(error, "cannot close " + m_path + ": " + Reason(*m_file, &m_lastError));
         ok = false;
     }
     Reset();

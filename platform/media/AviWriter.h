@@ -22,6 +22,8 @@ struct AviStreamFormat {
 //   164 'strf', then 'JUNK' up to 4084 (6128 when the headers pass 2048 bytes), "LIST" movi there with
 //   the first frame chunk at 4096 (6140), and 'idx1' right after the movie list.
 // Sizes stay 32-bit: the whole file, index included, never passes the size limit.
+// Every two seconds of frames the headers are brought up to date (sizes and frame counts, no index
+// yet), so a file cut by a crash or a power loss still plays for as long as it was written.
 // Not thread-safe: the owner serialises calls.
 class AviWriter {
 public:
@@ -37,7 +39,8 @@ public:
     enum class Result {
         Ok,      // the frame is in the file
         Full,    // the frame would take the file past the size limit; nothing written, still open
-        Failed,  // the write failed (a full disk): the file was finished with the frames before and closed
+        Failed,  // the write failed (a full disk, a disk gone): the file still holds the frames before
+                 // and stays open, for Close or Abandon
     };
 
     explicit AviWriter(FileOpener opener = OpenWritableFile);
@@ -52,12 +55,18 @@ public:
     bool Open(const std::string& path, const AviStreamFormat& format, std::string* error = nullptr);
     // Appends one frame chunk and its index entry.
     Result WriteFrame(const uint8_t* data, size_t size, bool keyframe, std::string* error = nullptr);
-    // Writes the index and the final header values, then closes. When the index does not fit on
-    // the disk, the newest frames are dropped until it does, so the file stays readable. False on
-    // any failure; true and nothing done when not open.
+    // Writes the index and the final header values, then closes. When the index cannot be
+    // written, the headers tell the movie list's true size without an index flag, so players read
+    // every frame without it (false, closed). When not even the headers can be written, the file
+    // stays open and untouched, so Close may be tried again once the disk answers (false, still
+    // open). True and nothing done when not open.
     bool Close(std::string* error = nullptr);
+    // Closes without writing anything more: the file keeps the frames and the headers it has.
+    void Abandon();
 
     bool IsOpen() const { return m_file != nullptr; }
+    // The system's error number of the last write that failed (ENOSPC: the disk is full).
+    int LastError() const { return m_lastError; }
     uint32_t Frames() const { return static_cast<uint32_t>(m_index.size()); }
     // What the file would measure if closed now.
     uint64_t ClosedSize() const;
@@ -67,7 +76,8 @@ private:
     struct IndexEntry {
         uint32_t id, flags, offset, size;
     };
-    std::vector<uint8_t> BuildHeader() const;
+    // The headers for the frames written so far; `indexed`: with 'idx1' right after the movie list.
+    std::vector<uint8_t> BuildHeader(bool indexed) const;
     bool Finish(std::string* error);
     void Reset();
 
@@ -81,4 +91,5 @@ private:
     uint64_t m_end = 0;         // end of the movie data written so far
     uint32_t m_maxChunk = 0;
     std::vector<IndexEntry> m_index;
+    int m_lastError = 0;
 };

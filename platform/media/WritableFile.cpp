@@ -29,9 +29,13 @@ public:
                                         static_cast<off_t>(offset));
             if (n < 0) {
                 if (errno == EINTR) continue;
+                m_error = errno;
                 return false;
             }
-            if (n == 0) return false;
+            if (n == 0) {
+                m_error = ENOSPC;
+                return false;
+            }
             offset += static_cast<uint64_t>(n);
             // Step past what was written; a short write resumes inside a piece.
             size_t done = static_cast<size_t>(n);
@@ -44,16 +48,25 @@ public:
         return true;
     }
 
-    bool Truncate(uint64_t size) override { return ::ftruncate(m_fd, static_cast<off_t>(size)) == 0; }
+    bool Truncate(uint64_t size) override {
+        if (::ftruncate(m_fd, static_cast<off_t>(size)) == 0) return true;
+        m_error = errno;
+        return false;
+    }
 
     bool Close() override {
         const int fd = m_fd;
         m_fd = -1;
-        return fd >= 0 && ::close(fd) == 0;
+        if (fd >= 0 && ::close(fd) == 0) return true;
+        m_error = fd >= 0 ? errno : EBADF;
+        return false;
     }
+
+    int LastError() const override { return m_error; }
 
 private:
     int m_fd;
+    int m_error = EIO;
 };
 
 // Creates `path` for writing with `flags` added.

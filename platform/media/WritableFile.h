@@ -1,4 +1,5 @@
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,8 @@ public:
     virtual bool Truncate(uint64_t size) = 0;
     // Closes the file; false when the system reports a failure on the way. Called once.
     virtual bool Close() = 0;
+    // The system's error number of the last call that failed; EIO where none is known.
+    virtual int LastError() const { return EIO; }
 };
 
 // Creates (or truncates) `path` for writing. nullptr with a message in `error` on failure.

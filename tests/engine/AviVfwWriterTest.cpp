@@ -15,6 +15,7 @@
 #include "platform/media/CompressorTable.h"
 #include "platform/media/FourCC.h"
 #include "tests/engine/GatedDisk.h"
+#include "tests/kit/FlakyDisk.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -584,17 +585,17 @@ private:
     uint64_t m_capacity;
 };
 
-TEST_F(AviVfwWriterTest, AFullDiskClosesTheFileWithAValidIndex) {
+TEST_F(AviVfwWriterTest, AFullDiskClosesTheFileWithEveryFrameWrittenBefore) {
     const struct {
         const char* name;
         uint64_t capacity;
         size_t accepted;  // frames WriteFrame reports written
-        size_t kept;      // frames the finished file holds
+        bool indexed;     // the finished file has its index
     } cases[] = {
-        {"room for the headers only", 4096 + 8 + 5, 0, 0},
-        {"room for two frames and their index", 4096 + 2 * kRawChunk + 8 + 2 * 16 + 100, 2, 2},
-        // The index of two frames does not fit: the newest frame gives way to it.
-        {"room for two frames but not their index", 4096 + 2 * kRawChunk + 10, 2, 1},
+        {"room for the headers only", 4096 + 8 + 5, 0, true},
+        {"room for two frames and their index", 4096 + 2 * kRawChunk + 8 + 2 * 16 + 100, 2, true},
+        // The index of two frames does not fit: the frames play without it.
+        {"room for two frames but not their index", 4096 + 2 * kRawChunk + 10, 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -616,18 +617,119 @@ TEST_F(AviVfwWriterTest, AFullDiskClosesTheFileWithAValidIndex) {
         EXPECT_FALSE(writer.IsOpen());
         EXPECT_EQ(writer.WriteFrame(PatternFrame(0).data()), -1);
         EXPECT_EQ(NoticesContaining("full.avi"), 1u);
+        EXPECT_EQ(NoticesContaining("The file was closed with the " + std::to_string(c.accepted) +
+                                    " frames written before. The recording stops."),
+                  1u);
 
         AviReader reader;
         std::string error;
-        ASSERT_TRUE(reader.Open(file.string(), &error)) << error;
-        EXPECT_EQ(reader.Chunks().size(), c.kept);
-        EXPECT_EQ(reader.Index().size(), c.kept);
-        EXPECT_EQ(reader.MainHeader().totalFrames, c.kept);
-        if (c.kept > 0) {
-            EXPECT_EQ(Probe(file)["nb_read_frames"], std::to_string(c.kept));
+        EXPECT_EQ(reader.Open(file.string(), &error), c.indexed) << error;
+        if (c.indexed) {
+            EXPECT_EQ(reader.Chunks().size(), c.accepted);
+            EXPECT_EQ(reader.Index().size(), c.accepted);
+            EXPECT_EQ(reader.MainHeader().totalFrames, c.accepted);
+        }
+        if (c.accepted > 0) {
+            EXPECT_EQ(Probe(file)["nb_read_frames"], std::to_string(c.accepted));
             EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + file.string() + "' -f null -"), "");
         }
     }
+}
+
+// A disk that fails for a while (a USB disk or a network share that drops out) costs the frames
+// that come meanwhile, never those written before: the file that failed keeps them and is finished
+// once the disk answers, and the recording goes on in a new file. A disk that never comes back
+// stops the recording, and the log says why.
+TEST_F(AviVfwWriterTest, ARecordingGoesOnInANewFileOnceTheDiskAnswersAgain) {
+    const struct {
+        const char* name;
+        bool diskComesBack;
+    } cases[] = {{"the disk comes back", true}, {"the disk never comes back", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        const fs::path sub = dir / (c.diskComesBack ? "back" : "gone");
+        fs::create_directories(sub);
+        FlakyDisk::Disk disk;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        CAviVfwWriter writer;
+        Configure(writer, sub / "first.avi", "Full Frames (Uncompressed)", 0);
+        writer.SetFileOpener(FlakyDisk::Opener(disk));
+        writer.SetResumeAfterWriteError(true);
+        writer.SetClock([&] { return now; });
+        writer.SetRolloverNamer([&] { return (sub / "second.avi").string(); });
+        ASSERT_EQ(writer.Open(), 0);
+        const auto frame = PatternFrame(1);
+        for (int i = 0; i < 25; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0) << i;
+
+        disk.failing = true;
+        for (int i = 0; i < 30; ++i) {  // three seconds of failing writes
+            EXPECT_EQ(writer.WriteFrame(frame.data()), CAviVfwWriter::kFrameLost) << i;
+            now += std::chrono::milliseconds(100);
+        }
+        EXPECT_TRUE(writer.IsOpen()) << "the recording goes on";
+        EXPECT_EQ(
+            NoticesContaining("Failed to write the video file " + (sub / "first.avi").string() +
+                              ": cannot write to " + (sub / "first.avi").string() +
+                              ": Input/output error. The file holds the 25 frames written before; it is "
+                              "finished once the disk answers. The recording goes on in a new file once "
+                              "the disk can be written."),
+            1u);
+        if (c.diskComesBack) {
+            disk.failing = false;
+            ASSERT_EQ(writer.WriteFrame(frame.data()), 0);
+            for (int i = 0; i < 4; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0);
+            EXPECT_EQ(writer.GetFileName(), (sub / "second.avi").string());
+            EXPECT_EQ(NoticesContaining("The video file " + (sub / "first.avi").string() +
+                                        " was finished with its 25 frames."),
+                      1u);
+            EXPECT_EQ(NoticesContaining("The recording continues in the video file " +
+                                        (sub / "second.avi").string() +
+                                        "; 30 frames were lost while the disk could not be written."),
+                      1u);
+            ASSERT_EQ(writer.Close(), 0);
+            AviReader reader;
+            ASSERT_TRUE(reader.Open((sub / "first.avi").string()));
+            EXPECT_EQ(reader.Index().size(), 25u);
+            EXPECT_EQ(Probe(sub / "first.avi")["nb_read_frames"], "25");
+            EXPECT_EQ(Probe(sub / "second.avi")["nb_read_frames"], "5");
+        } else {
+            int rc = CAviVfwWriter::kFrameLost;
+            for (int i = 0; i < 1000 && rc == CAviVfwWriter::kFrameLost; ++i) {
+                now += std::chrono::milliseconds(100);
+                rc = writer.WriteFrame(frame.data());
+            }
+            EXPECT_EQ(rc, CAviVfwWriter::kErrFileWrite);
+            EXPECT_FALSE(writer.IsOpen());
+            EXPECT_EQ(NoticesContaining("could not be written for 60 seconds: the recording stops"), 1u);
+            EXPECT_FALSE(fs::exists(sub / "second.avi"));
+            // Cut off, the file that failed still plays the frames its headers last counted.
+            EXPECT_EQ(Probe(sub / "first.avi")["nb_read_frames"], "25");
+        }
+    }
+}
+
+// A full disk does not come back by itself: even where a failing disk is waited for, it stops the
+// recording at once and says why.
+TEST_F(AviVfwWriterTest, AFullDiskStopsARecordingThatWouldWaitForAFailingDisk) {
+    FlakyDisk::Disk disk;
+    disk.capacity = 4096 + 3 * kRawChunk + 10;
+    CAviVfwWriter writer;
+    Configure(writer, dir / "first.avi", "Full Frames (Uncompressed)", 0);
+    writer.SetFileOpener(FlakyDisk::Opener(disk));
+    writer.SetResumeAfterWriteError(true);
+    writer.SetRolloverNamer([&] { return (dir / "second.avi").string(); });
+    ASSERT_EQ(writer.Open(), 0);
+    const auto frame = PatternFrame(1);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0) << i;
+    EXPECT_EQ(writer.WriteFrame(frame.data()), CAviVfwWriter::kErrFileWrite);
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(
+        NoticesContaining("No space left on device. The file was closed with the 3 frames written before. "
+                          "The recording stops."),
+        1u);
+    EXPECT_FALSE(fs::exists(dir / "second.avi"));
+    EXPECT_EQ(Probe(dir / "first.avi")["nb_read_frames"], "3");
 }
 
 TEST_F(AviVfwWriterTest, CloseWhileAnotherThreadWritesKeepsTheFileWhole) {

@@ -347,6 +347,75 @@ TEST_F(RecordingRecorder, StalledEncodersNeverHoldTheStep) {
     }
 }
 
+// A compressor too slow for its camera: every new picture costs it `cost` (slept in the write of
+// its chunk); a repeat of the picture before costs nothing. `fresh` counts the new pictures.
+class SlowCompressor final : public WritableFile {
+public:
+    struct Cost {
+        std::chrono::milliseconds cost{100};
+        std::atomic<int> fresh{0};
+    };
+    SlowCompressor(std::unique_ptr<WritableFile> file, Cost& cost) : m_file(std::move(file)), m_cost(cost) {}
+    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
+        if (pieces.size() == 3) {  // a frame chunk: header, picture, pad
+            const auto* picture = static_cast<const char*>(pieces.begin()[1].data);
+            std::string bytes(picture, pieces.begin()[1].size);
+            if (bytes != m_last) {
+                ++m_cost.fresh;
+                std::this_thread::sleep_for(m_cost.cost);
+                m_last = std::move(bytes);
+            }
+        }
+        return m_file->WriteAt(offset, pieces);
+    }
+    bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
+    bool Close() override { return m_file->Close(); }
+
+private:
+    std::unique_ptr<WritableFile> m_file;
+    Cost& m_cost;
+    std::string m_last;
+};
+
+// An encoder that falls behind gives up pictures instead of piling them up, the picture before
+// stands in for each so the file keeps its length, the log tells how many, and a stop waits for
+// no pile of pictures still to compress.
+TEST_F(RecordingRecorder, ASlowEncoderGivesUpPicturesAndDoesNotHoldTheStop) {
+    SlowCompressor::Cost cost;
+    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener([&](const std::string& path, std::string* error) {
+        auto file = OpenWritableFile(path, error);
+        return file ? std::make_unique<SlowCompressor>(std::move(file), cost) : nullptr;
+    });
+    std::mutex noticesMutex;
+    std::vector<std::string> notices;
+    recorder.Writer(RecordPurpose::Manual, 0).SetNoticeSink([&](const std::string& line) {
+        std::lock_guard lock(noticesMutex);
+        notices.push_back(line);
+    });
+    SetDeviceFrame(0, Pattern(0));
+    Start(RecordPurpose::Manual, 0, "slow.avi", Live(0));
+    constexpr int kSteps = 80;
+    for (int i = 1; i <= kSteps; ++i) {
+        SetDeviceFrame(0, Pattern(i));
+        StepAt(std::chrono::milliseconds(100 * i));
+        std::this_thread::sleep_for(25ms);  // the camera's pictures come four times as fast as they compress
+    }
+    const int freshBeforeStop = cost.fresh;
+    const auto close = recorder.End(RecordPurpose::Manual, 0);
+    ASSERT_EQ(close->Wait(), 0);
+    // Half a second of compressing, the picture under way and the final one at most.
+    EXPECT_LE(cost.fresh - freshBeforeStop, 10) << "the stop waited for a pile of pictures";
+    EXPECT_GT(recorder.Counters().dropped, 0);
+    const auto frames = FramesIn("slow.avi");
+    EXPECT_GE(frames.size(), size_t(kSteps)) << "pictures given up were left out of the file's time";
+    std::lock_guard lock(noticesMutex);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("could not keep up: " + std::to_string(recorder.Counters().dropped) +
+                              " pictures were given up and the previous picture stands in for each."),
+              std::string::npos)
+        << notices[0];
+}
+
 // A picture recorded as captured reaches the encoder as the capture's own frame, not a copy.
 TEST_F(RecordingRecorder, TheEncodersShareTheCapturedFrame) {
     GatedDisk::Gate gate;
@@ -664,31 +733,39 @@ TEST_F(RecordingRecorder, ExitFinishesEveryFileStillBeingFinished) {
     }
 }
 
-// Leaving gives up on a file the disk does not finish, and says which; it waits no longer for it
-// the next time, and the file is still finished whole should the disk answer later.
-TEST_F(RecordingRecorder, LeavingGivesUpOnAFileTheDiskDoesNotFinish) {
+// Leaving gives up on a file the disk does not finish by the deadline, and says which; it waits
+// no longer for it the next time, and nothing more goes into it should the disk answer later, so
+// the log's word on it stays true.
+TEST_F(RecordingRecorder, LeavingAbandonsAFileTheDiskDoesNotFinishByTheDeadline) {
     GatedDisk::Gate gate;
     recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(GatedDisk::Opener(gate));
     SetDeviceFrame(0, Pattern(1));
     Start(RecordPurpose::Manual, 0, "held.avi", Live(0));
     Start(RecordPurpose::Manual, 1, "whole.avi", Live(0));
     StepAt(100ms);
+    recorder.Flush();
+    gate.open = false;  // the disk stops answering in the middle of a frame
     StepAt(200ms);
-    gate.closable = false;
+    ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
     const auto held = EndWithoutWaiting(RecordPurpose::Manual, 0, gate);
     const auto whole = recorder.End(RecordPurpose::Manual, 1);
     ASSERT_EQ(whole->Wait(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return gate.closing == 1; }));
     std::vector<int> told;
     recorder.AfterClose(whole, [&](int result) { told.push_back(result); });
+    const auto size = fs::file_size(dir / "held.avi");
 
-    EXPECT_EQ(recorder.FinishEnded(50ms), std::vector<std::string>{(dir / "held.avi").string()});
+    const auto stop = recorder.FinishEnded(std::chrono::steady_clock::now() + 50ms);
+    EXPECT_EQ(stop.abandoned, std::vector<std::string>{(dir / "held.avi").string()});
+    EXPECT_TRUE(stop.finished.empty()) << "whole.avi was finished before";
     EXPECT_EQ(told, std::vector<int>{0}) << "what waited for the finished file ran";
-    EXPECT_TRUE(recorder.FinishEnded(20s).empty()) << "waited again for a file given up on";
-    EXPECT_FALSE(held->Done());
-    gate.closable = true;
-    EXPECT_EQ(held->Wait(), 0);
-    EXPECT_EQ(FramesIn("held.avi").size(), 2u);
+    const auto again = recorder.FinishEnded(std::chrono::steady_clock::now() + 20s);
+    EXPECT_TRUE(again.abandoned.empty() && again.finished.empty()) << "waited again for a file given up on";
+    gate.open = true;
+    EXPECT_LT(held->Wait(), 0) << "an abandoned file told as finished";
+    // The frame under way when the disk stopped lands; no index, no final headers follow it.
+    EXPECT_EQ(fs::file_size(dir / "held.avi"), size + 8 + uint64_t(kW) * kH * 3);
+    AviReader reader;
+    EXPECT_FALSE(reader.Open((dir / "held.avi").string()));
 }
 
 // A stop of the steps long enough to lose pictures (the process held, the machine asleep) is told

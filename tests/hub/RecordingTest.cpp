@@ -25,6 +25,7 @@
 #include "platform/app/Clock.h"
 #include "platform/media/AviReader.h"
 #include "platform/media/FourCC.h"
+#include "platform/media/RiffBytes.h"
 #include "tests/engine/GatedDisk.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"
@@ -579,15 +580,20 @@ TEST_F(RecordingTest, AFullDiskStopsTheRecordingAndLeavesAPlayableFile) {
     EXPECT_FALSE(startButton->IsLatched()) << "Start is the button to press again";
     EXPECT_TRUE(stopButton->IsLatched());
 
+    EXPECT_EQ(LogCount("No space left on device. The file was closed with the "), 1);
+    EXPECT_EQ(LogCount(" frames written before. The recording stops."), 1);
+
+    // Every frame written before the disk filled plays, with or without room for the index.
     const auto files = AviFiles(small);
     ASSERT_EQ(files.size(), 1u);
-    AviReader reader;
-    std::string error;
-    ASSERT_TRUE(reader.Open(files[0].string(), &error)) << error;
-    EXPECT_GT(reader.Index().size(), 0u);
+    std::ifstream in(files[0], std::ios::binary);
+    uint8_t head[52] = {};
+    ASSERT_TRUE(in.read(reinterpret_cast<char*>(head), sizeof head));
+    const uint32_t frames = GetLE32(head + 48);
+    EXPECT_GT(frames, 0u);
     auto probe = peers::ProbeVideo(files[0].string());
     EXPECT_EQ(probe["error"], "");
-    EXPECT_EQ(probe["nb_read_frames"], std::to_string(reader.Index().size()));
+    EXPECT_EQ(probe["nb_read_frames"], std::to_string(frames));
 }
 
 }  // namespace

@@ -19,14 +19,11 @@ inline std::string RunCommand(const std::string& command, int* status = nullptr)
     return out;
 }
 
-// The first video stream of `file` as ffprobe reads it, frames counted by decoding: codec_name,
-// codec_tag_string, width, height, r_frame_rate, nb_read_frames; what it complained of in "error".
-inline std::map<std::string, std::string> ProbeVideo(const std::string& file) {
-    const std::string out = RunCommand(
-        "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
-        "stream=codec_name,codec_tag_string,width,height,r_frame_rate,nb_read_frames "
-        "-of default=noprint_wrappers=1 '" +
-        file + "'");
+// What ffprobe prints of the first video stream of `file` with `options` (what to count and show),
+// as key=value pairs; what it complained of in "error".
+inline std::map<std::string, std::string> ProbeEntries(const std::string& file, const std::string& options) {
+    const std::string out = RunCommand("ffprobe -v error -select_streams v:0 " + options +
+                                       " -of default=noprint_wrappers=1 '" + file + "'");
     std::map<std::string, std::string> values;
     size_t at = 0;
     while (at < out.size()) {
@@ -40,6 +37,14 @@ inline std::map<std::string, std::string> ProbeVideo(const std::string& file) {
         at = end + 1;
     }
     return values;
+}
+
+// The first video stream of `file` as ffprobe reads it, frames counted by decoding: codec_name,
+// codec_tag_string, width, height, r_frame_rate, nb_read_frames; what it complained of in "error".
+inline std::map<std::string, std::string> ProbeVideo(const std::string& file) {
+    return ProbeEntries(file,
+                        "-count_frames -show_entries "
+                        "stream=codec_name,codec_tag_string,width,height,r_frame_rate,nb_read_frames");
 }
 
 }  // namespace peers

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/media/AviReader.h"
 #include "platform/media/AviWriter.h"
 #include "platform/media/FourCC.h"
 #include "platform/media/RiffBytes.h"
+#include "tests/kit/FlakyDisk.h"
 #include "tests/kit/TempFolder.h"
+#include "tests/peers/FfProbe.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +35,37 @@ protected:
         f.strf.assign(strfBytes, 0xAB);
         PutLE32(f.strf.data(), 40);
         return f;
+    }
+    // Uncompressed 24-bit frames of `w` x `h`, which ffmpeg decodes as they are.
+    static AviStreamFormat RawFormat(int w = 32, int h = 24) {
+        AviStreamFormat f;
+        f.width = w;
+        f.height = h;
+        f.fps = 10;
+        f.uncompressed = true;
+        f.strf.assign(40, 0);
+        PutLE32(&f.strf[0], 40);
+        PutLE32(&f.strf[4], uint32_t(w));
+        PutLE32(&f.strf[8], uint32_t(h));
+        PutLE16(&f.strf[12], 1);
+        PutLE16(&f.strf[14], 24);
+        PutLE32(&f.strf[20], uint32_t(w * h * 3));
+        return f;
+    }
+    // Writes `n` raw frames of RawFormat(); how many the writer took.
+    static int WriteRaw(AviWriter& writer, int n) {
+        const std::vector<uint8_t> frame(32 * 24 * 3, 0x40);
+        int ok = 0;
+        for (int i = 0; i < n; ++i)
+            if (writer.WriteFrame(frame.data(), frame.size(), true) == AviWriter::Result::Ok) ++ok;
+        return ok;
+    }
+    // What ffprobe makes of the file: packets counted from the file, frames decoded, and its
+    // duration in seconds.
+    static std::map<std::string, std::string> Probe(const fs::path& p) {
+        return peers::ProbeEntries(p.string(),
+                                   "-count_packets -count_frames -show_entries "
+                                   "stream=nb_read_packets,nb_read_frames:format=duration");
     }
     static std::vector<uint8_t> Read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -187,6 +223,92 @@ TEST_F(AviWriterTest, SizeLimitCountsTheIndexAndLeavesAReadableFile) {
     ASSERT_TRUE(reader.Open(path.string(), &error)) << error;
     EXPECT_EQ(reader.MainHeader().totalFrames, 3u);
     EXPECT_EQ(reader.Index().size(), 3u);
+}
+
+// A write error keeps every frame written before it, whatever else fails: the file plays them
+// all, with its index when the disk takes it and without one when only the headers can be
+// rewritten; a disk that takes nothing leaves the file open to be finished later.
+TEST_F(AviWriterTest, AWriteErrorKeepsEveryFrameWrittenBeforeIt) {
+    constexpr uint64_t kChunk = 8 + 32 * 24 * 3;
+    const struct {
+        const char* name;
+        bool diskBackBeforeClose;  // the failing disk answers again before Close
+        uint64_t capacity;         // a full disk instead
+        bool closed, indexed;
+    } cases[] = {
+        {"the disk answers again before the close", true, UINT64_MAX, true, true},
+        {"a full disk: no room for the index", false, 4096 + 35 * kChunk + 4, true, false},
+        {"the disk still fails at the close", false, UINT64_MAX, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir / "flaky.avi";
+        FlakyDisk::Disk disk;
+        disk.capacity = c.capacity;
+        AviWriter writer(FlakyDisk::Opener(disk));
+        std::string error;
+        ASSERT_TRUE(writer.Open(path.string(), RawFormat(), &error)) << error;
+        ASSERT_EQ(WriteRaw(writer, 35), 35);
+        if (c.capacity == UINT64_MAX) disk.failing = true;
+        const std::vector<uint8_t> frame(32 * 24 * 3, 0x40);
+        EXPECT_EQ(writer.WriteFrame(frame.data(), frame.size(), true, &error), AviWriter::Result::Failed);
+        EXPECT_NE(error.find(c.capacity == UINT64_MAX ? "Input/output error" : "No space left"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(writer.Frames(), 35u);
+        if (c.diskBackBeforeClose) disk.failing = false;
+        EXPECT_EQ(writer.Close(&error), c.indexed) << error;
+        EXPECT_EQ(writer.IsOpen(), !c.closed);
+        if (!c.closed) {
+            // The disk comes back: the same file is finished whole.
+            disk.failing = false;
+            ASSERT_TRUE(writer.Close(&error)) << error;
+        }
+        const auto probe = Probe(path);
+        EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
+        EXPECT_EQ(probe.at("nb_read_frames"), "35");
+        EXPECT_EQ(probe.at("duration"), "3.500000");
+        const auto bytes = Read(path);
+        EXPECT_EQ(U32(bytes, 4), bytes.size() - 8) << "RIFF size";
+        EXPECT_EQ(U32(bytes, 44), c.indexed || !c.closed ? AviWriter::kMainFlagHasIndex : 0u);
+        EXPECT_EQ(U32(bytes, 48), 35u) << "frames in the main header";
+    }
+}
+
+// A file cut while it is written (a crash, a power loss) has headers at most two seconds old, so a
+// player gives it a length and reads every frame; a disk that never answers again leaves the file
+// the same way.
+TEST_F(AviWriterTest, AFileCutWhileWrittenHasHeadersThatGiveItsLength) {
+    const struct {
+        const char* name;
+        int frames;
+        bool diskFails;
+        std::string packets, duration;
+    } cases[] = {
+        {"copied while open", 45, false, "45", "4.000000"},
+        {"abandoned on a failing disk", 27, true, "27", "2.000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir / "cut.avi", copy = dir / "copy.avi";
+        FlakyDisk::Disk disk;
+        AviWriter writer(FlakyDisk::Opener(disk));
+        std::string error;
+        ASSERT_TRUE(writer.Open(path.string(), RawFormat(), &error)) << error;
+        ASSERT_EQ(WriteRaw(writer, c.frames), c.frames);
+        fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+        if (c.diskFails) {
+            disk.failing = true;
+            EXPECT_FALSE(writer.Close());
+            writer.Abandon();
+            EXPECT_FALSE(writer.IsOpen());
+        }
+        const auto probe = Probe(c.diskFails ? path : copy);
+        EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
+        EXPECT_EQ(probe.at("nb_read_packets"), c.packets);
+        EXPECT_EQ(probe.at("duration"), c.duration);
+        writer.Close();
+    }
 }
 
 TEST_F(AviWriterTest, WritingToAClosedWriterFails) {
