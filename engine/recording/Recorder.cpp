@@ -137,11 +137,14 @@ std::shared_ptr<const FileClose> CRecorder::End(RecordPurpose purpose, int slot)
 }
 
 void CRecorder::CloseFile(Recording& r, FileClose& close) {
+    int result;
+    bool created = true;
     if (r.openResult != 0) {
-        close.Finish(r.openResult, false);
+        result = r.openResult;
+        created = false;
     } else if (r.abandoned) {
         r.writer->Abandon();
-        close.Finish(CAviVfwWriter::kErrFileWrite);
+        result = CAviVfwWriter::kErrFileWrite;
     } else {
         // Pictures given up since the last frame written still take their time in the file.
         for (int64_t owed = r.owed.exchange(0); owed > 0 && !r.failed; --owed)
@@ -149,12 +152,15 @@ void CRecorder::CloseFile(Recording& r, FileClose& close) {
         r.writer->AddGivenUpFrames(r.givenUp);
         const int closed = r.writer->Close();
         // A writer that failed closed its file itself: whoever waits must not take it as whole.
-        close.Finish(closed == 0 && r.failed ? CAviVfwWriter::kErrFileWrite : closed);
+        result = closed == 0 && r.failed ? CAviVfwWriter::kErrFileWrite : closed;
     }
+    // Off the list before the result is told: whoever has seen the result never finds the file
+    // still closing (an exit would report it as finished by itself).
     {
         std::lock_guard lock(m_closingMutex);
         std::erase_if(m_closing, [&](const Finishing& c) { return c.close.get() == &close; });
     }
+    close.Finish(result, created);
     if (m_closedSink) m_closedSink();
 }
 

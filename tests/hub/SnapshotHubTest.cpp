@@ -9,6 +9,7 @@
 
 #include "HubFixture.h"
 #include "platform/app/Clock.h"
+#include "platform/app/NewFile.h"
 #include "ui/toolkit/SkinImageButton.h"
 
 namespace fs = std::filesystem;
@@ -142,7 +143,9 @@ TEST_F(SnapshotHubTest, AFailedSnapshotLogsItsTrueCause) {
     const fs::path notAFolder = dir / "not-a-folder";
     std::ofstream(notAFolder) << "x";
     const fs::path blocked = dir / "blocked";
-    fs::create_directories(blocked / "1-20240305-070809.jpg");  // a folder where the picture goes
+    // Folders at the picture's name and at every name it could take instead.
+    for (int n = 0; n <= 1000; ++n)
+        fs::create_directories(NumberedFileName((blocked / "1-20240305-070809.jpg").string(), n));
     const auto count = [&](const std::string& text) {
         int n = 0;
         for (const std::string& line : hub->m_store.m_sysData.m_logLines.Lines())
@@ -158,7 +161,7 @@ TEST_F(SnapshotHubTest, AFailedSnapshotLogsItsTrueCause) {
         {"a folder that is a file", notAFolder,
          "The folder " + notAFolder.string() + " cannot be written (Not a directory). Recordings, snapshots",
          1},
-        {"a file that cannot be replaced", blocked,
+        {"a picture whose every name is taken", blocked,
          "Failed to save the snapshot file " + (blocked / "1-20240305-070809.jpg").string() +
              ": cannot write ",
          2},
