@@ -50,7 +50,7 @@ void InstallExitSignals(std::function<void()> onSignal) {
 }
 
 void ExitWatchdog::Arm(std::chrono::milliseconds bound, LastWords lastWords) {
-    if (m_thread.joinable() || ::pipe2(m_pipe, O_CLOEXEC) != 0) return;
+    if (m_thread.joinable() || ::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     const int in = m_pipe[0];
     m_thread = StartNamedThread("exit: watchdog", [in, bound, lastWords = std::move(lastWords)] {
         using Clock = std::chrono::steady_clock;
