@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -31,6 +32,7 @@
 #include "engine/snapshot/Caption.h"
 #include "hub/HubTimers.h"
 #include "netserver/http/WebServer.h"
+#include "platform/app/ExitSignals.h"
 #include "platform/app/PeriodicThread.h"
 #include "platform/app/Sound.h"
 #include "ui/hub/HubMessages.h"
@@ -55,6 +57,9 @@ class QEventLoop;
 // logged, never used as an index. Its handlers live in files by concern (MainDlg*.cpp).
 class CMainDlg : public QDialog {
     Q_OBJECT
+    // Declared first, so it stands until every other member has been torn down.
+    ExitWatchdog m_exitWatchdog;
+
 public:
     explicit CMainDlg(QWidget* parent = nullptr);
     ~CMainDlg() override;
@@ -131,6 +136,9 @@ public:
     // Whether a backup runs on the backup thread; whether it was asked to stop. Any thread.
     bool BackupRunning() const { return m_backupWorker.Running(); }
     bool BackupStopping() const { return m_backupWorker.Stopping(); }
+    // How long the exit waits for the backup, and for the whole teardown before the process ends
+    // without it (zero: no bound, the default: a test program must not be ended by one hub).
+    void SetExitBounds(std::chrono::milliseconds backup, std::chrono::milliseconds whole);
     // Test seam: how long mail and upload deliveries wait for a connection and for each reply.
     void SetDeliveryTimeouts(int connectMs, int replyMs) { m_delivery.SetTimeouts(connectMs, replyMs); }
 
@@ -176,6 +184,9 @@ private:
     bool ConfirmExit();
     int StopAllRecordings();
     void ExitSequence(int viewNumber);
+    // The watchdog's last words when the exit is cut short: what it was waiting for, in the log
+    // and on standard error. Watchdog thread.
+    void ExitCutShort(ExitWatchdog::Cut cut);
     int64_t OnMinimize(uint64_t, int64_t);
     int64_t OnTrayNotify(uint64_t, int64_t lParam);
     // Puts the tray icon up (made on first use); whether it is visible, which it never is on a
@@ -455,7 +466,8 @@ private:
     void RunDataBackup();  // starts the backup on the backup thread
     void TakeBackupLines();
     // Leaving: stops a backup that runs, then, when backup at every exit is ticked, runs the
-    // backup and waits for it. After the recordings are finished, before the settings are saved.
+    // backup and waits for it; after the settings are saved. A backup that does not end within
+    // the bound is left unfinished, with a log line.
     void BackUpAtExit();
     void UpdateBackupTimer();  // IDT_BACKUP set or killed by the backup's enable flag
     int64_t OnMonitorScheduleTick(uint64_t, int64_t);
@@ -603,4 +615,8 @@ private:
     bool m_bExitPending = false;  // an exit asked for while starting
     bool m_bExiting = false;
     bool m_bExited = false;
+    // What the exit waits for, for the watchdog's last words.
+    std::atomic<const char*> m_exitStep{"the exit to begin"};
+    std::atomic<bool> m_bExitLogged{true};  // the exit's lines go to the log file
+    std::chrono::milliseconds m_backupExitBound{10000};
 };

@@ -132,14 +132,23 @@ void CMainDlg::TakeBackupLines() {
 }
 
 void CMainDlg::BackUpAtExit() {
-    m_backupWorker.Stop();
+    const auto deadline = std::chrono::steady_clock::now() + m_backupExitBound;
+    const auto left = [&deadline] {
+        return std::max(std::chrono::milliseconds::zero(),
+                        std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now()));
+    };
+    bool ended = m_backupWorker.Stop(left());  // a scheduled backup still running
     const CBackupSetData& b = m_store.m_sysData.m_backup;
     // The option belongs to the backup being on: the dialog greys it out otherwise.
-    if (b.m_bEnabled == 1 && b.m_bAtExit == 1) {
+    if (ended && b.m_bEnabled == 1 && b.m_bAtExit == 1) {
         RunDataBackup();
-        m_backupWorker.Wait();
+        ended = m_backupWorker.Wait(left());
     }
     TakeBackupLines();
+    if (ended) return;
+    m_backupWorker.Abandon();
+    AddLog("The backup did not end in time at the exit; it is left unfinished.");
 }
 
 void CMainDlg::UpdateBackupTimer() {

@@ -234,9 +234,12 @@ void CMainDlg::ExitApp() {
 }
 
 void CMainDlg::ExitSequence(int viewNumber) {
-    if (m_bExited) return;
+    if (m_bExited || m_bExiting) return;
     m_bExiting = true;
     auto& data = m_store.m_sysData;
+    m_bExitLogged = data.m_general.m_bNoLogSaveOnExit != 1;
+    m_exitWatchdog.Begin();  // whatever a disk, a share or an encoder does, the process ends in time
+    m_exitStep = "the recordings to stop";
     m_timers.Kill(IDT_CACHE_ROTATE);
     for (int s = 0; s < kSlotCount; ++s)
         if (m_state.slotMonitoring[s] == 1) SendMessage(UWM_STOP_MONITOR, 0, s);
@@ -244,13 +247,13 @@ void CMainDlg::ExitSequence(int viewNumber) {
     for (int s = 0; s < kSlotCount; ++s)
         if (m_state.slotAlertOn[s] == 1) SendMessage(UWM_STOP_ALERT, 0, s);
     FinishEndedRecordings();  // what the stops say comes before the exit's line
-    BackUpAtExit();
     if (m_pTray) m_pTray->hide();
 
     // The option keeps the closing lines out of the file: the writer must not take them either.
-    if (data.m_general.m_bNoLogSaveOnExit == 1) data.m_logLines.StopWriter();
+    if (!m_bExitLogged) data.m_logLines.StopWriter();
+    m_exitStep = "the settings to be saved";
     AddLog("*** " + Title() + " Exits ***");
-    if (data.m_general.m_bNoLogSaveOnExit != 1) SaveLog();
+    if (m_bExitLogged) SaveLog();
     data.m_nViewMode = viewNumber;
     if (!m_store.SaveOrLoad(true)) {
         AddLog("Failed to save the settings file:" + m_store.m_strFilePath + " (" + m_store.LastError() +
@@ -258,29 +261,55 @@ void CMainDlg::ExitSequence(int viewNumber) {
         std::fprintf(stderr, "kelvane: Failed to save the settings file:%s\n", m_store.m_strFilePath.c_str());
         SaveLog();
     }
+    // After the save: it copies the settings just saved, and a destination that hangs cannot cost them.
+    m_exitStep = "the backup";
+    BackUpAtExit();
+    if (m_bExitLogged) SaveLog();
 
     // Stop every thread before what they use goes away.
+    m_exitStep = "the threads to stop";
     StopViewTimer();
     m_ipFetcher.reset();
     m_timers.Kill(IDT_DISK_SPACE);
     m_recordTimer.Stop();
     // Every file finished while the frames and captures still exist, and what waited for the
     // files ended before: lines, deliveries. A file left unfinished is said in the saved log.
-    if (EndRecordingsAtExit() && data.m_general.m_bNoLogSaveOnExit != 1) SaveLog();
+    m_exitStep = "the video files to be finished";
+    if (EndRecordingsAtExit() && m_bExitLogged) SaveLog();
+    m_exitStep = "the merges of the cached videos";
     StopCacheAndMerges();
+    m_exitStep = "the alert deliveries";
     FinishDeliveries();  // the clips just ended may still be on their way
+    m_exitStep = "the windows to close";
     m_timers.Kill(IDT_RECORD_IDLE);
     KillAllTimers();
     m_timers.Kill(IDT_WELCOME);
     CloseDialogs();
     m_messages->Close();
     DestroyViewWindow();
+    m_exitStep = "the cameras to stop";
     DeleteCaptureObjects();
     for (auto& frames : m_deviceFrames) frames.Free();
     m_store.ClearStrings();
+    m_exitStep = "the last threads to end";
     m_bExited = true;
     done(QDialog::Accepted);
     if (m_pRunLoop) m_pRunLoop->exit();
+}
+
+void CMainDlg::SetExitBounds(std::chrono::milliseconds backup, std::chrono::milliseconds whole) {
+    m_backupExitBound = backup;
+    if (whole.count() > 0) m_exitWatchdog.Arm(whole, [this](ExitWatchdog::Cut cut) { ExitCutShort(cut); });
+}
+
+void CMainDlg::ExitCutShort(ExitWatchdog::Cut cut) {
+    const std::string line = std::string(cut == ExitWatchdog::Cut::Late ? "The exit did not end in time"
+                                                                        : "The exit was asked for again") +
+                             "; the program ends without waiting for " + m_exitStep.load() + ".";
+    std::fprintf(stderr, "kelvane: %s\n", line.c_str());
+    if (!m_bExitLogged) return;
+    AddLog(line);
+    m_store.m_sysData.m_logLines.Flush();
 }
 
 void CMainDlg::reject() {

@@ -308,7 +308,14 @@ int64_t CMainDlg::OnExitApp(int64_t viewNumber) {
         OnSetViewMode(0, viewNumber);
         return -1;
     }
+    ExitSequence(viewNumber);
+    return 0;
+}
+
+void CMainDlg::ExitSequence(int64_t viewNumber) {
+    if (m_exiting) return;  // a signal may have ended the run while the question stood
     m_exiting = true;
+    if (m_openDialog) m_openDialog->reject();
     StopAllRecordings();
     StopListRequest();
     StopFetchTimer();
@@ -322,7 +329,6 @@ int64_t CMainDlg::OnExitApp(int64_t viewNumber) {
     m_queue->Close();
     hide();
     if (m_pRunLoop) m_pRunLoop->quit();
-    return 0;
 }
 
 bool CMainDlg::TrayIconShown() const {
@@ -383,6 +389,10 @@ void CMainDlg::RunDialog(QDialog& dialog) {
 
 void CMainDlg::ExitApp() {
     SendMessage(UWM_EXIT_APP, 0, m_layout->viewNumber);
+}
+
+void CMainDlg::ExitOnSignal() {
+    ExitSequence(m_layout->viewNumber);
 }
 
 void CMainDlg::paintEvent(QPaintEvent*) {

@@ -43,6 +43,9 @@ public:
     bool Start() { return OnInitDialog(); }
     // The exit sequence with the current layout remembered (a signal, the window's close).
     void ExitApp();
+    // The exit sequence without the question: a session that ends (SIGTERM) does not wait for an
+    // answer. Recordings are finished and the settings saved all the same. UI thread.
+    void ExitOnSignal();
 
     int64_t SendMessage(uint32_t message, uint64_t wParam = 0, int64_t lParam = 0);
     void PostMessage(uint32_t message, uint64_t wParam = 0, int64_t lParam = 0);
@@ -94,6 +97,7 @@ private:
     int64_t OnSetViewMode(uint64_t silent, int64_t viewNumber);
     int64_t OnExitApp(int64_t viewNumber);
     bool ConfirmExit();
+    void ExitSequence(int64_t viewNumber);
     void RefreshView();
     // The tray icon, shown when the settings ask for it; false on a desktop without a tray.
     bool ShowTrayIcon();

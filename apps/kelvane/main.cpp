@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <chrono>
 
 #include "core/MonitorApp.h"
 #include "hub/MainDlg.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     });
     CMonitorApp app([&mainDlg] {
         CMainDlg dlg;
+        // Every way out ends the process within 15 s, whatever a disk, a share or an encoder does.
+        dlg.SetExitBounds(std::chrono::seconds(10), std::chrono::seconds(14));
         mainDlg = &dlg;
         dlg.Run();
         mainDlg = nullptr;

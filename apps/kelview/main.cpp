@@ -13,10 +13,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("kelview");
     ApplyProductTheme(qapp);
     InstallWidgetMessageBoxes();
-    // A signal ends the run through the main window's exit, which saves the settings.
+    // A signal ends the run through the main window's exit, which finishes the recordings and
+    // saves the settings without asking: nobody may be there to answer.
     kelview::CMainDlg* mainDlg = nullptr;
     InstallExitSignals([&mainDlg] {
-        if (mainDlg) mainDlg->ExitApp();
+        if (mainDlg) mainDlg->ExitOnSignal();
     });
     kelview::CViewerApp app([&mainDlg](kelview::CMainDlg* dlg) { mainDlg = dlg; });
     return app.Run();

@@ -30,10 +30,21 @@ bool Before(const timespec& a, const timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
+// Creates or empties `to` with the mode `mode` exactly, before a byte of the copy is written: the
+// settings file holds passwords, and a backup must not show them to everyone.
+bool PrepareTarget(const std::string& to, mode_t mode) {
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode & 07777);
+    if (fd < 0) return false;
+    const bool ok = ::fchmod(fd, mode & 07777) == 0;  // the umask and an older copy's mode do not count
+    return ::close(fd) == 0 && ok;
+}
+
 class Copier {
 public:
     explicit Copier(const BackupJob::Options& options) : m_options(options) {
-        ::clock_gettime(CLOCK_REALTIME, &m_began);
+        // The kernel stamps writes from its coarse clock, which may lag the fine one by a tick: a
+        // file written just after this moment must not look older than it.
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &m_began);
     }
 
     bool Stopped() const { return m_options.stop.stop_requested(); }
@@ -78,6 +89,7 @@ private:
     bool CopyOpen(int in, const std::string& to, bool unchanged) const {
         struct stat before {};
         if (::fstat(in, &before) != 0 || (unchanged && WrittenSinceStart(before))) return false;
+        if (!PrepareTarget(to, before.st_mode)) return false;
         std::unique_ptr<WritableFile> out = m_options.opener(to, nullptr);
         if (!out) return false;
         std::vector<char> block(kCopyBlock);

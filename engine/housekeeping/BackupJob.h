@@ -44,7 +44,8 @@ public:
     // set." is logged. The dated folder is created or reused; snapshots and videos already there
     // are kept, log files and the settings file replaced. While snapshots are moved, neither the
     // logs nor the settings file are backed up. A file written to since the run began, or while
-    // it was copied, is left for a later run: a recording that began meanwhile. False when
+    // it was copied, is left for a later run: a recording that began meanwhile. Every copy keeps
+    // its source's mode (the settings file is its owner's alone). False when
     // nothing could be done or the run was stopped.
     static bool Run(const CBackupSetData& settings, const Sources& sources, int64_t now,
                     const Options& options);

@@ -1,6 +1,9 @@
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -20,30 +23,42 @@ public:
     using Notify = std::function<void()>;
 
     explicit BackupWorker(Notify notify);
-    // Stops a running backup and joins its thread.
+    // Stops a running backup and joins its thread; one abandoned is not waited for.
     ~BackupWorker();
     BackupWorker(const BackupWorker&) = delete;
     BackupWorker& operator=(const BackupWorker&) = delete;
 
-    // Starts `job` on the backup thread; false (and nothing started) while a backup runs. Owner's
-    // thread.
+    // Starts `job` on the backup thread; false (and nothing started) while a backup runs or after
+    // one was abandoned. Owner's thread.
     bool Start(Job job);
     // Whether a backup runs. Any thread.
-    bool Running() const { return m_running; }
+    bool Running() const { return m_shared->running; }
     // Whether a stop was asked of the running backup. Any thread.
-    bool Stopping() const { return m_stopping; }
+    bool Stopping() const { return m_shared->stopping; }
     // The lines logged since the last call, oldest first. Any thread.
     std::vector<std::string> TakeLines();
-    // Waits until the running backup ends. Owner's thread.
-    void Wait();
-    // Asks the running backup to stop between files or blocks, and waits until it has. Owner's thread.
-    void Stop();
+    // Waits until the running backup ends, at most `limit`; true when none runs any more. Owner's
+    // thread.
+    bool Wait(std::chrono::milliseconds limit);
+    // Asks the running backup to stop between files or blocks and waits until it has, at most
+    // `limit`; true when none runs any more. Owner's thread.
+    bool Stop(std::chrono::milliseconds limit);
+    // Leaves a backup that did not end in time (a destination that does not answer holds it in a
+    // system call) to end on its own: it is asked to stop, its thread is no longer joined, and its
+    // later lines and notices are dropped. No backup starts afterwards. Owner's thread.
+    void Abandon();
 
 private:
-    Notify m_notify;
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_stopping{false};
+    // What the backup thread uses: it outlives the worker when the thread is abandoned.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::vector<std::string> lines;
+        std::atomic<bool> running{false};
+        std::atomic<bool> stopping{false};
+        bool abandoned = false;  // guarded by `mutex`
+        Notify notify;
+    };
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     std::jthread m_thread;
 };

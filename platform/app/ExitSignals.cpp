@@ -1,18 +1,34 @@
 #include "platform/app/ExitSignals.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <atomic>
 #include <csignal>
+#include <optional>
+
+#include "platform/app/NamedThread.h"
 
 namespace {
 int g_pipe[2] = {-1, -1};
+// The armed watchdog's pipe, which hears the signals too: the thread of the event loop may be busy
+// with the exit, or held by a disk, and hear nothing.
+std::atomic<int> g_watchdogFd{-1};
 
+constexpr char kSignalled = 's';
+constexpr char kBegun = 'b';
+constexpr char kEnded = 'e';
+
+// Async-signal-safe: writes only.
 void OnSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1);  // async-signal-safe
+    const char byte = kSignalled;
+    [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1);
+    if (const int watchdog = g_watchdogFd.load(); watchdog >= 0) n = ::write(watchdog, &byte, 1);
 }
 }  // namespace
 
@@ -31,4 +47,54 @@ void InstallExitSignals(std::function<void()> onSignal) {
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
+}
+
+void ExitWatchdog::Arm(std::chrono::milliseconds bound, LastWords lastWords) {
+    if (m_thread.joinable() || ::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    const int in = m_pipe[0];
+    m_thread = StartNamedThread("exit: watchdog", [in, bound, lastWords = std::move(lastWords)] {
+        using Clock = std::chrono::steady_clock;
+        std::optional<Clock::time_point> end;  // set once the exit has begun
+        Cut cut = Cut::Late;
+        for (;;) {
+            int wait = -1;
+            if (end) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(*end - Clock::now());
+                if (left.count() <= 0) break;
+                wait = static_cast<int>(left.count());
+            }
+            pollfd wake{in, POLLIN, 0};
+            char byte = 0;
+            if (::poll(&wake, 1, wait) <= 0 || ::read(in, &byte, 1) != 1) continue;
+            if (byte == kEnded) return;
+            if (byte == kSignalled && end) {
+                cut = Cut::Signal;
+                break;
+            }
+            if (!end) end = Clock::now() + bound;
+        }
+        // The last words may meet the disk that held the exit: they get a second, no more.
+        ::alarm(1);
+        if (lastWords) lastWords(cut);
+        ::syscall(SYS_close_range, 3u, ~0u, 0u);
+        ::_exit(0);
+    });
+    g_watchdogFd = m_pipe[1];
+}
+
+void ExitWatchdog::Begin() {
+    if (!m_thread.joinable()) return;
+    const char byte = kBegun;
+    [[maybe_unused]] ssize_t n = ::write(m_pipe[1], &byte, 1);
+}
+
+void ExitWatchdog::Disarm() {
+    if (!m_thread.joinable()) return;
+    g_watchdogFd = -1;
+    const char byte = kEnded;
+    [[maybe_unused]] ssize_t n = ::write(m_pipe[1], &byte, 1);
+    m_thread.join();
+    ::close(m_pipe[0]);
+    ::close(m_pipe[1]);
+    m_pipe[0] = m_pipe[1] = -1;
 }

@@ -1,7 +1,40 @@
 #pragma once
+#include <chrono>
 #include <functional>
+#include <thread>
 
 // Turns SIGTERM and SIGINT into a call of `onSignal` on the thread that runs the Qt event loop,
 // so a signal ends the program through its ordinary exit path. Call once, after the
 // QCoreApplication exists, from its thread.
 void InstallExitSignals(std::function<void()> onSignal);
+
+// The bound on an exit, whatever a disk, a share or a thread does meanwhile. Once armed, the
+// watchdog thread ("exit: watchdog") waits for the exit to begin: Begin, or SIGTERM or SIGINT, so
+// the bound counts from the signal even while the event loop is held. It ends the process when
+// Disarm has not come within the bound, or at once on a further signal: it says its last words,
+// closes every descriptor beyond the standard ones (the instance locks with them, so a new start
+// is not refused) and leaves with code 0. One armed watchdog in the process at a time.
+class ExitWatchdog {
+public:
+    enum class Cut { Late, Signal };
+    // Called on the watchdog thread before the process ends; given about a second, then the
+    // process ends without them.
+    using LastWords = std::function<void(Cut)>;
+
+    ExitWatchdog() = default;
+    ~ExitWatchdog() { Disarm(); }
+    ExitWatchdog(const ExitWatchdog&) = delete;
+    ExitWatchdog& operator=(const ExitWatchdog&) = delete;
+
+    // Starts the watchdog, idle until the exit begins; nothing when armed already. Owner's thread.
+    void Arm(std::chrono::milliseconds bound, LastWords lastWords);
+    // The exit begins now; nothing when it has begun already or nothing is armed. Any thread.
+    void Begin();
+    // The exit ended in order, or never began: the watchdog stands down and is joined. Owner's
+    // thread.
+    void Disarm();
+
+private:
+    int m_pipe[2] = {-1, -1};
+    std::jthread m_thread;
+};

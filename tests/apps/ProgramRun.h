@@ -73,6 +73,17 @@ public:
         return false;
     }
     void Signal(int sig) { ::kill(m_pid, sig); }
+    // Whether one of the program's threads has the name `name` (see NamedThread.h) right now.
+    bool HasThread(const std::string& name) const {
+        std::error_code ec;
+        for (const auto& task :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(m_pid) + "/task", ec)) {
+            std::ifstream comm(task.path() / "comm");
+            std::string line;
+            if (std::getline(comm, line) && line == name) return true;
+        }
+        return false;
+    }
 
     // The exit code, -1 when it did not end in time, 128 + signal when killed.
     int Wait(std::chrono::milliseconds limit) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
+#include <ctime>
 #include <regex>
 
 #include "apps/ProgramRun.h"
+#include "core/HelperFunc.h"
 #include "core/SysDataStore.h"
 #include "tests/kit/TempFolder.h"
 
@@ -62,6 +65,41 @@ protected:
                   std::string::npos)
             << second.Stderr();
         EXPECT_EQ(first.Wait(std::chrono::milliseconds(0)), -1) << "the first instance must be unaffected";
+    }
+
+    // Settings that back up the settings file at every exit into `share`, where the file to write
+    // is a FIFO nobody reads: a destination that never answers. The dated folders of today and
+    // tomorrow hold one, so a run across midnight meets it too.
+    void BackUpAtExitToAShareThatHangs(const fs::path& share) {
+        CSysDataStore store((root / "prog" / "SysData.dat").string());
+        store.SaveOrLoad(false);  // none yet: the defaults
+        auto& b = store.m_sysData.m_backup;
+        b.m_bEnabled = 1;
+        b.m_bAtExit = 1;
+        b.m_bDataFile = 1;
+        b.m_strDestFolder = share.string();
+        ASSERT_TRUE(store.SaveOrLoad(true));
+        for (const int64_t day : {int64_t{0}, int64_t{86400}}) {
+            std::tm local{};
+            ASSERT_TRUE(CHelperFunc::LocalTime(std::time(nullptr) + day, local));
+            const fs::path dated = share / CHelperFunc::FormatDate(local);
+            fs::create_directories(dated);
+            ASSERT_EQ(::mkfifo((dated / "SysData.dat").c_str(), 0600), 0);
+        }
+    }
+    std::string LogText() const {
+        std::string log;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(root / "prog" / "log", ec)) {
+            std::ifstream in(e.path());
+            log.append(std::istreambuf_iterator<char>(in), {});
+        }
+        return log;
+    }
+    // The inode of the settings file: the exit's save replaces the file.
+    ino_t SettingsInode() const {
+        struct stat st {};
+        return ::stat((root / "prog" / "SysData.dat").c_str(), &st) == 0 ? st.st_ino : 0;
     }
 
     TempFolder temp{"kv-start"};
@@ -180,35 +218,63 @@ TEST_F(KelvaneStartup, ADamagedSettingsFileIsKeptAsideAndItsReasonLogged) {
     std::ifstream bad(root / "prog" / "SysData.dat.bad", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), bytes);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0600));
-    std::string log;
-    for (const auto& e : fs::directory_iterator(root / "prog" / "log")) {
-        std::ifstream in(e.path());
-        log.append(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string log = LogText();
     EXPECT_NE(log.find("Loading the settings failed: " + file.string() + " is damaged"), std::string::npos)
         << log;
     EXPECT_NE(log.find("The settings file is damaged; it is kept as SysData.dat.bad."), std::string::npos);
 }
 
+// A backup at exit into a share that never answers held the exit for as long as the share hung,
+// before the settings were saved. It is left after its bound, with the settings saved first.
+TEST_F(KelvaneStartup, AnExitBackupToAShareThatHangsIsLeftWithTheSettingsSaved) {
+    BackUpAtExitToAShareThatHangs(root / "share");
+    const ino_t before = SettingsInode();
+    auto run = Start("run");
+    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+    run->Signal(SIGTERM);
+    ASSERT_EQ(run->Wait(60s), 0) << run->Stderr();
+    EXPECT_NE(SettingsInode(), before) << "saved at exit";
+    const std::string log = LogText();
+    const auto left = log.find("The backup did not end in time at the exit; it is left unfinished.");
+    EXPECT_NE(left, std::string::npos) << log;
+    EXPECT_GT(left, log.find("Exits ***"));
+    EXPECT_FALSE(LockHeld());
+}
+
+// During an exit the event loop is busy: a second SIGTERM still ends the process at once, and the
+// log says what the exit was waiting for.
+TEST_F(KelvaneStartup, ASecondSigtermEndsAHeldExit) {
+    BackUpAtExitToAShareThatHangs(root / "share");
+    auto run = Start("run");
+    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+    run->Signal(SIGTERM);
+    // The backup thread runs: the exit has saved the settings and is at its backup.
+    ASSERT_TRUE(WaitUntil([&] { return run->HasThread("backup"); }, 30s));
+    run->Signal(SIGTERM);
+    ASSERT_EQ(run->Wait(60s), 0) << run->Stderr();
+    const std::string log = LogText();
+    EXPECT_NE(log.find("The exit was asked for again; the program ends without waiting for the backup."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("it is left unfinished"), std::string::npos) << "ended before the backup's bound";
+    EXPECT_FALSE(LockHeld());
+    // A new start is not refused.
+    auto next = Start("next");
+    EXPECT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+    next->Signal(SIGTERM);
+    EXPECT_EQ(next->Wait(60s), 0) << next->Stderr();
+}
+
 // Lines reach the daily log file while the program runs, so a kill -9 leaves them there.
 TEST_F(KelvaneStartup, TheLogSurvivesAKillNine) {
-    auto logText = [&] {
-        std::string log;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(root / "prog" / "log", ec)) {
-            std::ifstream in(e.path());
-            log.append(std::istreambuf_iterator<char>(in), {});
-        }
-        return log;
-    };
     auto run = Start("run");
     ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
     EXPECT_TRUE(WaitUntil(
-        [&] { return logText().find("*** Quarvel Pendravel 10.1 Starts ***") != std::string::npos; }, 20s))
-        << logText();
+        [&] { return LogText().find("*** Quarvel Pendravel 10.1 Starts ***") != std::string::npos; }, 20s))
+        << LogText();
     run->Signal(SIGKILL);
     EXPECT_EQ(run->Wait(10s), 128 + SIGKILL);
-    const std::string log = logText();
+    const std::string log = LogText();
     EXPECT_NE(log.find("*** Quarvel Pendravel 10.1 Starts ***"), std::string::npos) << log;
     EXPECT_EQ(log.find('|'), std::string::npos) << "the file form is kept";
 }

@@ -204,41 +204,71 @@ TEST_F(Backup, StopEndsTheRunInsideALargeFile) {
     EXPECT_FALSE(Exists(Target("SysData.dat")));
 }
 
-// A video written to while the backup runs (a recording that began meanwhile, or one still being
-// written that no writer was known to hold) is left for a later run; the others are copied.
-TEST_F(Backup, VideosWrittenDuringTheRunAreLeftBehind) {
-    const struct {
-        const char* what;
-        const char* openedFirst;  // the copy during which the video is written
-        const char* video;        // written then, left behind
-        const char* copied;       // another video, backed up
-    } cases[] = {
-        {"begun during the run", "1.jpg", "new.avi", "1.avi"},
-        {"written while copied", "1.avi", "1.avi", "2M.AVI"},
+// A video written to while it is copied (a recording still being written that no writer was known
+// to hold) is left for a later run; the others are copied.
+TEST_F(Backup, AVideoWrittenWhileCopiedIsLeftBehind) {
+    const std::function<void()> none;
+    int writes = 0;
+    options.opener = [&](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+        if (path == Folder(Target("1.avi")))
+            std::ofstream(dir / "video/1.avi", std::ios::binary | std::ios::app) << "more frames";
+        auto file = OpenWritableFile(path, error);
+        return file ? std::make_unique<WatchedDisk>(std::move(file), writes, none) : nullptr;
     };
-    for (const auto& c : cases) {
+    ASSERT_TRUE(Run());
+    EXPECT_FALSE(Exists(Target("1.avi")));
+    EXPECT_TRUE(Exists(Target("2M.AVI")));
+    EXPECT_EQ(Read("video/1.avi"), "video1more frames");
+}
+
+// Returns just after the kernel's coarse clock ticked, so what follows runs early in a tick.
+void AfterCoarseTick() {
+    timespec first{}, now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &first);
+    do ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    while (now.tv_sec == first.tv_sec && now.tv_nsec == first.tv_nsec);
+}
+
+// A recording begun just after the run started is left for a later run. The kernel stamps its
+// writes from the coarse clock: early in a tick that stamp is older than the fine clock's reading
+// at the start, so a start read from the fine clock takes the new video for an old one.
+TEST_F(Backup, AVideoBegunJustAfterTheStartIsLeftBehind) {
+    const std::function<void()> none;
+    int writes = 0;
+    options.opener = [&](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+        if (path == Folder(Target("1.jpg")))
+            std::ofstream(dir / "video/new.avi", std::ios::binary) << "first frames";
+        auto file = OpenWritableFile(path, error);
+        return file ? std::make_unique<WatchedDisk>(std::move(file), writes, none) : nullptr;
+    };
+    // A few runs, each started early in a tick: a tick falling between the start and the write
+    // could hide the fault from one run, not from all.
+    for (int run = 0; run < 5; ++run) {
         std::filesystem::remove_all(dir / Target(""));
-        Make("video/1.avi", kDay, "video1");
-        const std::function<void()> none;
-        int writes = 0;
-        options.opener = [&](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-            if (path == Folder(Target(c.openedFirst))) {
-                // The kernel stamps the write from its coarse clock, which may lag the run's start
-                // by a tick: the write waits until that clock has passed the moment it was asked.
-                timespec asked{}, coarse{};
-                ::clock_gettime(CLOCK_REALTIME, &asked);
-                do ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
-                while (coarse.tv_sec < asked.tv_sec ||
-                       (coarse.tv_sec == asked.tv_sec && coarse.tv_nsec < asked.tv_nsec));
-                std::ofstream(dir / "video" / c.video, std::ios::binary | std::ios::app) << "more frames";
-            }
-            auto file = OpenWritableFile(path, error);
-            return file ? std::make_unique<WatchedDisk>(std::move(file), writes, none) : nullptr;
-        };
-        ASSERT_TRUE(Run()) << c.what;
-        EXPECT_FALSE(Exists(Target(c.video))) << c.what;
-        EXPECT_TRUE(Exists(Target(c.copied))) << c.what;
-        EXPECT_TRUE(Exists(std::string("video/") + c.video)) << c.what;
+        std::filesystem::remove(dir / "video/new.avi");
+        AfterCoarseTick();
+        ASSERT_TRUE(Run()) << run;
+        EXPECT_FALSE(Exists(Target("new.avi"))) << run;
+        EXPECT_TRUE(Exists(Target("1.avi"))) << run;
+    }
+}
+
+// Every copy keeps the mode of its source: the settings file is readable by its owner alone, and
+// a copy replacing an older, wider one is narrowed too.
+TEST_F(Backup, CopiesKeepTheirSourcesMode) {
+    const char* const files[] = {"SysData.dat", "snap/1.jpg", "video/1.avi", "log/20231114log.txt"};
+    for (const mode_t mode : {0755, 0644, 0600}) {
+        // Pictures and videos already backed up are kept: removed so each round copies them anew.
+        std::filesystem::remove(dir / Target("1.jpg"));
+        std::filesystem::remove(dir / Target("1.avi"));
+        for (const char* file : files) ::chmod((dir / file).c_str(), mode);
+        ASSERT_TRUE(Run()) << std::oct << mode;
+        for (const char* file : files) {
+            struct stat st {};
+            const std::string copy = Target(std::filesystem::path(file).filename().string());
+            ASSERT_EQ(::stat(Folder(copy).c_str(), &st), 0) << copy;
+            EXPECT_EQ(st.st_mode & 07777, mode) << copy << " of a source with mode " << std::oct << mode;
+        }
     }
 }
 }  // namespace

@@ -143,6 +143,32 @@ TEST_F(BackupHubTest, ExitStopsARunningBackup) {
     EXPECT_EQ(fs::file_size(big), (8u << 20) + 1);
 }
 
+// A destination that never answers holds the exit no longer than the backup's bound: the settings
+// were saved before it, and the backup is left unfinished with a line in the log.
+TEST_F(BackupHubTest, ExitLeavesABackupWhoseDestinationDoesNotAnswer) {
+    static GatedDisk::Gate hung;  // outlives the backup thread the exit leaves behind
+    hung.open = false;
+    StartWithBackup([](CSysData& d) { d.m_backup.m_bAtExit = 1; });
+    hub->SetExitBounds(std::chrono::milliseconds(500), std::chrono::milliseconds::zero());
+    hub->SetBackupFileOpener(GatedDisk::Opener(hung));
+    Video("done.avi", 10);
+    hub->m_store.m_sysData.m_backup.m_nHourlyMinute = 42;
+
+    hub->ExitApp();
+    EXPECT_EQ(hung.waiting, 1);
+    const std::string log = LogFiles();
+    const auto left = log.find("The backup did not end in time at the exit; it is left unfinished.");
+    ASSERT_NE(left, std::string::npos) << log;
+    EXPECT_GT(left, log.find(" Exits ***"));
+    CSysDataStore saved((dir / "SysData.dat").string());
+    ASSERT_TRUE(saved.SaveOrLoad(false));
+    EXPECT_EQ(saved.m_sysData.m_backup.m_nHourlyMinute, 42);
+
+    hub.reset();
+    hung.open = true;
+    EXPECT_TRUE(WaitUntil([] { return hung.waiting == 0; }));
+}
+
 // Backup at every exit: the exit backs up what the recordings finished, with the scheduled
 // backup's lines; with the option clear or the backup off it does nothing.
 TEST_F(BackupHubTest, ExitBacksUpWhenAskedTo) {
@@ -164,10 +190,13 @@ TEST_F(BackupHubTest, ExitBacksUpWhenAskedTo) {
         });
         Video("done.avi", 10);
         ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+        hub->m_store.m_sysData.m_backup.m_nHourlyMinute = 42;  // an edit the exit saves
         hub->ExitApp();
 
         EXPECT_EQ(fs::exists(target / "done.avi"), c.backedUp);
         EXPECT_EQ(fs::exists(target / "SysData.dat"), c.backedUp);
+        if (c.backedUp)  // the settings just saved, edit included
+            EXPECT_EQ(ReadAll(target / "SysData.dat"), ReadAll(dir / "SysData.dat"));
         int recordings = 0;
         if (fs::exists(target))
             for (const auto& e : fs::directory_iterator(target))
@@ -179,7 +208,7 @@ TEST_F(BackupHubTest, ExitBacksUpWhenAskedTo) {
         const std::string log = LogFiles();
         const auto failure = log.find("Backup failed: the destination folder is not set.");
         EXPECT_EQ(failure != std::string::npos, c.failureLogged);
-        if (c.failureLogged) EXPECT_LT(failure, log.find(" Exits ***"));
+        if (c.failureLogged) EXPECT_GT(failure, log.find(" Exits ***"));  // it runs after the exit save
 
         hub.reset();
         fs::remove_all(dir / "backup");

@@ -517,6 +517,31 @@ TEST_F(RecordingTest, TheRecordTimerRunsWhileASlotRecordsAndStopsAtTheIdleTickAf
     }
 }
 
+// A disk that never finishes a file held the process after its exit, joining the threads that
+// write it, and with them the instance locks. The exit's bound ends the process (run in a child
+// process of its own: the bound ends the whole program) and says what it gave up waiting for.
+TEST_F(RecordingTest, TheExitsBoundEndsAProcessHeldByADiskThatNeverFinishesAFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}});
+    EXPECT_EXIT(
+        {
+            Start();
+            hub->SetExitBounds(std::chrono::seconds(10), std::chrono::seconds(2));
+            auto gate = std::make_shared<GatedDisk::Gate>();
+            hub->SetRecordFileOpener(RecordPurpose::Manual,
+                                     [gate](const std::string& path, std::string* error) {
+                                         return GatedDisk::Opener(*gate)(path, error);
+                                     });
+            hub->SendMessage(UWM_START_RECORD, 0, 0);
+            WaitForFilesWithFrames(General().m_strVideoFolder, 1, std::chrono::seconds(30));
+            gate->closable = false;  // for good
+            hub->ExitApp();
+            hub.reset();
+        },
+        ::testing::ExitedWithCode(0),
+        "kelvane: The exit did not end in time; the program ends without waiting for ");
+}
+
 TEST_F(RecordingTest, LeavingTheProgramFinishesARunningRecording) {
     Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}});
     Start();

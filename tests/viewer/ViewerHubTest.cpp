@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -140,6 +141,29 @@ TEST_F(ViewerHubTest, DeclinedExitKeepsRecordingAndSavesNothing) {
     EXPECT_EQ(hub->SendMessage(UWM_EXIT_APP, 0, 1), 0);
     EXPECT_EQ(hub->State().recording[1], 0);
     EXPECT_TRUE(fs::exists(Dir() / "SysData.dat"));
+}
+
+// A session that ends (SIGTERM) while a recording runs: nobody answers the question, so the exit
+// does not ask. The video is finished with its index and the settings are saved.
+TEST_F(ViewerHubTest, ASignalEndsARecordingRunWithoutAsking) {
+    auto hub = Hub("127.0.0.1", m_server.Port());
+    ConnectAndWait(*hub);
+    hub->SendMessage(UWM_START_RECORD, 0, 0);
+    ASSERT_EQ(hub->State().recording[0], 1);
+    const std::string video = hub->VideoFile(0);
+    ASSERT_TRUE(Pump([&] { return hub->SingleView()->PictureCell() == CGUITabST::kCellMiddle; }));
+    ::setenv("KELVANE_AUTO_ANSWER", "no", 1);  // a question would keep it running
+
+    hub->ExitOnSignal();
+    EXPECT_EQ(hub->State().recording[0], 0);
+    EXPECT_TRUE(fs::exists(Dir() / "SysData.dat"));
+    const std::string probe = Probe(video);
+    EXPECT_NE(probe.find("width=320\nheight=240"), std::string::npos) << probe;
+    EXPECT_EQ(probe.find("nb_read_frames=N/A"), std::string::npos) << probe;
+    const std::vector<uint8_t> bytes = ReadBytes(video);
+    const std::string index = "idx1";
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), index.begin(), index.end()), bytes.end())
+        << "the AVI has its index";
 }
 
 TEST_F(ViewerHubTest, NextAndPreviousWrapOverTheCameras) {
