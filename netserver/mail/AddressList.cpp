@@ -133,13 +133,13 @@ bool ParseMailbox(std::string_view entry, CSMTPMailbox& mailbox) {
         address = Trim(rest.substr(0, close));
         name = Phrase(std::string_view(text).substr(0, open));
     }
-    if (!IsAddrSpec(address)) return false;
+    if (!IsBareAddress(address)) return false;
     mailbox = CSMTPMailbox(std::string(address), name);
     return true;
 }
 }  // namespace
 
-bool IsAddrSpec(std::string_view address) {
+bool IsBareAddress(std::string_view address) {
     const size_t at = FindUnquoted(address, '@', true);
     if (at == std::string_view::npos) return false;
     const std::string_view local = address.substr(0, at), domain = address.substr(at + 1);

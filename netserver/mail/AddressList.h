@@ -11,11 +11,11 @@
 // A bad entry is skipped and the others stay; the names come back unquoted.
 std::vector<CSMTPMailbox> ParseAddressList(std::string_view text);
 
-// Whether `address` is an addr-spec a mail server takes in MAIL FROM and RCPT TO: a dot-atom or a
+// Whether `address` is a bare address a mail server takes in MAIL FROM and RCPT TO: a dot-atom or a
 // quoted string, "@", a dot-atom or a domain literal. Characters beyond ASCII count as letters.
-bool IsAddrSpec(std::string_view address);
+bool IsBareAddress(std::string_view address);
 
-// The domain of an addr-spec: what follows its last "@" outside quotes; empty when there is none.
+// The domain of a bare address: what follows its last "@" outside quotes; empty when there is none.
 std::string_view DomainOf(std::string_view address);
 
 // A display name for an address header: as it is when it is atoms and spaces, a quoted string when

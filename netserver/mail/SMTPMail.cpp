@@ -21,7 +21,7 @@ bool HasControl(const std::string& s) {
 // the sender's domain when that is plain ASCII; some servers refuse a message without one.
 std::string MessageId(const std::string& from, int64_t now) {
     std::string domain(DomainOf(from));
-    bool ascii = IsAddrSpec(from);
+    bool ascii = IsBareAddress(from);
     for (unsigned char c : domain) ascii = ascii && c < 127;
     if (!ascii) domain = "localhost";
     std::random_device random;

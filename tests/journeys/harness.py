@@ -315,12 +315,18 @@ class Kelvane:
         wait_for("a camera picture in the view", lambda: evidence.rgb_stats(main.pixels(*pane))[0] > 0.5, 30)
         return main, pane
 
-    def remote_settings(self, main):
-        """Opens "Remote Video Monitoring Setting" from the view's system menu; its window."""
+    def remote_settings(self, main, port=None):
+        """Opens "Remote Video Monitoring Setting" from the view's system menu, typing `port` into its
+        port box when given; its window."""
         display = self.journey.display
         menu = display.popup(lambda: main.click(*controls.st("system menu 1073")))
         menu.click(*controls.menu_item(menu.size(), "Remote Video Monitor Setting"))
-        return display.window("Remote Video Monitoring Setting")
+        dialog = display.window("Remote Video Monitoring Setting")
+        if port is not None:
+            dialog.click(*controls.REMOTE_PORT_1883)
+            display.key("ctrl+a")
+            display.type_text(str(port))
+        return dialog
 
     def kill(self):
         if self.alive():

@@ -49,10 +49,7 @@ with Journey("login_flood") as j:
     main, _ = run.add_all_cameras()
 
     j.step("remote monitoring on port %d with user bob, password pw" % port)
-    dialog = run.remote_settings(main)
-    dialog.click(*controls.REMOTE_PORT_1883)
-    j.display.key("ctrl+a")
-    j.display.type_text(str(port))
+    dialog = run.remote_settings(main, port)
     dialog.click(*controls.REMOTE_AUTHORIZATION)
     dialog.click(*controls.REMOTE_USER)
     j.display.type_text("bob")

@@ -41,10 +41,7 @@ with Journey("no_signal") as j:
     main, pane = run.add_all_cameras()
 
     j.step("web server on port %d, camera published and recording" % port)
-    dialog = run.remote_settings(main)
-    dialog.click(*controls.REMOTE_PORT_1883)
-    j.display.key("ctrl+a")
-    j.display.type_text(str(port))
+    dialog = run.remote_settings(main, port)
     dialog.click(*controls.REMOTE_OK_1)
     j.display.gone(SETTINGS)
     main.click(*controls.st("start monitor 1013"))

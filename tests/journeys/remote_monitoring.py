@@ -34,10 +34,7 @@ with Journey("remote_monitoring") as j:
     main = run.main_window()
 
     j.step("first run: port %d and remote monitoring off in the settings dialog" % port)
-    dialog = run.remote_settings(main)
-    dialog.click(*controls.REMOTE_PORT_1883)
-    j.display.key("ctrl+a")
-    j.display.type_text(str(port))
+    dialog = run.remote_settings(main, port)
     dialog.click(*controls.REMOTE_ENABLE_1887)
     dialog.click(*controls.REMOTE_OK_1)
     j.display.gone(SETTINGS)
