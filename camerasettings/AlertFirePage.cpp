@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <optional>
 
 #include "core/CameraData.h"
 #include "dialogkit/ControlPlates.h"
@@ -36,6 +37,24 @@ void SelectPosition(QComboBox* box, int value) {
 }
 void SavePosition(const QComboBox* box, int32_t& field) {
     if (box->currentIndex() >= 0) field = box->currentIndex();
+}
+
+// The number an "Every" item stands for, read from the front of its text ("5 minutes",
+// "40minutes", " 50 minutes", "2 Hours"); none when the text starts with no digit.
+std::optional<int> EveryNumber(const QString& text) {
+    bool ok = false;
+    const int n = text.trimmed().section(QRegularExpression("[^0-9]"), 0, 0).toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+// The first item that stands for `value`; none when no item does, so that saving keeps the value.
+void SelectEvery(QComboBox* box, int value) {
+    for (int i = 0; i < box->count(); ++i) {
+        if (EveryNumber(box->itemText(i)) != value) continue;
+        box->setCurrentIndex(i);
+        return;
+    }
+    box->setCurrentIndex(-1);
 }
 }  // namespace
 
@@ -194,7 +213,8 @@ void CAlertFirePage::Load(const CCameraData& c) {
     SelectPosition(m_day, c.m_nPeriodDay);
     SelectPosition(m_hour, c.m_nPeriodHour);
     SelectPosition(m_minute, c.m_nPeriodMinute);
-    SelectPosition(m_every, c.m_nPeriodEvery);
+    // By the number, as it is saved: a position would move the value on at every OK.
+    SelectEvery(m_every, c.m_nPeriodEvery);
     for (QCheckBox* box : m_motion) box->setEnabled(c.m_bMotionAlerts == 1);
     EnablePeriodControls(c.m_bPeriodAlerts == 1);
     for (int cell = 0; cell < kGridCells; ++cell) m_cells[cell]->SetState(c.m_hourGrid[cell / 24][cell % 24]);
@@ -219,11 +239,8 @@ void CAlertFirePage::Save(CCameraData& c) const {
     SavePosition(m_hour, c.m_nPeriodHour);
     SavePosition(m_minute, c.m_nPeriodMinute);
     // The selected item's own number; a text that names none leaves the field.
-    if (m_every->currentIndex() >= 0) {
-        bool ok = false;
-        const int n = m_every->currentText().trimmed().section(QRegularExpression("[^0-9]"), 0, 0).toInt(&ok);
-        if (ok) c.m_nPeriodEvery = n;
-    }
+    if (m_every->currentIndex() >= 0)
+        if (const auto n = EveryNumber(m_every->currentText())) c.m_nPeriodEvery = *n;
     c.m_bCheckedHoursOnly = m_anyTime->isChecked() ? 0 : 1;
     for (int cell = 0; cell < kGridCells; ++cell) c.m_hourGrid[cell / 24][cell % 24] = m_cells[cell]->State();
 }

@@ -32,40 +32,50 @@ TEST_F(AlertFire, TheCycleListsShowAndKeepTheStoredNumber) {
         const char* shown;
         int saved;
     } cases[] = {
-        {3, 1, "2 Hours", 2},  // below the list: 2 from then on
-        {3, 7, "7 Hours", 7},
-        {3, 13, "", 13},  // above the list: nothing selected, the value kept
-        {4, 1, "1 Minute", 1},
-        {4, 7, "5 Minutes", 5},  // the 5-minute item
+        {3, 1, "2 Hours", 2},                        // below the list: 2 from then on
+        {3, 7, "7 Hours", 7},      {3, 13, "", 13},  // above the list: nothing selected, the value kept
+        {4, 1, "1 Minute", 1},     {4, 7, "5 Minutes", 5},  // the 5-minute item
         {4, 55, "55 Minutes", 55},
-        {0, 12, "2 Hours", 2},  // template list: "2 Hours" sits at position 9... position 12 reads 5 Hours
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.every));
         Cam(0).m_nPeriodKind = c.kind;
         Cam(0).m_nPeriodEvery = c.every;
         Open(0, "alertperiod");
-        if (c.kind >= 3) {
-            EXPECT_EQ(Box(CAlertFirePage::kEvery)->currentText().toStdString(), c.shown);
-            Press(dlg.get(), CSetDlgCamEdit::kOk);
-            EXPECT_EQ(Cam(0).m_nPeriodEvery, c.saved);
-        } else {
-            // The template's list stays for the other kinds; its item is saved by its own number.
-            EXPECT_EQ(Box(CAlertFirePage::kEvery)->currentText(), "5 Hours");
-            EXPECT_FALSE(Box(CAlertFirePage::kEvery)->isEnabled());
-            Press(dlg.get(), CSetDlgCamEdit::kOk);
-            EXPECT_EQ(Cam(0).m_nPeriodEvery, 5);
-        }
+        EXPECT_EQ(Box(CAlertFirePage::kEvery)->currentText().toStdString(), c.shown);
+        Press(dlg.get(), CSetDlgCamEdit::kOk);
+        EXPECT_EQ(Cam(0).m_nPeriodEvery, c.saved);
     }
 }
 
-TEST_F(AlertFire, TheTemplatesOddEveryItemsSaveTheirNumber) {
+// The other kinds keep the template's list, disabled; its item is found by the stored number and
+// saved as that number, so OK after OK leaves the value where the person put it.
+TEST_F(AlertFire, TheTemplatesEveryListKeepsTheStoredNumberOkAfterOk) {
     AddCameras(1);
-    for (const auto& [position, saved] : std::vector<std::pair<int, int>>{{7, 40}, {8, 50}, {0, 1}}) {
-        Cam(0).m_nPeriodEvery = position;
-        Open(0, "alertperiod");
-        Press(dlg.get(), CSetDlgCamEdit::kOk);
-        EXPECT_EQ(Cam(0).m_nPeriodEvery, saved) << position;
+    const struct {
+        int every;
+        const char* shown;
+    } cases[] = {
+        {1, "1 minute"},    {5, "5 minutes"},
+        {25, "25 minutes"}, {30, "30 minutes"},
+        {40, "40minutes"},  {50, " 50 minutes"},
+        {2, "2 Hours"},     {7, "7 Hours"},
+        {12, "12 Hours"},   {0, ""},  // no item: nothing selected, the value kept
+        {33, ""},
+    };
+    for (int kind : {0, 1, 2}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(kind) + "/" + std::to_string(c.every));
+            Cam(0).m_nPeriodKind = kind;
+            Cam(0).m_nPeriodEvery = c.every;
+            for (int ok = 0; ok < 3; ++ok) {
+                Open(0, "alertperiod");
+                EXPECT_EQ(Box(CAlertFirePage::kEvery)->currentText().toStdString(), c.shown);
+                EXPECT_FALSE(Box(CAlertFirePage::kEvery)->isEnabled());
+                Press(dlg.get(), CSetDlgCamEdit::kOk);
+                EXPECT_EQ(Cam(0).m_nPeriodEvery, c.every) << "after OK " << ok + 1;
+            }
+        }
     }
 }
 
