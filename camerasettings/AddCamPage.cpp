@@ -44,7 +44,6 @@ void CAddCamPage::paintEvent(QPaintEvent*) {
 
 void CAddCamPage::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-        case Qt::Key_Escape:
         case Qt::Key_Return:
         case Qt::Key_Enter:
             event->ignore();

@@ -25,7 +25,7 @@ protected:
     // Gives every text control made so far its black-on-page-colour look.
     void UsePageColours();
     void paintEvent(QPaintEvent* event) override;
-    // Escape and Enter belong to the wizard, not to the page.
+    // Enter belongs to the wizard, not to the page (Escape goes to it as from every page).
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

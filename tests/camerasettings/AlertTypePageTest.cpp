@@ -3,6 +3,7 @@
 
 #include "AlertTabsTestKit.h"
 #include "camerasettings/AlertTypePage.h"
+#include "camerasettings/CamBasicPage.h"
 #include "camerasettings/EmailAlertPage.h"
 #include "camerasettings/FtpAlertPage.h"
 #include "camerasettings/RunExeAlertPage.h"
@@ -266,6 +267,45 @@ TEST_F(AlertTabs, EveryAlertPageShowsItsTextsWholeAndIsWrittenAsAPicture) {
         CheckTextsAndPicture(QString("camera-settings-alerttype-%1.png").arg(k.key));
         auto* strip = FindControl<QWidget>(Tab(dlg.get()), k.tabId);
         EXPECT_LE(strip->fontMetrics().horizontalAdvance(k.caption), strip->width() - 4) << k.caption;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Esc from anywhere in the dialog closes it, as Cancel does, whichever page or alert page the key
+// comes from; no page hides itself and leaves a blank in the dialog.
+TEST_F(AlertTabs, EscapeFromAnyPageClosesTheDialog) {
+    AddCameras(1);
+    const struct {
+        const char* tab;
+        int click;  // an alert strip button clicked first, 0 for none
+        int target;
+    } cases[] = {
+        {"alerttype", 1095, 1095},  // the strip button just clicked
+        {"alerttype", 1095, CEmailAlertPage::kServer},
+        {"alerttype", 1099, 1099},
+        {"alerttype", 0, 1249},
+        {"basic", 0, CCamBasicPage::kName},
+        {"alertperiod", 0, 1610},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tab) + " " + std::to_string(c.click) + " " + std::to_string(c.target));
+        Open(0, c.tab);
+        CCamPage* page = dlg->Page(c.tab);
+        if (c.click) Press(page, c.click);
+        const std::string shownKey = c.click ? Tab(dlg.get())->CurrentKey() : std::string();
+        Cam(0).m_strName = "changed meanwhile";  // Esc, like Cancel, puts the list back
+        QWidget* target = FindControl<QWidget>(page, c.target);
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(dlg->isVisible()) << "one Esc closes the dialog";
+        EXPECT_EQ(dlg->result(), QDialog::Rejected);
+        EXPECT_EQ(Cam(0).m_strName, "cam1");
+        EXPECT_TRUE(page->isVisibleTo(dlg.get())) << "the page stays in its place";
+        if (c.click) EXPECT_TRUE(Tab(dlg.get())->AlertPage(shownKey)->isVisibleTo(dlg.get()));
     }
 }
 

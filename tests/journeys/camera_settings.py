@@ -11,6 +11,9 @@ SETTINGS = "Quarvel Pendravel 10.1: Camera Settings"
 # In the dialog: the basic tab's name box (its page sits at (200, 92)) and OK.
 NAME_1261 = controls.centre((110, 45, 175, 22), (200, 92))
 OK_1 = controls.centre((452, 453, 76, 24))
+# The Alert tab, and on its page (at (200, 92)) the strip's "Email Alert" button.
+ALERT_TAB_1240 = controls.centre((382, 56, 80, 34))
+EMAIL_ALERT_1095 = controls.centre((37, 173, 102, 25), (200, 92))
 
 
 def open_basic_settings(j, main):
@@ -41,6 +44,14 @@ with Journey("camera_settings") as j:
     j.display.gone(SETTINGS)
     saved = evidence.cameras(evidence.settings(j.prog))
     expect([name for name, _, _ in saved] == ["Porch"], "OK saved the cameras %r" % saved)
+
+    j.step("Esc on the Alert tab after Email Alert was clicked closes the dialog at once")
+    dialog = open_basic_settings(j, main)
+    dialog.click(*ALERT_TAB_1240)
+    dialog.click(*EMAIL_ALERT_1095)
+    j.display.screenshot(os.path.join(j.out, "alert-email-before-esc.png"))
+    j.display.key("Escape")
+    j.display.gone(SETTINGS)
     exit_program(run, main)
 
     j.step("second start: a snapshot of the camera, logged under its new name")

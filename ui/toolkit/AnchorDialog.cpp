@@ -1,6 +1,7 @@
 #include "ui/toolkit/AnchorDialog.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QSizeGrip>
 
 #include "ui/toolkit/ControlId.h"
@@ -36,6 +37,15 @@ void CAnchorDialog::PlaceSizeGrip() {
     if (!m_sizeGrip) return;
     const QSize hint = m_sizeGrip->sizeHint();
     m_sizeGrip->setGeometry(width() - hint.width(), height() - hint.height(), hint.width(), hint.height());
+}
+
+void CAnchorDialog::keyPressEvent(QKeyEvent* event) {
+    // Rejecting here would only hide the page and leave its dialog open with a blank in its place.
+    if (!isWindow() && event->matches(QKeySequence::Cancel)) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CAnchorDialog::resizeEvent(QResizeEvent* event) {

@@ -21,6 +21,8 @@ public:
     QSizeGrip* SizeGrip() const { return m_sizeGrip; }
 
 protected:
+    // A child page lets Esc through to the dialog around it, which closes; a window closes itself.
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
