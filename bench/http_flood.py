@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
 """An honest client's fate under a reopening flood, for bench/cases/http.sh and http_flood.sh.
 
-Usage: http_flood.py PORT WAIT_MS ROUNDS [ADDRESSES] [--pool N] [--reopen same|next] [--together K] [--fresh]
+Usage: http_flood.py PORT WAIT_MS ROUNDS [ADDRESSES] [--pool N] [--connections C] [--requests]
+                     [--reopen same|next] [--together K] [--fresh] [--with-connect]
 
 Without --pool, ADDRESSES loopback addresses (10 unless given; 1200 gives each connection its own)
 hold 1 000 idle connections (half a request line, then silence) and 200 trickling ones (a byte
 every 50 ms, never a whole line), and reopen at once every connection the server closes.
 With --pool N, each of N loopback addresses holds one connection that sends nothing; a connection
 the server closes is reopened at once from the same address (--reopen same) or from the next
-address of the pool (--reopen next), the way a flood that spreads its blame would.
+address of the pool (--reopen next), the way a flood that spreads its blame would. --connections C
+holds C connections (fewer than N) from the pool's addresses instead of one from each. With
+--requests each flood connection sends a whole, valid-looking request at once (a page that is
+not there) and is reopened when answered or closed.
 Meanwhile ROUNDS honest clients (K at a time, 10 unless given) each connect, wait WAIT_MS, then ask
 for the picture: from 127.0.0.1, or with --fresh each from an address the server has never seen. Prints how many were served whole, the rounds, then the median, 99th percentile
-and slowest time in milliseconds from sending the request to the answer's end, and how many
-connections the flood reopened."""
+and slowest time in milliseconds from sending the request to the answer's end (with
+--with-connect, the time the connection took to be accepted added: a full listen queue shows
+there), and how many connections the flood reopened."""
 import argparse
 import errno
 import multiprocessing
@@ -29,6 +34,9 @@ parser.add_argument("wait_ms", type=int)
 parser.add_argument("rounds", type=int)
 parser.add_argument("addresses", type=int, nargs="?", default=10)
 parser.add_argument("--pool", type=int, default=0)
+parser.add_argument("--connections", type=int, default=0)
+parser.add_argument("--requests", action="store_true")
+parser.add_argument("--with-connect", action="store_true")
 parser.add_argument("--reopen", choices=("same", "next"), default="same")
 parser.add_argument("--together", type=int, default=10)
 parser.add_argument("--fresh", action="store_true")
@@ -93,15 +101,18 @@ def flood():
             s.close()
 
 
-def pool_flood(lo, hi, counter, halt):
-    """One silent connection from each pool address in [lo, hi), connected without waiting."""
-    need = hi - lo + 64
+FLOOD_REQUEST = b"GET /missing.htm HTTP/1.0\r\nUser-Agent: Mozilla/5.0\r\nAccept: */*\r\n\r\n"
+
+
+def pool_flood(lo, hi, held, counter, halt):
+    """`held` connections from the pool addresses in [lo, hi), connected without waiting: silent,
+    or each sending one whole request with --requests."""
+    need = held + 64
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     if soft < need:
         resource.setrlimit(resource.RLIMIT_NOFILE, (min(need, hard), hard))
     watch = select.epoll()
     conns = {}  # descriptor -> (socket, pool index)
-    cursor = lo
 
     def open_from(k):
         s = socket.socket()
@@ -115,13 +126,24 @@ def pool_flood(lo, hi, counter, halt):
             s.close()
             return
         conns[s.fileno()] = (s, k)
-        watch.register(s, select.EPOLLIN | select.EPOLLRDHUP)
+        watch.register(s, select.EPOLLIN | select.EPOLLRDHUP | (select.EPOLLOUT if args.requests else 0))
 
-    for k in range(lo, hi):
+    for k in range(lo, lo + held):
         open_from(k)
+    cursor = lo + held
     while not halt.is_set():
         events = watch.poll(0.05, 1024)
-        for fd, _ in events:
+        closed = 0
+        for fd, event in events:
+            if event == select.EPOLLOUT:  # connected: the request goes out whole, then the answer is awaited
+                s, _ = conns[fd]
+                try:
+                    s.send(FLOOD_REQUEST)
+                except OSError:
+                    pass
+                watch.modify(fd, select.EPOLLIN | select.EPOLLRDHUP)
+                continue
+            closed += 1
             s, k = conns.pop(fd)
             watch.unregister(fd)
             s.close()
@@ -129,8 +151,8 @@ def pool_flood(lo, hi, counter, halt):
                 k, cursor = lo + (cursor - lo) % (hi - lo), cursor + 1
             open_from(k)
         with counter.get_lock():
-            counter.value += len(events)
-        for _ in range(hi - lo - len(conns)):  # a failed open is retried from the next address
+            counter.value += closed
+        for _ in range(held - len(conns)):  # a failed open is retried from the next address
             open_from(lo + (cursor - lo) % (hi - lo))
             cursor += 1
     for s, _ in conns.values():
@@ -142,10 +164,12 @@ def pool_floods():
     global reopened
     share = 8000
     counter, halt = multiprocessing.Value("l", 0), multiprocessing.Event()
-    floods = [
-        multiprocessing.Process(target=pool_flood, args=(lo, min(lo + share, args.pool), counter, halt))
-        for lo in range(0, args.pool, share)
-    ]
+    connections = args.connections or args.pool
+    floods = []
+    for lo in range(0, args.pool, share):
+        hi = min(lo + share, args.pool)
+        held = connections * (hi - lo) // args.pool
+        floods.append(multiprocessing.Process(target=pool_flood, args=(lo, hi, held, counter, halt)))
     for f in floods:
         f.start()
     while not stop.is_set():
@@ -160,9 +184,11 @@ def pool_floods():
 def honest(results, lock, n):
     try:
         source = (f"127.9.{n // 250}.{n % 250 + 1}", 0) if args.fresh else None
+        connecting = time.perf_counter()
         c = socket.create_connection(("127.0.0.1", port), timeout=30, source_address=source)
+        connect_ms = (time.perf_counter() - connecting) * 1000 if args.with_connect else 0
         time.sleep(wait_ms / 1000)
-        start = time.perf_counter()
+        start = time.perf_counter() - connect_ms / 1000
         c.sendall(b"GET /camera1.jpg?1 HTTP/1.0\r\n\r\n")
         with c, c.makefile("rb") as answer:
             received = len(answer.read())

@@ -173,7 +173,6 @@ private:
     // False, with the folder and the reason logged and shown in a box, when no file can be made
     // in `folder` (a user who may not write it, a read-only disk).
     bool CheckFolderWritable(const std::string& folder);
-    std::string UnwritableFolderText(const std::string& folder, const std::string& reason) const;
     // After a write into `folder` failed: whether the folder itself cannot be written. Then its
     // reason is logged (once a run for each folder), and when its permissions or a read-only mount
     // refuse the write, the box the start shows for such a folder is shown, once a run and without

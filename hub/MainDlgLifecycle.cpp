@@ -9,6 +9,7 @@
 #include "engine/capture/CaptureGraph.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
 #include "hub/MainDlg.h"
+#include "hub/UnwritableFolderText.h"
 #include "platform/app/FixedWindowSize.h"
 #include "platform/app/FolderWritable.h"
 #include "platform/app/MessageBox.h"
@@ -42,16 +43,10 @@ void CMainDlg::CreateFolders() {
     MakeFolder(dir + "/Cache");
 }
 
-std::string CMainDlg::UnwritableFolderText(const std::string& folder, const std::string& reason) const {
-    return "The folder " + folder + " cannot be written (" + reason + "). Recordings, snapshots, " +
-           "the log and the settings cannot be saved there. Please run " + Title() +
-           " as a user who can write this folder.";
-}
-
 bool CMainDlg::CheckFolderWritable(const std::string& folder) {
-    std::string reason;
-    if (CanWriteFolder(folder, &reason)) return true;
-    const std::string text = UnwritableFolderText(folder, reason);
+    int error = 0;
+    if (CanWriteFolder(folder, nullptr, &error)) return true;
+    const std::string text = UnwritableFolderText(Title(), folder, error);
     AddLog(text);
     m_unwritableFoldersLogged.insert(folder);
     m_bFolderBoxShown = true;
@@ -60,10 +55,9 @@ bool CMainDlg::CheckFolderWritable(const std::string& folder) {
 }
 
 bool CMainDlg::ReportFolderWriteFailure(const std::string& folder) {
-    std::string reason;
     int error = 0;
-    if (folder.empty() || CanWriteFolder(folder, &reason, &error)) return false;  // the file's own failure
-    const std::string text = UnwritableFolderText(folder, reason);
+    if (folder.empty() || CanWriteFolder(folder, nullptr, &error)) return false;  // the file's own failure
+    const std::string text = UnwritableFolderText(Title(), folder, error);
     if (m_unwritableFoldersLogged.insert(folder).second) AddLog(text);
     // A folder that turned read-only fails every snapshot and recording from now on: said once,
     // with no box at all while leaving, when nobody could read it.

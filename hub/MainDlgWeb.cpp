@@ -68,9 +68,11 @@ int64_t CMainDlg::OnStopMonitor(uint64_t, int64_t lParam) {
     m_state.slotMonitoring[slot] = 0;
     MakeFolder(m_store.m_sysData.m_remoteMonitor.m_strHomeDir);
     const bool pages = PrepareWebPages();
-    // The setup advice is for damaged files, not for a home folder that cannot be written.
-    if (!pages && !ReportFolderWriteFailure(m_store.m_sysData.m_remoteMonitor.m_strHomeDir))
+    // Every failed withdrawal is logged; a home folder that cannot be written is named once as the cause.
+    if (!pages) {
+        ReportFolderWriteFailure(m_store.m_sysData.m_remoteMonitor.m_strHomeDir);
         AddLog(kWebFilesFailed);
+    }
     // Even without fresh pages the server stops with its last camera.
     if (CountMonitoredCameras() == 0)
         StopWebServer();

@@ -4,12 +4,16 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/net/FormEncoding.h"
+
 namespace kelview {
 namespace {
 constexpr int kMaxCameras = 16;
 
+// Encoded, so that a "?", "#" or blank in them neither ends the value nor the request line.
 std::string Credentials(const ServerLogin& server) {
-    return server.LogsIn() ? "?u=" + server.user + "?p=" + server.password : std::string();
+    return server.LogsIn() ? "?u=" + UrlEncode(server.user) + "?p=" + UrlEncode(server.password)
+                           : std::string();
 }
 
 std::string Base(const ServerLogin& server) {
@@ -33,7 +37,7 @@ std::string CameraListUrl(const ServerLogin& server) {
 }
 
 std::string CameraEntry(const ServerLogin& server, const std::string& pictureName) {
-    return "|" + Base(server) + "/client?img=" + pictureName + Credentials(server);
+    return "|" + Base(server) + "/client?img=" + UrlEncode(pictureName) + Credentials(server);
 }
 
 CameraListAnswer ParseCameraList(const std::string& answer, const ServerLogin& server) {

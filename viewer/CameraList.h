@@ -16,9 +16,10 @@ struct ServerLogin {
 };
 
 // "http://" + address + ":" + port + "/clientlist?camera", with "?u=" user "?p=" password when
-// logging in. Nothing is escaped.
+// logging in, user and password encoded as browsers encode a query (UrlEncode).
 std::string CameraListUrl(const ServerLogin& server);
-// "|http://" + address + ":" + port + "/client?img=" + picture name, with the credentials likewise.
+// "|http://" + address + ":" + port + "/client?img=" + picture name, with the credentials likewise;
+// the name is encoded too, so any name a station lists reaches it whole.
 std::string CameraEntry(const ServerLogin& server, const std::string& pictureName);
 
 // What a camera-list answer says.

@@ -138,6 +138,9 @@ private:
     // Recording and snapshots (MainDlgRecording.cpp).
     int64_t OnStartRecord(int64_t slot);
     int StartRecording(int slot);
+    // Makes the file of a started recording, at its first picture; false (the writer released,
+    // the reason on standard error) when it cannot be made.
+    bool OpenRecordingFile(int slot);
     int64_t OnStopRecord(int64_t slot);
     int StopAllRecordings();
     int64_t OnSnapshot(int64_t slot);
@@ -162,6 +165,8 @@ private:
     std::array<int, kSlots> m_anSlotCamera;
     std::array<CAviFileWriter, kSlots> m_aWriters;
     std::array<std::string, kSlots> m_astrVideoFile;
+    // A started recording whose file waits for its first picture: no picture, no empty file.
+    std::array<bool, kSlots> m_abFileDue{};
     QTimer m_fetchTimer;
     bool m_bTimerRunning = false;
     bool m_bCycleLatch = true;

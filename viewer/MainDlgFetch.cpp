@@ -203,10 +203,10 @@ void CMainDlg::OnPictureArrived(const FetchResult& r) {
         if (m_pSingleView) m_pSingleView->ShowPicture(r.control, ToImage(r.picture));
         if (CPaneViewBase* view = PaneView()) view->ShowPicture(r.control, ToImage(r.picture));
     }
-    // Only into a recording that is still running; its writer was fully opened before it started.
+    // Only into a recording that is still running; its first picture makes its file.
     if (r.record && m_state.recording[r.camera] == 1) {
         CAviFileWriter& writer = m_aWriters[r.camera];
-        writer.AddFrame(r.picture);
+        if (!m_abFileDue[r.camera] || OpenRecordingFile(r.camera)) writer.AddFrame(r.picture);
         m_astrVideoFile[r.camera] = writer.FileName();  // a new file after a rollover
         if (!writer.IsOpen()) {
             // The file could not go on (a failed write or rollover): the recording has ended.

@@ -56,14 +56,23 @@ int CMainDlg::StartRecording(int slot) {
     w.SetRolloverNamer([slot, folder = g.m_strVideoFolder, format = g.m_strVideoNameFormat] {
         return MakeVideoFileName(slot, folder, format, LocalNow());
     });
+    // The file is made with the first picture, so a recording without a connection leaves none.
+    m_abFileDue[slot] = true;
+    m_state.recording[slot] = 1;
+    return 1;
+}
+
+bool CMainDlg::OpenRecordingFile(int slot) {
+    CAviFileWriter& w = m_aWriters[slot];
+    m_abFileDue[slot] = false;
     if (w.Open() < 0) {
+        std::fprintf(stderr, "kelview: %s\n", w.StatusText().c_str());
         w.Release();
-        return 0;
+        return false;
     }
     m_astrVideoFile[slot] = w.FileName();
     if (!w.Notice().empty()) std::fprintf(stderr, "kelview: %s\n", w.Notice().c_str());
-    m_state.recording[slot] = 1;
-    return 1;
+    return true;
 }
 
 int64_t CMainDlg::OnStopRecord(int64_t slot) {
@@ -71,6 +80,7 @@ int64_t CMainDlg::OnStopRecord(int64_t slot) {
     const int s = static_cast<int>(slot);
     if (m_state.recording[s] == 1) {
         m_state.recording[s] = 0;
+        m_abFileDue[s] = false;
         m_aWriters[s].Release();
     }
     RefreshView();

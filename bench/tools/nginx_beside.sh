@@ -1,11 +1,12 @@
 # Sourced by the HTTP benches: nginx serving the same folder beside our web server.
 
-# Writes $1/nginx.conf for nginx serving $1/home on 127.0.0.1:$2 in the foreground.
+# Writes $1/nginx.conf for nginx serving $1/home on 127.0.0.1:$2 in the foreground, with $3
+# worker processes (one per core unless given).
 write_nginx_conf() {
-  local tmp=$1 port=$2
+  local tmp=$1 port=$2 workers=${3:-auto}
   cat >"$tmp/nginx.conf" <<CONF
 daemon off;
-worker_processes auto;
+worker_processes $workers;
 pid $tmp/nginx.pid;
 error_log $tmp/error.log;
 events { worker_connections 1024; }

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/net/FormEncoding.h"
+
 namespace http {
 namespace {
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -54,8 +56,8 @@ void ClassifyQuery(HttpRequest& r) {
         path.substr(0, std::min(u, p) == std::string_view::npos ? path.size() : std::min(u, p) - 1);
     r.hasCredentials = u != std::string_view::npos && p != std::string_view::npos;
     if (r.hasCredentials) {
-        r.user = p > u ? std::string(path.substr(u + 2, p - 1 - (u + 2))) : std::string();
-        r.password = std::string(path.substr(p + 2));
+        r.user = p > u ? FormDecode(path.substr(u + 2, p - 1 - (u + 2))) : std::string();
+        r.password = FormDecode(path.substr(p + 2));
     }
     r.camera = NamedCamera(asked);
     if (Contains(asked, "clientlist"))
@@ -100,13 +102,18 @@ bool SplitRequestLine(std::string_view line, std::string& method, std::string& p
 }
 
 std::optional<std::string> FormValue(std::string_view body, std::string_view key) {
-    size_t at = body.find(key);
-    if (at == std::string_view::npos) return std::nullopt;
-    size_t start = at + 5;
-    if (start > body.size()) return std::string();
+    // The key is a field's name, never text inside another field's value ("user=bypass&pass=").
+    size_t at = 0;
+    for (;; ++at) {
+        at = body.find(key, at);
+        if (at == std::string_view::npos) return std::nullopt;
+        const size_t after = at + key.size();
+        if ((at == 0 || body[at - 1] == '&') && after < body.size() && body[after] == '=') break;
+    }
+    size_t start = at + key.size() + 1;
     size_t amp = body.find('&', start);
     if (amp == std::string_view::npos) return std::string();
-    return std::string(body.substr(start, amp - start));
+    return FormDecode(body.substr(start, amp - start));
 }
 
 void ClassifyRequest(HttpRequest& r) {

@@ -28,7 +28,7 @@ struct HttpRequest {
     std::string session;  // value of the "kvsession" cookie, empty when none was sent
     RequestKind kind = RequestKind::Unsupported;
     int camera = 0;  // picture 1..16 the query or raw path names; 0 for none
-    // Query credentials: "u=" and "p=" right after a "?" or "&".
+    // Query credentials: "u=" and "p=" right after a "?" or "&", decoded as browsers encode them.
     bool hasCredentials = false;
     std::string user;
     std::string password;
@@ -45,8 +45,9 @@ constexpr std::string_view kSessionCookie = "kvsession";
 // Method before the first blank, path between the first and the second blank. False when either
 // blank is missing.
 bool SplitRequestLine(std::string_view line, std::string& method, std::string& path);
-// The value of `key` in a login body: from 5 characters after the key's first occurrence up to
-// the next "&"; empty when no "&" follows. None when the key does not occur.
+// The value of `key` in a login body, decoded as browsers encode it: the first field named `key`
+// ("key=" at the start or after "&"), its value up to the next "&"; empty when no "&" follows.
+// None when no field has that name.
 std::optional<std::string> FormValue(std::string_view body, std::string_view key);
 // Fills kind, camera and the query credentials from method and path.
 void ClassifyRequest(HttpRequest& request);

@@ -56,7 +56,9 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
                        const std::string& bindAddress, std::string* error) {
     if (m_running) return true;
     UpdateSettings(std::move(settings));
-    m_listener = ListenTcp(bindAddress, port, kListenBacklog, error);
+    // Linux drops connection attempts that find the listen queue full and the client retries a
+    // second later: a flood must not fill it before honest clients, so it is as long as allowed.
+    m_listener = ListenTcp(bindAddress, port, SystemListenBacklog(), error);
     if (!m_listener.IsOpen()) return false;
     m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

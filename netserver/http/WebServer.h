@@ -49,9 +49,6 @@ public:
     static constexpr std::chrono::seconds kReopenMemory{10};
     static constexpr std::chrono::seconds kServedMemory{60};
     static constexpr int kMinConnections = 16;
-    // Linux drops connection attempts that find the backlog full, and the client retries a
-    // second later; a burst of browsers or viewers must not pay that.
-    static constexpr int kListenBacklog = 128;
     // How long Stop lets answers already being written finish.
     static constexpr std::chrono::milliseconds kStopGrace{1000};
     static constexpr int kWorkers = 4;

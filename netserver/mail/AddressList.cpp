@@ -37,82 +37,112 @@ bool IsDotAtom(std::string_view s) {
     return true;
 }
 
-// A whole quoted string: printable text and quoted pairs between two quotes.
-bool IsQuotedString(std::string_view s) {
-    if (s.size() < 2 || s.front() != '"' || s.back() != '"') return false;
-    for (size_t i = 1; i + 1 < s.size(); ++i) {
-        if (s[i] == '"') return false;
-        if (s[i] == '\\' && ++i + 1 >= s.size()) return false;
-    }
-    return true;
+// What a domain literal may hold between its brackets: printable ASCII but brackets and
+// backslash, and no list separator, so an unclosed "[" never takes the next entry with it.
+bool IsDtext(unsigned char c) {
+    return c >= 33 && c <= 126 && c != '[' && c != ']' && c != '\\' && c != ',' && c != ';';
 }
 
 bool IsDomainLiteral(std::string_view s) {
     if (s.size() < 2 || s.front() != '[' || s.back() != ']') return false;
     for (unsigned char c : s.substr(1, s.size() - 2))
-        if (c < 33 || c > 126 || c == '[' || c == ']' || c == '\\') return false;
+        if (!IsDtext(c)) return false;
     return true;
 }
 
-// The position of the first (or last) `c` outside quoted strings, or npos.
-size_t FindUnquoted(std::string_view text, char c, bool last) {
-    size_t found = std::string_view::npos;
-    bool quoted = false;
+// What a character of a header text is to the reader (RFC 5322 3.2): plain text, or part of a
+// quoted string (its quote marks and the backslash of a quoted pair told apart), a comment or a
+// domain literal. Only plain text holds separators.
+enum class Span { Plain, QuoteMark, Quoted, Escape, Comment, Literal };
+
+// The one reading of quotes, comments and domain literals: `visit(i, span)` for every character.
+// A domain literal ends at "]" or before the first character it cannot hold. False when a quoted
+// string, a comment or a domain literal is left open at the end.
+template <class Visit>
+bool ScanSpans(std::string_view text, Visit&& visit) {
+    bool quoted = false, literal = false;
+    int depth = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (quoted && text[i] == '\\') {
-            ++i;
-        } else if (text[i] == '"') {
-            quoted = !quoted;
-        } else if (!quoted && text[i] == c) {
-            found = i;
-            if (!last) break;
+        const char c = text[i];
+        if (literal && c != ']' && !IsDtext(static_cast<unsigned char>(c))) literal = false;
+        if ((quoted || depth > 0) && c == '\\' && i + 1 < text.size()) {
+            visit(i, quoted ? Span::Escape : Span::Comment);
+            visit(++i, quoted ? Span::Quoted : Span::Comment);
+        } else if (depth > 0) {
+            depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+            visit(i, Span::Comment);
+        } else if (quoted) {
+            quoted = c != '"';
+            visit(i, quoted ? Span::Quoted : Span::QuoteMark);
+        } else if (literal) {
+            literal = c != ']';
+            visit(i, Span::Literal);
+        } else if (c == '"') {
+            quoted = true;
+            visit(i, Span::QuoteMark);
+        } else if (c == '(') {
+            depth = 1;
+            visit(i, Span::Comment);
+        } else if (c == '[') {
+            literal = true;
+            visit(i, Span::Literal);
+        } else {
+            visit(i, Span::Plain);
         }
     }
+    return !quoted && !literal && depth == 0;
+}
+
+// A whole quoted string: one quoted string from the first character to the last.
+bool IsQuotedString(std::string_view s) {
+    if (s.size() < 2 || s.front() != '"') return false;
+    int marks = 0;
+    bool endsQuoted = false;
+    const bool closed = ScanSpans(s, [&](size_t i, Span span) {
+        marks += span == Span::QuoteMark;
+        endsQuoted = i + 1 == s.size() && span == Span::QuoteMark;
+    });
+    return closed && marks == 2 && endsQuoted;
+}
+
+// The position of the first (or last) plain `c`, or npos.
+size_t FindUnquoted(std::string_view text, char c, bool last) {
+    size_t found = std::string_view::npos;
+    ScanSpans(text, [&](size_t i, Span span) {
+        if (span == Span::Plain && text[i] == c && (last || found == std::string_view::npos)) found = i;
+    });
     return found;
 }
 
-// The entry with its comments turned into spaces; false when a quote or a comment is not closed.
+// The entry with each comment turned into a space; false when a quote, a comment or a domain
+// literal is not closed.
 bool WithoutComments(std::string_view entry, std::string& out) {
-    bool quoted = false;
-    int depth = 0;
-    for (size_t i = 0; i < entry.size(); ++i) {
-        const char c = entry[i];
-        if ((quoted || depth > 0) && c == '\\') {
-            if (++i == entry.size()) return false;
-            if (quoted) out += {c, entry[i]};
-        } else if (depth > 0) {
-            depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-            if (depth == 0) out += ' ';
-        } else if (c == '"') {
-            quoted = !quoted;
-            out += c;
-        } else if (c == '(' && !quoted) {
-            depth = 1;
-        } else {
-            out += c;
+    bool inComment = false;
+    const bool closed = ScanSpans(entry, [&](size_t i, Span span) {
+        if (span != Span::Comment) {
+            if (inComment) out += ' ';
+            out += entry[i];
         }
-    }
-    return !quoted && depth == 0;
+        inComment = span == Span::Comment;
+    });
+    if (inComment) out += ' ';
+    return closed;
 }
 
 // A display name: its words with the quotes of quoted strings taken off, single spaces between.
 std::string Phrase(std::string_view text) {
     std::string name;
-    bool quoted = false, space = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted && c == '\\' && i + 1 < text.size()) {
-            name += text[++i];
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && IsSpace(c)) {
+    bool space = false;
+    ScanSpans(text, [&](size_t i, Span span) {
+        if (span == Span::QuoteMark || span == Span::Escape) return;
+        if (span == Span::Plain && IsSpace(text[i])) {
             space = !name.empty();
-        } else {
-            if (space) name += ' ';
-            space = false;
-            name += c;
+            return;
         }
-    }
+        if (space) name += ' ';
+        space = false;
+        name += text[i];
+    });
     return name;
 }
 
@@ -154,29 +184,20 @@ std::string_view DomainOf(std::string_view address) {
 std::vector<CSMTPMailbox> ParseAddressList(std::string_view text) {
     std::vector<CSMTPMailbox> out;
     std::string entry;
-    bool quoted = false, angle = false, group = false, broken = false;
-    int depth = 0;
+    bool angle = false, group = false, broken = false;
     const auto endEntry = [&] {
         CSMTPMailbox mailbox;
         if (!broken && ParseMailbox(entry, mailbox)) out.push_back(std::move(mailbox));
         entry.clear();
         broken = false;
     };
-    for (size_t i = 0; i < text.size(); ++i) {
+    ScanSpans(text, [&](size_t i, Span span) {
         const char c = text[i];
-        if ((quoted || depth > 0) && c == '\\' && i + 1 < text.size()) {
-            entry += {c, text[++i]};
-            continue;
+        if (span != Span::Plain) {
+            entry += c;  // anything goes inside quotes, comments and domain literals
+            return;
         }
-        if (depth > 0) {
-            depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (quoted) {
-            // Anything goes inside quotes.
-        } else if (c == '(') {
-            depth = 1;
-        } else if (angle && (c == ',' || c == ';')) {
+        if (angle && (c == ',' || c == ';')) {
             // An address is never cut by a separator: the "<" was not closed, and only its own
             // entry is lost.
             broken = true;
@@ -190,15 +211,15 @@ std::vector<CSMTPMailbox> ParseAddressList(std::string_view text) {
             entry.clear();
             broken = false;
             group = true;
-            continue;
+            return;
         }
-        if (depth == 0 && !quoted && !angle && (c == ',' || c == ';')) {
+        if (!angle && (c == ',' || c == ';')) {
             endEntry();
             if (c == ';') group = false;
-            continue;
+            return;
         }
         entry += c;
-    }
+    });
     endEntry();
     return out;
 }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 
 SocketFd& SocketFd::operator=(SocketFd&& o) noexcept {
     if (this != &o) {
@@ -199,6 +200,13 @@ SocketFd ListenTcp(const std::string& address, int port, int backlog, std::strin
         return {};
     }
     return s;
+}
+
+int SystemListenBacklog() {
+    int backlog = 0;
+    std::ifstream in("/proc/sys/net/core/somaxconn");
+    if (in >> backlog && backlog > 0) return backlog;
+    return SOMAXCONN;
 }
 
 std::string SocketErrorText(const std::string& operation, int error) {

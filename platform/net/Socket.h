@@ -56,6 +56,10 @@ ssize_t ReceiveSome(int fd, void* buffer, size_t size, int timeoutMs,
 // address that is not dotted IPv4.
 SocketFd ListenTcp(const std::string& address, int port, int backlog, std::string* error = nullptr);
 
+// The longest listen queue the system grants (net.core.somaxconn; SOMAXCONN when it cannot be read).
+// A queue that overflows drops connections, which their clients try again only a second later.
+int SystemListenBacklog();
+
 // A failed socket call as the program reports it: "<operation>   Error Code No:#<error>", or
 // "<operation> Error" when `error` is 0.
 std::string SocketErrorText(const std::string& operation, int error);

@@ -336,8 +336,8 @@ TEST_F(WebPublish, MissingTemplatesRefuseToPublishYetTheLastWithdrawalStopsTheSe
     EXPECT_EQ(Logged("Start the Remote Video Monitoring for the camera - cam1 failed."), 0);
 }
 
-// A home folder that could not be written made the exit blame damaged setup files; the log
-// names the folder and the system's reason instead.
+// A home folder that cannot be written: the exit's log names the folder and the system's reason
+// beside the failure.
 TEST_F(WebPublish, AHomeFolderThatCannotBeWrittenAtTheExitIsLoggedAsSuch) {
     ASSERT_NO_FATAL_FAILURE(PublishOneCamera());
     fs::remove_all(Home());
@@ -346,11 +346,31 @@ TEST_F(WebPublish, AHomeFolderThatCannotBeWrittenAtTheExitIsLoggedAsSuch) {
     EXPECT_FALSE(Connects(port));
     std::string written;
     for (const auto& e : fs::directory_iterator(dir / "log")) written += ReadAll(e.path());
-    EXPECT_EQ(written.find(kWebFilesFailed), std::string::npos) << written;
+    EXPECT_NE(written.find(kWebFilesFailed), std::string::npos) << written;
     EXPECT_NE(written.find("The folder " + Home().string() + " cannot be written (Not a directory)."),
               std::string::npos)
         << written;
     EXPECT_TRUE(boxes.empty()) << "nothing is shown while leaving";
+}
+
+// Each withdrawal that cannot write the pages is logged; the folder's cause is told once.
+TEST_F(WebPublish, EveryFailedWithdrawalIsLoggedWithTheCauseOnce) {
+    Configure({1, 1, 1});
+    Start();
+    CatchMessageBoxes();
+    for (int slot : {0, 1, 2}) ASSERT_EQ(Publish(slot), kHubDone);
+    fs::remove_all(Home());
+    std::ofstream(Home()) << "x";  // nothing can be made in it
+    for (int slot : {0, 1, 2}) EXPECT_EQ(Withdraw(slot), kHubRefused);
+    EXPECT_EQ(Logged(kWebFilesFailed), 3);
+    const auto texts = LogTexts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [&](const std::string& t) {
+                                return t.rfind("The folder " + Home().string() + " cannot be written", 0) ==
+                                       0;
+                            }),
+              1);
+    EXPECT_FALSE(Connects(port));
 }
 
 // A probe page of the home folder (served because its name holds "default.htm") that loads the

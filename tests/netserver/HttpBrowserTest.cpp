@@ -56,6 +56,34 @@ if (document.cookie.indexOf("c0=") < 0) {
 }
 </script></body></html>)";
 
+// The login page's form as the program's own login page lays it out, filled from the address's
+// fragment ("#" + user + "|" + password, each percent-encoded) and submitted: the browser encodes
+// the values as it does for a person typing them.
+const char* const kTypedLoginPage = R"(<html><head><meta charset="utf-8"><title>login</title></head><body>
+<form id="login" method="post" action="default.htm">
+<input type="hidden" name="type" value="auth"><input name="user"><input name="pass" type="password">
+<input type="hidden" name="end" value="1">
+</form>
+<script>
+window.onload = function() {
+  var parts = location.hash.substring(1).split("|");
+  if (parts.length !== 2) return;
+  var f = document.getElementById("login");
+  f.user.value = decodeURIComponent(parts[0]); f.pass.value = decodeURIComponent(parts[1]); f.submit();
+};
+</script></body></html>)";
+
+// Percent-encodes every byte for the address's fragment.
+std::string Fragment(const std::string& text) {
+    std::string out;
+    char hex[4];
+    for (unsigned char c : text) {
+        std::snprintf(hex, sizeof hex, "%%%02X", c);
+        out += hex;
+    }
+    return out;
+}
+
 // The DOM of `url` in headless Chromium, once the page and any page it moves on to have settled.
 std::string DumpDom(const std::string& url) {
     return RunCapture(std::string(KV_SOURCE_DIR) + "/tests/peers/chromium-dump-dom.sh '" + url + "'");
@@ -79,6 +107,31 @@ TEST(HttpBrowser, LoadsTheLoginPageAndLogsIn) {
 
     std::string after = DumpDom(m.Url("/#go"));
     EXPECT_NE(after.find("<title>cameras 1</title>"), std::string::npos) << after;  // the picture decoded too
+}
+
+// A person types the right password, whatever it holds, and is let in.
+TEST(HttpBrowser, LogsInWithEveryPassword) {
+    if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
+    const std::pair<std::string, std::string> logins[] = {
+        {"bob", "pw"}, {"bob", ""},  {"bob", "p4ss wörd"}, {"bob", "a+b"},  {"bob", "100%"},
+        {"bob", "&"},  {"bob", "="}, {"bob", "x=1&y=2"},   {"bob", "ü€漢"}, {"b ö+b&=", "pw"},
+    };
+    for (const auto& [user, password] : logins) {
+        HttpTestServer m;
+        m.WriteHome("auth_first.htm", kTypedLoginPage);
+        m.WriteHome("auth_again.htm", "<html><head><title>login again</title></head></html>");
+        m.WriteHome("default.htm", kCamerasPage);
+        m.WriteHome("camera1.jpg", std::string(reinterpret_cast<const char*>(kJpeg), sizeof kJpeg));
+        WebServerSettings s;
+        s.authorization = true;
+        s.user = user;
+        s.password = password;
+        ASSERT_TRUE(m.Start(s));
+        const std::string dom = DumpDom(m.Url("/#" + Fragment(user) + "|" + Fragment(password)));
+        EXPECT_NE(dom.find("<title>cameras 1</title>"), std::string::npos)
+            << user << " / " << password << "\n"
+            << dom;
+    }
 }
 
 TEST(HttpBrowser, PagesAreAnsweredWithTheSitesCookiesSent) {

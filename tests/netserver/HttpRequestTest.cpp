@@ -32,8 +32,37 @@ TEST(HttpRequest, FormValuesEndAtTheNextAmpersand) {
     EXPECT_EQ(http::FormValue(body, "type"), "auth");
     EXPECT_EQ(http::FormValue("user=bob&pass=pw", "pass"), "");  // the last field, no "&" after it
     EXPECT_EQ(http::FormValue("user=bob&", "type"), std::nullopt);
-    EXPECT_EQ(http::FormValue("xtype", "type"), "");  // the value would start past the end
+    EXPECT_EQ(http::FormValue("xtype", "type"), std::nullopt);  // no field of that name
     EXPECT_EQ(http::FormValue("type=", "type"), "");
+}
+
+// What a browser's form posts for each password: the value compared is the password typed.
+TEST(HttpRequest, FormValuesAreDecodedAsBrowsersEncodeThem) {
+    struct Case {
+        const char* posted;
+        std::string value;
+    } cases[] = {
+        {"p4ss+w%C3%B6rd", "p4ss wörd"},
+        {"", ""},
+        {"+", " "},
+        {"%2B", "+"},
+        {"%25", "%"},
+        {"%26", "&"},
+        {"%3D", "="},
+        {"%3d%3D", "=="},
+        {"%E2%82%AC", "€"},
+        {"100%", "100%"},  // no digits after "%": kept as sent
+        {"%4", "%4"},
+        {"%zz", "%zz"},
+        {"a%00b", std::string("a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        const std::string body = std::string("type=auth&user=bob&pass=") + c.posted + "&end=1";
+        EXPECT_EQ(http::FormValue(body, "pass"), c.value) << c.posted;
+    }
+    // A user name holding a key's text does not hide the field.
+    EXPECT_EQ(http::FormValue("type=auth&user=bypass&pass=pw&", "pass"), "pw");
+    EXPECT_EQ(http::FormValue("user=mytype%3D&type=auth&", "type"), "auth");
 }
 
 TEST(HttpRequest, ClassificationFollowsTheDispatchOrder) {
@@ -63,6 +92,11 @@ TEST(HttpRequest, ClassificationFollowsTheDispatchOrder) {
         {HttpMethod::Get, "/client?img=camera2.jpg?p=x?u=y", RequestKind::ClientPicture, 2, true, "",
          "x?u=y"},
         {HttpMethod::Get, "/x?u=p=", RequestKind::OtherQuery, 0},  // "p=" after "=" is no key
+        // Values are decoded as browsers encode them.
+        {HttpMethod::Get, "/clientlist?camera?u=b%C3%B6b+1?p=p4ss+w%C3%B6rd%2B%25%26%3D",
+         RequestKind::CameraList, 0, true, "böb 1", "p4ss wörd+%&="},
+        {HttpMethod::Get, "/client?img=camera3.jpg&u=bob&p=100%", RequestKind::ClientPicture, 3, true, "bob",
+         "100%"},
         {HttpMethod::Get, "/camera1.jpg?1234", RequestKind::OtherQuery, 1},
         {HttpMethod::Get, "/client?camera2", RequestKind::OtherQuery, 2},
         {HttpMethod::Get, "/", RequestKind::Page, 0},

@@ -1,6 +1,8 @@
 // The server against real clients on loopback: curl for the answers a browser or the remote
 // viewer gets, raw sockets where every byte of an answer matters.
+#include <dirent.h>
 #include <fcntl.h>
+#include <netinet/tcp.h>
 #include <sys/stat.h>
 
 #include "HttpTestServer.h"
@@ -42,6 +44,30 @@ WebServerSettings Settings(bool authorization) {
     return s;
 }
 
+// The longest queue of the listening socket on `port` in this process (TCP_INFO reports a listening
+// socket's limit as its "sacked" count); -1 when none listens there.
+int ListenQueueLimit(int port) {
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds) return -1;
+    int limit = -1;
+    while (dirent* e = ::readdir(fds)) {
+        const int fd = std::atoi(e->d_name);
+        sockaddr_in local{};
+        socklen_t len = sizeof local;
+        int listening = 0;
+        socklen_t optLen = sizeof listening;
+        tcp_info info{};
+        socklen_t infoLen = sizeof info;
+        if (fd > 2 && ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) == 0 &&
+            local.sin_family == AF_INET && ntohs(local.sin_port) == port &&
+            ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) == 0 && listening &&
+            ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &infoLen) == 0)
+            limit = static_cast<int>(info.tcpi_sacked);
+    }
+    ::closedir(fds);
+    return limit;
+}
+
 class HttpServer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,6 +88,15 @@ protected:
 
     HttpTestServer m;
 };
+
+// A flood that fills a short listen queue has honest clients dropped and retrying a second later.
+TEST_F(HttpServer, ListensWithTheLongestQueueTheSystemAllows) {
+    ASSERT_TRUE(m.Start(Settings(false)));
+    int somaxconn = 0;
+    std::ifstream("/proc/sys/net/core/somaxconn") >> somaxconn;
+    ASSERT_GT(somaxconn, 0);
+    EXPECT_EQ(ListenQueueLimit(m.Port()), somaxconn);
+}
 
 TEST_F(HttpServer, TheRemoteViewerGetsItsCameraListWithoutAHeader) {
     ASSERT_TRUE(m.Start(Settings(true)));

@@ -67,6 +67,41 @@ TEST(MailAddressList, SplitsTrimsAndSkipsOnlyBadEntries) {
     }
 }
 
+// The list and the bare-address check read quotes, comments and domain literals alike: an
+// address is taken from a list exactly when it is a bare address.
+TEST(MailAddressList, TakesAnAddressExactlyWhenItIsBare) {
+    const struct {
+        const char* address;
+        bool bare;
+    } cases[] = {
+        {"a@[IPv6:::1]", true},
+        {"ops@[IPv6:2001:db8::1]", true},
+        {"x@[192.0.2.1]", true},
+        {"\"a:b;c,d\"@example.org", true},
+        {"\"a@b\"@example.org", true},
+        {"a@[x@y]", true},
+        {"\"q\\\"x\"@example.org", true},
+        {"a@[1.2.3", false},
+        {"a@[1,2]", false},
+        {"a@[]x", false},
+        {"a:b@example.org", false},
+        {"a@b@example.org", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsBareAddress(c.address), c.bare) << c.address;
+        for (const std::string& list :
+             {std::string(c.address), "Desk <" + std::string(c.address) + ">, z@example.org"}) {
+            const auto got = CSMTPMail::ParseAddressList(list);
+            const bool taken = std::any_of(
+                got.begin(), got.end(), [&](const CSMTPMailbox& m) { return m.GetAddress() == c.address; });
+            EXPECT_EQ(taken, c.bare) << list;
+            if (list.find("z@example.org") != std::string::npos)
+                EXPECT_EQ(got.empty() ? "" : got.back().GetAddress(), "z@example.org")
+                    << list;  // its neighbour stays
+        }
+    }
+}
+
 // Names go into the header so that a reader gets the same name back: quoted when they hold
 // what would end or split a mailbox, encoded words when they are not ASCII.
 TEST(MailAddressList, DisplayNamesAreWrittenSoTheyReadBack) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "netserver/http/HttpAuthorizer.h"
+#include "platform/net/FormEncoding.h"
 #include "tests/netserver/HttpTestServer.h"
+#include "tests/viewer/ScriptedServer.h"
 #include "viewer/CameraList.h"
+#include "viewer/PictureFetch.h"
 
 using kelview::CameraListAnswer;
 using kelview::ParseCameraList;
@@ -124,5 +127,64 @@ TEST(RequestCameraList, StalledServerTimesOut) {
     std::vector<std::string> entries = {"old"};
     EXPECT_EQ(kelview::RequestCameraList(stalled, entries, 300), -1);
     EXPECT_EQ(entries, std::vector<std::string>{"old"});
+}
+
+// kelvane's server decodes credentials as browsers encode them; kelview encodes what it sends, so
+// every password logs in, those that did before (plain text, "?", "/") as well as those that did
+// not (blank, "+", "%", "&", "=", "#", letters beyond ASCII).
+TEST(RequestCameraList, LogsInWithEveryPassword) {
+    const std::string picture = "picture bytes";
+    const std::vector<std::pair<std::string, std::string>> logins = {
+        {"bob", "pw"},      {"bob", ""},     {"bob", " "},       {"bob", "p4ss wörd"}, {"bob", "+"},
+        {"bob", "a+b"},     {"bob", "%"},    {"bob", "100%"},    {"bob", "%41"},       {"bob", "&"},
+        {"bob", "a&p=b"},   {"bob", "="},    {"bob", "se?cret"}, {"bob", "?u=x?p=y"},  {"bob", "#hash"},
+        {"bob", "a/b:c@d"}, {"bob", "ü€漢"}, {"b ö+b&?", "pw"},  {"", "pw"},           {"bob", "\\"},
+    };
+    for (const auto& [user, password] : logins) {
+        HttpTestServer server;
+        server.WriteHome("camera1.jpg", picture);
+        WebServerSettings s;
+        s.availableCameras = s.monitoredCameras = 1;
+        s.authorization = true;
+        s.user = user;
+        s.password = password;
+        ASSERT_TRUE(server.Start(s));
+        const ServerLogin login{"127.0.0.1", std::to_string(server.Port()), "true", user, password};
+        std::vector<std::string> entries;
+        ASSERT_EQ(kelview::RequestCameraList(login, entries), 0) << user << " / " << password;
+        ASSERT_EQ(entries.size(), 1u) << user << " / " << password;
+        EXPECT_EQ(kelview::FetchPicture(entries[0]), picture) << user << " / " << password;
+    }
+}
+
+// Whatever name a station lists travels whole in the picture request: a blank, a NUL or a "#"
+// neither ends the path nor the request line, and a long name is sent as long as it is.
+TEST(RequestCameraList, EveryListedNameIsAskedForWhole) {
+    const std::vector<std::string> names = {"a b.jpg", std::string("x\0y.jpg", 7), "c#1.jpg",
+                                            std::string(6000, 'n'), "p&u=q.jpg"};
+    ScriptedServer::Script script;
+    script.list = "no=5";
+    for (size_t k = 0; k < names.size(); ++k) script.list += "?" + std::to_string(k + 1) + "=" + names[k];
+    script.reply = "HTTP/1.0 200 OK\r\n\r\npicture";
+    ScriptedServer server(script);
+    const ServerLogin login{"127.0.0.1", std::to_string(server.Port()), "true", "bob", "p w"};
+    std::vector<std::string> entries;
+    ASSERT_EQ(kelview::RequestCameraList(login, entries), 0);
+    ASSERT_EQ(entries.size(), names.size());
+    for (const std::string& entry : entries) EXPECT_EQ(kelview::FetchPicture(entry), "picture");
+
+    std::vector<std::string> asked;
+    for (const std::string& line : server.RequestLines()) {
+        if (line.find("/client?img=") == std::string::npos) continue;
+        // "GET /client?img=<name>?u=<user>?p=<password> HTTP/1.1", with no blank but the two.
+        ASSERT_EQ(std::count(line.begin(), line.end(), ' '), 2) << line.substr(0, 80);
+        const size_t start = line.find("img=") + 4, end = line.find("?u=");
+        asked.push_back(FormDecode(line.substr(start, end - start)));
+        EXPECT_EQ(line.substr(end, line.rfind(' ') - end), "?u=bob?p=p%20w");
+    }
+    std::sort(asked.begin(), asked.end());
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(asked, sorted);
 }
 }  // namespace

@@ -4,6 +4,7 @@
 // for a slow, trickling or oversized server.
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,11 @@ public:
         for (std::thread& t : m_clients) t.join();
     }
     int Port() const { return m_port; }
+    // The request lines received so far, in the order their connections were read.
+    std::vector<std::string> RequestLines() {
+        std::lock_guard lock(m_mutex);
+        return m_requestLines;
+    }
 
 private:
     void Serve() {
@@ -40,10 +46,23 @@ private:
             m_clients.emplace_back([this, c = std::move(client)]() mutable { Answer(c); });
         }
     }
-    void Answer(SocketFd& client) {
+    // The request up to its blank line (or what came before the client stopped sending).
+    static std::string ReadRequest(SocketFd& client) {
+        std::string request;
         char buffer[4096];
-        const ssize_t n = ReceiveSome(client.Get(), buffer, sizeof buffer, 2000);
-        const std::string request = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+        while (request.find("\r\n\r\n") == std::string::npos && request.size() < (1u << 20)) {
+            const ssize_t n = ReceiveSome(client.Get(), buffer, sizeof buffer, 2000);
+            if (n <= 0) break;
+            request.append(buffer, static_cast<size_t>(n));
+        }
+        return request;
+    }
+    void Answer(SocketFd& client) {
+        const std::string request = ReadRequest(client);
+        {
+            std::lock_guard lock(m_mutex);
+            m_requestLines.push_back(request.substr(0, request.find("\r\n")));
+        }
         if (request.find("/clientlist") != std::string::npos) {
             SendAll(client.Get(), m_script.list, 2000);
             return;
@@ -60,4 +79,6 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
     std::vector<std::thread> m_clients;
+    std::mutex m_mutex;
+    std::vector<std::string> m_requestLines;
 };

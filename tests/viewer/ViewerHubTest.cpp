@@ -128,6 +128,21 @@ TEST_F(ViewerHubTest, FailedConnectionsLeaveItDisconnected) {
     hub->SendMessage(UWM_FETCH_TICK);  // nothing to fetch, nothing breaks
 }
 
+// Asked to record while the station cannot be reached, the viewer makes no file: a recording's
+// file comes with its first picture.
+TEST_F(ViewerHubTest, ARecordingWithoutPicturesLeavesNoFile) {
+    auto hub = Hub("0.0.0.0", m_server.Port());
+    ConnectAndWait(*hub);
+    ASSERT_FALSE(hub->State().connected);
+    hub->SendMessage(UWM_START_RECORD, 0, 0);
+    EXPECT_EQ(hub->State().recording[0], 1);
+    hub->SendMessage(UWM_FETCH_TICK);
+    hub->SendMessage(UWM_STOP_RECORD, 0, 0);
+    EXPECT_EQ(hub->State().recording[0], 0);
+    const fs::path videos = Dir() / "video_output";
+    EXPECT_TRUE(!fs::exists(videos) || fs::is_empty(videos));
+}
+
 TEST_F(ViewerHubTest, DeclinedExitKeepsRecordingAndSavesNothing) {
     auto hub = Hub("127.0.0.1", m_server.Port());
     ConnectAndWait(*hub);
