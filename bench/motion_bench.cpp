@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/motion/ImageOps.h"
 #include "engine/motion/MotionLevel.h"
 #include "platform/media/Frame.h"
 
@@ -44,6 +45,20 @@ void BM_MotionLevelOurs(benchmark::State& state) {
         benchmark::DoNotOptimize(MotionLevelPercent(ViewOf(p.latest), ViewOf(p.previous), scratch));
 }
 BENCHMARK(BM_MotionLevelOurs)->Unit(benchmark::kMicrosecond);
+
+// The live comparison: the latest picture against the grays kept of the reference.
+void BM_MotionLevelAgainstGrays(benchmark::State& state) {
+    const FramePair& p = Pair();
+    GrayPlane previous, latest;
+    previous.Reset(kWidth, kHeight);
+    latest.Reset(kWidth, kHeight);
+    RgbToGray(previous.View(), ViewOf(p.previous));
+    std::vector<uint64_t> scratch;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            MotionLevelPercent(ViewOf(p.latest), previous.View(), latest.View(), scratch));
+}
+BENCHMARK(BM_MotionLevelAgainstGrays)->Unit(benchmark::kMicrosecond);
 
 void BM_CopyBothFrames(benchmark::State& state) {
     const FramePair& p = Pair();

@@ -23,6 +23,8 @@ MPEG-4 in AVI. Both sides print their CPU and memory.
   peer_bench.py BUILD_DIR [SECONDS] [RUNS]     (defaults 60 and 3)
 """
 import os
+import re
+import resource
 import shutil
 import statistics
 import subprocess
@@ -30,10 +32,11 @@ import sys
 import tempfile
 import time
 
-from program_bench import CAMERAS, cpu_seconds, kelvane, resident_mb, wait_for
+from program_bench import CAMERAS, cpu_seconds, kelvane, resident_mb, thread_faults, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WARMUP = 5  # seconds past both programs' start-up before a window opens
+FPS = 10  # pictures a second of every camera on both sides
 
 
 def start_feed(size, cameras):
@@ -45,7 +48,7 @@ def start_feed(size, cameras):
 class Motion:
     """motion in a folder of its own, one camera per MJPEG stream of the feed."""
 
-    def __init__(self, port, cameras, mode, size="320x240"):
+    def __init__(self, port, cameras, mode, size="320x240", despeckle=True):
         self.folder = tempfile.mkdtemp(prefix="kv-peer-motion-")
         self.out = os.path.join(self.folder, "out")
         os.makedirs(self.out)
@@ -57,7 +60,8 @@ class Motion:
             "text_left CAMERA", "text_right %Y-%m-%d\\n%T-%q",
             # Recording: every picture counts as motion, so the movie runs the whole window.
             "emulate_motion %s" % ("on" if record else "off"),
-            "threshold 1500", "despeckle_filter EedDl", "minimum_motion_frames 1", "event_gap 60",
+            "threshold 1500", "despeckle_filter %s" % ("EedDl" if despeckle else ""), "minimum_motion_frames 1",
+            "event_gap 60",
             "pre_capture 0", "post_capture 0", "picture_output off",
             "movie_output %s" % ("on" if record else "off"), "movie_max_time 600", "movie_quality 45",
             "movie_codec mpeg4", "movie_filename cam%t-%v-%Y%m%d%H%M%S", "webcontrol_port 0", "stream_port 0",
@@ -101,6 +105,19 @@ class Motion:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
+def motion_comparisons(pid):
+    """Pictures kelvane's motion detection has compared so far, read from the running process (its
+    counter, through gdb and the program's debug information); None when it cannot be read."""
+    try:
+        out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-iex", "set auto-solib-add off",
+                              "-ex", "print MotionReference::s_compared"],
+                             capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL).stdout
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    found = re.search(r"_M_i = (\d+)", out)
+    return int(found.group(1)) if found else None
+
+
 def is_kelvane_acquisition(comm):
     return comm.startswith("capture: ")
 
@@ -128,21 +145,28 @@ def thread_seconds(pid, chosen):
 
 def measure(procs, seconds):
     """Over the same window, for each (pid, acquiring-thread test): its CPU share of one core, its
-    resident memory at the end, and the share of its acquiring threads."""
-    before = [(cpu_seconds(p), thread_seconds(p, chosen)) for p, chosen in procs]
+    resident memory at the end, and the shares of its acquiring threads and of its view threads."""
+    before = [(cpu_seconds(p), thread_seconds(p, chosen), thread_seconds(p, is_kelvane_view)) for p, chosen in procs]
     t0 = time.monotonic()
     time.sleep(seconds)
-    after = [(cpu_seconds(p), thread_seconds(p, chosen)) for p, chosen in procs]
+    after = [(cpu_seconds(p), thread_seconds(p, chosen), thread_seconds(p, is_kelvane_view)) for p, chosen in procs]
     wall = time.monotonic() - t0
     got = []
-    for (pid, _), (cpu0, threads0), (cpu1, threads1) in zip(procs, before, after):
+    for (pid, _), (cpu0, threads0, view0), (cpu1, threads1, view1) in zip(procs, before, after):
         acquiring = sum(s - threads0.get(tid, 0.0) for tid, s in threads1.items())
-        got.append(((cpu1 - cpu0) / wall, resident_mb(pid), acquiring / wall))
+        viewing = sum(s - view0.get(tid, 0.0) for tid, s in view1.items())
+        got.append(((cpu1 - cpu0) / wall, resident_mb(pid), acquiring / wall, viewing / wall))
     return got
 
 
+def is_kelvane_view(comm):
+    # The thread that grabs, captions and fits the 16 panes' pictures; the UI thread paints them.
+    return comm == "view timer"
+
+
 def side_by_side(build, display, port, ours, theirs, cameras, seconds, size=None):
-    """Both programs at work in the same window: ((our CPU, MB, acquiring CPU), (motion's ...)), or None."""
+    """Both programs at work in the same window: ((our CPU, MB, acquiring CPU, view CPU), (motion's
+    ...)), or None. Fails loudly when kelvane compared fewer pictures than motion gets."""
     with kelvane(build, ours, display, cameras, size) as kv, \
             Motion(port, cameras, theirs, size or "320x240") as motion:
         if not kv:
@@ -151,8 +175,91 @@ def side_by_side(build, display, port, ours, theirs, cameras, seconds, size=None
         if not wait_for(motion.working, 120) or motion.proc.poll() is not None:
             print("   (motion did not get working in %s mode: %s)" % (theirs, motion.why()))
             return None
+        compared0, t0 = motion_comparisons(kv.pid), time.monotonic()
         time.sleep(WARMUP)
-        return measure([(kv.pid, is_kelvane_acquisition), (motion.proc.pid, is_motion_acquisition)], seconds)
+        got = measure([(kv.pid, is_kelvane_acquisition), (motion.proc.pid, is_motion_acquisition)], seconds)
+        t1 = time.monotonic()
+        compared1 = motion_comparisons(kv.pid)
+        if compared0 is None or compared1 is None:
+            sys.exit("cannot read kelvane's count of motion comparisons (gdb, and a build with debug information)")
+        # motion compares each of its 10 pictures a second; kelvane's motion tick does 10 a second.
+        rate = (compared1 - compared0) / (t1 - t0) / cameras
+        if rate < 0.8 * FPS:
+            sys.exit("kelvane compared %.1f pictures a second a camera in %s mode, motion %d: not the same work"
+                     % (rate, ours, FPS))
+        return got
+
+
+def motion_alone(port, despeckle, seconds):
+    """motion's CPU share of a core, live on the 16 streams, with or without its despeckle filter and
+    labelling; None when it did not run."""
+    with Motion(port, CAMERAS, "live", despeckle=despeckle) as motion:
+        time.sleep(WARMUP)
+        if motion.proc.poll() is not None:
+            return None
+        got = measure([(motion.proc.pid, is_motion_acquisition)], seconds)[0]
+        return got[0] - got[2]
+
+
+def encoder_costs(port, frames=100):
+    """Milliseconds of CPU a 320x240 picture costs each side's MPEG-4 encoder (ffmpeg's encoders on the
+    same moving test picture, already in 4:2:0): kelvane's (every picture a key frame at quantiser 3)
+    and motion's (read from one of its files: codec, key frame interval and bit rate)."""
+    folder = tempfile.mkdtemp(prefix="kv-peer-encoders-")
+    try:
+        raw = os.path.join(folder, "in.yuv")
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                        "testsrc2=size=320x240:rate=10", "-frames:v", str(frames), "-pix_fmt", "yuv420p",
+                        "-f", "rawvideo", raw], check=True)
+
+        def cost(*codec):
+            best = None
+            for _ in range(3):
+                before = resource.getrusage(resource.RUSAGE_CHILDREN)
+                subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-f", "rawvideo",
+                                "-pix_fmt", "yuv420p", "-s", "320x240", "-r", "10", "-i", raw] + list(codec)
+                               + ["-f", "null", "-"], check=True)
+                after = resource.getrusage(resource.RUSAGE_CHILDREN)
+                spent = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
+                best = spent if best is None else min(best, spent)
+            return best
+
+        floor = cost("-c:v", "rawvideo")
+        ours = cost("-c:v", "mpeg4", "-g", "1", "-qscale:v", "3") - floor
+        with Motion(port, CAMERAS, "mpeg4") as motion:
+            if not wait_for(motion.working, 120):
+                return ours * 1000 / frames, None, "motion wrote no movie"
+            time.sleep(WARMUP)
+            movie = next(os.path.join(d, f) for d, _, files in os.walk(motion.out) for f in files
+                         if f.endswith(".avi"))
+            probe = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                    "stream=codec_name:packet=flags,size", "-of", "csv=p=0", movie],
+                                   capture_output=True, text=True).stdout.split()
+        codec = next((line for line in probe if "," not in line), "mpeg4")
+        packets = [line.split(",") for line in probe if "," in line]
+        keys = sum(1 for p in packets if "K" in p[-1])
+        interval = max(1, round(len(packets) / keys)) if keys else 12
+        rate = sum(int(p[0]) for p in packets if p[0].isdigit()) * 8 * 10 / max(1, len(packets))
+        theirs = cost("-c:v", codec, "-g", str(interval), "-b:v", str(int(rate))) - floor
+        return ours * 1000 / frames, theirs * 1000 / frames, "%s, a key frame in %d, %.0f kbit/s" % (
+            codec, interval, rate / 1000)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def view_tick_faults(build, display, runs, seconds):
+    """Page faults a second of kelvane's view timer thread once steady, live with detection, in each
+    of `runs` short runs of its own."""
+    got = []
+    for _ in range(runs):
+        with kelvane(build, "detect", display) as kv:
+            if not kv:
+                continue
+            time.sleep(WARMUP)
+            f0, t0 = thread_faults(kv.pid, "view timer"), time.monotonic()
+            time.sleep(seconds)
+            got.append((thread_faults(kv.pid, "view timer") - f0) / (time.monotonic() - t0))
+    return got
 
 
 def load():
@@ -201,6 +308,23 @@ def main():
             if ours == "detect":
                 live = got
         if live:
+            print("   what differs in the live figure's work, with its cost:")
+            view = statistics.median(kv[3] for kv, _ in live)
+            print("     kelvane grabs, captions and fits its 16 panes' pictures (its view timer; the UI thread"
+                  " paints them), motion shows none: %.1f %% of a core; live without it: kelvane / motion %s"
+                  " (%s)" % (100 * view, spread([(kv[0] - kv[3]) / mo[0] for kv, mo in live if mo[0] > 0]), load()))
+            plain = motion_alone(port, False, min(seconds, 20))
+            speckled = motion_alone(port, True, min(seconds, 20))
+            if plain is not None and speckled is not None:
+                print("     motion despeckles (EedDl) and labels the changed pixels, kelvane counts them after"
+                      " one erosion: %.1f %% of a core of motion's %.1f %% but acquisition (%s)"
+                      % (100 * (speckled - plain), 100 * speckled, load()))
+            ours_ms, theirs_ms, theirs_how = encoder_costs(port)
+            if theirs_ms is not None:
+                print("     the MPEG-4 encoders differ (recording): kelvane's every picture a key frame at quantiser"
+                      " 3 %.2f ms a picture, motion's (%s) %.2f ms: %.1f %% of a core at %d pictures a second"
+                      " (%s)" % (ours_ms, theirs_how, theirs_ms, (ours_ms - theirs_ms) * CAMERAS * FPS / 10,
+                                 CAMERAS * FPS, load()))
             kv_mb = [kv[1] for kv, _ in live]
             mo_mb = [mo[1] for _, mo in live]
             print("   resident memory: kelvane / motion %s; kelvane %.0f MB, motion %.0f MB (medians)" %
@@ -211,6 +335,10 @@ def main():
                 theirs_per = (statistics.median(mo_mb) - one[1][1]) / (CAMERAS - 1)
                 print("   memory added per camera (16 against 1): kelvane %.1f MB, motion %.1f MB (goal: no more)"
                       % (ours_per, theirs_per))
+        faults = view_tick_faults(build, display, 20, 5)
+        if faults:
+            print("   view tick page faults a second, %d short runs: 0 in %d of them, at most %.1f (goal 0 in every"
+                  " run; %s)" % (len(faults), sum(1 for f in faults if f == 0), max(faults), load()))
         hd_feed, hd_port = start_feed("1280x720", CAMERAS)
         try:
             hd = side_by_side(build, display, hd_port, "record-cache", "mpeg4", CAMERAS, seconds, "1280x720")

@@ -137,16 +137,15 @@ void CMainDlg::DetectMotion(int s) {
     // camera costs more than comparing it.
     std::shared_ptr<const Frame> latest = m_deviceFrames[static_cast<size_t>(d)].LatestShared();
     if (!latest || latest->Empty()) return;
-    std::shared_ptr<const Frame>& reference = m_alerts.reference[static_cast<size_t>(d)];
-    if (slot.firstMotionTick == 1 || !reference || reference->SizeBytes() != latest->SizeBytes()) {
+    MotionReference& reference = m_alerts.reference[static_cast<size_t>(d)];
+    if (slot.firstMotionTick == 1 || !reference.Fits(latest->width, latest->height)) {
         // A reference of another size is replaced by the current picture, not by a black one
         // that would read as motion on the next tick.
-        reference = std::move(latest);
+        reference.Set(ViewOf(*latest));
         slot.firstMotionTick = 0;
         return;
     }
-    const double level =
-        m_motion[static_cast<size_t>(d)].MotionLevelPercent(ViewOf(*latest), ViewOf(*reference));
+    const double level = reference.Compare(ViewOf(*latest));
     if (!MotionFires(level, camera.m_nSensitivity)) return;
     for (AlertAction action : kAlertFiringOrder) {
         const AlertActionInfo& info = InfoOf(action);
@@ -156,7 +155,7 @@ void CMainDlg::DetectMotion(int s) {
         FireAction(action, s, "motion");
     }
     // The next comparison is made against the picture at the time of the alarm.
-    reference = std::move(latest);
+    reference.TakeCompared();
 }
 
 void CMainDlg::FireAction(AlertAction action, int slot, const char* purpose) {
@@ -328,7 +327,7 @@ int64_t CMainDlg::OnAlertHoldTick(uint64_t, int64_t) {
         const int d = DeviceIndexOfSlot(s);
         if (d < 0) continue;
         auto latest = m_deviceFrames[static_cast<size_t>(d)].LatestShared();
-        if (latest && !latest->Empty()) m_alerts.reference[static_cast<size_t>(d)] = std::move(latest);
+        if (latest && !latest->Empty()) m_alerts.reference[static_cast<size_t>(d)].Set(ViewOf(*latest));
     }
     return kHubDone;
 }

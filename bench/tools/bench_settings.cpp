@@ -1,7 +1,8 @@
 // Writes the settings file of a whole-program benchmark run: N test-pattern cameras in the 16-pane
 // layout, no welcome dialog, and per mode: "live" (nothing but the live view), "alerts" (every
 // camera's alerts on at start, with its default motion actions: a snapshot and a sound), "detect"
-// (every camera's motion detection on at start, with no action to fire), "record" (every camera
+// (every camera's motion detection on at start, comparing every picture and firing nothing: no
+// action, and one scheduler entry that never comes due, so the motion tick runs), "record" (every camera
 // records an alert clip with Microsoft Video 1 from the first minutes of the run, its motion
 // detection on as in "detect"), "record-mpeg4" (the same with MPEG-4), "record-cache" (the same
 // with Motion JPEG, and a pre-alarm cache segment beside it rotated every second).
@@ -77,6 +78,11 @@ int main(int argc, char** argv) {
             cam.m_bSchedulerOn = 1;
             cam.m_schedulerEvents = entries;
             cam.m_alertType.m_nClipSeconds = 3600;
+        } else if (detectOnly) {
+            // The motion tick runs only for a camera with something it may fire: an entry due in
+            // 2099, with the scheduler off, fires nothing and records nothing.
+            cam.m_bSchedulerOn = 0;
+            cam.m_schedulerEvents = {"2099-01-01|00:00|Fire Video Alert|Ready"};
         }
         data.m_cameras.push_back(cam);
     }

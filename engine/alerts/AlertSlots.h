@@ -8,6 +8,7 @@
 #include "engine/alerts/AlertClip.h"
 #include "engine/alerts/PeriodRule.h"
 #include "engine/capture/CaptureDeviceTable.h"
+#include "engine/motion/MotionReference.h"
 #include "engine/recording/RecordPurpose.h"
 #include "platform/media/Frame.h"
 
@@ -55,6 +56,6 @@ struct AlertSlot {
 struct AlertState {
     std::array<AlertSlot, kSlotCount> bySlot;
     int motionTick = 0;  // 0..9; the once-a-second work runs when it wraps to 0
-    // Per device: the frame motion is measured against, the capture's own (shared, never written).
-    std::array<std::shared_ptr<const Frame>, kMaxCaptureDevices> reference;
+    // Per device: the picture motion is measured against.
+    std::array<MotionReference, kMaxCaptureDevices> reference;
 };

@@ -4,12 +4,6 @@
 
 #include "engine/motion/FrameCopy.h"
 #include "engine/motion/ImageOps.h"
-#include "engine/motion/MotionLevel.h"
-
-double CMotionDevice::MotionLevelPercent(ConstBgrView latest, ConstBgrView previous) {
-    std::lock_guard lock(m_levelLock);
-    return ::MotionLevelPercent(latest, previous, m_levelRows);
-}
 
 int CMotionDevice::CopyFrameForView(int viewType, ConstBgrView latest, BgrView picture) {
     switch (viewType) {
@@ -95,8 +89,7 @@ void CMotionDevice::ResetHighlightCounter() {
 }
 
 void CMotionDevice::Reset() {
-    std::scoped_lock lock(m_levelLock, m_viewLock);
-    m_levelRows = {};
+    std::lock_guard lock(m_viewLock);
     m_width = m_height = 0;
     for (Frame* f : {&m_temp, &m_lastDrawn}) f->Reset(0, 0);
     for (GrayPlane* p : {&m_redBackground, &m_regionBackground, &m_x, &m_y, &m_z}) p->Reset(0, 0);

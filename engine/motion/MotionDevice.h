@@ -18,20 +18,16 @@ enum ViewType : int {
     kViewTopDownMirror = 6,
 };
 
-// The motion work of one capture device: its motion level and the copies of its latest frame into a
-// picture by view type, with the work planes, the last drawn frame and the backgrounds the highlight
-// views keep from one call to the next. The motion level has buffers of its own, so it never waits
-// for a highlight copy. Buffers follow the frame's size: a new size starts every model over. One per
-// device; every method may be called from any thread (the level and the copies are each serialised).
+// The view work of one capture device: the copies of its latest frame into a picture by view type,
+// with the work planes, the last drawn frame and the backgrounds the highlight views keep from one
+// call to the next (its motion level: MotionReference). Buffers follow the frame's size: a new size
+// starts every model over. One per device; every method may be called from any thread (the copies
+// are serialised).
 class CMotionDevice {
 public:
     CMotionDevice() = default;
     CMotionDevice(const CMotionDevice&) = delete;
     CMotionDevice& operator=(const CMotionDevice&) = delete;
-
-    // Motion level in percent of `latest` against `previous` (MotionLevelPercent): -1 when they
-    // differ in size.
-    double MotionLevelPercent(ConstBgrView latest, ConstBgrView previous);
 
     // Draws `latest` (bottom row first) into `picture` (top row first, same size) as `viewType` shows
     // it; an unknown type draws upright. 0, or -1 (picture untouched, no model changed) when the sizes
@@ -60,9 +56,6 @@ private:
 
     // Under m_viewLock: buffers sized to the frame (reset on a change) and m_temp := latest.
     BgrView PrepareTemp(ConstBgrView latest);
-
-    std::mutex m_levelLock;
-    std::vector<uint64_t> m_levelRows;
 
     mutable std::mutex m_viewLock;  // every member below
     int m_width = 0;

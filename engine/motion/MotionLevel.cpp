@@ -5,9 +5,17 @@
 #include "engine/motion/RowKernels.h"
 
 namespace {
+// The processor's own bit count where it has one: the portable build calls a library routine for
+// each word otherwise.
+#if defined(__x86_64__) || defined(__i386__)
+#define KV_WITH_POPCNT __attribute__((target_clones("popcnt", "default")))
+#else
+#define KV_WITH_POPCNT
+#endif
+
 // Pixels of a row whose 3 x 3 neighbourhood changed everywhere: the bits of the rows above, at and
 // below (out-of-picture rows all ones) ANDed, then each bit with its left and right neighbours.
-int64_t ErodedCount(const uint64_t* up, const uint64_t* mid, const uint64_t* down, int width) {
+KV_WITH_POPCNT int64_t ErodedCount(const uint64_t* up, const uint64_t* mid, const uint64_t* down, int width) {
     const int words = (width + 63) / 64;
     int64_t n = 0;
     uint64_t before = ~uint64_t{0};  // left of the picture
@@ -24,6 +32,28 @@ int64_t ErodedCount(const uint64_t* up, const uint64_t* mid, const uint64_t* dow
     }
     return n;
 }
+
+// The changed pixels of a w x h picture pair that stay after the erosion; changeRow(y, bits) sets
+// row y's bits as RowKernels::changeRow does.
+template <typename ChangeRow>
+int64_t ErodedChangeCount(int w, int h, std::vector<uint64_t>& scratch, const ChangeRow& changeRow) {
+    const size_t words = static_cast<size_t>((w + 63) / 64);
+    if (scratch.size() < 4 * words) scratch.resize(4 * words);
+    uint64_t* ring[3] = {scratch.data(), scratch.data() + words, scratch.data() + 2 * words};
+    uint64_t* outside = scratch.data() + 3 * words;
+    for (size_t i = 0; i < words; ++i) outside[i] = ~uint64_t{0};
+
+    changeRow(0, ring[0]);
+    if (h > 1) changeRow(1, ring[1]);
+    int64_t n = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint64_t* up = y > 0 ? ring[(y - 1) % 3] : outside;
+        const uint64_t* down = y + 1 < h ? ring[(y + 1) % 3] : outside;
+        n += ErodedCount(up, ring[y % 3], down, w);
+        if (y + 2 < h) changeRow(y + 2, ring[(y + 2) % 3]);
+    }
+    return n;
+}
 }  // namespace
 
 double MotionLevelFromCount(int64_t changed, int width, int height) {
@@ -36,22 +66,20 @@ double MotionLevelPercent(ConstBgrView latest, ConstBgrView previous, std::vecto
     if (!SameSize(latest, previous)) return -1.0;
     if (latest.Empty()) return 0.0;
     const int w = latest.width, h = latest.height;
-    const size_t words = static_cast<size_t>((w + 63) / 64);
-    if (scratch.size() < 4 * words) scratch.resize(4 * words);
-    uint64_t* ring[3] = {scratch.data(), scratch.data() + words, scratch.data() + 2 * words};
-    uint64_t* outside = scratch.data() + 3 * words;
-    for (size_t i = 0; i < words; ++i) outside[i] = ~uint64_t{0};
-
     const RowKernels& k = FastestRowKernels();
-    const auto changeRow = [&](int y) { k.changeRow(latest.Row(y), previous.Row(y), ring[y % 3], w); };
-    changeRow(0);
-    if (h > 1) changeRow(1);
-    int64_t n = 0;
-    for (int y = 0; y < h; ++y) {
-        const uint64_t* up = y > 0 ? ring[(y - 1) % 3] : outside;
-        const uint64_t* down = y + 1 < h ? ring[(y + 1) % 3] : outside;
-        n += ErodedCount(up, ring[y % 3], down, w);
-        if (y + 2 < h) changeRow(y + 2);
-    }
+    const int64_t n = ErodedChangeCount(
+        w, h, scratch, [&](int y, uint64_t* bits) { k.changeRow(latest.Row(y), previous.Row(y), bits, w); });
+    return MotionLevelFromCount(n, w, h);
+}
+
+double MotionLevelPercent(ConstBgrView latest, ConstGrayView previousGray, GrayView latestGray,
+                          std::vector<uint64_t>& scratch) {
+    if (!SameSize(latest, previousGray) || !SameSize(latest, latestGray)) return -1.0;
+    if (latest.Empty()) return 0.0;
+    const int w = latest.width, h = latest.height;
+    const RowKernels& k = FastestRowKernels();
+    const int64_t n = ErodedChangeCount(w, h, scratch, [&](int y, uint64_t* bits) {
+        k.changeRowGray(latest.Row(y), previousGray.Row(y), latestGray.Row(y), bits, w);
+    });
     return MotionLevelFromCount(n, w, h);
 }

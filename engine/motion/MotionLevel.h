@@ -10,6 +10,11 @@
 // differ in size or a view is not valid. `scratch` holds three bit rows between calls, so nothing is
 // allocated once it has grown. Any thread; one scratch per thread.
 double MotionLevelPercent(ConstBgrView latest, ConstBgrView previous, std::vector<uint64_t>& scratch);
+// The same level against a picture given as its grays (RgbToGray), for a picture compared many
+// times; the grays of `latest` are written to `latestGray` (same size), ready to take its place.
+// -1, touching nothing, when the sizes differ or a view is not valid.
+double MotionLevelPercent(ConstBgrView latest, ConstGrayView previousGray, GrayView latestGray,
+                          std::vector<uint64_t>& scratch);
 
 // The level of `changed` pixels out of width x height: changed x 100 / (width x height), the 100 a
 // float, the product and quotient in long double. 0 when nothing changed or there are no pixels.

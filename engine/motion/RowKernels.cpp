@@ -24,8 +24,20 @@ void ChangeRowPortable(const uint8_t* a, const uint8_t* b, uint64_t* bits, int w
     if (width % 64 != 0) bits[words - 1] |= ~uint64_t{0} << (width % 64);
 }
 
+void ChangeRowGrayPortable(const uint8_t* a, const uint8_t* grayB, uint8_t* grayA, uint64_t* bits,
+                           int width) {
+    const int words = (width + 63) / 64;
+    std::memset(bits, 0, static_cast<size_t>(words) * sizeof(uint64_t));
+    for (int x = 0; x < width; ++x) {
+        const int ga = grayA[x] = GrayOf(a[3 * x], a[3 * x + 1], a[3 * x + 2]);
+        const int gb = grayB[x];
+        if (ga - gb >= 15 || gb - ga >= 15) bits[x / 64] |= uint64_t{1} << (x % 64);
+    }
+    if (width % 64 != 0) bits[words - 1] |= ~uint64_t{0} << (width % 64);
+}
+
 std::vector<RowKernels> Detect() {
-    std::vector<RowKernels> forms{{"portable", GrayRowPortable, ChangeRowPortable}};
+    std::vector<RowKernels> forms{{"portable", GrayRowPortable, ChangeRowPortable, ChangeRowGrayPortable}};
     if (const RowKernels* avx2 = Avx2RowKernels()) forms.push_back(*avx2);
     return forms;
 }

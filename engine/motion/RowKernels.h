@@ -12,6 +12,9 @@ struct RowKernels {
     // differ by 15 or more. The bits from `width` to the end of the last word are set to 1, so that
     // outside the picture never stops an erosion. `bits` holds (width + 63) / 64 words.
     void (*changeRow)(const uint8_t* a, const uint8_t* b, uint64_t* bits, int width);
+    // changeRow with row `b` given as its grays (`grayB`, `width` bytes): a picture compared many
+    // times is converted once. The grays of row `a` go to `grayA`, so that row can take b's place.
+    void (*changeRowGray)(const uint8_t* a, const uint8_t* grayB, uint8_t* grayA, uint64_t* bits, int width);
 };
 
 // Every form this processor runs, the portable one first. Tests compare each with the plain code.

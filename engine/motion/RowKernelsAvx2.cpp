@@ -70,10 +70,8 @@ KV_AVX2 void GrayRowAvx2(const uint8_t* bgr, uint8_t* gray, int width) {
     }
 }
 
-// Bit i := |gray(a_i) - gray(b_i)| >= 15 for a block of 32 pixels.
-KV_AVX2 inline uint32_t ChangeBits32(const uint8_t* a, const uint8_t* b) {
-    const __m256i ga = Gray32(a);
-    const __m256i gb = Gray32(b);
+// Bit i := |ga_i - gb_i| >= 15 for 32 grays.
+KV_AVX2 inline uint32_t ChangeBits32(__m256i ga, __m256i gb) {
     const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(ga, gb), _mm256_subs_epu8(gb, ga));
     const __m256i changed = _mm256_cmpeq_epi8(_mm256_max_epu8(diff, _mm256_set1_epi8(15)), diff);
     return static_cast<uint32_t>(_mm256_movemask_epi8(changed));
@@ -84,16 +82,42 @@ KV_AVX2 void ChangeRowAvx2(const uint8_t* a, const uint8_t* b, uint64_t* bits, i
     std::memset(bits, 0, static_cast<size_t>(words) * sizeof(uint64_t));
     int x = 0;
     for (; x + kBlock + kReadSlack <= width; x += kBlock)
-        bits[x / 64] |= uint64_t{ChangeBits32(a + 3 * x, b + 3 * x)} << (x % 64);
+        bits[x / 64] |= uint64_t{ChangeBits32(Gray32(a + 3 * x), Gray32(b + 3 * x))} << (x % 64);
     for (; x < width; x += kBlock) {
         const int n = width - x < kBlock ? width - x : kBlock;
         PaddedBlock pa, pb;  // zero pixels on both sides: no change past n
-        bits[x / 64] |= uint64_t{ChangeBits32(pa.Fill(a + 3 * x, n), pb.Fill(b + 3 * x, n))} << (x % 64);
+        bits[x / 64] |= uint64_t{ChangeBits32(Gray32(pa.Fill(a + 3 * x, n)), Gray32(pb.Fill(b + 3 * x, n)))}
+                        << (x % 64);
     }
     if (width % 64 != 0) bits[words - 1] |= ~uint64_t{0} << (width % 64);
 }
 
-const RowKernels kAvx2{"avx2", GrayRowAvx2, ChangeRowAvx2};
+KV_AVX2 void ChangeRowGrayAvx2(const uint8_t* a, const uint8_t* grayB, uint8_t* grayA, uint64_t* bits,
+                               int width) {
+    const int words = (width + 63) / 64;
+    std::memset(bits, 0, static_cast<size_t>(words) * sizeof(uint64_t));
+    int x = 0;
+    for (; x + kBlock + kReadSlack <= width; x += kBlock) {
+        const __m256i ga = Gray32(a + 3 * x);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grayA + x), ga);
+        const __m256i gb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grayB + x));
+        bits[x / 64] |= uint64_t{ChangeBits32(ga, gb)} << (x % 64);
+    }
+    for (; x < width; x += kBlock) {
+        const int n = width - x < kBlock ? width - x : kBlock;
+        PaddedBlock pa;
+        alignas(32) uint8_t ga[kBlock] = {}, gb[kBlock] = {};  // zero on both sides: no change past n
+        std::memcpy(gb, grayB + x, static_cast<size_t>(n));
+        const __m256i g = Gray32(pa.Fill(a + 3 * x, n));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ga), g);
+        std::memcpy(grayA + x, ga, static_cast<size_t>(n));
+        bits[x / 64] |= uint64_t{ChangeBits32(g, _mm256_load_si256(reinterpret_cast<const __m256i*>(gb)))}
+                        << (x % 64);
+    }
+    if (width % 64 != 0) bits[words - 1] |= ~uint64_t{0} << (width % 64);
+}
+
+const RowKernels kAvx2{"avx2", GrayRowAvx2, ChangeRowAvx2, ChangeRowGrayAvx2};
 }  // namespace
 
 const RowKernels* Avx2RowKernels() {

@@ -14,6 +14,7 @@ extern "C" {
 #include <string_view>
 
 #include "platform/media/AvOwners.h"
+#include "platform/media/BgrToYuv420.h"
 #include "platform/media/Jpeg.h"
 #include "platform/media/MsVideo1Encoder.h"
 #include "platform/media/RiffBytes.h"
@@ -84,6 +85,7 @@ struct VideoEncoder::Impl {
     AvFramePtr frame;
     AvPacketPtr packet;
     SwsContextPtr scaler;
+    bool ownYuv420 = false;  // BgrToYuv420 makes the encoder's frames
     int64_t pts = 0;
 
     bool Drain(const PacketSink& sink, std::string* error) {
@@ -201,7 +203,10 @@ VideoEncoder::Status VideoEncoder::Open(const CompressorInfo& compressor, int wi
         Fail(error, "out of memory for a video frame");
         return Status::NoMemory;
     }
-    if (pixels != AV_PIX_FMT_BGR24) {
+    // The encoders' usual 4:2:0 input is made in one pass of our own; the library's scaler costs
+    // several times as much on the recording threads.
+    impl->ownYuv420 = pixels == AV_PIX_FMT_YUV420P && c->color_range != AVCOL_RANGE_JPEG;
+    if (pixels != AV_PIX_FMT_BGR24 && !impl->ownYuv420) {
         impl->scaler.reset(sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, pixels, SWS_BICUBIC,
                                           nullptr, nullptr, nullptr));
         if (!impl->scaler) {
@@ -249,7 +254,10 @@ bool VideoEncoder::Encode(const uint8_t* frame, const PacketSink& sink, std::str
     if (const int rc = av_frame_make_writable(f); rc < 0) return Fail(error, "video frame: " + AvError(rc));
     // Encoders take the top row first: read our bottom-up rows backwards.
     const uint8_t* top = frame + m->rowBytes * static_cast<size_t>(h - 1);
-    if (m->scaler) {
+    if (m->ownYuv420) {
+        BgrToYuv420({top, -static_cast<ptrdiff_t>(m->rowBytes), m->width, h},
+                    {{f->data[0], f->data[1], f->data[2]}, {f->linesize[0], f->linesize[1], f->linesize[2]}});
+    } else if (m->scaler) {
         const uint8_t* src[4] = {top, nullptr, nullptr, nullptr};
         const int srcStride[4] = {-static_cast<int>(m->rowBytes), 0, 0, 0};
         sws_scale(m->scaler.get(), src, srcStride, 0, h, f->data, f->linesize);

@@ -114,12 +114,4 @@ TEST(LabelRegions, KeepsAtMost29AndClipsToThePlane) {
     EXPECT_EQ(boxes[28], (RegionBox{0, 64, 8, 8}));
 }
 
-TEST(MotionDevice, LevelIsTheFrameFunctionsAndRefusesOtherSizes) {
-    CMotionDevice device;
-    const Frame a = NoiseFrame(50, 20, 5), b = GrayFrame(50, 20, 0), other = GrayFrame(20, 50, 0);
-    EXPECT_EQ(device.MotionLevelPercent(ViewOf(a), ViewOf(b)), LevelByDefinition(a, b));
-    EXPECT_EQ(device.MotionLevelPercent(ViewOf(a), ViewOf(other)), -1.0);
-    device.Reset();
-    EXPECT_EQ(device.MotionLevelPercent(ViewOf(a), ViewOf(a)), 0.0);
-}
 }  // namespace

@@ -171,6 +171,57 @@ TEST(MotionLevel, EveryRowKernelGivesTheDefinitionsBits) {
     }
 }
 
+TEST(MotionLevel, EveryRowKernelAgainstGraysGivesTheBitsOfThePictures) {
+    std::mt19937 rng(78);
+    for (const RowKernels& k : AvailableRowKernels()) {
+        SCOPED_TRACE(k.name);
+        for (int w = 1; w <= 200; ++w) {
+            const Frame a = NoiseFrame(w, 1, rng()), b = WithBlobs(a, 3, rng());
+            const size_t words = (w + 63) / 64;
+            std::vector<uint64_t> want(words), got(words, 0x5a5a5a5a5a5a5a5aull);
+            k.changeRow(a.data.data(), b.data.data(), want.data(), w);
+            std::vector<uint8_t> grayB(w), grayA(w + 1, 0x77);
+            k.grayRow(b.data.data(), grayB.data(), w);
+            k.changeRowGray(a.data.data(), grayB.data(), grayA.data(), got.data(), w);
+            ASSERT_EQ(got, want) << "width " << w;
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(grayA[x], GrayByDefinition(a.data[3 * x], a.data[3 * x + 1], a.data[3 * x + 2]))
+                    << "width " << w << " pixel " << x;
+            ASSERT_EQ(grayA[w], 0x77) << "width " << w << ": written past the row";
+        }
+    }
+}
+
+TEST(MotionLevel, AgainstGraysIsTheLevelAgainstThePicture) {
+    const std::pair<int, int> sizes[] = {{640, 480}, {1, 1}, {2, 3}, {33, 9}, {66, 3}, {97, 13}, {333, 17}};
+    uint32_t seed = 40;
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const Frame previous = NoiseFrame(w, h, ++seed);
+        const Frame latest = WithBlobs(previous, 1 + w * h / 100, ++seed);
+        GrayPlane previousGray, latestGray, want;
+        for (GrayPlane* p : {&previousGray, &latestGray, &want}) p->Reset(w, h);
+        RgbToGray(previousGray.View(), ViewOf(previous));
+        RgbToGray(want.View(), ViewOf(latest));
+        std::vector<uint64_t> scratch;
+        EXPECT_EQ(MotionLevelPercent(ViewOf(latest), previousGray.View(), latestGray.View(), scratch),
+                  Level(latest, previous));
+        EXPECT_EQ(latestGray.data, want.data);
+    }
+}
+
+TEST(MotionLevel, AgainstGraysOfAnotherSizeIsRefused) {
+    const Frame latest = NoiseFrame(8, 6, 1);
+    GrayPlane right, wrong;
+    right.Reset(8, 6);
+    wrong.Reset(6, 8);
+    std::vector<uint64_t> scratch;
+    EXPECT_EQ(MotionLevelPercent(ViewOf(latest), wrong.View(), right.View(), scratch), -1.0);
+    EXPECT_EQ(MotionLevelPercent(ViewOf(latest), right.View(), wrong.View(), scratch), -1.0);
+    EXPECT_EQ(wrong.data, std::vector<uint8_t>(48, 0));
+    EXPECT_EQ(MotionLevelPercent(ViewOf(latest), right.View(), GrayView{}, scratch), -1.0);
+}
+
 TEST(MotionLevel, RowsWithPaddingGiveTheSameLevel) {
     const Frame previous = NoiseFrame(45, 11, 30);
     const Frame latest = WithBlobs(previous, 8, 31);

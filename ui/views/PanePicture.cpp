@@ -37,6 +37,33 @@ std::vector<int> NearestRows(int from, int to) {
     return rows;
 }
 
+// Where each pane pixel's source lies, for one picture size, pane size and mirroring: the same for
+// every picture of a camera and, in a view of equal panes, for every camera, so they are worked out
+// when one of those changes, not for every picture.
+struct FitTables {
+    int fromWidth = 0, fromHeight = 0;
+    QSize size;
+    bool mirror = false;
+    std::vector<int> rows;     // per pane row, the picture's row
+    std::vector<int> offsets;  // per pane column, the byte in a picture's row
+
+    const FitTables& For(const CPanePicture::Rows& picture, QSize paneSize) {
+        if (picture.width == fromWidth && picture.height == fromHeight && paneSize == size &&
+            picture.mirror == mirror)
+            return *this;
+        fromWidth = picture.width;
+        fromHeight = picture.height;
+        size = paneSize;
+        mirror = picture.mirror;
+        rows = NearestRows(picture.height, paneSize.height());
+        const std::vector<int> columns = NearestColumns(picture.width, paneSize.width());
+        offsets.resize(columns.size());
+        for (size_t x = 0; x < columns.size(); ++x)
+            offsets[x] = 3 * (picture.mirror ? picture.width - 1 - columns[x] : columns[x]);
+        return *this;
+    }
+};
+
 // A new buffer every picture would cost the allocator more than the stretch itself.
 QImage Reused(QImage reuse, QSize size) {
     return reuse.size() == size && reuse.format() == QImage::Format_RGB32 && reuse.isDetached()
@@ -98,12 +125,10 @@ QImage CPanePicture::Fit(const Rows& picture, const PictureOverlay* fittedOverla
             ? fittedOverlay
             : nullptr;
     QImage fitted = Reused(std::move(reuse), size);
-    const std::vector<int> columns = NearestColumns(picture.width, size.width());
-    const std::vector<int> rows = NearestRows(picture.height, size.height());
-    // Where in a row each pane column's pixel lies, mirrored or not.
-    std::vector<int> offsets(columns.size());
-    for (size_t x = 0; x < columns.size(); ++x)
-        offsets[x] = 3 * (picture.mirror ? picture.width - 1 - columns[x] : columns[x]);
+    // Each thread that fits keeps its own.
+    thread_local FitTables kept;
+    const FitTables& tables = kept.For(picture, size);
+    const std::vector<int>& rows = tables.rows;
     // Blue, green, red and the next byte read at once are the pixel's 0xXXRRGGBB. Every row has a
     // next byte after its last pixel but the row stored last, read a byte at a time.
     const uchar* storedLast =
@@ -118,7 +143,7 @@ QImage CPanePicture::Fit(const Rows& picture, const PictureOverlay* fittedOverla
             const uchar* next = picture.top + picture.step * rows[static_cast<size_t>(y) + 1];
             for (size_t b = 0; b < rowBytes; b += 64) __builtin_prefetch(next + b);
         }
-        const int* offset = offsets.data();
+        const int* offset = tables.offsets.data();
         if (in != storedLast) {
             for (int x = 0; x < size.width(); ++x) {
                 uint32_t v;

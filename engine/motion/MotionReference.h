@@ -1,0 +1,32 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "engine/motion/ImageView.h"
+
+// The picture a camera's motion is measured against, kept as its grays: it changes only when
+// replaced, so each comparison converts the latest picture alone. The latest picture's grays are
+// made while it is compared, so it takes the reference's place without converting again. One
+// thread at a time.
+class MotionReference {
+public:
+    // A reference of width x height pixels is kept.
+    bool Fits(int width, int height) const;
+    // `picture` becomes the reference; an invalid view leaves none.
+    void Set(ConstBgrView picture);
+    // Motion level of `latest` against the reference (MotionLevelPercent): -1 when there is none or
+    // the sizes differ.
+    double Compare(ConstBgrView latest);
+    // The picture last compared becomes the reference; nothing changes when none was since the last Set.
+    void TakeCompared();
+    // Comparisons made by every reference of the process so far.
+    static int64_t Compared();
+
+private:
+    GrayPlane m_gray;
+    GrayPlane m_compared;  // the grays of the picture last compared
+    bool m_haveCompared = false;
+    std::vector<uint64_t> m_rows;
+    static std::atomic<int64_t> s_compared;
+};

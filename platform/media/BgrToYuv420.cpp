@@ -1,0 +1,39 @@
+#include "platform/media/BgrToYuv420.h"
+
+#include <vector>
+
+#include "platform/media/BgrToYuv420Math.h"
+
+// Defined where the processor family has a wider form; null when this processor lacks it.
+const Yuv420Kernel* Avx2Yuv420Kernel();
+
+namespace {
+void RowPairPortable(const uint8_t* bgr0, const uint8_t* bgr1, uint8_t* y0, uint8_t* y1, uint8_t* u,
+                     uint8_t* v, int width) {
+    Yuv420Tail(bgr0, bgr1, y0, y1, u, v, 0, width);
+}
+
+std::vector<Yuv420Kernel> Detect() {
+    std::vector<Yuv420Kernel> forms{{"portable", RowPairPortable}};
+    if (const Yuv420Kernel* avx2 = Avx2Yuv420Kernel()) forms.push_back(*avx2);
+    return forms;
+}
+}  // namespace
+
+std::span<const Yuv420Kernel> AvailableYuv420Kernels() {
+    static const std::vector<Yuv420Kernel> forms = Detect();
+    return forms;
+}
+
+void BgrToYuv420(const BgrRows& picture, const Yuv420Planes& out, const Yuv420Kernel* kernel) {
+    if (!picture.top || picture.width <= 0 || picture.height <= 0) return;
+    const Yuv420Kernel& k = kernel ? *kernel : AvailableYuv420Kernels().back();
+    for (int y = 0; y < picture.height; y += 2) {
+        const int below = y + 1 < picture.height ? y + 1 : y;
+        k.rowPair(picture.Row(y), picture.Row(below),
+                  out.plane[0] + static_cast<ptrdiff_t>(out.stride[0]) * y,
+                  out.plane[0] + static_cast<ptrdiff_t>(out.stride[0]) * below,
+                  out.plane[1] + static_cast<ptrdiff_t>(out.stride[1]) * (y / 2),
+                  out.plane[2] + static_cast<ptrdiff_t>(out.stride[2]) * (y / 2), picture.width);
+    }
+}

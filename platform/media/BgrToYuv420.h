@@ -1,0 +1,36 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// Pictures of blue, green, red pixels as 8-bit YUV 4:2:0 planes, the form MPEG-4 encoders take, in
+// one pass: studio-range BT.601 luma of each pixel and chroma of each 2 x 2 block's mean (a block
+// cut by an odd width or height repeats its last column or row), in 15-bit fixed point rounded to
+// nearest. The same picture the library's scaler makes, but for the scaler's gentler vertical chroma
+// filter. Any thread.
+
+// Rows of a picture: width x height pixels, the top row at `top` and each next one `step` bytes on
+// (negative for a picture stored bottom row first); and planes of 8-bit samples.
+struct BgrRows {
+    const uint8_t* top = nullptr;
+    ptrdiff_t step = 0;
+    int width = 0, height = 0;
+    const uint8_t* Row(int y) const { return top + step * y; }
+};
+struct Yuv420Planes {
+    uint8_t* plane[3] = {};  // Y (width x height), U and V ((width + 1) / 2 x (height + 1) / 2)
+    int stride[3] = {};
+};
+
+// The conversion of two rows: `y0` and `y1` take the luma of `bgr0` and `bgr1`, `u` and `v` the
+// chroma of their (width + 1) / 2 blocks. For a last odd row, bgr1 is bgr0 and y1 is y0.
+struct Yuv420Kernel {
+    const char* name;
+    void (*rowPair)(const uint8_t* bgr0, const uint8_t* bgr1, uint8_t* y0, uint8_t* y1, uint8_t* u,
+                    uint8_t* v, int width);
+};
+// Every form this processor runs, the portable one first; the fastest last.
+std::span<const Yuv420Kernel> AvailableYuv420Kernels();
+
+// Converts `picture` into `out` with `kernel` (by default the fastest). Nothing for an empty picture.
+void BgrToYuv420(const BgrRows& picture, const Yuv420Planes& out, const Yuv420Kernel* kernel = nullptr);
