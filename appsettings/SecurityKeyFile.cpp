@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/app/TempFile.h"
+
 namespace {
 KeyFileWrapper& Wrapper() {
     static KeyFileWrapper wrapper;
@@ -25,18 +27,15 @@ bool MakeSecurityKey(uint8_t (&key)[kSecurityKeyBytes]) {
 }
 
 bool WriteSecurityKeyFile(const std::string& path, const uint8_t (&key)[kSecurityKeyBytes]) {
-    // A name of its own, made only by its owner and readable by them alone: the key unlocks the
-    // pictures, and a fixed name could be a link planted to have the key written elsewhere.
-    std::string temporary = path + ".tmp.";
-    std::unique_ptr<WritableFile> file = CreateUniqueWritableFile(temporary, nullptr);
-    if (!file) return false;
-    if (Wrapper()) file = Wrapper()(std::move(file));
+    // Made by its owner and readable by them alone: the key unlocks the pictures.
+    TempFile temporary(path, 0600);
+    if (!temporary.Created()) return false;
+    std::unique_ptr<WritableFile> file = OpenWritableFile(temporary.Path(), nullptr);
+    if (file && Wrapper()) file = Wrapper()(std::move(file));
     const bool written = file && file->WriteAt(0, {{kSecurityKeyPrefix, std::strlen(kSecurityKeyPrefix)},
                                                    {key, kSecurityKeyBytes}});
     const bool closed = file && file->Close();
-    if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
+    return written && closed && temporary.Place(Placing::Replace);
 }
 
 void SetKeyFileWrapperForTest(KeyFileWrapper wrapper) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/app/TempFile.h"
+
 namespace {
 // Far beyond any real settings file; a larger one is treated as damaged rather than read.
 constexpr off_t kMaxFileBytes = 256 * 1024 * 1024;
@@ -97,29 +99,13 @@ bool SettingsFile::Save(const std::string& signature, const Fields& fields) {
     ar.Str(sig);
     fields(ar);
 
-    std::string tmp = m_path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        m_lastError = tmp + ": " + std::strerror(errno);
+    // The passwords are never readable by others, not even on the way.
+    TempFile file(m_path, SavedMode(m_path));
+    if (!file.Write(ar.Bytes().data(), ar.Bytes().size()) || !file.Place(Placing::Replace, true)) {
+        m_lastError = m_path + ": " + std::strerror(file.Error());
         return false;
     }
-    // Set before any byte is written, so the passwords are never readable by others.
-    bool ok = ::fchmod(fd, SavedMode(m_path)) == 0 && WriteAll(fd, ar.Bytes().data(), ar.Bytes().size()) &&
-              ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(tmp.c_str(), m_path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        m_lastError = m_path + ": " + std::strerror(err);
-    }
-    return ok;
+    return true;
 }
 
 bool SettingsFile::Load(const std::string& signature, const Fields& fields) {

@@ -6,9 +6,9 @@
 #include "core/Archive.h"
 
 // The settings file form both programs share: a signature string, then the archived tree. A save
-// writes "<file>.tmp", syncs it and renames it over the file, so a failed save leaves the old file
-// as it was. A damaged file is kept as "<file>.bad" from the bytes the load read, at the load and,
-// when that fails, again before the next save; saving never needs the damaged file to be there.
+// writes a temporary file beside it, syncs it and renames it over the file, so a failed save leaves
+// the old file as it was. A damaged file is kept as "<file>.bad" from the bytes the load read, at the load
+// and, when that fails, again before the next save; saving never needs the damaged file to be there.
 class SettingsFile {
 public:
     using Fields = std::function<void(CArchive&)>;

@@ -18,7 +18,7 @@ public:
     CSysDataStore& operator=(const CSysDataStore&) = delete;
 
     // TRUE (true) saves the whole tree, FALSE loads it.
-    // Save: written to "<file>.tmp", synced, renamed over the file; false when anything fails,
+    // Save: written to a temporary file, synced, renamed over the file; false when anything fails,
     // and the old file is then left as it was. A damaged file is kept as "<file>.bad" when it is
     // loaded (again before the next save when that failed).
     // Load: a missing or empty file leaves the tree as it is and returns true; a file that does not

@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
-#include <set>
+#include <vector>
 
 #include "core/AppPath.h"
 #include "dialogkit/ShellOpen.h"
@@ -26,6 +26,14 @@ std::string SamePath(const std::string& path) {
     std::error_code ec;
     const auto canonical = std::filesystem::weakly_canonical(path, ec);
     return ec ? path : canonical.string();
+}
+
+// Whether `files` name `path`; names are compared before the spelling, which costs system calls.
+bool HoldsFile(const std::vector<std::string>& files, const std::string& path) {
+    const auto name = std::filesystem::path(path).filename();
+    for (const std::string& file : files)
+        if (std::filesystem::path(file).filename() == name && SamePath(file) == SamePath(path)) return true;
+    return false;
 }
 }  // namespace
 
@@ -99,27 +107,24 @@ void CMainDlg::RunDataBackup() {
     const CGeneralData& g = m_store.m_sysData.m_general;
     BackupJob::Sources sources{g.m_strSnapshotFolder, g.m_strVideoFolder, g.m_strLogFolder,
                                m_store.m_strFilePath};
-    // Files still being recorded or merged stay where they are until a later run; those begun
-    // later are told by their last write.
-    std::set<std::string> held;
-    for (RecordPurpose purpose : kRecordPurposes)
-        for (int s = 0; s < kSlotCount; ++s) {
-            CAviVfwWriter& writer = m_recorder.Writer(purpose, s);
-            if (writer.IsOpen()) held.insert(SamePath(writer.GetFileName()));
-        }
-    for (const std::string& file : m_recorder.ClosingFiles())
-        if (const auto close = m_recorder.Closing(file); close && !close->Done()) held.insert(SamePath(file));
     // A merge reads its clip and writes the merged file beside it until it reports.
-    for (const auto& merge : m_mergeThreads) {
-        if (merge->Finished()) continue;
-        held.insert(SamePath(merge->ClipFile()));
-        held.insert(SamePath(MergedTempPath(merge->ClipFile())));
-    }
+    std::vector<std::string> merging;
+    for (const auto& merge : m_mergeThreads)
+        if (!merge->Finished())
+            merging.insert(merging.end(), {merge->ClipFile(), MergedTempPath(merge->ClipFile())});
     m_backupWorker.Start([settings = m_store.m_sysData.m_backup, sources, now = NowSeconds(),
-                          held = std::move(held),
-                          opener = m_backupOpener](std::stop_token stop, const BackupJob::LogSink& log) {
+                          merging = std::move(merging), recorder = &m_recorder,
+                          opener = m_backupOpener](std::stop_token stop, const BackupJob::LogSink& log,
+                                                   const BackupWorker::OwnerCall& owner) {
         BackupJob::Options options;
-        options.held = [&held](const std::string& path) { return held.count(SamePath(path)) > 0; };
+        // The recorder is asked as each file comes, so a recording begun during the run is left
+        // alone and one the exit has just finished is taken.
+        options.held = [&](const std::string& path) {
+            if (HoldsFile(merging, path)) return true;
+            std::vector<std::string> recording;
+            if (!owner([&] { recording = recorder->HeldFiles(); })) return true;  // the hub is leaving
+            return HoldsFile(recording, path);
+        };
         options.log = log;
         options.stop = std::move(stop);
         options.opener = opener;

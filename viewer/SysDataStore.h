@@ -18,7 +18,7 @@ public:
     CSysDataStore& operator=(const CSysDataStore&) = delete;
 
     // Nonzero saves, zero loads.
-    // Save: written to "<file>.tmp", synced and renamed over the file; 0 when anything fails, the
+    // Save: written to a temporary file, synced and renamed over the file; 0 when anything fails, the
     // old file then left as it was. Before the first save after a damaged load the damaged file is
     // kept as "<file>.bad".
     // Load: a missing or empty file leaves the tree as it is and gives 1; a file that does not load

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "core/HelperFunc.h"
 #include "engine/housekeeping/FolderFiles.h"
+#include "platform/app/TempFile.h"
 
 namespace {
 // The blocks a file is copied in: small enough that a stop is heard within a large file.
@@ -26,71 +29,74 @@ bool SameContent(const struct stat& a, const struct stat& b) {
            a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-bool Before(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+// Whether a regular file of `size` bytes is at `path`: a copy made whole by an earlier run.
+bool WholeCopyAt(const std::string& path, off_t size) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == size;
 }
 
-// Creates or empties `to` with the mode `mode` exactly, before a byte of the copy is written: the
-// settings file holds passwords, and a backup must not show them to everyone.
-bool PrepareTarget(const std::string& to, mode_t mode) {
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode & 07777);
-    if (fd < 0) return false;
-    const bool ok = ::fchmod(fd, mode & 07777) == 0;  // the umask and an older copy's mode do not count
-    return ::close(fd) == 0 && ok;
+// "YYYY-MM-DD": a folder of the backup's own inside the destination.
+bool IsDateFolderName(const std::string& name) {
+    if (name.size() != 10) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (i == 4 || i == 7 ? name[i] != '-' : !std::isdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// The temporary files a run cut by the end of the process left in the backup's folders.
+void RemoveLeftovers(const std::string& dest) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator folder(dest, ec), end; !ec && folder != end; folder.increment(ec)) {
+        if (!IsDateFolderName(folder->path().filename().string()) || !folder->is_directory(ec)) continue;
+        std::error_code inner;
+        for (fs::directory_iterator file(folder->path(), inner); !inner && file != end; file.increment(inner))
+            if (TempFile::IsTempName(file->path().filename().string()) && file->is_regular_file(inner))
+                ::unlink(file->path().c_str());
+    }
 }
 
 class Copier {
 public:
-    explicit Copier(const BackupJob::Options& options) : m_options(options) {
-        // The kernel stamps writes from its coarse clock, which may lag the fine one by a tick: a
-        // file written just after this moment must not look older than it.
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &m_began);
-    }
+    explicit Copier(const BackupJob::Options& options) : m_options(options) {}
 
     bool Stopped() const { return m_options.stop.stop_requested(); }
 
-    // Written since the run began (a last write later than now is a clock set back, not a writer).
-    bool WrittenSinceStart(const struct stat& st) const {
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        return !Before(st.st_mtim, m_began) && !Before(now, st.st_mtim);
-    }
+    // A file the recorder still writes into or finishes: left for a later run.
+    bool Held(const std::string& path) const { return m_options.held && m_options.held(path); }
 
-    bool Skipped(const std::string& path) const {
-        if (m_options.held && m_options.held(path)) return true;
-        struct stat st {};
-        return ::stat(path.c_str(), &st) != 0 || WrittenSinceStart(st);
-    }
-
-    // Copies `from` to `to` block by block; a copy that fails or is stopped is removed. With
-    // `replace` (logs, settings) an existing `to` is replaced; without it (pictures, videos) it is
-    // kept, and a source written since the run began or while copied is not taken.
+    // Copies `from` to `to` under a temporary name that takes the real one only once the copy is
+    // whole. With `replace` (logs, settings) every time; without (pictures, videos) only when `to`
+    // is not a copy of the source's size already, and only a source left unchanged while copied.
     bool Copy(const std::string& from, const std::string& to, bool replace) const {
         if (Stopped()) return false;
-        struct stat existing {};
-        if (!replace && ::lstat(to.c_str(), &existing) == 0) return false;
         const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0) return false;
         const bool copied = CopyOpen(in, to, !replace);
         ::close(in);
-        if (!copied) ::unlink(to.c_str());
         return copied;
     }
 
-    // Moves without replacing an existing file; across file systems by copying, then removing.
+    // Moves, across file systems by copying, then removing. A copy of the source's size already
+    // there is kept, and so is the source.
     bool Move(const std::string& from, const std::string& to) const {
         if (Stopped()) return false;
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS) return false;
+        struct stat st {};
+        if (::stat(from.c_str(), &st) != 0 || WholeCopyAt(to, st.st_size)) return false;
+        if (::rename(from.c_str(), to.c_str()) == 0) return true;
+        if (errno != EXDEV) return false;
         return Copy(from, to, false) && ::unlink(from.c_str()) == 0;
     }
 
 private:
     bool CopyOpen(int in, const std::string& to, bool unchanged) const {
         struct stat before {};
-        if (::fstat(in, &before) != 0 || (unchanged && WrittenSinceStart(before))) return false;
-        if (!PrepareTarget(to, before.st_mode)) return false;
-        std::unique_ptr<WritableFile> out = m_options.opener(to, nullptr);
+        if (::fstat(in, &before) != 0 || (unchanged && WholeCopyAt(to, before.st_size))) return false;
+        // With the source's mode from the start: the settings file holds passwords.
+        TempFile temp(to, before.st_mode);
+        if (!temp.Created()) return false;
+        std::unique_ptr<WritableFile> out = m_options.opener(temp.Path(), nullptr);
         if (!out) return false;
         std::vector<char> block(kCopyBlock);
         uint64_t offset = 0;
@@ -114,18 +120,18 @@ private:
         }
         ok = out->Close() && ok;
         struct stat after {};
-        return ok && (!unchanged || (::fstat(in, &after) == 0 && SameContent(before, after)));
+        ok = ok && (!unchanged || (::fstat(in, &after) == 0 && SameContent(before, after)));
+        return ok && temp.Place(Placing::Replace, true);
     }
 
     const BackupJob::Options& m_options;
-    timespec m_began{};
 };
 
 void BackUpFolder(const Copier& copier, const std::string& folder, const std::string& extension, bool move,
                   const std::string& target) {
     for (const FolderFile& file : ListFolderFiles(folder, extension)) {
         if (copier.Stopped()) return;
-        if (copier.Skipped(file.path)) continue;
+        if (copier.Held(file.path)) continue;
         const std::string to = target + "/" + file.name;
         if (move)
             copier.Move(file.path, to);
@@ -151,8 +157,13 @@ bool BackupJob::IsDue(const CBackupSetData& s, const std::tm& local) {
 
 bool BackupJob::Run(const CBackupSetData& s, const Sources& sources, int64_t now, const Options& options) {
     const std::string& dest = s.m_strDestFolder;
-    if (dest.empty() || dest[0] != '/' || !IsFolder(dest)) {
+    if (dest.empty() || dest[0] != '/') {
         if (options.log) options.log("Backup failed: the destination folder is not set.");
+        return false;
+    }
+    if (!IsFolder(dest)) {
+        // New text: a folder set but not there, as an unplugged disk.
+        if (options.log) options.log("Backup failed: the destination folder " + dest + " is missing.");
         return false;
     }
     std::tm local{};
@@ -161,16 +172,18 @@ bool BackupJob::Run(const CBackupSetData& s, const Sources& sources, int64_t now
     ::mkdir(target.c_str(), 0755);
     if (!IsFolder(target)) return false;
 
+    // The settings and the logs first: small, and what a short run must not miss.
     const Copier copier(options);
-    if (s.m_bSnapshots == 1)
-        BackUpFolder(copier, sources.snapshotFolder, ".jpg", s.m_bMoveSnapshots == 1, target);
-    if (s.m_bVideos == 1) BackUpFolder(copier, sources.videoFolder, ".avi", s.m_bMoveVideos == 1, target);
     if (s.m_bMoveSnapshots == 0) {
+        if (s.m_bDataFile == 1 && !sources.settingsFile.empty())
+            copier.Copy(sources.settingsFile, target + "/SysData.dat", true);
         if (s.m_bLogs == 1)
             for (const FolderFile& file : ListFolderFiles(sources.logFolder, ".txt"))
                 copier.Copy(file.path, target + "/" + file.name, true);
-        if (s.m_bDataFile == 1 && !sources.settingsFile.empty())
-            copier.Copy(sources.settingsFile, target + "/SysData.dat", true);
     }
+    RemoveLeftovers(dest);
+    if (s.m_bVideos == 1) BackUpFolder(copier, sources.videoFolder, ".avi", s.m_bMoveVideos == 1, target);
+    if (s.m_bSnapshots == 1)
+        BackUpFolder(copier, sources.snapshotFolder, ".jpg", s.m_bMoveSnapshots == 1, target);
     return !copier.Stopped();
 }

@@ -8,13 +8,16 @@
 #include "core/BackupSetData.h"
 #include "platform/media/WritableFile.h"
 
-// The scheduled backup: snapshots and videos copied or moved, log files and the settings file
-// copied, into the folder "YYYY-MM-DD" (the local date) inside the configured destination. Runs
-// on any one thread (the backup thread); single failed copies and moves are skipped.
+// The scheduled backup: the settings file and log files copied, then videos and snapshots copied
+// or moved, into the folder "YYYY-MM-DD" (the local date) inside the configured destination. Every
+// copy is written under a temporary name and takes its real name only when whole, so a cut run
+// leaves no part of a file under a real name. Runs on any one thread (the backup thread); single
+// failed copies and moves are skipped.
 class BackupJob {
 public:
     using LogSink = std::function<void(const std::string& line)>;
-    // Whether a writer still holds the file (a recording in progress): such a file is left alone.
+    // Whether a writer still holds the file (a recording in progress or being finished), asked as
+    // each file comes: such a file is left alone.
     using HeldFile = std::function<bool(const std::string& path)>;
 
     struct Sources {
@@ -41,12 +44,14 @@ public:
 
     // Runs the job for the local date of `now`. The destination must be an absolute path of an
     // existing folder, else nothing is done and "Backup failed: the destination folder is not
-    // set." is logged. The dated folder is created or reused; snapshots and videos already there
-    // are kept, log files and the settings file replaced. While snapshots are moved, neither the
-    // logs nor the settings file are backed up. A file written to since the run began, or while
-    // it was copied, is left for a later run: a recording that began meanwhile. Every copy keeps
-    // its source's mode (the settings file is its owner's alone). False when
-    // nothing could be done or the run was stopped.
+    // set." is logged, or, for a folder set but not there, "Backup failed: the destination folder
+    // DEST is missing.". The dated folder is created or reused; snapshots and videos already there
+    // whole (of their source's size) are kept, others copied again; log files and the settings file
+    // are replaced. While snapshots are moved, neither the logs nor the settings file are backed
+    // up. A held file, or one written to while it was copied, is left for a later run. Temporary
+    // files a cut run left in the destination's dated folders are removed. Every copy keeps its
+    // source's mode (the settings file is its owner's alone). False when nothing could be done or
+    // the run was stopped.
     static bool Run(const CBackupSetData& settings, const Sources& sources, int64_t now,
                     const Options& options);
 };

@@ -27,12 +27,19 @@ bool BackupWorker::Start(Job job) {
         auto tell = [&shared] {
             if (!shared->abandoned && shared->notify) shared->notify();
         };
-        job(stop, [&shared, &tell](const std::string& line) {
+        const auto log = [&shared, &tell](const std::string& line) {
             std::lock_guard lock(shared->mutex);
             if (shared->abandoned) return;
             shared->lines.push_back(line);
             tell();
-        });
+        };
+        const auto owner = [&shared](const std::function<void()>& call) {
+            std::lock_guard lock(shared->mutex);
+            if (shared->abandoned) return false;
+            call();
+            return true;
+        };
+        job(stop, log, owner);
         std::lock_guard lock(shared->mutex);
         shared->running = false;
         shared->ended.notify_all();

@@ -16,8 +16,14 @@
 // order, for the owner's thread to take them.
 class BackupWorker {
 public:
-    // The backup: it logs through `log` and ends early once `stop` is requested.
-    using Job = std::function<void(std::stop_token stop, const std::function<void(const std::string&)>& log)>;
+    // Runs `call` on the backup thread unless the backup was abandoned, so what the owner lent the
+    // backup (its recorder) is never reached once the owner stopped waiting for it; false, and
+    // nothing run, when abandoned. Abandon waits for a call under way.
+    using OwnerCall = std::function<bool(const std::function<void()>& call)>;
+    // The backup: it logs through `log`, reaches its owner's things through `owner` and ends early
+    // once `stop` is requested.
+    using Job = std::function<void(std::stop_token stop, const std::function<void(const std::string&)>& log,
+                                   const OwnerCall& owner)>;
     // Told on the backup thread that lines wait or the backup ended: have the owner's thread call
     // TakeLines.
     using Notify = std::function<void()>;

@@ -227,6 +227,17 @@ std::vector<std::string> CRecorder::ClosingFiles() const {
     return files;
 }
 
+std::vector<std::string> CRecorder::HeldFiles() const {
+    std::vector<std::string> files = ClosingFiles();
+    // Under the plan's lock: End takes a recording's successor only once it left the plan.
+    std::lock_guard step(m_stepMutex);
+    if (m_plan)
+        for (const SlotPlan& slot : *m_plan)
+            for (const auto& recording : slot.recordings)
+                files.push_back(recording->successor->GetFileName());
+    return files;
+}
+
 uint64_t CRecorder::Current(RecordPurpose purpose, int slot) const {
     if (!IsSlot(slot)) return 0;
     const auto& recording = m_recordings[Index(purpose)][static_cast<size_t>(slot)];

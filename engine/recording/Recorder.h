@@ -136,6 +136,9 @@ public:
     void WaitClosed(const std::string& path) const;
     // Any thread. The files ended and not yet finished.
     std::vector<std::string> ClosingFiles() const;
+    // Any thread. The files written into or being finished, each recording's by the name it began:
+    // whoever copies files leaves these for later.
+    std::vector<std::string> HeldFiles() const;
     // Any thread. The close of `path` while it is being finished (its opening included); null
     // when none is.
     std::shared_ptr<const FileClose> Closing(const std::string& path) const;
@@ -250,7 +253,7 @@ private:
     std::vector<Finishing> m_closing;
 
     // Held by a step from start to end, and by Publish to swap the plan.
-    std::mutex m_stepMutex;
+    mutable std::mutex m_stepMutex;
     std::shared_ptr<const Plan> m_plan;
     std::array<SlotFrames, kSlotCount> m_slotFrames;
 

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/app/TempFile.h"
+
 namespace {
 // Templates are small pages; anything larger is not one of ours.
 constexpr off_t kMaxTemplateBytes = 1 << 20;
@@ -37,33 +39,15 @@ bool ReadTemplate(const std::string& path, std::string& bytes, std::string* erro
     return ok ? true : Fail(error, "cannot read " + path + ": not a readable page");
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes `bytes` as `folder`/`name` through a hidden temporary file renamed over the target.
+// Writes `bytes` as `folder`/`name` through a temporary file renamed over the target.
 bool ReplaceFile(const std::string& folder, const std::string& name, const std::string& bytes,
                  std::string* error) {
     const std::string target = folder + "/" + name;
-    std::string temp = folder + "/." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return Fail(error, "cannot create a file in " + folder + ": " + std::strerror(errno));
-    ::fchmod(fd, 0644);
-    const bool written = WriteAll(fd, bytes);
-    const int writeErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), target.c_str()) != 0) {
-        const int reason = !written ? writeErrno : errno;
-        ::unlink(temp.c_str());
-        return Fail(error, "cannot write " + target + ": " + std::strerror(reason));
-    }
+    TempFile file(target, 0644);
+    if (!file.Created())
+        return Fail(error, "cannot create a file in " + folder + ": " + std::strerror(file.Error()));
+    if (!file.Write(bytes.data(), bytes.size()) || !file.Place(Placing::Replace))
+        return Fail(error, "cannot write " + target + ": " + std::strerror(file.Error()));
     return true;
 }
 

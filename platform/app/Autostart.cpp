@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
+
+#include "platform/app/TempFile.h"
 
 namespace {
 std::string AutostartDir() {
@@ -67,18 +69,12 @@ std::string AutoRunFilePath(const std::string& name) {
 bool SetAutoRun(const std::string& command, const std::string& name) {
     if (!MakeDirs(AutostartDir())) return false;
     std::string path = AutoRunFilePath(name);
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=" << QuoteExec(command)
-            << "\nX-GNOME-Autostart-enabled=true\n";
-        out.flush();
-        if (!out) {
-            ::unlink(tmp.c_str());
-            return false;
-        }
-    }
-    return ::rename(tmp.c_str(), path.c_str()) == 0;
+    std::ostringstream entry;
+    entry << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=" << QuoteExec(command)
+          << "\nX-GNOME-Autostart-enabled=true\n";
+    const std::string text = entry.str();
+    TempFile file(path, 0644);
+    return file.Write(text.data(), text.size()) && file.Place(Placing::Replace);
 }
 
 bool ClearAutoRun(const std::string& name) {

@@ -6,20 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/app/TempFile.h"
+
 bool CanWriteFolder(const std::string& folder, std::string* reason, int* error) {
-    std::string probe = (folder.empty() ? std::string(".") : folder);
-    if (probe.back() != '/') probe += '/';
-    probe += ".write-check.XXXXXX";
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0) {
-        const int err = errno;
-        if (reason) *reason = std::strerror(err);
-        if (error) *error = err;
-        return false;
-    }
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
+    // A file made and dropped again: the TempFile removes what it never placed.
+    const TempFile probe((folder.empty() ? std::string(".") : folder) + "/write-check", 0600);
+    if (probe.Created()) return true;
+    if (reason) *reason = std::strerror(probe.Error());
+    if (error) *error = probe.Error();
+    return false;
 }
 
 bool IsWriteRefused(int error) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 namespace {
 // Past this many files of one second something else is wrong; the caller reports a failure.
@@ -21,15 +22,29 @@ std::string NumberedFileName(const std::string& path, int n) {
     return path.substr(0, dot) + "-" + std::to_string(n) + path.substr(dot);
 }
 
-std::string FirstFreeFileName(const std::string& path, const NameTaken& taken) {
+// The one walk over a name's free variants: `take` is tried on `path`, NAME-1, NAME-2, ... until
+// it succeeds (true) or fails for another reason than a name already taken (false, errno kept).
+bool TakeFirstFree(const std::string& path, const std::function<bool(const std::string& name)>& take) {
     for (int n = 0; n <= kMaxNumbered; ++n) {
-        std::string name = NumberedFileName(path, n);
-        struct stat st {};
-        if (::lstat(name.c_str(), &st) == 0 || errno != ENOENT) continue;
-        if (taken && taken(name)) continue;
-        return name;
+        if (take(NumberedFileName(path, n))) return true;
+        if (errno != EEXIST) return false;
     }
-    return {};
+    errno = EEXIST;
+    return false;
+}
+
+std::string FirstFreeFileName(const std::string& path, const NameTaken& taken) {
+    std::string free;
+    TakeFirstFree(path, [&](const std::string& name) {
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) == 0 || errno != ENOENT || (taken && taken(name))) {
+            errno = EEXIST;
+            return false;
+        }
+        free = name;
+        return true;
+    });
+    return free;
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
@@ -42,27 +57,22 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 bool RenameToFreeName(const std::string& from, std::string& to) {
-    for (int n = 0; n <= kMaxNumbered; ++n) {
-        const std::string name = NumberedFileName(to, n);
-        if (RenameNoReplace(from, name)) {
-            to = name;
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    return false;
+    const std::string wanted = to;
+    return TakeFirstFree(wanted, [&](const std::string& name) {
+        if (!RenameNoReplace(from, name)) return false;
+        to = name;
+        return true;
+    });
 }
 
 int CreateFreeFile(std::string& path, int flags, mode_t mode) {
-    for (int n = 0; n <= kMaxNumbered; ++n) {
-        const std::string name = NumberedFileName(path, n);
-        const int fd = ::open(name.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            path = name;
-            return fd;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    errno = EEXIST;
-    return -1;
+    int fd = -1;
+    const std::string wanted = path;
+    TakeFirstFree(wanted, [&](const std::string& name) {
+        fd = ::open(name.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) return false;
+        path = name;
+        return true;
+    });
+    return fd;
 }

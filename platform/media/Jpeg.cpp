@@ -1,17 +1,13 @@
 #include "platform/media/Jpeg.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <turbojpeg.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 
-#include "platform/app/NewFile.h"
+#include "platform/app/TempFile.h"
 
 namespace {
 
@@ -22,20 +18,6 @@ void SetError(std::string* error, const std::string& text) {
 std::string LibraryError(void* handle) {
     const char* text = tjGetErrorStr2(static_cast<tjhandle>(handle));
     return text ? text : "unknown JPEG library error";
-}
-
-// Writes all of `size` bytes, retrying short writes.
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -187,49 +169,33 @@ bool JpegDecoder::DecodeInto(const uint8_t* data, size_t size, Frame& target, st
 
 namespace {
 
-// Writes the picture to a temporary file beside `path` and hands it to `place`, which puts it at
-// its name. Whatever fails, the temporary file goes.
-bool WriteJpegThrough(const std::string& path, const Frame& frame, int quality, std::string* error,
-                      const std::function<bool(const std::string& temp)>& place) {
+// Writes the picture to a temporary file beside `path` and puts it at its name as `how` says;
+// `path` then names the file. Whatever fails, the temporary file goes.
+bool WriteJpegThrough(std::string& path, const Frame& frame, int quality, std::string* error, Placing how) {
     JpegEncoder encoder;
     std::vector<uint8_t> bytes;
     if (!encoder.Encode(frame, quality, bytes, error)) return false;
 
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = folder + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        SetError(error, "cannot create a file in the folder of " + path + ": " + std::strerror(errno));
+    TempFile file(path, 0644);
+    if (!file.Created()) {
+        SetError(error, "cannot create a file in the folder of " + path + ": " + std::strerror(file.Error()));
         return false;
     }
-    ::fchmod(fd, 0644);
-    const bool written = WriteAll(fd, bytes.data(), bytes.size());
-    const int savedErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || !place(temp)) {
-        SetError(error,
-                 "cannot write " + path + ": " + std::strerror(written && closed ? errno : savedErrno));
-        ::unlink(temp.c_str());
+    if (!file.Write(bytes.data(), bytes.size()) || !file.Place(how)) {
+        SetError(error, "cannot write " + path + ": " + std::strerror(file.Error()));
         return false;
     }
+    path = file.Target();
     return true;
 }
 
 }  // namespace
 
 bool SaveJpegFile(const std::string& path, const Frame& frame, int quality, std::string* error) {
-    return WriteJpegThrough(path, frame, quality, error, [&](const std::string& temp) {
-        return std::rename(temp.c_str(), path.c_str()) == 0;
-    });
+    std::string target = path;
+    return WriteJpegThrough(target, frame, quality, error, Placing::Replace);
 }
 
 bool SaveNewJpegFile(std::string& path, const Frame& frame, int quality, std::string* error) {
-    std::string target = path;
-    if (!WriteJpegThrough(path, frame, quality, error,
-                          [&](const std::string& temp) { return RenameToFreeName(temp, target); }))
-        return false;
-    path = target;
-    return true;
+    return WriteJpegThrough(path, frame, quality, error, Placing::FreeName);
 }

@@ -88,15 +88,3 @@ std::unique_ptr<WritableFile> OpenWritableFile(const std::string& path, std::str
 std::unique_ptr<WritableFile> CreateNewWritableFile(const std::string& path, std::string* error) {
     return OpenPosixFile(path, O_EXCL, error);
 }
-
-std::unique_ptr<WritableFile> CreateUniqueWritableFile(std::string& prefix, std::string* error) {
-    std::string name = prefix + "XXXXXX";
-    // O_EXCL under mkostemp: a link or a file already at the name fails instead of being written.
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = "cannot create a file beside " + prefix + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    prefix = name;
-    return std::make_unique<PosixFile>(fd);
-}

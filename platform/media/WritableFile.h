@@ -36,7 +36,3 @@ std::unique_ptr<WritableFile> OpenWritableFile(const std::string& path, std::str
 // Creates `path` only when nothing is there: a file or link of that name is never opened, so a
 // new recording can never replace an older one. nullptr with a message in `error` otherwise.
 std::unique_ptr<WritableFile> CreateNewWritableFile(const std::string& path, std::string* error);
-// Creates a new file named `prefix` followed by six random characters, readable and writable by
-// its owner alone. It never follows a link nor replaces a file that exists. On success `prefix`
-// holds the full name; nullptr with a message in `error` on failure.
-std::unique_ptr<WritableFile> CreateUniqueWritableFile(std::string& prefix, std::string* error);

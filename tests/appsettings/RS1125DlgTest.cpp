@@ -65,7 +65,8 @@ protected:
         std::vector<std::string> left;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString())) {
             const std::string name = entry.path().filename().string();
-            if (name.starts_with(kSecurityKeyFileName) && name != kSecurityKeyFileName) left.push_back(name);
+            const std::string bare = name.starts_with('.') ? name.substr(1) : name;  // hidden ones too
+            if (bare.starts_with(kSecurityKeyFileName) && name != kSecurityKeyFileName) left.push_back(name);
         }
         return left;
     }
@@ -330,7 +331,8 @@ TEST_F(RS1125Dlg, AFailedKeyWriteChangesNeitherTheRecordNorTheFile) {
 TEST_F(RS1125Dlg, CreateKeyNeverWritesThroughALinkBesideTheKeyFile) {
     const std::string victim = Path("victim.txt");
     std::ofstream(victim) << "not a key";
-    for (const char* name : {"lookwright.key.tmp", "lookwright.key.tmp.000000", "lookwright.key.new"})
+    for (const char* name :
+         {".lookwright.key.tmp", "lookwright.key.tmp", "lookwright.key.tmp.000000", "lookwright.key.new"})
         ASSERT_EQ(::symlink(victim.c_str(), (dir.path().toStdString() + "/" + name).c_str()), 0) << name;
     boxes.clear();
     Open();
@@ -341,8 +343,8 @@ TEST_F(RS1125Dlg, CreateKeyNeverWritesThroughALinkBesideTheKeyFile) {
     EXPECT_EQ(file.substr(11), KeyBytes(Rm()));
     std::vector<std::string> left = FilesBeside();
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"lookwright.key.new", "lookwright.key.tmp",
-                                              "lookwright.key.tmp.000000"}))
+    EXPECT_EQ(left, (std::vector<std::string>{".lookwright.key.tmp", "lookwright.key.new",
+                                              "lookwright.key.tmp", "lookwright.key.tmp.000000"}))
         << "the planted links stay, nothing else is left";
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/SysDataStore.h"
 #include "platform/app/Clock.h"
+#include "tests/kit/FileSizeLimit.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -253,12 +254,15 @@ TEST_F(StoreTest, FailedSaveReportsFailureAndLeavesTheOldFile) {
     CSysDataStore a(path);
     ASSERT_TRUE(a.SaveOrLoad(true));
     const auto before = Read(path);
-    // A folder where the temporary file must go makes the save fail even for root.
-    fs::create_directory(path + ".tmp");
     a.m_sysData.m_nViewMode = 12;
-    EXPECT_FALSE(a.SaveOrLoad(true));
+    {
+        const FileSizeLimit full(16);  // a disk that fills during the save, even for root
+        EXPECT_FALSE(a.SaveOrLoad(true));
+    }
     EXPECT_FALSE(a.LastError().empty());
     EXPECT_EQ(Read(path), before);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path() << " left";
 
     // A save into a folder that does not exist fails too.
     CSysDataStore gone((dir / "missing" / "SysData.dat").string());

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <set>
@@ -114,15 +116,19 @@ TEST_F(Backup, CopiesEveryKindIntoTheDatedFolder) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(Backup, SecondRunKeepsPicturesAndVideosButReplacesLogsAndSettings) {
+// Pictures and videos already there whole (of their source's size) are kept; a copy whose size
+// differs from its source (cut by an older program, or the source grew) is copied again.
+TEST_F(Backup, SecondRunKeepsWholeCopiesRecopiesOthersAndReplacesLogsAndSettings) {
     ASSERT_TRUE(Run());
-    Make("snap/1.jpg", 0, "snap1 changed");
-    Make("video/1.avi", 0, "video1 changed");
+    Make("snap/1.jpg", 0, "SNAP1");           // the same size: the copy stands
+    Make("video/1.avi", 0, "video1 longer");  // grown since
+    Make(Target("2M.AVI"), 0, "vid");         // cut short
     Make("log/20231114log.txt", 0, "log1 longer");
     Make("SysData.dat", 0, "settings changed");
     ASSERT_TRUE(Run());
     EXPECT_EQ(Read(Target("1.jpg")), "snap1");
-    EXPECT_EQ(Read(Target("1.avi")), "video1");
+    EXPECT_EQ(Read(Target("1.avi")), "video1 longer");
+    EXPECT_EQ(Read(Target("2M.AVI")), "video2");
     EXPECT_EQ(Read(Target("20231114log.txt")), "log1 longer");
     EXPECT_EQ(Read(Target("SysData.dat")), "settings changed");
 }
@@ -138,11 +144,14 @@ TEST_F(Backup, MovingSnapshotsSkipsLogsAndSettings) {
     EXPECT_FALSE(Exists(Target("SysData.dat")));
 }
 
-TEST_F(Backup, MoveNeverReplacesAFileAlreadyBackedUp) {
+// A move keeps a whole copy already backed up (the source stays where it was) and replaces one of
+// another size.
+TEST_F(Backup, MoveKeepsAWholeCopyAndReplacesACutOne) {
     settings.m_bMoveVideos = 1;
-    Make(Target("1.avi"), 0, "earlier");
+    Make(Target("1.avi"), 0, "VIDEO1");
+    Make(Target("2M.AVI"), 0, "vid");
     ASSERT_TRUE(Run());
-    EXPECT_EQ(Read(Target("1.avi")), "earlier");
+    EXPECT_EQ(Read(Target("1.avi")), "VIDEO1");
     EXPECT_EQ(Read("video/1.avi"), "video1");  // left where it was
     EXPECT_EQ(Read(Target("2M.AVI")), "video2");
     EXPECT_FALSE(Exists("video/2M.AVI"));
@@ -162,13 +171,22 @@ TEST_F(Backup, FilesAWriterHoldsAreLeftAlone) {
 TEST_F(Backup, UnusableDestinationIsRefusedAndLogged) {
     const std::string cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir);  // a relative destination must not land here
-    for (const std::string& dest :
-         {std::string(), std::string("dest"), Folder("missing"), Folder("snap/1.jpg")}) {
-        settings.m_strDestFolder = dest;
+    const std::string notSet = "Backup failed: the destination folder is not set.";
+    const struct {
+        std::string dest, line;
+    } cases[] = {
+        {"", notSet},
+        {"dest", notSet},
+        // Set, but not there (an unplugged disk), or not a folder.
+        {Folder("missing"), "Backup failed: the destination folder " + Folder("missing") + " is missing."},
+        {Folder("snap/1.jpg"),
+         "Backup failed: the destination folder " + Folder("snap/1.jpg") + " is missing."},
+    };
+    for (const auto& c : cases) {
+        settings.m_strDestFolder = c.dest;
         log.clear();
-        EXPECT_FALSE(Run()) << dest;
-        ASSERT_EQ(log.size(), 1u) << dest;
-        EXPECT_EQ(log[0], "Backup failed: the destination folder is not set.");
+        EXPECT_FALSE(Run()) << c.dest;
+        EXPECT_EQ(log, std::vector<std::string>{c.line}) << c.dest;
     }
     std::filesystem::current_path(cwd);
     EXPECT_FALSE(Exists(Target("")));
@@ -182,10 +200,17 @@ TEST_F(Backup, UncheckedKindsAreNotBackedUp) {
     ASSERT_TRUE(Run());
     EXPECT_TRUE(std::filesystem::is_empty(dir / Target("")));
 }
-// A stop asked while a large file is copied is heard within the file: the copy is not kept, and
-// nothing after it is backed up.
+// The names in the dated folder, hidden ones included, sorted.
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A stop asked while a large file is copied is heard within the file: the copy is not kept, under
+// its name or another, and nothing after it is backed up.
 TEST_F(Backup, StopEndsTheRunInsideALargeFile) {
-    settings.m_bSnapshots = 0;
     sources.videoFolder = Folder("big");
     Make("big/big.avi", kDay, std::string((3 << 20) + 1, 'v'));  // four blocks
     std::stop_source stop;
@@ -194,14 +219,68 @@ TEST_F(Backup, StopEndsTheRunInsideALargeFile) {
     options.stop = stop.get_token();
     options.opener = [&](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
         auto file = OpenWritableFile(path, error);
+        if (path.find("big.avi") == std::string::npos) return file;
         return file ? std::make_unique<WatchedDisk>(std::move(file), writes, onWrite) : nullptr;
     };
     EXPECT_FALSE(Run());
     EXPECT_EQ(writes, 1);
-    EXPECT_FALSE(Exists(Target("big.avi")));
     EXPECT_EQ(Read("big/big.avi").size(), (3u << 20) + 1);
-    EXPECT_FALSE(Exists(Target("20231114log.txt")));
-    EXPECT_FALSE(Exists(Target("SysData.dat")));
+    EXPECT_EQ(Names(dir / Target("")), (std::vector<std::string>{"20231114log.txt", "SysData.dat"}));
+}
+
+// A copy is written under a temporary name and takes its own only when whole: a process that ends
+// in the middle of a copy (the exit's bound ran out) leaves no file under a real name, and the
+// next run removes what it left and copies the file whole.
+TEST_F(Backup, ARunCutMidCopyLeavesNoRealNameAndTheNextRunCleansUp) {
+    sources.videoFolder = Folder("big");
+    const std::string video((2 << 20) + 7, 'v');  // three blocks
+    Make("big/big.avi", kDay, video);
+    Make("dest/2023-11-13/.old.avi.tmp", 0, "left by an older cut run");
+    Make("dest/mine/.keep.tmp", 0, "not the backup's");
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child writes into this test's folder
+    EXPECT_EXIT(
+        {
+            int writes = 0;
+            const std::function<void()> onWrite = [&] {
+                if (writes == 2) std::_Exit(0);  // the process ends with a block written
+            };
+            options.opener = [&](const std::string& path,
+                                 std::string* error) -> std::unique_ptr<WritableFile> {
+                auto file = OpenWritableFile(path, error);
+                if (!file || path.find("big.avi") == std::string::npos) return file;
+                return std::make_unique<WatchedDisk>(std::move(file), writes, onWrite);
+            };
+            Run();
+            std::_Exit(1);
+        },
+        testing::ExitedWithCode(0), "");
+    std::vector<std::string> left = Names(dir / Target(""));
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(left[0], ".big.avi.tmp");  // the cut copy, under its temporary name
+    EXPECT_EQ(left[1], "20231114log.txt");
+    EXPECT_EQ(left[2], "SysData.dat");
+
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Read(Target("big.avi")), video);
+    EXPECT_EQ(Names(dir / Target("")),
+              (std::vector<std::string>{"1.jpg", "20231114log.txt", "SysData.dat", "big.avi"}));
+    EXPECT_FALSE(Exists("dest/2023-11-13/.old.avi.tmp"));
+    EXPECT_TRUE(Exists("dest/mine/.keep.tmp"));  // outside the backup's dated folders
+}
+
+// The settings file and the logs go first, then videos, then snapshots: a run cut short by the
+// exit's bound still has the settings and the log.
+TEST_F(Backup, SettingsAndLogsGoFirst) {
+    std::vector<std::string> order;
+    options.opener = [&](const std::string& path, std::string* error) {
+        order.push_back(std::filesystem::path(path).filename());
+        return OpenWritableFile(path, error);
+    };
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(order.size(), 5u);
+    std::sort(order.begin() + 2, order.begin() + 4);  // the videos in the folder's order
+    EXPECT_EQ(order, (std::vector<std::string>{".SysData.dat.tmp", ".20231114log.txt.tmp", ".1.avi.tmp",
+                                               ".2M.AVI.tmp", ".1.jpg.tmp"}));
 }
 
 // A video written to while it is copied (a recording still being written that no writer was known
@@ -210,7 +289,7 @@ TEST_F(Backup, AVideoWrittenWhileCopiedIsLeftBehind) {
     const std::function<void()> none;
     int writes = 0;
     options.opener = [&](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-        if (path == Folder(Target("1.avi")))
+        if (path == Folder("dest/" + day + "/.1.avi.tmp"))
             std::ofstream(dir / "video/1.avi", std::ios::binary | std::ios::app) << "more frames";
         auto file = OpenWritableFile(path, error);
         return file ? std::make_unique<WatchedDisk>(std::move(file), writes, none) : nullptr;
@@ -221,36 +300,21 @@ TEST_F(Backup, AVideoWrittenWhileCopiedIsLeftBehind) {
     EXPECT_EQ(Read("video/1.avi"), "video1more frames");
 }
 
-// Returns just after the kernel's coarse clock ticked, so what follows runs early in a tick.
-void AfterCoarseTick() {
-    timespec first{}, now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &first);
-    do ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    while (now.tv_sec == first.tv_sec && now.tv_nsec == first.tv_nsec);
-}
-
-// A recording begun just after the run started is left for a later run. The kernel stamps its
-// writes from the coarse clock: early in a tick that stamp is older than the fine clock's reading
-// at the start, so a start read from the fine clock takes the new video for an old one.
-TEST_F(Backup, AVideoBegunJustAfterTheStartIsLeftBehind) {
-    const std::function<void()> none;
-    int writes = 0;
-    options.opener = [&](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-        if (path == Folder(Target("1.jpg")))
-            std::ofstream(dir / "video/new.avi", std::ios::binary) << "first frames";
-        auto file = OpenWritableFile(path, error);
-        return file ? std::make_unique<WatchedDisk>(std::move(file), writes, none) : nullptr;
+// Whether a file is held is asked as its turn comes: a recording begun during the run (after the
+// logs) is left alone, and one finished meanwhile is taken, whatever their time stamps say.
+TEST_F(Backup, TheWriterIsAskedAsEachFileComes) {
+    held.insert(Folder("video") + "/2M.AVI");
+    options.opener = [&](const std::string& path, std::string* error) {
+        if (path == Folder("dest/" + day + "/.20231114log.txt.tmp")) {
+            Make("video/new.avi", -60, "first frames");  // begun now, stamped in the future
+            held.insert(Folder("video") + "/new.avi");
+            held.erase(Folder("video") + "/2M.AVI");  // the exit finished it
+        }
+        return OpenWritableFile(path, error);
     };
-    // A few runs, each started early in a tick: a tick falling between the start and the write
-    // could hide the fault from one run, not from all.
-    for (int run = 0; run < 5; ++run) {
-        std::filesystem::remove_all(dir / Target(""));
-        std::filesystem::remove(dir / "video/new.avi");
-        AfterCoarseTick();
-        ASSERT_TRUE(Run()) << run;
-        EXPECT_FALSE(Exists(Target("new.avi"))) << run;
-        EXPECT_TRUE(Exists(Target("1.avi"))) << run;
-    }
+    ASSERT_TRUE(Run());
+    EXPECT_FALSE(Exists(Target("new.avi")));
+    EXPECT_EQ(Read(Target("2M.AVI")), "video2");
 }
 
 // Every copy keeps the mode of its source: the settings file is readable by its owner alone, and

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -607,6 +608,32 @@ TEST_F(RecordingRecorder, EndLeavesTheFileToFinishAndTheSlotRecordsOnAtOnce) {
         for (size_t i = 0; i < frames.size(); ++i)
             EXPECT_EQ(frames[i].data, Pattern(patterns[i]).data) << name << " " << i;
     }
+}
+
+// The files held are those written into and those still being finished, asked from any thread: a
+// backup leaves them alone, and takes a file as soon as its close is done.
+TEST_F(RecordingRecorder, HeldFilesAreThoseWrittenIntoOrBeingFinished) {
+    const auto held = [&] {
+        auto files = std::async(std::launch::async, [&] { return recorder.HeldFiles(); }).get();
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const std::string first = (dir / "first.avi").string(), second = (dir / "second.avi").string();
+    GatedDisk::Gate gate;
+    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(GatedDisk::Opener(gate));
+    EXPECT_EQ(held(), std::vector<std::string>{});
+    Start(RecordPurpose::Manual, 0, "first.avi", Live(0));
+    EXPECT_EQ(held(), std::vector<std::string>{first});
+    gate.closable = false;
+    const auto ending = EndWithoutWaiting(RecordPurpose::Manual, 0, gate);
+    ASSERT_TRUE(WaitUntil([&] { return gate.closing == 1; }));
+    Start(RecordPurpose::Manual, 0, "second.avi", Live(0));
+    EXPECT_EQ(held(), (std::vector<std::string>{first, second}));
+    gate.closable = true;
+    EXPECT_EQ(ending->Wait(), 0);
+    EXPECT_EQ(held(), std::vector<std::string>{second});
+    recorder.EndAll();
+    EXPECT_EQ(held(), std::vector<std::string>{});
 }
 
 // A file named again while its last recording is still being finished is opened only after: the

@@ -101,7 +101,8 @@ TEST_F(BackupHubTest, MotionAlertsFireWhileABackupIsHeld) {
     StartWithBackup();
     Video("done.avi", 1000);
     std::atomic<int> settingsCopies{0};
-    hub->SetBackupFileOpener(CountingOpener(gate, "SysData.dat", settingsCopies));
+    // Copies are written under their temporary names.
+    hub->SetBackupFileOpener(CountingOpener(gate, ".SysData.dat.tmp", settingsCopies));
     ASSERT_EQ(hub->SendMessage(UWM_START_ALERT, 0, 0), kHubDone);
     gate.open = false;
 

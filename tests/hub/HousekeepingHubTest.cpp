@@ -197,18 +197,31 @@ TEST_F(Housekeeping, BackupTickCopiesWhenDueAndLeavesARunningRecording) {
     EXPECT_EQ(copied, 1);  // the one being written stayed behind
 }
 
+// A destination not set and one set but not there (an unplugged disk) are each logged as such.
 TEST_F(Housekeeping, BackupWithoutDestinationIsLogged) {
+    const std::string missing = (dir / "unplugged").string();
+    const struct {
+        std::string dest, line;
+    } cases[] = {
+        {"", "Backup failed: the destination folder is not set."},
+        {missing, "Backup failed: the destination folder " + missing + " is missing."},
+    };
     ConfigureTestCameras(0);
-    Edit([&](CSysData& d) {
-        d.m_backup.m_bEnabled = 1;
-        d.m_backup.m_nKind = 0;
-        d.m_backup.m_nHourlyMinute = 20;
-        d.m_backup.m_strDestFolder = "";
-    });
-    Start();
-    hub->SendMessage(UWM_BACKUP_TICK);
-    EXPECT_TRUE(WaitUntil([&] { return Logged("Backup failed: the destination folder is not set."); }));
+    for (const auto& c : cases) {
+        Edit([&](CSysData& d) {
+            d.m_backup.m_bEnabled = 1;
+            d.m_backup.m_nKind = 0;
+            d.m_backup.m_nHourlyMinute = 20;
+            d.m_backup.m_strDestFolder = c.dest;
+        });
+        Start();
+        hub->SendMessage(UWM_BACKUP_TICK);
+        EXPECT_TRUE(WaitUntil([&] { return Logged(c.line); })) << c.dest;
+        hub->ExitApp();
+        hub.reset();
+    }
     EXPECT_FALSE(fs::exists("/" + Today()));
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST_F(Housekeeping, DiskSpaceTickStopsRecordingsWhenTheVideoDiskIsShort) {
