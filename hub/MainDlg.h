@@ -32,6 +32,7 @@
 #include "engine/snapshot/Caption.h"
 #include "hub/HubTimers.h"
 #include "netserver/http/WebServer.h"
+#include "platform/app/Clock.h"
 #include "platform/app/ExitSignals.h"
 #include "platform/app/PeriodicThread.h"
 #include "platform/app/Sound.h"
@@ -131,6 +132,8 @@ public:
     RecordCounters RecordTotals() const { return m_recorder.Counters(); }
     // Test seam: where merged files are written.
     void SetMergeFileOpener(FileOpener opener) { m_mergeOpener = std::move(opener); }
+    // Test seam: the clock that does not step, by which cached seconds are picked (SinceBoot).
+    void SetCacheClock(std::function<SteadyTime()> now) { m_cacheClock = std::move(now); }
     // Test seam: where the backup writes its copies (backups started afterwards).
     void SetBackupFileOpener(FileOpener opener) { m_backupOpener = std::move(opener); }
     // Whether a backup runs on the backup thread; whether it was asked to stop. Any thread.
@@ -360,13 +363,15 @@ private:
     void CacheRecovered(int slot, int64_t second);
     // Whether a slot's cache segments name `path`.
     bool CacheSegmentListed(const std::string& path) const;
-    std::vector<CachedSecondRange> PendingCacheWindows(int slot);
-    // Starts merging the cached seconds before `clipStart` in front of the finished `clipFile`:
-    // 1 started, 0 when the thread could not be created (the slot's pending flag is then updated).
-    // The merge waits for `clipClose` (none: the clip is finished already) and gives up when the
-    // file could not be finished.
-    int StartMergeThread(RecordPurpose purpose, int slot, const std::string& clipFile, int64_t clipStart,
-                         std::shared_ptr<const FileClose> clipClose);
+    std::vector<CachedWindow> PendingCacheWindows(int slot);
+    // Fixes the cached seconds of the recording of (purpose, slot) beginning now.
+    void FixCachedWindow(RecordPurpose purpose, int slot);
+    // Starts merging the cached seconds of `window` in front of the finished `clipFile`: 1 started,
+    // 0 when the thread could not be created (the slot's pending flag is then updated). The merge
+    // waits for `clipClose` (none: the clip is finished already) and gives up when the file could
+    // not be finished.
+    int StartMergeThread(RecordPurpose purpose, int slot, const std::string& clipFile,
+                         const CachedWindow& window, std::shared_ptr<const FileClose> clipClose);
     void UpdateMergePending(int slot);
     // After an alert clip ended: merges the cached seconds in front when its camera asks for it.
     void MergeAlertClip(RecordPurpose purpose, int slot, std::shared_ptr<const FileClose> clipClose);
@@ -406,7 +411,12 @@ private:
     int UploadAlertFtp(int slot, const std::string& purpose);
     int RecordAlertVideo(int slot, const std::string& purpose);
     std::string StartAlertClip(int slot, const std::string& purpose, ClipDelivery delivery);
-    int QueueAlertMail(int cameraIndex, const std::string& file, const std::string& doneLog);
+    int QueueAlertMail(int cameraIndex, const std::vector<std::string>& files, const std::string& doneLog);
+    // Sends the files of a finished clip by its deliveries: one e-mail carrying every file, one
+    // upload each; the e-mail's line names the last, the file the recording ended in.
+    void DeliverClipFiles(const std::vector<ClipDelivery>& deliveries, int cameraIndex,
+                          const CAlertType& settings, int slot, const std::vector<std::string>& files,
+                          const std::string& mailLine, const std::string& ftpLine);
     int QueueFtpUpload(const CAlertType& settings, int slot, const std::string& file,
                        const std::string& doneLog);
     void OnDeliveryDone(const DeliveryResult& result);
@@ -540,6 +550,8 @@ private:
     PeriodicThread m_viewTimer;
     PeriodicThread m_recordTimer;
     std::array<std::string, kSlotCount> m_slotVideoFileName;
+    // The files each recording was written into; its rollover namer adds to them.
+    std::array<std::array<std::shared_ptr<RecordingFiles>, kSlotCount>, kRecordPurposeCount> m_recordingFiles;
     std::array<int, kSlotCount> m_slotMergePending{};
     // What the recording starts of this event-loop turn waited on disks; reset at the next turn.
     std::chrono::steady_clock::duration m_startWaitSpent{};
@@ -579,6 +591,10 @@ private:
     // what they log or post to, so they are joined before it goes away.
     std::array<CCacheSegmentList, kSlotCount> m_slotCacheSegments;
     std::array<int64_t, kSlotCount> m_slotCacheSegmentStart{};
+    std::array<SteadyTime, kSlotCount> m_slotCacheSegmentBegun{};
+    std::function<SteadyTime()> m_cacheClock = SinceBoot;
+    // The cached seconds of each recording, fixed when it began; its merge takes them.
+    std::array<std::array<CachedWindow, kSlotCount>, kRecordPurposeCount> m_cachedWindows{};
     // The slot's cache could not record its segment of m_slotCacheFailedSecond; cleared by a later
     // one recorded whole (an earlier one finishing late says nothing of the disk now).
     std::array<int, kSlotCount> m_slotCacheFailing{};

@@ -106,7 +106,8 @@ std::string CMainDlg::StartAlertClip(int slot, const std::string& purpose, ClipD
         m_slotMergePending[static_cast<size_t>(slot)] = 0;
         return {};
     }
-    clip.Begin(delivery, NowSeconds(), name);
+    clip.Begin(delivery, NowSeconds(), name,
+               m_recordingFiles[static_cast<size_t>(recordPurpose)][static_cast<size_t>(slot)]);
     RecordingFlags(recordPurpose)[slot] = 1;
     RunAlertTimers();  // the once-a-second step ends the clip
     if (m_store.m_sysData.m_general.m_bVideoMinFree == 1 && !m_timers.IsSet(IDT_DISK_SPACE))
@@ -140,7 +141,7 @@ int CMainDlg::SendAlertEmail(int slot, const std::string& purpose) {
     }
     if (TakeSnapshot(slot, std::string()) != 1) return 0;
     const std::string file = m_slotSnapshotFileName[static_cast<size_t>(slot)];
-    const int queued = attachType == 0 ? QueueAlertMail(m_state.slotCamera[slot], file, std::string()) : 1;
+    const int queued = attachType == 0 ? QueueAlertMail(m_state.slotCamera[slot], {file}, std::string()) : 1;
     AddLog("Alert service - Send the email with the snapshot file " + file);
     return queued;
 }
@@ -166,7 +167,8 @@ int CMainDlg::UploadAlertFtp(int slot, const std::string& purpose) {
     return QueueFtpUpload(camera->m_alertType, slot, file, text + file);
 }
 
-int CMainDlg::QueueAlertMail(int cameraIndex, const std::string& file, const std::string& doneLog) {
+int CMainDlg::QueueAlertMail(int cameraIndex, const std::vector<std::string>& files,
+                             const std::string& doneLog) {
     const auto& cameras = m_store.m_sysData.m_cameras;
     if (cameraIndex < 0 || cameraIndex >= static_cast<int>(cameras.size())) return 0;
     // Only a camera that a slot shows sends mail.
@@ -178,7 +180,7 @@ int CMainDlg::QueueAlertMail(int cameraIndex, const std::string& file, const std
     DeliveryJob job;
     job.kind = DeliveryJob::Mail;
     job.settings = settings;
-    job.mail = BuildAlertMail(settings, Title(), file);
+    job.mail = BuildAlertMail(settings, Title(), files);
     job.doneLog = doneLog;
     job.camera = cameras[static_cast<size_t>(cameraIndex)].m_strName;
     m_delivery.Submit(std::move(job));
@@ -268,7 +270,7 @@ void CMainDlg::TestEmailService(const CAlertType& settings, int slot, const std:
     job.kind = DeliveryJob::Mail;
     job.test = true;
     job.settings = settings;
-    job.mail = BuildAlertMail(settings, Title(), file);
+    job.mail = BuildAlertMail(settings, Title(), {file});
     job.then = [done](const DeliveryResult& r) { done(r.result, r.text); };
     m_delivery.Submit(std::move(job));
 }
@@ -318,12 +320,18 @@ void CMainDlg::DeliverMergedClip(int slot, RecordPurpose purpose) {
           "Alert service [Motion Detection] - FTP upload : the video file-"}},
     };
     const AlertClip& clip = m_alerts.bySlot[static_cast<size_t>(slot)].Clip(*bank);
-    const std::string& file = clip.FinishedName();
+    if (!clip.FinishedFiles()) return;
     const auto& logs = kLogs.at(*bank);
-    for (ClipDelivery delivery : clip.FinishedDeliveries()) {
-        if (delivery == ClipDelivery::Email)
-            QueueAlertMail(m_state.slotCamera[slot], file, logs.first + file);
+    DeliverClipFiles(clip.FinishedDeliveries(), m_state.slotCamera[slot], camera->m_alertType, slot,
+                     clip.FinishedFiles()->Written(), logs.first, logs.second);
+}
+
+void CMainDlg::DeliverClipFiles(const std::vector<ClipDelivery>& deliveries, int cameraIndex,
+                                const CAlertType& settings, int slot, const std::vector<std::string>& files,
+                                const std::string& mailLine, const std::string& ftpLine) {
+    for (ClipDelivery delivery : deliveries) {
+        if (delivery == ClipDelivery::Email) QueueAlertMail(cameraIndex, files, mailLine + files.back());
         if (delivery == ClipDelivery::Ftp)
-            QueueFtpUpload(camera->m_alertType, slot, file, logs.second + file);
+            for (const std::string& file : files) QueueFtpUpload(settings, slot, file, ftpLine + file);
     }
 }

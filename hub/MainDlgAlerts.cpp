@@ -216,17 +216,17 @@ void CMainDlg::EndAlertClip(int s, ClipBank bank) {
     const int cameraIndex = m_state.slotCamera[s];
     const std::string prefix = ClipLogPrefix(bank);
     const std::vector<ClipDelivery> deliveries = clip.Finish(true);
-    const std::string& file = clip.FinishedName();
+    const auto files = clip.FinishedFiles();
+    // The files are known once the recording is finished: it may have gone on in a new file to the
+    // end. The end line names the one it ended in.
     if (std::find(deliveries.begin(), deliveries.end(), ClipDelivery::Video) != deliveries.end())
-        AddLog(prefix + "End recording the video file:" + file);
-    // What reads or sends the file goes once it is finished.
-    auto send = [this, deliveries, cameraIndex, settings, s, prefix, file](int) {
-        for (ClipDelivery delivery : deliveries) {
-            if (delivery == ClipDelivery::Email)
-                QueueAlertMail(cameraIndex, file, prefix + "Send the email with the video file " + file);
-            if (delivery == ClipDelivery::Ftp)
-                QueueFtpUpload(settings, s, file, prefix + "FTP upload : the video file-" + file);
-        }
+        LogCameraLine(listed->m_strName, closing, [prefix, files](int) {
+            return prefix + "End recording the video file:" + files->Written().back();
+        });
+    auto send = [this, deliveries, cameraIndex, settings, s, prefix, files](int) {
+        DeliverClipFiles(deliveries, cameraIndex, settings, s, files->Written(),
+                         prefix + "Send the email with the video file ",
+                         prefix + "FTP upload : the video file-");
     };
     if (closing)
         m_recorder.AfterClose(closing, std::move(send));

@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "core/AppPath.h"
-#include "engine/recording/VideoFileName.h"
 #include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
 
@@ -79,11 +78,13 @@ void CMainDlg::StartCacheRecording() {
 }
 
 void CMainDlg::StartCacheSegment(int slot) {
+    const auto i = static_cast<size_t>(slot);
     const std::string name = MakeRecordingName(slot, RecordPurpose::Cache);
     const int64_t second = m_recorder.Writer(RecordPurpose::Cache, slot).GetNameTime();
-    m_slotCacheSegmentStart[static_cast<size_t>(slot)] = second;
+    m_slotCacheSegmentStart[i] = second;
+    m_slotCacheSegmentBegun[i] = m_cacheClock();
     if (StartAlertRecording("cache", slot, m_state.slotCamera[slot], name) == 1)
-        m_slotCacheSegments[static_cast<size_t>(slot)].Append(name, second);
+        m_slotCacheSegments[i].Append(name, second, m_slotCacheSegmentBegun[i]);
     else
         CacheFailed(slot, second, false);
 }
@@ -155,20 +156,30 @@ void CMainDlg::PruneCacheSegments(int slot, int keep) {
     m_slotCacheSegments[static_cast<size_t>(slot)].Prune(keep, PendingCacheWindows(slot));
 }
 
-std::vector<CachedSecondRange> CMainDlg::PendingCacheWindows(int slot) {
-    std::vector<CachedSecondRange> windows;
+std::vector<CachedWindow> CMainDlg::PendingCacheWindows(int slot) {
+    std::vector<CachedWindow> windows;
     for (const auto& merge : m_mergeThreads)
         if (merge->Slot() == slot) windows.push_back(merge->Window());
     // A recording that will merge when it ends needs the seconds before its start.
-    if (const CCameraData* cam = CameraOfSlot(slot)) {
-        const int n = PreEventSeconds(*cam);
-        for (RecordPurpose p : kRecordPurposes) {
-            if (!MergesPurpose(*cam, p) || m_recorder.Current(p, slot) == 0) continue;
-            const int64_t start = m_recorder.Writer(p, slot).GetNameTime();
-            windows.push_back({start - n, start - 1});
-        }
-    }
+    if (const CCameraData* cam = CameraOfSlot(slot))
+        for (RecordPurpose p : kRecordPurposes)
+            if (MergesPurpose(*cam, p) && m_recorder.Current(p, slot) != 0)
+                windows.push_back(m_cachedWindows[static_cast<size_t>(p)][static_cast<size_t>(slot)]);
     return windows;
+}
+
+// The seconds before a recording are picked by the clock that does not step: after the wall clock
+// is set back or forward, the segments named by the old time are still the seconds just before.
+void CMainDlg::FixCachedWindow(RecordPurpose purpose, int slot) {
+    const auto i = static_cast<size_t>(slot);
+    const CCameraData* cam = CameraOfSlot(slot);
+    const SteadyTime now = m_cacheClock();
+    CachedWindow& window = m_cachedWindows[static_cast<size_t>(purpose)][i];
+    window = {now, now};
+    if (!cam || purpose == RecordPurpose::Cache || !MergesPurpose(*cam, purpose)) return;
+    // The segment being recorded now is the recording's own time, not before it.
+    const SteadyTime current = m_slotCacheRecording[i] == 1 ? m_slotCacheSegmentBegun[i] : now;
+    window = m_slotCacheSegments[i].WindowBefore(current, PreEventSeconds(*cam));
 }
 
 int64_t CMainDlg::OnClearCameraCache(uint64_t, int64_t lParam) {
@@ -187,29 +198,19 @@ int64_t CMainDlg::OnClearCameraCache(uint64_t, int64_t lParam) {
 }
 
 int CMainDlg::StartMergeThread(RecordPurpose purpose, int slot, const std::string& clipFile,
-                               int64_t clipStart, std::shared_ptr<const FileClose> clipClose) {
+                               const CachedWindow& window, std::shared_ptr<const FileClose> clipClose) {
     const CCameraData* cam = CameraOfSlot(slot);
     if (!IsSlot(slot) || !cam || clipFile.empty()) {
         if (IsSlot(slot)) UpdateMergePending(slot);
         return 0;
     }
-    const auto& general = m_store.m_sysData.m_general;
-    const VideoNaming naming{general.m_strVideoNameFormat, general.m_strVideoFolder, GetAppPath(0)};
     CAviMergeThread::Params params;
     params.slot = slot;
     params.purpose = purpose == RecordPurpose::Manual ? "" : PurposeKey(purpose);
     params.preSeconds = PreEventSeconds(*cam);
-    params.clipStart = clipStart;
+    params.window = window;
     params.job.clipFile = clipFile;
-    // A second's segment is the one listed for it (the newest when the clock went back and a name
-    // was taken), else the one its name would have.
-    const auto& listed = m_slotCacheSegments[static_cast<size_t>(slot)].Segments();
-    for (int64_t t = clipStart - params.preSeconds; t < clipStart; ++t) {
-        const auto seg = std::find_if(listed.rbegin(), listed.rend(),
-                                      [t](const CacheSegment& s) { return s.second == t; });
-        params.job.segmentFiles.push_back(seg != listed.rend() ? seg->path
-                                                               : MakeVideoFileName(slot, "cache", t, naming));
-    }
+    params.job.segmentFiles = m_slotCacheSegments[static_cast<size_t>(slot)].FilesIn(window);
     params.job.indexFile = MergeIndexPath(clipFile, ProgramFolderNoSlash() + "/Cache");
     params.job.opener = m_mergeOpener;
     if (clipClose) params.job.clipFinished = [clipClose] { return clipClose->Wait(); };
@@ -258,8 +259,9 @@ void CMainDlg::MergeAlertClip(RecordPurpose purpose, int slot, std::shared_ptr<c
     const CCameraData* cam = CameraOfSlot(slot);
     if (!cam || !MergesPurpose(*cam, purpose)) return;
     const CAviVfwWriter& writer = m_recorder.Writer(purpose, slot);
-    const int started =
-        StartMergeThread(purpose, slot, writer.GetFileName(), writer.GetNameTime(), std::move(clipClose));
+    const int started = StartMergeThread(
+        purpose, slot, writer.GetFileName(),
+        m_cachedWindows[static_cast<size_t>(purpose)][static_cast<size_t>(slot)], std::move(clipClose));
     if (started != 1) AddLog("Failed to merge the cached video into the file " + writer.GetFileName() + ".");
 }
 

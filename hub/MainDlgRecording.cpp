@@ -154,6 +154,7 @@ int* CMainDlg::RecordingFlags(RecordPurpose purpose) {
 std::string CMainDlg::MakeRecordingName(int slot, RecordPurpose purpose) {
     const int64_t now = NowSeconds();
     m_recorder.Writer(purpose, slot).SetNameTime(now);
+    FixCachedWindow(purpose, slot);
     const auto& general = m_store.m_sysData.m_general;
     const std::string name =
         MakeVideoFileName(slot, PurposeKey(purpose), now,
@@ -244,11 +245,15 @@ int CMainDlg::OpenRecording(RecordPurpose purpose, int slot, const CCameraData& 
     writer.SetCodec(camera.m_strCodecName, static_cast<uint32_t>(camera.m_fccHandler));
     writer.SetNoticeSink([this](const std::string& line) { AddLog(line); });
     const auto& general = m_store.m_sysData.m_general;
+    auto files = std::make_shared<RecordingFiles>(fileName);
+    m_recordingFiles[static_cast<size_t>(purpose)][static_cast<size_t>(slot)] = files;
     writer.SetRolloverNamer(
         [naming = VideoNaming{general.m_strVideoNameFormat, general.m_strVideoFolder, GetAppPath(0)}, slot,
-         key = std::string(PurposeKey(purpose))] {
+         key = std::string(PurposeKey(purpose)), files] {
             const std::string name = MakeVideoFileName(slot, key, NowSeconds(), naming);
-            return name.empty() ? name : FirstFreeFileName(name);
+            const std::string next = name.empty() ? name : FirstFreeFileName(name);
+            if (!next.empty()) files->Add(next);
+            return next;
         });
     m_recorder.SetSource(
         slot, {d, camera.m_nViewType,
@@ -319,8 +324,9 @@ int64_t CMainDlg::OnStopRecord(uint64_t, int64_t lParam) {
     }
     // The merge waits for the file, and leaves one that could not be finished alone.
     const CAviVfwWriter& writer = m_recorder.Writer(RecordPurpose::Manual, s);
-    const int started =
-        StartMergeThread(RecordPurpose::Manual, s, writer.GetFileName(), writer.GetNameTime(), closing);
+    const int started = StartMergeThread(
+        RecordPurpose::Manual, s, writer.GetFileName(),
+        m_cachedWindows[static_cast<size_t>(RecordPurpose::Manual)][static_cast<size_t>(s)], closing);
     LogCameraLine(camera, closing, [text, started, cut](int closed) {
         return closed >= 0 && started == 1 && !cut ? text : text + " failed.";
     });

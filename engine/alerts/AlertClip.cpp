@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-void AlertClip::Begin(ClipDelivery delivery, int64_t now, const std::string& fileName) {
+void AlertClip::Begin(ClipDelivery delivery, int64_t now, const std::string& fileName,
+                      std::shared_ptr<const RecordingFiles> files) {
     m_recording = true;
     m_start = now;
     m_fileName = fileName;
+    m_files = files ? std::move(files) : std::make_shared<RecordingFiles>(fileName);
     m_pending = {};
     Add(delivery);
 }
@@ -28,6 +30,7 @@ std::vector<ClipDelivery> AlertClip::Finish(bool deliver) {
     m_recording = false;
     m_pending = {};
     m_finishedName = m_fileName;
+    m_finishedFiles = m_files;
     m_finishedDeliveries = out;
     return out;
 }

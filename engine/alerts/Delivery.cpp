@@ -62,14 +62,16 @@ DeliveryResult RunDelivery(const DeliveryJob& job, int connectMs, int replyMs,
     return r;
 }
 
-CSMTPMail BuildAlertMail(const CAlertType& settings, const std::string& title, const std::string& file) {
+CSMTPMail BuildAlertMail(const CAlertType& settings, const std::string& title,
+                         const std::vector<std::string>& files) {
     CSMTPMail mail;
     mail.SetCharset("utf-8");
     mail.AddRecipients(settings.m_strRecipient, CSMTPMail::kTo);
     mail.SetSubject("Email From " + title);
     mail.AddTextBody(settings.m_strMailMessage);
     // One path, one attachment: a file name may hold "," or ";".
-    if (!file.empty()) mail.AddAttachment(file);
+    for (const std::string& file : files)
+        if (!file.empty()) mail.AddAttachment(file);
     // The sender may be written "name <address>": the envelope takes the address, the header both.
     const auto sender = CSMTPMail::ParseAddressList(settings.m_strSenderEmail);
     mail.SetFrom(sender.empty() ? CSMTPMailbox(settings.m_strSenderEmail) : sender.front());

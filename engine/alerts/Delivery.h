@@ -2,6 +2,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/AlertType.h"
 #include "netserver/mail/SMTPMail.h"
@@ -40,9 +41,11 @@ DeliveryResult RunDelivery(const DeliveryJob& job, int connectMs, int replyMs,
                            const std::atomic<bool>* stop = nullptr);
 
 // The e-mail of an alert: character set utf-8, To and Reply-To the recipients, the subject
-// "Email From " + title, the message as text, `file` as the one attachment, From the sender (a
-// "name <address>" sender gives the envelope its address alone).
-CSMTPMail BuildAlertMail(const CAlertType& settings, const std::string& title, const std::string& file);
+// "Email From " + title, the message as text, each of `files` as an attachment (a clip that went on
+// in a new file has several), From the sender (a "name <address>" sender gives the envelope its
+// address alone).
+CSMTPMail BuildAlertMail(const CAlertType& settings, const std::string& title,
+                         const std::vector<std::string>& files);
 
 // The remote name of an upload: the server folder with one "/" after it (none for an empty
 // folder), then the prefix + slot + 1 + the file's own extension when the prefix is on and not

@@ -22,9 +22,9 @@ public:
 
     struct Params {
         int slot = 0;
-        std::string purpose;    // "motion", "period", "scheduler", or empty for a manual recording
-        int preSeconds = 0;     // N, the cached seconds wanted in front of the clip
-        int64_t clipStart = 0;  // the second the clip's name was made from
+        std::string purpose;  // "motion", "period", "scheduler", or empty for a manual recording
+        int preSeconds = 0;   // N, the cached seconds wanted in front of the clip
+        CachedWindow window;  // the cached seconds in front of the clip, fixed when it began
         ClipMergeJob job;
     };
 
@@ -47,10 +47,8 @@ public:
     int Slot() const { return m_params.slot; }
     const std::string& Purpose() const { return m_params.purpose; }
     const std::string& ClipFile() const { return m_params.job.clipFile; }
-    // The seconds whose segments the merge reads: clipStart - N .. clipStart - 1.
-    CachedSecondRange Window() const {
-        return {m_params.clipStart - m_params.preSeconds, m_params.clipStart - 1};
-    }
+    // The window whose segments the merge reads.
+    const CachedWindow& Window() const { return m_params.window; }
 
     // The report kind of a purpose after a good merge: 4, 2, 3, 1 for empty; 0 for any other.
     static int KindOfPurpose(const std::string& purpose);

@@ -12,14 +12,35 @@ void CCacheSegmentList::DeleteFile(const std::string& path) {
     std::filesystem::remove(path, ignored);
 }
 
-void CCacheSegmentList::Append(std::string path, int64_t second) {
+void CCacheSegmentList::Append(std::string path, int64_t second, SteadyTime begun) {
     // A name seen again (the clock or the local time went back) is a new file under the old name:
     // the old entry must not delete it later.
     std::erase_if(m_segments, [&](const CacheSegment& seg) { return seg.path == path; });
-    m_segments.push_back({std::move(path), second});
+    m_segments.push_back({std::move(path), second, begun});
 }
 
-int CCacheSegmentList::Prune(int keep, const std::vector<CachedSecondRange>& pending) {
+CachedWindow CCacheSegmentList::WindowBefore(SteadyTime current, int seconds) const {
+    CachedWindow window{current, current};
+    const SteadyTime oldest = current - std::chrono::seconds(seconds + 1);
+    int taken = 0;
+    // The list is in the order the segments began.
+    for (auto seg = m_segments.rbegin(); seg != m_segments.rend() && taken < seconds; ++seg) {
+        if (seg->begun >= current) continue;
+        if (seg->begun < oldest) break;
+        window.from = seg->begun;
+        ++taken;
+    }
+    return window;
+}
+
+std::vector<std::string> CCacheSegmentList::FilesIn(const CachedWindow& window) const {
+    std::vector<std::string> files;
+    for (const CacheSegment& seg : m_segments)
+        if (window.Holds(seg.begun)) files.push_back(seg.path);
+    return files;
+}
+
+int CCacheSegmentList::Prune(int keep, const std::vector<CachedWindow>& pending) {
     keep = std::max(keep, 0);
     if (static_cast<int>(m_segments.size()) <= keep) return 0;
     const size_t older = m_segments.size() - static_cast<size_t>(keep);
@@ -29,7 +50,7 @@ int CCacheSegmentList::Prune(int keep, const std::vector<CachedSecondRange>& pen
     for (size_t i = 0; i < m_segments.size(); ++i) {
         CacheSegment& seg = m_segments[i];
         const bool held = std::any_of(pending.begin(), pending.end(),
-                                      [&](const CachedSecondRange& r) { return r.Holds(seg.second); });
+                                      [&](const CachedWindow& w) { return w.Holds(seg.begun); });
         if (i >= older || held) {
             kept.push_back(std::move(seg));
             continue;

@@ -1,21 +1,28 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-// One cached second of a camera: the segment file and the second it was started in.
+// A time of the clock that does not step (SinceBoot): the wall clock may be set back or forward
+// while the cache records, and what came before a recording is a matter of elapsed time.
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// One cached second of a camera: the segment file, the calendar second its name was made from,
+// and when it began.
 struct CacheSegment {
     std::string path;
     int64_t second = 0;
+    SteadyTime begun{};
 };
 
-// The seconds a finished recording still waits to have merged in front of it: first..last, both
-// included. Segments in such a range outlive pruning.
-struct CachedSecondRange {
-    int64_t first = 0;
-    int64_t last = -1;
-    bool Holds(int64_t second) const { return second >= first && second <= last; }
+// The cached seconds of one recording: the segments begun from `from` up to `to`, not included.
+// Segments in the window of a recording still to be merged outlive pruning.
+struct CachedWindow {
+    SteadyTime from{};
+    SteadyTime to{};
+    bool Holds(SteadyTime t) const { return t >= from && t < to; }
 };
 
 // The pre-alarm cache segments of one display slot, oldest first; the newest one may still be
@@ -31,10 +38,16 @@ public:
     // Deletes `path` now.
     static void DeleteFile(const std::string& path);
     // Adds the newest segment; an older entry of the same file is forgotten.
-    void Append(std::string path, int64_t second);
-    // Deletes the segments older than the newest `keep`, except those a range of `pending` holds,
+    void Append(std::string path, int64_t second, SteadyTime begun);
+    // Deletes the segments older than the newest `keep`, except those a window of `pending` holds,
     // and forgets them; returns how many were dropped.
-    int Prune(int keep, const std::vector<CachedSecondRange>& pending = {});
+    int Prune(int keep, const std::vector<CachedWindow>& pending = {});
+    // The window of a recording that begins while the segment begun at `current` is recorded (or
+    // at `current` when none is): the newest `seconds` segments begun before it, none begun more
+    // than `seconds` + 1 s before it, so a cache that stopped a while gives no stale seconds.
+    CachedWindow WindowBefore(SteadyTime current, int seconds) const;
+    // The files of the segments `window` holds, oldest first.
+    std::vector<std::string> FilesIn(const CachedWindow& window) const;
     // Deletes every segment file and empties the list.
     void Clear();
 

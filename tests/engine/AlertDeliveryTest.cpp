@@ -60,10 +60,14 @@ TEST(AlertDeliveryTest, TheMailCarriesOneAttachmentEvenWithSeparatorsInItsPath) 
     s.m_strRecipient = "guard@example.test";
     s.m_strSenderEmail = "cam@example.test";
     s.m_strMailMessage = "Motion";
-    const CSMTPMail mail = BuildAlertMail(s, "Quarvel Pendravel 10.1", file);
+    const CSMTPMail mail = BuildAlertMail(s, "Quarvel Pendravel 10.1", {file});
     ASSERT_TRUE(mail.IsMime());
     EXPECT_EQ(mail.GetRootPart().GetChildParts().size(), 2u) << "the text and one attachment";
     EXPECT_NE(mail.BuildHeader().find("Subject: Email From Quarvel Pendravel 10.1"), std::string::npos);
+
+    // A clip that went on in a second file carries both.
+    const CSMTPMail clip = BuildAlertMail(s, "Quarvel Pendravel 10.1", {file, file});
+    EXPECT_EQ(clip.GetRootPart().GetChildParts().size(), 3u) << "the text and two attachments";
 }
 
 TEST(AlertDeliveryTest, NoServerListeningGivesTheConnectTextAndTheBoxText) {
@@ -324,7 +328,7 @@ TEST(AlertDeliveryTest, AStalledServerHoldsUpOnlyDeliveriesOfItsKind) {
                 job.settings = s;
                 job.camera = "cam1";
                 job.file = kind == stalled ? big : small;
-                if (kind == DeliveryJob::Mail) job.mail = BuildAlertMail(s, "Quarvel Pendravel 10.1", "");
+                if (kind == DeliveryJob::Mail) job.mail = BuildAlertMail(s, "Quarvel Pendravel 10.1", {});
                 worker.Submit(std::move(job));
             }
             ASSERT_TRUE(WaitUntil([&] { return delivered + failed > i; }, kHangLimit)) << "alert " << i;
@@ -449,7 +453,7 @@ ReceivedMail SendThroughAPeer(MailServer server, const std::string& sender, cons
     s.m_strMailMessage = "Motion";
     DeliveryJob job;
     job.settings = s;
-    job.mail = BuildAlertMail(s, "Quarvel Pendravel 10.1", "");
+    job.mail = BuildAlertMail(s, "Quarvel Pendravel 10.1", {});
     EXPECT_EQ(RunDelivery(job, 10000, 30000).result, 1);
     // exim queues first and the peer writes the message out after.
     EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(spool / "1.json"); }, kHangLimit));
@@ -547,7 +551,7 @@ TEST(AlertDeliveryTest, TheEnvelopeNamesTheBareAddresses) {
             DeliveryJob job = MailTo(peer.Port(), "cam1");
             job.settings.m_strSenderEmail = c.sender;
             job.settings.m_strRecipient = c.recipients;
-            job.mail = BuildAlertMail(job.settings, "Quarvel Pendravel 10.1", "");
+            job.mail = BuildAlertMail(job.settings, "Quarvel Pendravel 10.1", {});
             EXPECT_EQ(RunDelivery(job, 10000, 30000).result, 1) << c.recipients;
         }
         EXPECT_EQ(heard, c.heard) << c.recipients;

@@ -11,6 +11,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The steady time of second `s` of a run: the tests begin segment s at T(s).
+SteadyTime T(int64_t s) {
+    return SteadyTime(std::chrono::seconds(1000 + s));
+}
+
 class CacheSegmentListTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -18,13 +23,20 @@ protected:
         fs::create_directories(dir);
     }
 
-    // Segments for the seconds first..last, each a file on disk.
+    // Segments for the seconds first..last, each a file on disk, begun at T(second).
     void Fill(int64_t first, int64_t last) {
-        for (int64_t s = first; s <= last; ++s) {
-            const std::string path = (dir / (std::to_string(s) + "C.avi")).string();
-            std::ofstream(path) << s;
-            list.Append(path, s);
-        }
+        for (int64_t s = first; s <= last; ++s) Add(s, T(s));
+    }
+    void Add(int64_t second, SteadyTime begun) {
+        const std::string path = (dir / (std::to_string(second) + "C.avi")).string();
+        std::ofstream(path) << second;
+        list.Append(path, second, begun);
+    }
+    std::vector<int64_t> SecondsIn(const CachedWindow& window) const {
+        std::vector<int64_t> out;
+        for (const std::string& path : list.FilesIn(window))
+            out.push_back(std::stoll(fs::path(path).stem().string()));
+        return out;
     }
     std::vector<int64_t> Seconds() const {
         std::vector<int64_t> out;
@@ -47,14 +59,14 @@ TEST_F(CacheSegmentListTest, PruningKeepsTheNewestAndWhatPendingMergesNeed) {
     struct Case {
         const char* name;
         int keep;
-        std::vector<CachedSecondRange> pending;
+        std::vector<CachedWindow> pending;
         std::vector<int64_t> kept;
     };
     const std::vector<Case> cases = {
         {"newest only", 4, {}, {106, 107, 108, 109}},
         {"fewer than kept", 20, {}, {100, 101, 102, 103, 104, 105, 106, 107, 108, 109}},
-        {"a clip that started at 104 with N = 3", 2, {{101, 103}}, {101, 102, 103, 108, 109}},
-        {"two clips", 1, {{100, 100}, {104, 105}}, {100, 104, 105, 109}},
+        {"a clip that started at 104 with N = 3", 2, {{T(101), T(104)}}, {101, 102, 103, 108, 109}},
+        {"two clips", 1, {{T(100), T(101)}, {T(104), T(106)}}, {100, 104, 105, 109}},
         {"nothing kept", 0, {}, {}},
     };
     for (const Case& c : cases) {
@@ -84,11 +96,61 @@ TEST_F(CacheSegmentListTest, FilesAlreadyGoneAreForgottenWithoutFault) {
 TEST_F(CacheSegmentListTest, ANameRecordedAgainIsKeptAsTheNewest) {
     Fill(1, 3);
     const std::string again = list.Segments()[0].path;
-    list.Append(again, 4);
+    list.Append(again, 4, T(4));
     EXPECT_EQ(Seconds(), (std::vector<int64_t>{2, 3, 4}));
     list.Prune(1);
     EXPECT_TRUE(fs::exists(again));
     EXPECT_EQ(Seconds(), std::vector<int64_t>{4});
+}
+
+// The window of a recording holds the newest N segments begun before the one being recorded, by
+// the clock that does not step, whatever seconds their names were made from.
+TEST_F(CacheSegmentListTest, AWindowTakesTheNewestNSecondsBeforeTheCurrentOne) {
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int64_t, SteadyTime>> segments;  // name second, begun
+        SteadyTime current;
+        int n;
+        std::vector<int64_t> window;
+    };
+    const std::vector<Case> cases = {
+        {"ten seconds, N = 3", {}, T(110), 3, {107, 108, 109}},
+        {"fewer cached than N", {}, T(102), 5, {100, 101}},
+        {"none begun before", {}, T(100), 3, {}},
+        {"between two segments, none being recorded", {}, T(109) + milliseconds(400), 2, {108, 109}},
+        {"a lost second",
+         {{100, T(100)}, {101, T(101)}, {103, T(103)}, {104, T(104)}},
+         T(105),
+         3,
+         {101, 103, 104}},
+        {"late rotations",
+         {{100, T(100)}, {101, T(101) + milliseconds(900)}, {102, T(102) + milliseconds(200)}},
+         T(103) + milliseconds(900),
+         3,
+         {100, 101, 102}},
+        {"a cache stopped a while", {{100, T(100)}, {101, T(101)}, {200, T(200)}}, T(201), 3, {200}},
+        {"the wall clock set back a minute",
+         {{160, T(100)}, {161, T(101)}, {162, T(102)}, {103, T(103)}, {104, T(104)}, {105, T(105)}},
+         T(105),
+         5,
+         {160, 161, 162, 103, 104}},
+        {"the wall clock set forward a day",
+         {{100, T(100)}, {101, T(101)}, {86502, T(102)}, {86503, T(103)}},
+         T(103),
+         3,
+         {100, 101, 86502}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+        list.Clear();
+        if (c.segments.empty()) Fill(100, 110);
+        for (const auto& [second, begun] : c.segments) Add(second, begun);
+        const CachedWindow window = list.WindowBefore(c.current, c.n);
+        EXPECT_EQ(SecondsIn(window), c.window);
+        EXPECT_LE(window.to, c.current);
+    }
 }
 
 }  // namespace

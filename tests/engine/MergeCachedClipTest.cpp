@@ -416,13 +416,13 @@ TEST_F(MergeTest, TheThreadReportsItsKindAndSlot) {
         params.slot = 6;
         params.purpose = c.purpose;
         params.preSeconds = 2;
-        params.clipStart = kClipStart;
+        params.window = {SteadyTime(std::chrono::seconds(8)), SteadyTime(std::chrono::seconds(10))};
         params.job = Job(2);
         if (!c.clipThere) params.job.clipFile = (dir / "video" / "gone.avi").string();
         std::promise<std::pair<int, int>> reported;
         CAviMergeThread thread(params, {}, [&](int kind, int slot) { reported.set_value({kind, slot}); });
-        EXPECT_EQ(thread.Window().first, kClipStart - 2);
-        EXPECT_EQ(thread.Window().last, kClipStart - 1);
+        EXPECT_EQ(thread.Window().from, params.window.from);
+        EXPECT_EQ(thread.Window().to, params.window.to);
         ASSERT_TRUE(thread.Start());
         EXPECT_EQ(reported.get_future().get(), std::make_pair(c.kind, 6));
         thread.Join();

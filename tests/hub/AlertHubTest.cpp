@@ -15,6 +15,7 @@
 #include "peers/SmtpPeer.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
+#include "tests/kit/FlakyDisk.h"
 #include "tests/kit/WaitUntil.h"
 
 namespace fs = std::filesystem;
@@ -189,7 +190,8 @@ TEST_F(AlertHubTest, TheDiskGuardEndsRunningAlertClips) {
     g.m_bVideoMinFree = 1;
     g.m_nVideoMinFreeMB = INT32_MAX;  // more than any disk has
     hub->SendMessage(UWM_DISK_SPACE_TICK);
-    EXPECT_TRUE(Logged("[Scheduler Alert Service] - End recording the video file:" + clip));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Logged("[Scheduler Alert Service] - End recording the video file:" + clip); }));
     const auto video = peers::ProbeVideo(clip);
     EXPECT_EQ(video.count("error"), 0u) << video.at("error");
     EXPECT_GT(std::stoi(video.count("nb_read_frames") ? video.at("nb_read_frames") : "0"), 0);
@@ -546,7 +548,8 @@ TEST_F(AlertMailTest, OneClipServesTheVideoAndTheMailAndIsSentWhenTheLongerEnds)
     EXPECT_FALSE(Logged("End recording the video file")) << "the e-mail asks for 3 s";
     g_now = k0708 + 3;
     OneSecond();
-    EXPECT_TRUE(Logged("[Scheduler Alert Service] - End recording the video file:" + clip));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Logged("[Scheduler Alert Service] - End recording the video file:" + clip); }));
     ASSERT_TRUE(WaitUntil([&] { return Arrived(1); }));
     EXPECT_TRUE(WaitUntil(
         [&] { return Logged("[Scheduler Alert Service] - Send the email with the video file " + clip); }));
@@ -764,6 +767,85 @@ TEST_F(AlertFtpTest, ThePagesVideoTestClipEndsAndUploadsWithTheServicesOff) {
     }));
     EXPECT_TRUE(ReadFile(root / fs::path(clip).filename()) == ReadFile(clip));
     EXPECT_FALSE(hub->IsTimerSet(IDT_MOTION)) << "no service and no clip left";
+}
+
+// A clip mailed and uploaded whose disk failed for a moment: its recording went on in a new file.
+class ResumedClipTest : public AlertMailTest {
+protected:
+    void SetUp() override {
+        AlertMailTest::SetUp();
+        root = dir / "ftproot";
+        fs::create_directories(root);
+        ftp = std::make_unique<peers::PythonPeer>(
+            "ftp_peer.py",
+            std::vector<std::string>{"--root", root.string(), "--user", "up", "--password", "pw"});
+        ASSERT_GT(ftp->Port(), 0);
+    }
+    void TearDown() override {
+        AlertMailTest::TearDown();  // its writers let go of the disk
+        ftp.reset();
+    }
+    // The text after `lead` in the first log line that holds it, up to `end`; empty when none.
+    std::string LoggedAfter(const std::string& lead, const std::string& end = std::string()) const {
+        for (const std::string& line : hub->m_store.m_sysData.m_logLines.Lines())
+            if (auto p = line.find(lead); p != std::string::npos) {
+                const std::string rest = line.substr(p + lead.size());
+                return end.empty() ? rest : rest.substr(0, rest.find(end));
+            }
+        return {};
+    }
+    FlakyDisk::Disk disk;
+    fs::path root;
+    std::unique_ptr<peers::PythonPeer> ftp;
+};
+
+TEST_F(ResumedClipTest, TheEndLineNamesTheLastFileAndTheDeliveriesCarryEvery) {
+    StartServer();
+    StartMailing([&](CCameraData& cam) {
+        CAlertType& a = cam.m_alertType;
+        a.m_nAttachType = 1;
+        a.m_nFtpFileType = 1;
+        a.m_strFtpServer = "127.0.0.1";
+        a.m_nFtpPort = ftp->Port();
+        a.m_strFtpUser = "up";
+        a.m_strFtpPassword = "pw";
+        cam.m_schedulerEvents = {Entry("Fire Video Alert"), Entry("Fire Email Alert"),
+                                 Entry("Fire FTP Alert")};
+    });
+    hub->SetRecordFileOpener(RecordPurpose::Scheduler, FlakyDisk::Opener(disk));
+    OneSecond();
+    const std::string first = LoggedAfter("Alert service - Start to record the video file ", " ");
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(FramesRecorded(5)) << "frames for the first file";
+    disk.failing = true;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Logged("The recording goes on in a new file once the disk can be written."); }));
+    disk.failing = false;
+    std::string second;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !(second = LoggedAfter("The recording continues in the video file ", "; ")).empty(); }));
+    ASSERT_NE(second, first);
+    ASSERT_TRUE(FramesRecorded(5)) << "frames for the second file";
+
+    g_now = k0708 + 10;  // every delivery's length has passed
+    OneSecond();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Logged("[Scheduler Alert Service] - End recording the video file:" + second); }));
+    EXPECT_FALSE(Logged("End recording the video file:" + first));
+
+    ASSERT_TRUE(WaitUntil([&] { return Arrived(1); }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Logged("[Scheduler Alert Service] - Send the email with the video file " + second); }));
+    const auto attached = Attachments(1);
+    EXPECT_EQ(attached.size(), 2u);
+    for (const std::string& file : {first, second}) {
+        const std::string name = fs::path(file).filename().string();
+        EXPECT_TRUE(attached.count(name) && attached.at(name) == ReadFile(file))
+            << name << " is attached whole";
+        EXPECT_TRUE(WaitUntil(
+            [&] { return Logged("[Scheduler Alert Service] - FTP upload : the video file-" + file); }));
+        EXPECT_TRUE(ReadFile(root / name) == ReadFile(file)) << name << " is uploaded whole";
+    }
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A hub whose clock stands still until the test moves it on, so cache segments rotate when the
-// test says; frames are still recorded in real time meanwhile.
+// A hub whose clocks stand still until the test moves them on, so cache segments rotate when the
+// test says; frames are still recorded in real time meanwhile. The wall clock (`now`) may be set
+// back or forward; the clock that does not step (`elapsed`, seconds) only goes on.
 class CacheHubTest : public HubFixture {
 protected:
     void SetUp() override {
@@ -34,7 +35,9 @@ protected:
             cam.m_nPreEventSeconds = n;
             options(cam);
         });
-        Start();
+        hub = std::make_unique<CMainDlg>();
+        hub->SetCacheClock([this] { return SteadyTime(std::chrono::seconds(elapsed.load())); });
+        ASSERT_TRUE(hub->OnInitDialog()) << hub->LastMessage();
     }
 
     std::vector<int64_t> CachedSeconds() const {
@@ -62,6 +65,7 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return fs::exists(current) && fs::file_size(current) > 4096; }))
             << current;
         ++now;
+        ++elapsed;
         hub->SendMessage(UWM_CACHE_ROTATE_TICK);
     }
 
@@ -103,6 +107,7 @@ protected:
     }
 
     std::atomic<int64_t> now{0};
+    std::atomic<int64_t> elapsed{1000};
 };
 
 TEST_F(CacheHubTest, SegmentsRotateEachSecondAndTheNewestNPlusOneStay) {
@@ -197,16 +202,17 @@ TEST_F(CacheHubTest, AManualRecordingGetsTheCachedSecondsInFront) {
 }
 
 // The clock set back onto seconds the cache holds: the new segments of those seconds are files of
-// their own, and a recording merges the new segment of its second, not the old one.
-TEST_F(CacheHubTest, AfterTheClockWentBackTheMergeTakesTheNewSegmentOfARepeatedSecond) {
+// their own, and a recording merges the seconds just before it, whatever their names.
+TEST_F(CacheHubTest, AfterTheClockWentBackTheMergeTakesTheSecondsJustBefore) {
     StartCaching(2, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
     const int64_t t0 = now;
     NextSecond();
     NextSecond();
     const std::string first = SegmentFiles()[0];
-    const std::string current = SegmentFiles().back();
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(current) && fs::file_size(current) > 4096; }));
-    now = t0;  // back two seconds
+    const std::string before = SegmentFiles().back();
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(before) && fs::file_size(before) > 4096; }));
+    now = t0;  // back two seconds, while one more passes
+    ++elapsed;
     hub->SendMessage(UWM_CACHE_ROTATE_TICK);
     NextSecond();
     EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 2, t0, t0 + 1}));
@@ -217,15 +223,49 @@ TEST_F(CacheHubTest, AfterTheClockWentBackTheMergeTakesTheNewSegmentOfARepeatedS
     EXPECT_TRUE(WaitUntil([&] { return FilesIn(dir / "Cache") == listed; }))
         << "each segment a file of its own";
 
-    const std::string clip = RecordManually();  // started in t0 + 1 again: it needs t0
-    const uint32_t cachedFrames = Frames(again);
-    ASSERT_GT(cachedFrames, 0u);
+    const std::string clip = RecordManually();  // started in t0 + 1 again: it needs t0 + 2 and t0 again
+    auto cached = Chunks(before);
+    const auto repeated = Chunks(again);
+    cached.insert(cached.end(), repeated.begin(), repeated.end());
+    ASSERT_GT(Frames(again), 0u);
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return hub->MergesRunning() == 0 && !hub->MergePending(0); }));
     const auto merged = Chunks(clip);
-    const auto cached = Chunks(again);
     ASSERT_GT(merged.size(), cached.size());
-    EXPECT_TRUE(std::equal(cached.begin(), cached.end(), merged.begin())) << "the second's new segment leads";
+    EXPECT_TRUE(std::equal(cached.begin(), cached.end(), merged.begin())) << "the two seconds before lead";
+}
+
+// The wall clock set back a minute or forward a day (as NTP does at boot) while the cache records:
+// a recording started soon after still gets its N seconds, those recorded before the step with them.
+TEST_F(CacheHubTest, AClockStepLosesNoneOfThePreEventSeconds) {
+    for (const int64_t step : {int64_t{-60}, int64_t{86400}}) {
+        SCOPED_TRACE("the clock set by " + std::to_string(step) + " s");
+        StartCaching(5, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
+        for (int i = 0; i < 3; ++i) NextSecond();
+        now += step - 1;
+        NextSecond();
+        NextSecond();
+        // Three seconds named before the step and two after it, then the one being recorded.
+        std::vector<std::string> window = SegmentFiles();
+        ASSERT_EQ(window.size(), 6u);
+        window.pop_back();
+        const std::string clip = RecordManually();
+        std::vector<std::vector<uint8_t>> cached;
+        for (const std::string& segment : window)
+            for (auto& chunk : Chunks(segment)) cached.push_back(std::move(chunk));
+        hub->SendMessage(UWM_STOP_RECORD, 0, 0);
+        ASSERT_TRUE(WaitUntil([&] { return hub->MergesRunning() == 0 && !hub->MergePending(0); }));
+        const auto merged = Chunks(clip);
+        ASSERT_GT(merged.size(), cached.size());
+        EXPECT_TRUE(std::equal(cached.begin(), cached.end(), merged.begin()))
+            << "the five seconds before lead";
+        EXPECT_EQ(Frames(clip), merged.size());
+
+        const fs::path videos = Videos();
+        hub->ExitApp();
+        hub.reset();
+        fs::remove_all(videos);
+    }
 }
 
 // While a recording that merges runs, the seconds before its start outlive pruning; after the
