@@ -123,6 +123,16 @@ protected:
         w.SetCodec(codec, handler);
         w.SetNoticeSink([this](const std::string& line) { notices.push_back(line); });
     }
+    // A writer of uncompressed frames into sub/first.avi on `disk`, going on in sub/second.avi after
+    // a write error, its retries paced by `now`.
+    void ConfigureResuming(CAviVfwWriter& w, const fs::path& sub, FlakyDisk::Disk& disk,
+                           std::chrono::steady_clock::time_point& now) {
+        Configure(w, sub / "first.avi", "Full Frames (Uncompressed)", 0);
+        w.SetFileOpener(FlakyDisk::Opener(disk));
+        w.SetResumeAfterWriteError(true);
+        w.SetClock([&now] { return now; });
+        w.SetRolloverNamer([sub] { return (sub / "second.avi").string(); });
+    }
     size_t NoticesContaining(const std::string& text) const {
         return size_t(std::count_if(notices.begin(), notices.end(),
                                     [&](const std::string& n) { return n.find(text) != std::string::npos; }));
@@ -656,11 +666,7 @@ TEST_F(AviVfwWriterTest, ARecordingGoesOnInANewFileOnceTheDiskAnswersAgain) {
         FlakyDisk::Disk disk;
         auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
         CAviVfwWriter writer;
-        Configure(writer, sub / "first.avi", "Full Frames (Uncompressed)", 0);
-        writer.SetFileOpener(FlakyDisk::Opener(disk));
-        writer.SetResumeAfterWriteError(true);
-        writer.SetClock([&] { return now; });
-        writer.SetRolloverNamer([&] { return (sub / "second.avi").string(); });
+        ConfigureResuming(writer, sub, disk, now);
         ASSERT_EQ(writer.Open(), 0);
         const auto frame = PatternFrame(1);
         for (int i = 0; i < 25; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0) << i;
@@ -731,11 +737,7 @@ TEST_F(AviVfwWriterTest, AFullDiskRecordingGoesOnInANewFileOnceTheDiskHasRoomAga
         int roomChecks = 0;
         auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
         CAviVfwWriter writer;
-        Configure(writer, sub / "first.avi", "Full Frames (Uncompressed)", 0);
-        writer.SetFileOpener(FlakyDisk::Opener(disk));
-        writer.SetResumeAfterWriteError(true);
-        writer.SetClock([&] { return now; });
-        writer.SetRolloverNamer([&] { return (sub / "second.avi").string(); });
+        ConfigureResuming(writer, sub, disk, now);
         writer.SetRoomCheck([&] {
             ++roomChecks;
             return room;
@@ -814,16 +816,13 @@ TEST_F(AviVfwWriterTest, AFileWhoseHeadersTheDiskRefusedIsFinishedOnceTheDiskAns
         FlakyDisk::Disk disk;
         auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
         CAviVfwWriter writer;
-        Configure(writer, sub / "first.avi", "Full Frames (Uncompressed)", 0);
+        ConfigureResuming(writer, sub, disk, now);
         writer.SetNoticeSink([&](const std::string& line) {
             std::lock_guard lock(linesMutex);
             lines.push_back(line);
         });
-        writer.SetFileOpener(FlakyDisk::Opener(disk));
         writer.SetUnfinishedFiles(keeper);
         writer.SetResumeAfterWriteError(c.end != End::StopsAtOnce);
-        writer.SetClock([&] { return now; });
-        writer.SetRolloverNamer([&] { return (sub / "second.avi").string(); });
         ASSERT_EQ(writer.Open(), 0);
         const auto frame = PatternFrame(1);
         for (int i = 0; i < 25; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0) << i;
