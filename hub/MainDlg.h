@@ -341,12 +341,21 @@ private:
     void LogCameraLine(const std::string& camera, std::shared_ptr<const FileClose> after,
                        std::function<std::string(int result)> line);
     void LogCameraLinesDue(const std::string& camera);
-    // Leaving: waits a bounded time for the files ended so far and logs those left unfinished;
-    // whether it logged any. The second ends every recording still running first.
+    // Leaving: waits for the files ended so far while their disks make progress, within a bound,
+    // and logs those left unfinished; whether it logged any. The second ends every recording still
+    // running first.
     bool FinishEndedRecordings();
     bool EndRecordingsAtExit();
     // Whether a manual recording or an alert clip runs: what StopAllRecordings stops.
     bool RecordingsToStop() const;
+    // A recording stopped (`started`) or refused for its disk, `why` naming how (full, below its
+    // free-space minimum, failing): told once a run in a box that does not hold the window, never
+    // while leaving.
+    void ShowDiskStopBox(bool started, const std::string& why);
+    // After a recording's writer failed: a folder that refuses every file is logged and told by its
+    // own box; else, with `box`, a disk that is full or fails is told by the one above. UI thread.
+    void ReportRecordingDiskFailure(bool started, const CAviVfwWriter& writer, bool box);
+    std::string FreeSpaceBelowText() const;  // `why` for a disk below its free-space minimum
 
     // Pre-alarm cache and the merge of cached seconds in front of recordings (MainDlgCache.cpp).
     int64_t OnStartCacheRecording(uint64_t, int64_t);
@@ -470,6 +479,9 @@ private:
     bool VideoDiskBelowMinimum() const;
     bool SnapshotDiskBelowMinimum() const;
     int64_t OnDiskSpaceTick(uint64_t, int64_t);
+    // The manual recordings the tick stopped short of free space start again, in new files, once
+    // the disk has room above its minimum; tried every few seconds.
+    void ResumeRecordingsStoppedForSpace();
     int64_t OnBackupTick(uint64_t, int64_t);
     bool CheckBackupSchedule() const;
     void RunDataBackup();  // starts the backup on the backup thread
@@ -563,6 +575,9 @@ private:
     std::map<std::string, std::deque<CameraLine>> m_cameraLines;  // lines waiting, by camera name
     // Set while the free-space tick stops the recordings.
     bool m_stoppingForDiskSpace = false;
+    bool m_bDiskBoxShown = false;          // a recording stopped or refused for its disk, told once a run
+    std::set<int> m_slotsStoppedForSpace;  // manual recordings the free-space tick stopped
+    std::chrono::steady_clock::time_point m_nextSpaceResume{};
     std::atomic<bool> m_picturesInFlight{false};
 
     std::unique_ptr<CCoverWnd> m_pCover;  // only during start-up

@@ -102,8 +102,10 @@ std::string CMainDlg::StartAlertClip(int slot, const std::string& purpose, ClipD
     m_slotVideoFileName[static_cast<size_t>(slot)] = name;
     // Below the minimum free space a clip is refused as a manual recording is, not cut to a frame
     // by the disk guard.
-    if (VideoDiskBelowMinimum() || StartAlertRecording(purpose, slot, m_state.slotCamera[slot], name) != 1) {
+    const bool below = VideoDiskBelowMinimum();
+    if (below || StartAlertRecording(purpose, slot, m_state.slotCamera[slot], name) != 1) {
         m_slotMergePending[static_cast<size_t>(slot)] = 0;
+        if (below) ShowDiskStopBox(false, FreeSpaceBelowText());
         return {};
     }
     clip.Begin(delivery, NowSeconds(), name,

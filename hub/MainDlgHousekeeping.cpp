@@ -3,7 +3,10 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "core/AppPath.h"
@@ -81,15 +84,32 @@ int64_t CMainDlg::OnDiskSpaceTick(uint64_t, int64_t) {
     const CGeneralData& g = m_store.m_sysData.m_general;
     if (g.m_bVideoMinFree != 1) return kHubDone;
     const int64_t freeKB = CHelperFunc::GetFreeDiskSpaceKB(g.m_strVideoFolder);
+    if (freeKB >= int64_t{g.m_nVideoMinFreeMB} * 1024) ResumeRecordingsStoppedForSpace();
     // An unknown free space never stops a recording.
     if (freeKB < 0 || freeKB >= int64_t{g.m_nVideoMinFreeMB} * 1024 || !RecordingsToStop()) return kHubDone;
     // New text: why the recordings stop, each then logged as failed.
     AddLog("Failed to record video because the free space is less than " +
            std::to_string(g.m_nVideoMinFreeMB) + " MB");
+    std::set<int> manual;
+    for (int s = 0; s < kSlotCount; ++s)
+        if (m_state.slotRecording[s] == 1) manual.insert(s);
     m_stoppingForDiskSpace = true;
     StopAllRecordings();
     m_stoppingForDiskSpace = false;
+    m_slotsStoppedForSpace.insert(manual.begin(), manual.end());
+    m_nextSpaceResume = std::chrono::steady_clock::now() + CAviVfwWriter::kRoomCheckInterval;
+    ShowDiskStopBox(true, FreeSpaceBelowText());
     return kHubDone;
+}
+
+void CMainDlg::ResumeRecordingsStoppedForSpace() {
+    const auto now = std::chrono::steady_clock::now();
+    if (m_slotsStoppedForSpace.empty() || now < m_nextSpaceResume) return;
+    m_nextSpaceResume = now + CAviVfwWriter::kRoomCheckInterval;
+    // Alert clips need no help: their next alert starts a new one.
+    for (const int s : std::exchange(m_slotsStoppedForSpace, {}))
+        if (m_state.slotRecording[s] == 0 && CameraOfSlot(s)) SendMessage(UWM_START_RECORD, 0, s);
+    RefreshCurrentView();
 }
 
 int64_t CMainDlg::OnBackupTick(uint64_t, int64_t) {

@@ -1,7 +1,9 @@
 // Recording per camera: the starters and stoppers on the UI thread, the record timer whose thread
 // writes the frames, and the reports of recordings that could not write.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <future>
 
 #include "core/AppPath.h"
@@ -10,6 +12,7 @@
 #include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
 #include "platform/app/FolderWritable.h"
+#include "platform/app/MessageBox.h"
 #include "platform/app/NewFile.h"
 
 namespace {
@@ -20,8 +23,10 @@ constexpr int kRecordFps = 10;
 // before they go on without knowing: sixteen starts on a stalled disk hold the window no longer
 // than one.
 constexpr std::chrono::steady_clock::duration kStartWait = std::chrono::milliseconds(1000);
-// How long leaving waits for the files to be finished before it leaves the rest as they stand.
-constexpr std::chrono::milliseconds kExitFileWait{6000};
+// Leaving waits for a file as long as its disk makes progress: one that stalls this long, or is
+// still unfinished when the files of the wait have had this long in all, is left as it stands.
+constexpr std::chrono::milliseconds kExitFileStall{6000};
+constexpr std::chrono::milliseconds kExitFilesBound{10000};
 
 }  // namespace
 
@@ -113,7 +118,7 @@ void CMainDlg::LogCameraLinesDue(const std::string& camera) {
 
 bool CMainDlg::FinishEndedRecordings() {
     const CRecorder::StopReport stop =
-        m_recorder.FinishEnded(std::chrono::steady_clock::now() + kExitFileWait);
+        m_recorder.FinishEnded(kExitFileStall, std::chrono::steady_clock::now() + kExitFilesBound);
     for (const std::string& file : stop.abandoned)
         // New text: a disk that does not answer does not hold the exit.
         AddLog("The video file " + file + " could not be finished in time; it is left unfinished.");
@@ -125,6 +130,33 @@ bool CMainDlg::EndRecordingsAtExit() {
         for (int s = 0; s < kSlotCount; ++s)
             if (m_recorder.Current(p, s) != 0) m_recorder.End(p, s);
     return FinishEndedRecordings();
+}
+
+void CMainDlg::ReportRecordingDiskFailure(bool started, const CAviVfwWriter& writer, bool box) {
+    const std::string folder = FolderOfFile(writer.GetFileName());
+    if (!folder.empty() && ReportFolderWriteFailure(folder)) return;  // its own box tells it
+    const int error = writer.DiskError();
+    if (error == 0 || !box) return;  // the compressor's failure: the log has it
+    const bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
+    ShowDiskStopBox(
+        started, "the disk of the folder " + folder +
+                     (full ? " is full" : " cannot be written (" + std::string(std::strerror(error)) + ")"));
+}
+
+void CMainDlg::ShowDiskStopBox(bool started, const std::string& why) {
+    if (m_bDiskBoxShown || m_bExiting) return;
+    m_bDiskBoxShown = true;
+    // New texts; the log has said why already.
+    ShowNotice(kHubBoxTitle,
+               std::string(started ? "Video recording stopped: " : "Video recording could not start: ") +
+                   why + ". Free some space on the disk or check it, then start the recording again.",
+               MsgIcon::Warning, {});
+}
+
+std::string CMainDlg::FreeSpaceBelowText() const {
+    const CGeneralData& g = m_store.m_sysData.m_general;
+    return "the free space of the folder " + g.m_strVideoFolder + " is less than " +
+           std::to_string(g.m_nVideoMinFreeMB) + " MB";
 }
 
 bool CMainDlg::RecordingsToStop() const {
@@ -196,7 +228,10 @@ int CMainDlg::StartManualRecording(int slot) {
 int CMainDlg::StartRecording(int slot) {
     std::string name = m_slotVideoFileName[static_cast<size_t>(slot)];
     if (name.empty()) name = MakeRecordingName(slot, RecordPurpose::Manual);
-    if (VideoDiskBelowMinimum()) return 0;
+    if (VideoDiskBelowMinimum()) {
+        ShowDiskStopBox(false, FreeSpaceBelowText());
+        return 0;
+    }
     const CCameraData* cam = CameraOfSlot(slot);
     if (!cam || OpenRecording(RecordPurpose::Manual, slot, *cam, name) != 1) return 0;
     m_state.slotRecording[slot] = 1;
@@ -255,6 +290,13 @@ int CMainDlg::OpenRecording(RecordPurpose purpose, int slot, const CCameraData& 
             if (!next.empty()) files->Add(next);
             return next;
         });
+    // A recording stopped by a full disk goes on once the disk has room above its minimum again.
+    writer.SetRoomCheck(
+        [folder = FolderOfFile(fileName),
+         minKB = general.m_bVideoMinFree == 1 ? int64_t{general.m_nVideoMinFreeMB} * 1024 : 0] {
+            const int64_t freeKB = CHelperFunc::GetFreeDiskSpaceKB(folder.empty() ? "." : folder);
+            return freeKB > 0 && freeKB >= minKB;
+        });
     m_recorder.SetSource(
         slot, {d, camera.m_nViewType,
                camera.IsEnabledAndAvailable() && m_slotDrawOn[static_cast<size_t>(slot)] == 1, camera});
@@ -265,6 +307,7 @@ int CMainDlg::OpenRecording(RecordPurpose purpose, int slot, const CCameraData& 
     m_recorder.OpenAndBegin(purpose, slot, width, height, kRecordFps,
                             purpose == RecordPurpose::Cache ? nullptr : &opening);
     if (opening.valid() && WaitForOpening(opening) && opening.get() != 0) {
+        ReportRecordingDiskFailure(false, writer, true);
         m_recorder.End(purpose, slot);  // nothing was written: its failure report finds it ended
         return 0;
     }
@@ -303,6 +346,7 @@ int64_t CMainDlg::OnStopRecord(uint64_t, int64_t lParam) {
     if (!IsSlotOrNone(lParam)) return Refuse("the slot to stop recording", lParam);
     if (lParam < 0) return kHubRefused;
     const int s = static_cast<int>(lParam);
+    if (!m_stoppingForDiskSpace) m_slotsStoppedForSpace.erase(s);  // the user's stop holds
     const std::string camera = CameraNameOfSlot(s);
     const std::string text = "Stop video recording of the camera - " + camera;
     if (m_state.slotRecording[s] != 1) {
@@ -335,10 +379,13 @@ int64_t CMainDlg::OnStopRecord(uint64_t, int64_t lParam) {
 
 void CMainDlg::OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recording, bool created) {
     if (!IsSlot(slot)) return;
-    // The writer logged its own error; a folder that refuses every file is told to the user too.
-    if (const std::string failed = m_recorder.Writer(purpose, slot).GetFileName(); !failed.empty())
-        ReportFolderWriteFailure(FolderOfFile(failed));
-    if (m_recorder.Current(purpose, slot) != recording) return;  // ended meanwhile
+    // The writer logged its own error; a folder that refuses every file, or a disk that is full or
+    // fails, is told to the user too.
+    const bool current = m_recorder.Current(purpose, slot) == recording;
+    // A cache segment lasts a second and the next one starts anew: no recording of the user's stops.
+    ReportRecordingDiskFailure(created, m_recorder.Writer(purpose, slot),
+                               current && purpose != RecordPurpose::Cache);
+    if (!current) return;  // ended meanwhile
     // The cache stays on: its next rotation starts a fresh segment.
     if (purpose != RecordPurpose::Cache) RecordingFlags(purpose)[slot] = 0;
     m_recorder.End(purpose, slot);  // the writer closed its file already, with the frames it holds

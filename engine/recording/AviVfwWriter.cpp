@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "engine/recording/UnfinishedFiles.h"
 #include "platform/media/AviVideoFile.h"
 #include "platform/media/CompressorTable.h"
 
@@ -85,6 +86,16 @@ void CAviVfwWriter::SetResumeAfterWriteError(bool resume) {
     m_resume = resume;
 }
 
+void CAviVfwWriter::SetRoomCheck(RoomCheck check) {
+    std::lock_guard lock(m_mutex);
+    m_roomCheck = std::move(check);
+}
+
+void CAviVfwWriter::SetUnfinishedFiles(std::shared_ptr<UnfinishedFiles> keeper) {
+    std::lock_guard lock(m_mutex);
+    m_keeper = std::move(keeper);
+}
+
 void CAviVfwWriter::SetClock(std::function<std::chrono::steady_clock::time_point()> now) {
     std::lock_guard lock(m_mutex);
     m_now = std::move(now);
@@ -117,6 +128,8 @@ std::unique_ptr<CAviVfwWriter> CAviVfwWriter::Successor() const {
     next->m_opener = m_opener;
     next->m_sizeLimit = m_sizeLimit;
     next->m_resume = m_resume;
+    next->m_roomCheck = m_roomCheck;
+    next->m_keeper = m_keeper;
     next->m_now = m_now;
     return next;
 }
@@ -150,6 +163,7 @@ int CAviVfwWriter::OpenLocked(const std::string& path) {
         case AviVideoFile::OpenStatus::Ok:
             break;
         case AviVideoFile::OpenStatus::FileError:
+            m_diskError = file->LastError() != 0 ? file->LastError() : EIO;
             m_strStatus = "Failed to initialize.A disk error,failed to open the file.";
             return kErrFileOpen;
         case AviVideoFile::OpenStatus::NoEncoder:
@@ -165,6 +179,7 @@ int CAviVfwWriter::OpenLocked(const std::string& path) {
     m_file = std::move(file);
     m_strFileName = path;
     m_bOpen = true;
+    m_diskError = 0;
     return 0;
 }
 
@@ -207,33 +222,51 @@ int CAviVfwWriter::WriteFailed(const std::string& error) {
     std::string closeError;
     // A file the disk takes nothing more of keeps its frames and the headers it last got.
     const bool unfinished = !m_file->Close(&closeError) && m_file->IsOpen();
-    // A full disk does not come back by itself: the recording stops, as below the minimum free space.
     const int cause = m_file->LastError();
-    const bool resume = m_resume && m_namer && cause != ENOSPC && cause != EDQUOT && cause != EFBIG;
+    m_diskError = cause;
+    const bool resume = m_resume && m_namer;
     // New texts: what the file kept, and what becomes of the recording.
     std::string line = "Failed to write the video file " + failed + ": " + error + ". ";
-    line += unfinished ? "The file holds the " + std::to_string(frames) +
-                             " frames written before; it is finished once the disk answers."
-                       : "The file was closed with the " + std::to_string(frames) + " frames written before.";
+    if (!unfinished)
+        line += "The file was closed with the " + std::to_string(frames) + " frames written before.";
+    else if (resume || m_keeper)
+        line += "The file holds the " + std::to_string(frames) +
+                " frames written before; it is finished once the disk answers.";
+    else
+        line += "The file holds the " + std::to_string(frames) +
+                " frames written before, with its headers as last written.";
     m_strStatus = error;
-    if (!resume) {
-        if (unfinished) m_file->Abandon();
-        m_file.reset();
-        m_bOpen = false;
-        Notice(line + " The recording stops.");
-        return kErrFileWrite;
-    }
     if (unfinished) {
         m_unfinished = std::move(m_file);
         m_unfinishedName = failed;
     }
     m_file.reset();
+    if (!resume) {
+        ParkUnfinished();
+        m_bOpen = false;
+        Notice(line + " The recording stops.");
+        return kErrFileWrite;
+    }
     m_suspended = true;
+    // A full disk comes back only when something frees it: its room is checked now and then.
+    m_diskFull = cause == ENOSPC || cause == EDQUOT || cause == EFBIG;
     m_failedAt = m_now();
-    m_nextTry = m_failedAt + kRetryInterval;
+    m_nextTry = m_failedAt + (m_diskFull ? kRoomCheckInterval : kRetryInterval);
     m_lostFrames = 1;
-    Notice(line + " The recording goes on in a new file once the disk can be written.");
+    Notice(line + (m_diskFull ? " The recording goes on in a new file once the disk has room again."
+                              : " The recording goes on in a new file once the disk can be written."));
     return kFrameLost;
+}
+
+bool CAviVfwWriter::ParkUnfinished() {
+    if (!m_unfinished) return false;
+    if (!m_keeper) {
+        m_unfinished->Abandon();
+        m_unfinished.reset();
+        return false;
+    }
+    m_keeper->Add(std::move(m_unfinished), m_unfinishedName, m_notice);
+    return true;
 }
 
 bool CAviVfwWriter::FinishUnfinished() {
@@ -241,8 +274,7 @@ bool CAviVfwWriter::FinishUnfinished() {
     const uint32_t frames = m_unfinished->Frames();
     std::string error;
     if (!m_unfinished->Close(&error) && m_unfinished->IsOpen()) return false;
-    Notice("The video file " + m_unfinishedName + " was finished with its " + std::to_string(frames) +
-           " frames.");
+    Notice(FinishedLateLine(m_unfinishedName, frames));
     m_unfinished.reset();
     return true;
 }
@@ -250,10 +282,11 @@ bool CAviVfwWriter::FinishUnfinished() {
 int CAviVfwWriter::Resume(const uint8_t* frame) {
     const auto now = m_now();
     if (now >= m_nextTry) {
-        m_nextTry = now + kRetryInterval;
+        m_nextTry = now + (m_diskFull ? kRoomCheckInterval : kRetryInterval);
         const std::string failed = m_strFileName;
+        const bool room = !m_diskFull || !m_roomCheck || m_roomCheck();
         // The same name again (a second not yet over) would write over the file that failed.
-        const std::string next = FinishUnfinished() ? m_namer() : failed;
+        const std::string next = FinishUnfinished() && room ? m_namer() : failed;
         if (next != failed && OpenLocked(next) == 0) {
             std::string error;
             if (m_file->WriteFrame(frame, &error) == AviWriter::Result::Ok) {
@@ -270,8 +303,8 @@ int CAviVfwWriter::Resume(const uint8_t* frame) {
             m_strFileName = failed;
         }
         if (now - m_failedAt >= kResumeWindow) {
-            if (m_unfinished) m_unfinished->Abandon();
-            m_unfinished.reset();
+            ParkUnfinished();
+            if (m_diskError == 0) m_diskError = m_diskFull ? ENOSPC : EIO;  // a new file opened meanwhile
             m_suspended = false;
             m_bOpen = false;
             m_strStatus = "The disk could not be written.";
@@ -326,16 +359,18 @@ int CAviVfwWriter::Close() {
         // Ended while waiting for the disk: one more try at the file that failed.
         m_suspended = false;
         m_bOpen = false;
+        const std::string unfinished = m_unfinishedName;
         const bool finished = FinishUnfinished();
-        if (!finished) {
-            m_unfinished->Abandon();
-            m_unfinished.reset();
-        }
-        Notice("The recording ended while the disk could not be written; " + std::to_string(m_lostFrames) +
-               " frames were lost" +
-               (finished ? "."
-                         : ", and the video file " + m_strFileName +
-                               " is left with its headers as last written."));
+        const bool waits = !finished && ParkUnfinished();
+        std::string line = "The recording ended while the disk could not be written; " +
+                           std::to_string(m_lostFrames) + " frames were lost";
+        if (finished)
+            line += ".";
+        else if (waits)
+            line += ", and the video file " + unfinished + " is finished once the disk answers.";
+        else
+            line += ", and the video file " + unfinished + " is left with its headers as last written.";
+        Notice(line);
         return kErrFileWrite;
     }
     if (!m_file) return 0;

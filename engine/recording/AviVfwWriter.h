@@ -11,6 +11,7 @@
 
 class AviVideoFile;
 class SharedPackets;
+class UnfinishedFiles;
 
 // One AVI file being written from a sequence of 24-bit frames of one camera. Configure it while
 // closed (mode first), then Open, WriteFrame, Close; its settings persist from one recording to the
@@ -37,11 +38,16 @@ public:
     // recording stops.
     static constexpr std::chrono::seconds kRetryInterval{1};
     static constexpr std::chrono::seconds kResumeWindow{60};
+    // After a full disk, how often its room is checked.
+    static constexpr std::chrono::seconds kRoomCheckInterval{3};
 
     // The line to log (the writer runs below the log).
     using NoticeSink = std::function<void(const std::string& line)>;
     // The full path of the file a recording continues in once its file is full.
     using RolloverNamer = std::function<std::string()>;
+    // Whether the disk has room for the recording to go on (above its free-space minimum). Called
+    // on the writing thread with the writer's lock held.
+    using RoomCheck = std::function<bool()>;
 
     CAviVfwWriter();
     ~CAviVfwWriter();
@@ -64,12 +70,18 @@ public:
     void SetNoticeSink(NoticeSink sink);
     // Without a namer a full file ends the recording (WriteFrame fails).
     void SetRolloverNamer(RolloverNamer namer);
-    // With a namer, a write error other than a full disk does not end the recording at once: the file keeps
-    // the frames written before it, the frames that come while the disk fails are lost (kFrameLost), and once
-    // the disk can be written again the recording goes on in the file the namer gives. The disk is
-    // tried every kRetryInterval; after kResumeWindow of failures the recording stops. Off by
-    // default: a write error stops the recording.
+    // With a namer, a write error does not end the recording at once: the file keeps the frames
+    // written before it, the frames that come while the disk fails are lost (kFrameLost), and once
+    // the disk can be written again the recording goes on in the file the namer gives. A failing
+    // disk is tried every kRetryInterval; a full one (ENOSPC, EDQUOT, EFBIG) is tried every
+    // kRoomCheckInterval once the room check says it has room. After kResumeWindow of failures the
+    // recording stops. Off by default: a write error stops the recording.
     void SetResumeAfterWriteError(bool resume);
+    // Without a room check a full disk is simply tried again.
+    void SetRoomCheck(RoomCheck check);
+    // Where a file whose headers the disk refused goes to be finished once the disk answers, when
+    // its recording cannot wait for it; without one such a file keeps its last headers.
+    void SetUnfinishedFiles(std::shared_ptr<UnfinishedFiles> keeper);
     // Test seam: the clock of the retries.
     void SetClock(std::function<std::chrono::steady_clock::time_point()> now);
     // Test seams: where files are created, and a size limit below the 2 GB one.
@@ -108,6 +120,9 @@ public:
     std::unique_ptr<CAviVfwWriter> Successor() const;
 
     bool IsOpen() const { return m_bOpen; }
+    // After a failure that stopped a recording or its start: the system's error number when the
+    // disk was the cause (ENOSPC: full), 0 when the compressor was. Any thread.
+    int DiskError() const { return m_diskError; }
     // "Ok" after a good start, else the last error text.
     std::string GetStatus() const;
 
@@ -118,6 +133,9 @@ private:
     int Resume(const uint8_t* frame);
     // Finishes m_unfinished when the disk lets it; whether it is gone.
     bool FinishUnfinished();
+    // Hands m_unfinished to the keeper to be finished once the disk answers; without a keeper
+    // it keeps its last headers. Whether a file now waits for its disk.
+    bool ParkUnfinished();
     void Notice(const std::string& line) const;
 
     int m_nMode = kModeVfw;
@@ -131,15 +149,19 @@ private:
     std::atomic<int64_t> m_tNameTime{0};
     std::atomic<bool> m_bOpen{false};
     std::atomic<int64_t> m_givenUp{0};
+    std::atomic<int> m_diskError{0};
     NoticeSink m_notice;
     RolloverNamer m_namer;
     FileOpener m_opener;
     uint64_t m_sizeLimit;
     std::unique_ptr<AviVideoFile> m_file;
     bool m_resume = false;
+    RoomCheck m_roomCheck;
+    std::shared_ptr<UnfinishedFiles> m_keeper;
     std::function<std::chrono::steady_clock::time_point()> m_now;
     // While the disk fails: the recording is on (m_bOpen) with no file to write.
     bool m_suspended = false;
+    bool m_diskFull = false;  // what suspended it was a full disk
     std::chrono::steady_clock::time_point m_failedAt, m_nextTry;
     int64_t m_lostFrames = 0;
     std::unique_ptr<AviVideoFile> m_unfinished;  // the file that failed, its headers not yet final

@@ -43,7 +43,10 @@ int OrientFrame(int viewType, ConstBgrView frame, BgrView out) {
 
 CRecorder::CRecorder() {
     for (auto& bank : m_writers)
-        for (auto& writer : bank) writer = std::make_shared<CAviVfwWriter>();
+        for (auto& writer : bank) {
+            writer = std::make_shared<CAviVfwWriter>();
+            writer->SetUnfinishedFiles(m_unfinishedFiles);
+        }
 }
 
 CRecorder::~CRecorder() {
@@ -75,6 +78,7 @@ uint64_t CRecorder::Begin(RecordPurpose purpose, int slot, int width, int height
     m_recordings[Index(purpose)][static_cast<size_t>(slot)] = std::make_shared<Recording>(
         purpose, m_writers[Index(purpose)][static_cast<size_t>(slot)], width, height, id,
         FramePacer(FirstPeriodStart(m_now(), fps), fps), std::move(lane));
+    m_recordings[Index(purpose)][static_cast<size_t>(slot)]->progressAt = SteadyNanos();
     Publish();
     return id;
 }
@@ -146,9 +150,7 @@ void CRecorder::CloseFile(Recording& r, FileClose& close) {
         r.writer->Abandon();
         result = CAviVfwWriter::kErrFileWrite;
     } else {
-        // Pictures given up since the last frame written still take their time in the file.
-        for (int64_t owed = r.owed.exchange(0); owed > 0 && !r.failed; --owed)
-            if (r.writer->RepeatFrame(nullptr) != 0) break;
+        r.progressAt = SteadyNanos();
         r.writer->AddGivenUpFrames(r.givenUp);
         const int closed = r.writer->Close();
         // A writer that failed closed its file itself: whoever waits must not take it as whole.
@@ -187,16 +189,28 @@ std::vector<CRecorder::Finishing> CRecorder::ClosingNow() const {
     return m_closing;
 }
 
-CRecorder::StopReport CRecorder::FinishEnded(std::chrono::steady_clock::time_point deadline) {
+CRecorder::StopReport CRecorder::FinishEnded(std::chrono::milliseconds stall,
+                                             std::chrono::steady_clock::time_point deadline) {
+    using std::chrono::steady_clock;
     StopReport report;
-    const std::vector<Finishing> closing = ClosingNow();
-    for (const Finishing& c : closing)
-        if (c.recording) c.recording->hurryFrom = std::min<int64_t>(c.recording->hurryFrom, SteadyNanos());
-    for (const Finishing& c : closing) {
+    const auto begun = steady_clock::now();
+    // A file's own stop budget (from End) already keeps a slow compressor from holding it: what
+    // waits here is the disk, and a disk that writes is waited for.
+    const auto stalledAt = [&](const Finishing& c) {
+        const auto progress =
+            c.recording ? steady_clock::time_point(std::chrono::nanoseconds(c.recording->progressAt.load()))
+                        : begun;
+        return std::min(deadline, std::max(progress, begun) + stall);
+    };
+    for (const Finishing& c : ClosingNow()) {
         if (c.givenUp) continue;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(std::max(
-            deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero()));
-        if (c.close->WaitFor(left)) {
+        bool finished = false;
+        for (auto until = stalledAt(c); !finished; until = stalledAt(c)) {
+            const auto now = steady_clock::now();
+            if (now >= until) break;
+            finished = c.close->WaitFor(std::chrono::ceil<std::chrono::milliseconds>(until - now));
+        }
+        if (finished || c.close->Done()) {
             report.finished.push_back(c.close->File());
             continue;
         }
@@ -353,10 +367,11 @@ void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<cons
              (queued + n) * r.frameNanos > std::chrono::nanoseconds(kMaxBacklog).count())) {
             m_dropped += n;
             r.givenUp += n;
-            r.owed += n;
+            GiveUp(plan.slot, recording, n);
             continue;
         }
         r.queued += n;
+        r.givenUpTail.reset();  // pictures given up later go behind this one
         // The end's frames are the time since the last step, not a step that came late.
         if (!final) m_repeated += n - 1;
         m_workers.Post(recording->lane, [this, slot = plan.slot, recording, frame, packets, n] {
@@ -371,10 +386,8 @@ void CRecorder::WriteFrames(int slot, Recording& r, const Frame& frame, SharedPa
     if (r.abandoned) return;
     // Past a stop's budget, a picture costs no compression: the last one stands in for it.
     const bool hurry = SteadyNanos() >= r.hurryFrom;
-    const int64_t owed = r.owed.exchange(0);
-    for (int64_t i = -owed; i < count && !r.failed; ++i) {
-        // The same picture again reuses the compressed bytes of the first, and pictures given up
-        // repeat the one before them.
+    for (int i = 0; i < count && !r.failed; ++i) {
+        // The same picture again reuses the compressed bytes of the first.
         const bool fresh = i == 0 && !hurry;
         const int64_t begun = fresh ? SteadyNanos() : 0;
         const int rc = fresh ? r.writer->WriteFrame(frame.data.data(), packets)
@@ -384,6 +397,7 @@ void CRecorder::WriteFrames(int slot, Recording& r, const Frame& frame, SharedPa
             ++r.givenUp;
             ++m_dropped;
         }
+        r.progressAt = SteadyNanos();
         if (rc == 0) {
             ++m_written;
             continue;
@@ -394,6 +408,38 @@ void CRecorder::WriteFrames(int slot, Recording& r, const Frame& frame, SharedPa
         }
         // -1: closed meanwhile (a clip whose open failed), nothing to report.
         if (rc < -1) {
+            r.failed = true;
+            if (m_failed) m_failed(slot, r.purpose, r.id, true);
+        }
+        return;
+    }
+}
+
+void CRecorder::GiveUp(int slot, const std::shared_ptr<Recording>& recording, int count) {
+    // Pictures given up one step after another join the job still waiting for them, so a stalled
+    // lane holds one job for them, not one a step.
+    if (auto& tail = recording->givenUpTail) {
+        int64_t waiting = tail->load();
+        while (waiting >= 0 && !tail->compare_exchange_weak(waiting, waiting + count)) {
+        }
+        if (waiting >= 0) return;
+    }
+    recording->givenUpTail = std::make_shared<std::atomic<int64_t>>(count);
+    m_workers.Post(recording->lane, [this, slot, recording, tail = recording->givenUpTail] {
+        WriteGivenUp(slot, *recording, tail->exchange(-1));
+    });
+}
+
+void CRecorder::WriteGivenUp(int slot, Recording& r, int64_t count) {
+    if (r.abandoned) return;
+    // The picture written before them stands in for each, its compressed bytes written again.
+    for (int64_t i = 0; i < count && !r.failed; ++i) {
+        const int rc = r.writer->RepeatFrame(nullptr);
+        r.progressAt = SteadyNanos();
+        if (rc == 0) continue;
+        // Nothing to repeat (a file just begun), a closed writer or a disk that fails for now:
+        // the rest are lost, as given up already.
+        if (rc < -1 && rc != CAviVfwWriter::kErrBadParam) {
             r.failed = true;
             if (m_failed) m_failed(slot, r.purpose, r.id, true);
         }

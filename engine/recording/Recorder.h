@@ -18,6 +18,7 @@
 #include "engine/recording/FileClose.h"
 #include "engine/recording/FramePacer.h"
 #include "engine/recording/RecordPurpose.h"
+#include "engine/recording/UnfinishedFiles.h"
 #include "engine/snapshot/Caption.h"
 #include "platform/app/Clock.h"
 #include "platform/media/Frame.h"
@@ -126,12 +127,12 @@ public:
         std::vector<std::string> finished;   // finished (whole, or as whole as the disk let them)
         std::vector<std::string> abandoned;  // left as they stand: the frames and headers written so far
     };
-    // UI thread, leaving: has the frames still waiting in the files ended so far stand in by the
-    // previous picture instead of being compressed, and waits for those files until `deadline`,
-    // never past it. The files not finished by then are abandoned: nothing more is written into
-    // them, even should the disk answer later, and they are not waited for again. Then runs
-    // RunClosed.
-    StopReport FinishEnded(std::chrono::steady_clock::time_point deadline);
+    // UI thread, leaving: waits for the files ended so far while their disks make progress: a file
+    // whose frames, index or headers have not advanced for `stall` (counted from this call at the
+    // earliest) is abandoned, and so is every file still unfinished at `deadline`. An abandoned
+    // file gets nothing more written into it, even should the disk answer later, and is not
+    // waited for again. Then runs RunClosed.
+    StopReport FinishEnded(std::chrono::milliseconds stall, std::chrono::steady_clock::time_point deadline);
     // Any thread. Waits until no file named `path` is being finished.
     void WaitClosed(const std::string& path) const;
     // Any thread. The files ended and not yet finished.
@@ -149,8 +150,8 @@ public:
     // Waits until every frame taken so far is written and every file ended is finished.
     void Flush();
     // Frames a recording may have waiting for its encoder, and how much of its encoder's time they
-    // may stand for; a step beyond either gives up its pictures, and the previous picture stands
-    // in for them in the file, so the file keeps its length.
+    // may stand for; a step beyond either gives up its pictures, and the picture written before
+    // them stands in for them in their place in the file, so the file keeps its length.
     static constexpr int kMaxQueuedFrames = 50;
     static constexpr std::chrono::milliseconds kMaxBacklog{1000};
     // After End, how long frames still waiting are compressed; later ones repeat the last picture.
@@ -185,8 +186,12 @@ private:
         std::atomic<bool> failed{false};     // set by the encode worker
         std::atomic<int> queued{0};          // frames handed to the worker, not yet written
         std::atomic<int64_t> frameNanos{0};  // recent time a frame takes to compress and write
-        std::atomic<int64_t> owed{0};        // pictures given up, to be repeats of the last
         std::atomic<int64_t> givenUp{0};     // all pictures given up, for the log
+        // The step's: the pictures given up and not yet written by the lane's last job, which takes
+        // more while it waits; -1 once it runs. Null after a frame was posted behind it.
+        std::shared_ptr<std::atomic<int64_t>> givenUpTail;
+        // Steady-clock nanoseconds when its lane last wrote into the file (or it began).
+        std::atomic<int64_t> progressAt{0};
         // Steady-clock nanoseconds from which frames repeat the last picture (a stop); set once.
         std::atomic<int64_t> hurryFrom{INT64_MAX};
         std::atomic<bool> abandoned{false};         // nothing more goes into the file
@@ -233,6 +238,9 @@ private:
                          Clock::time_point now, bool final);
     void WriteFrames(int slot, Recording& r, const Frame& frame, SharedPackets* packets,
                      int count);  // encode worker
+    // Has `count` pictures given up go into the file after those queued before them. Step.
+    void GiveUp(int slot, const std::shared_ptr<Recording>& recording, int count);
+    void WriteGivenUp(int slot, Recording& r, int64_t count);  // encode worker
 
     FrameReader m_reader;
     FailureSink m_failed;
@@ -240,6 +248,8 @@ private:
     std::function<Clock::time_point()> m_now = [] { return SinceBoot(); };
     ClosedSink m_closedSink;
     GapSink m_gap;
+    // Files whose disk refused their headers, finished once it answers; shared with the writers.
+    std::shared_ptr<UnfinishedFiles> m_unfinishedFiles = std::make_shared<UnfinishedFiles>();
     std::array<std::array<std::shared_ptr<CAviVfwWriter>, kSlotCount>, kRecordPurposeCount> m_writers;
 
     // UI thread's.

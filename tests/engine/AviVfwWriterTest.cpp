@@ -8,15 +8,18 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "engine/recording/AviVfwWriter.h"
+#include "engine/recording/UnfinishedFiles.h"
 #include "platform/media/AviReader.h"
 #include "platform/media/CompressorTable.h"
 #include "platform/media/FourCC.h"
 #include "tests/engine/GatedDisk.h"
 #include "tests/kit/FlakyDisk.h"
 #include "tests/kit/TempFolder.h"
+#include "tests/kit/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -119,6 +122,16 @@ protected:
         w.SetFileName(file.string());
         w.SetCodec(codec, handler);
         w.SetNoticeSink([this](const std::string& line) { notices.push_back(line); });
+    }
+    // A writer of uncompressed frames into sub/first.avi on `disk`, going on in sub/second.avi after
+    // a write error, its retries paced by `now`.
+    void ConfigureResuming(CAviVfwWriter& w, const fs::path& sub, FlakyDisk::Disk& disk,
+                           std::chrono::steady_clock::time_point& now) {
+        Configure(w, sub / "first.avi", "Full Frames (Uncompressed)", 0);
+        w.SetFileOpener(FlakyDisk::Opener(disk));
+        w.SetResumeAfterWriteError(true);
+        w.SetClock([&now] { return now; });
+        w.SetRolloverNamer([sub] { return (sub / "second.avi").string(); });
     }
     size_t NoticesContaining(const std::string& text) const {
         return size_t(std::count_if(notices.begin(), notices.end(),
@@ -653,11 +666,7 @@ TEST_F(AviVfwWriterTest, ARecordingGoesOnInANewFileOnceTheDiskAnswersAgain) {
         FlakyDisk::Disk disk;
         auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
         CAviVfwWriter writer;
-        Configure(writer, sub / "first.avi", "Full Frames (Uncompressed)", 0);
-        writer.SetFileOpener(FlakyDisk::Opener(disk));
-        writer.SetResumeAfterWriteError(true);
-        writer.SetClock([&] { return now; });
-        writer.SetRolloverNamer([&] { return (sub / "second.avi").string(); });
+        ConfigureResuming(writer, sub, disk, now);
         ASSERT_EQ(writer.Open(), 0);
         const auto frame = PatternFrame(1);
         for (int i = 0; i < 25; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0) << i;
@@ -709,27 +718,152 @@ TEST_F(AviVfwWriterTest, ARecordingGoesOnInANewFileOnceTheDiskAnswersAgain) {
     }
 }
 
-// A full disk does not come back by itself: even where a failing disk is waited for, it stops the
-// recording at once and says why.
-TEST_F(AviVfwWriterTest, AFullDiskStopsARecordingThatWouldWaitForAFailingDisk) {
-    FlakyDisk::Disk disk;
-    disk.capacity = 4096 + 3 * kRawChunk + 10;
-    CAviVfwWriter writer;
-    Configure(writer, dir / "first.avi", "Full Frames (Uncompressed)", 0);
-    writer.SetFileOpener(FlakyDisk::Opener(disk));
-    writer.SetResumeAfterWriteError(true);
-    writer.SetRolloverNamer([&] { return (dir / "second.avi").string(); });
-    ASSERT_EQ(writer.Open(), 0);
-    const auto frame = PatternFrame(1);
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0) << i;
-    EXPECT_EQ(writer.WriteFrame(frame.data()), CAviVfwWriter::kErrFileWrite);
-    EXPECT_FALSE(writer.IsOpen());
-    EXPECT_EQ(
-        NoticesContaining("No space left on device. The file was closed with the 3 frames written before. "
-                          "The recording stops."),
-        1u);
-    EXPECT_FALSE(fs::exists(dir / "second.avi"));
-    EXPECT_EQ(Probe(dir / "first.avi")["nb_read_frames"], "3");
+// A disk filled by something else comes back only when something frees it: the recording waits
+// for room above the minimum, checked every few seconds, and goes on in a new file; the file that
+// filled keeps its frames and is finished once the disk takes its headers. A disk never freed
+// stops the recording, and the writer says the disk was the cause.
+TEST_F(AviVfwWriterTest, AFullDiskRecordingGoesOnInANewFileOnceTheDiskHasRoomAgain) {
+    const struct {
+        const char* name;
+        bool freed;
+    } cases[] = {{"the disk is freed", true}, {"the disk stays full", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        const fs::path sub = dir / (c.freed ? "freed" : "full");
+        fs::create_directories(sub);
+        FlakyDisk::Disk disk;
+        bool room = false;  // above the free-space minimum
+        int roomChecks = 0;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        CAviVfwWriter writer;
+        ConfigureResuming(writer, sub, disk, now);
+        writer.SetRoomCheck([&] {
+            ++roomChecks;
+            return room;
+        });
+        ASSERT_EQ(writer.Open(), 0);
+        const auto frame = PatternFrame(1);
+        auto write = [&] {
+            now += std::chrono::milliseconds(100);
+            return writer.WriteFrame(frame.data());
+        };
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(write(), 0) << i;
+
+        disk.full = true;  // every write, the headers' included
+        for (int i = 0; i < 100; ++i) ASSERT_EQ(write(), CAviVfwWriter::kFrameLost) << i;
+        EXPECT_EQ(
+            NoticesContaining("No space left on device. The file holds the 3 frames written before; it is "
+                              "finished once the disk answers. The recording goes on in a new file once "
+                              "the disk has room again."),
+            1u);
+        EXPECT_GE(roomChecks, 2) << "checked every few seconds";
+        EXPECT_LE(roomChecks, 4) << "checked every few seconds, not every frame";
+        // Written again but still below the minimum: the file that filled is finished, and no new
+        // one is begun yet.
+        disk.full = false;
+        for (int i = 0; i < 40; ++i) ASSERT_EQ(write(), CAviVfwWriter::kFrameLost) << i;
+        EXPECT_EQ(NoticesContaining("The video file " + (sub / "first.avi").string() +
+                                    " was finished with its 3 frames."),
+                  1u);
+        EXPECT_FALSE(fs::exists(sub / "second.avi"));
+        EXPECT_EQ(Probe(sub / "first.avi")["nb_read_frames"], "3");
+
+        if (c.freed) {
+            room = true;
+            int rc = CAviVfwWriter::kFrameLost;
+            int waited = 0;
+            while (rc == CAviVfwWriter::kFrameLost && waited++ < 100) rc = write();
+            ASSERT_EQ(rc, 0);
+            EXPECT_LE(waited, 31) << "room is checked every few seconds";
+            for (int i = 0; i < 4; ++i) ASSERT_EQ(write(), 0);
+            EXPECT_EQ(writer.GetFileName(), (sub / "second.avi").string());
+            EXPECT_EQ(NoticesContaining("The recording continues in the video file " +
+                                        (sub / "second.avi").string()),
+                      1u);
+            ASSERT_EQ(writer.Close(), 0);
+            EXPECT_EQ(Probe(sub / "second.avi")["nb_read_frames"], "5");
+        } else {
+            int rc = CAviVfwWriter::kFrameLost;
+            for (int i = 0; i < 1000 && rc == CAviVfwWriter::kFrameLost; ++i) rc = write();
+            EXPECT_EQ(rc, CAviVfwWriter::kErrFileWrite);
+            EXPECT_FALSE(writer.IsOpen());
+            EXPECT_EQ(writer.DiskError(), ENOSPC);
+            EXPECT_EQ(NoticesContaining("could not be written for 60 seconds: the recording stops"), 1u);
+            EXPECT_FALSE(fs::exists(sub / "second.avi"));
+        }
+    }
+}
+
+// A file whose index and headers the disk refuses too is finished once the disk answers, even
+// when its recording cannot wait for it: it stops at once (no resume), ends meanwhile, or gives
+// up on the disk. The log's word that it is finished once the disk answers comes true.
+TEST_F(AviVfwWriterTest, AFileWhoseHeadersTheDiskRefusedIsFinishedOnceTheDiskAnswers) {
+    enum class End { StopsAtOnce, EndedWhileWaiting, GivesUp };
+    const struct {
+        const char* name;
+        End end;
+    } cases[] = {{"the recording stops at once", End::StopsAtOnce},
+                 {"the recording ends while waiting", End::EndedWhileWaiting},
+                 {"the recording gives up on the disk", End::GivesUp}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path sub = dir / std::to_string(static_cast<int>(c.end));
+        fs::create_directories(sub);
+        std::mutex linesMutex;
+        std::vector<std::string> lines;
+        auto keeper = std::make_shared<UnfinishedFiles>();
+        FlakyDisk::Disk disk;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        CAviVfwWriter writer;
+        ConfigureResuming(writer, sub, disk, now);
+        writer.SetNoticeSink([&](const std::string& line) {
+            std::lock_guard lock(linesMutex);
+            lines.push_back(line);
+        });
+        writer.SetUnfinishedFiles(keeper);
+        writer.SetResumeAfterWriteError(c.end != End::StopsAtOnce);
+        ASSERT_EQ(writer.Open(), 0);
+        const auto frame = PatternFrame(1);
+        for (int i = 0; i < 25; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0) << i;
+
+        disk.full = true;
+        const int rc = writer.WriteFrame(frame.data());
+        if (c.end == End::StopsAtOnce) {
+            EXPECT_EQ(rc, CAviVfwWriter::kErrFileWrite);
+        } else if (c.end == End::EndedWhileWaiting) {
+            EXPECT_EQ(rc, CAviVfwWriter::kFrameLost);
+            EXPECT_EQ(writer.Close(), CAviVfwWriter::kErrFileWrite);
+        } else {
+            int last = rc;
+            for (int i = 0; i < 1000 && last == CAviVfwWriter::kFrameLost; ++i) {
+                now += std::chrono::milliseconds(100);
+                last = writer.WriteFrame(frame.data());
+            }
+            EXPECT_EQ(last, CAviVfwWriter::kErrFileWrite);
+        }
+        EXPECT_FALSE(writer.IsOpen());
+        EXPECT_EQ(keeper->Names(), std::vector<std::string>{(sub / "first.avi").string()});
+        AviReader stale;
+        EXPECT_FALSE(stale.Open((sub / "first.avi").string())) << "finished while the disk was full";
+
+        disk.full = false;
+        ASSERT_TRUE(WaitUntil([&] { return keeper->Names().empty(); }));
+        AviReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open((sub / "first.avi").string(), &error)) << error;
+        EXPECT_EQ(reader.Index().size(), 25u);
+        EXPECT_EQ(reader.MainHeader().totalFrames, 25u);
+        std::lock_guard lock(linesMutex);
+        EXPECT_EQ(std::count(
+                      lines.begin(), lines.end(),
+                      "The video file " + (sub / "first.avi").string() + " was finished with its 25 frames."),
+                  1);
+        EXPECT_EQ(
+            std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("headers as last written") != l.npos; }),
+            0);
+    }
 }
 
 TEST_F(AviVfwWriterTest, CloseWhileAnotherThreadWritesKeepsTheFileWhole) {

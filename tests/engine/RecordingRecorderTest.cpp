@@ -19,6 +19,7 @@
 #include "platform/media/FourCC.h"
 #include "platform/media/VideoEncoder.h"
 #include "tests/engine/GatedDisk.h"
+#include "tests/kit/FlakyDisk.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"
 
@@ -781,11 +782,11 @@ TEST_F(RecordingRecorder, LeavingAbandonsAFileTheDiskDoesNotFinishByTheDeadline)
     recorder.AfterClose(whole, [&](int result) { told.push_back(result); });
     const auto size = fs::file_size(dir / "held.avi");
 
-    const auto stop = recorder.FinishEnded(std::chrono::steady_clock::now() + 50ms);
+    const auto stop = recorder.FinishEnded(50ms, std::chrono::steady_clock::now() + 20s);
     EXPECT_EQ(stop.abandoned, std::vector<std::string>{(dir / "held.avi").string()});
     EXPECT_TRUE(stop.finished.empty()) << "whole.avi was finished before";
     EXPECT_EQ(told, std::vector<int>{0}) << "what waited for the finished file ran";
-    const auto again = recorder.FinishEnded(std::chrono::steady_clock::now() + 20s);
+    const auto again = recorder.FinishEnded(20s, std::chrono::steady_clock::now() + 20s);
     EXPECT_TRUE(again.abandoned.empty() && again.finished.empty()) << "waited again for a file given up on";
     gate.open = true;
     EXPECT_LT(held->Wait(), 0) << "an abandoned file told as finished";
@@ -793,6 +794,118 @@ TEST_F(RecordingRecorder, LeavingAbandonsAFileTheDiskDoesNotFinishByTheDeadline)
     EXPECT_EQ(fs::file_size(dir / "held.avi"), size + 8 + uint64_t(kW) * kH * 3);
     AviReader reader;
     EXPECT_FALSE(reader.Open((dir / "held.avi").string()));
+}
+
+// Leaving waits for a file whose disk is slow but still writes, however long the file takes, up
+// to the bound of the whole exit; a disk that writes nothing for the stall time is given up on
+// (above). Each case has a second of frames waiting for a disk that writes one in 150 ms.
+TEST_F(RecordingRecorder, LeavingFinishesAFileWhoseSlowDiskStillWrites) {
+    const struct {
+        const char* name;
+        std::chrono::milliseconds bound;
+        bool finished;
+    } cases[] = {{"within the exit's bound", 60s, true}, {"past the exit's bound", 500ms, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.finished ? "whole" : "cut") + ".avi";
+        FlakyDisk::Disk disk;
+        recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(FlakyDisk::Opener(disk));
+        SetDeviceFrame(0, Pattern(1));
+        Start(RecordPurpose::Manual, 0, name, Live(0));
+        const auto begun = now;
+        const auto step = [&](int i) {
+            now = begun + std::chrono::milliseconds(100 * i);
+            recorder.RecordAllCameras();
+        };
+        step(1);
+        recorder.Flush();
+        disk.writeDelay = 150;
+        for (int i = 2; i <= 12; ++i) {
+            SetDeviceFrame(0, Pattern(i));
+            step(i);
+        }
+        recorder.End(RecordPurpose::Manual, 0);
+        // The stall allowed is a few frames' time: the file takes twice that in all.
+        const auto stop = recorder.FinishEnded(1s, std::chrono::steady_clock::now() + c.bound);
+        const std::string file = (dir / name).string();
+        disk.writeDelay = 0;
+        recorder.Flush();
+        if (c.finished) {
+            EXPECT_EQ(stop.finished, std::vector<std::string>{file});
+            EXPECT_TRUE(stop.abandoned.empty());
+            EXPECT_EQ(FramesIn(name).size(), 12u);
+        } else {
+            EXPECT_EQ(stop.abandoned, std::vector<std::string>{file});
+        }
+    }
+}
+
+// At an ordinary exit an encoder that keeps up gives up no picture: the last one the stop took
+// is written as itself, and nothing "could not keep up". The disk takes 10 ms a frame, a tenth of
+// the time it has, so the stop's last picture is still waiting when leaving begins.
+TEST_F(RecordingRecorder, LeavingGivesUpNoPictureOfAnEncoderThatKeepsUp) {
+    FlakyDisk::Disk disk;
+    std::mutex noticesMutex;
+    std::vector<std::string> notices;
+    constexpr int kCameras = 4;
+    for (int slot = 0; slot < kCameras; ++slot) {
+        recorder.Writer(RecordPurpose::Manual, slot).SetFileOpener(FlakyDisk::Opener(disk));
+        recorder.Writer(RecordPurpose::Manual, slot).SetNoticeSink([&](const std::string& line) {
+            std::lock_guard lock(noticesMutex);
+            notices.push_back(line);
+        });
+        SetDeviceFrame(slot, Pattern(slot));
+        Start(RecordPurpose::Manual, slot, std::to_string(slot) + ".avi", Live(slot));
+    }
+    disk.writeDelay = 10;
+    for (int i = 1; i <= 3; ++i) {
+        for (int slot = 0; slot < kCameras; ++slot) SetDeviceFrame(slot, Pattern(10 * i + slot));
+        StepAt(std::chrono::milliseconds(100 * i));
+    }
+    for (int slot = 0; slot < kCameras; ++slot) SetDeviceFrame(slot, Pattern(100 + slot));
+    now += 60ms;  // the stop comes between steps: it takes one more frame
+    for (int slot = 0; slot < kCameras; ++slot) recorder.End(RecordPurpose::Manual, slot);
+    const auto stop = recorder.FinishEnded(20s, std::chrono::steady_clock::now() + 60s);
+    EXPECT_EQ(stop.finished.size(), size_t(kCameras));
+    EXPECT_EQ(recorder.Counters().dropped, 0);
+    for (int slot = 0; slot < kCameras; ++slot) {
+        const auto frames = FramesIn(std::to_string(slot) + ".avi");
+        ASSERT_EQ(frames.size(), 4u) << slot;
+        EXPECT_EQ(frames.back().data, Pattern(100 + slot).data) << "the stop's picture was given up";
+    }
+    std::lock_guard lock(noticesMutex);
+    for (const std::string& line : notices)
+        EXPECT_EQ(line.find("could not keep up"), std::string::npos) << line;
+}
+
+// Pictures given up while the encoder is behind take their own place in the file: after every
+// picture queued before them, each a repeat of the one just before, never ahead of earlier ones.
+TEST_F(RecordingRecorder, GivenUpPicturesKeepTheirPlaceInTheFile) {
+    GatedDisk::Gate gate;
+    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(GatedDisk::Opener(gate));
+    SetDeviceFrame(0, Pattern(1));
+    Start(RecordPurpose::Manual, 0, "behind.avi", Live(0));
+    StepAt(100ms);
+    recorder.Flush();
+    gate.open = false;
+    // Frame 2 waits at the disk; 3..51 queue behind it, up to the most a recording may have
+    // waiting; 52..56 are given up; 57 comes once the disk answers again.
+    for (int i = 2; i <= 56; ++i) {
+        SetDeviceFrame(0, Pattern(i));
+        StepAt(std::chrono::milliseconds(100 * i));
+        if (i == 2) ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
+    }
+    EXPECT_EQ(recorder.Counters().dropped, 5);
+    gate.open = true;
+    recorder.Flush();
+    SetDeviceFrame(0, Pattern(57));
+    StepAt(5700ms);
+    recorder.EndAll();
+    const auto frames = FramesIn("behind.avi");
+    ASSERT_EQ(frames.size(), 57u);
+    for (int i = 1; i <= 51; ++i) EXPECT_EQ(frames[size_t(i - 1)].data, Pattern(i).data) << "frame " << i;
+    for (int i = 52; i <= 56; ++i) EXPECT_EQ(frames[size_t(i - 1)].data, Pattern(51).data) << "frame " << i;
+    EXPECT_EQ(frames[56].data, Pattern(57).data);
 }
 
 // A stop of the steps long enough to lose pictures (the process held, the machine asleep) is told

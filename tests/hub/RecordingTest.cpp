@@ -23,10 +23,12 @@
 #include "hub/MainDlg.h"
 #include "peers/FfProbe.h"
 #include "platform/app/Clock.h"
+#include "platform/app/MessageBox.h"
 #include "platform/media/AviReader.h"
 #include "platform/media/FourCC.h"
 #include "platform/media/RiffBytes.h"
 #include "tests/engine/GatedDisk.h"
+#include "tests/kit/FlakyDisk.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"
 #include "ui/toolkit/ControlId.h"
@@ -457,6 +459,40 @@ TEST_F(RecordingTest, ARecordingStoppedShortOfDiskSpaceIsLoggedAsFailedAfterTheR
     EXPECT_EQ(LogCount(reason), 1);
 }
 
+// A manual recording the free-space tick stopped goes on in a new file once the disk has room
+// above its minimum again; one the user stopped meanwhile stays stopped.
+TEST_F(RecordingTest, ARecordingStoppedShortOfDiskSpaceGoesOnOnceTheDiskHasRoom) {
+    Configure({{"Motion JPEG", MakeFourCC("MJPG")}, {"Motion JPEG", MakeFourCC("MJPG")}},
+              [](CGeneralData& g) {
+                  g.m_bVideoMinFree = 1;
+                  g.m_nVideoMinFreeMB = 1;
+              });
+    Start();
+    const fs::path videos = General().m_strVideoFolder;
+    for (int slot : {0, 1}) ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, slot), kHubDone);
+    ASSERT_TRUE(FramesRecorded(4));
+    General().m_nVideoMinFreeMB = INT32_MAX;  // the disk is now too full
+    hub->SendMessage(UWM_DISK_SPACE_TICK);
+    EXPECT_EQ(hub->State().slotRecording[0], 0);
+    EXPECT_EQ(hub->State().slotRecording[1], 0);
+    hub->SendMessage(UWM_STOP_RECORD, 0, 1);  // the user's word: slot 1 stays stopped
+    hub->SendMessage(UWM_DISK_SPACE_TICK);
+    EXPECT_EQ(hub->State().slotRecording[0], 0) << "started again below the minimum";
+    const size_t before = AviFiles(videos).size();
+
+    General().m_nVideoMinFreeMB = 1;  // room again
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            hub->SendMessage(UWM_DISK_SPACE_TICK);
+            return hub->State().slotRecording[0] == 1;
+        },
+        std::chrono::seconds(20)))
+        << "the recording did not go on once the disk had room";
+    EXPECT_EQ(hub->State().slotRecording[1], 0);
+    EXPECT_TRUE(WaitForFilesWithFrames(videos, before + 1, std::chrono::seconds(30)));
+    EXPECT_EQ(LogCount("|Start to record video for the camera:cam1 successfully."), 2);
+}
+
 TEST_F(RecordingTest, RefusedStartsLogFailedAndLeaveNothingBehind) {
     Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}});
     Start();
@@ -563,16 +599,16 @@ TEST_F(RecordingTest, LeavingTheProgramFinishesARunningRecording) {
     EXPECT_NE(log.find(" Stop video recording of the camera - cam1 successfully."), std::string::npos) << log;
 }
 
-// Records onto a small file system of its own until it is full. The file system is mounted in a
-// mount namespace of a child run of this very test, which does the recording.
-TEST_F(RecordingTest, AFullDiskStopsTheRecordingAndLeavesAPlayableFile) {
+// Records onto a small file system of its own until it is full, then frees it. The file system is
+// mounted in a mount namespace of a child run of this very test, which does the recording.
+TEST_F(RecordingTest, ARecordingOnAFullDiskGoesOnInANewFileOnceTheDiskIsFreed) {
     const char* small = std::getenv("KV_SMALL_DISK");
     if (!small) {
         const fs::path mount = dir / "small";
         fs::create_directories(mount);
         const std::string self = fs::read_symlink("/proc/self/exe").string();
         const std::string filter =
-            "--gtest_filter=RecordingTest.AFullDiskStopsTheRecordingAndLeavesAPlayableFile";
+            "--gtest_filter=RecordingTest.ARecordingOnAFullDiskGoesOnInANewFileOnceTheDiskIsFreed";
         const std::string unshare =
             ::geteuid() == 0 ? "unshare --mount" : "unshare --user --map-root-user --mount";
         int status = -1;
@@ -588,37 +624,102 @@ TEST_F(RecordingTest, AFullDiskStopsTheRecordingAndLeavesAPlayableFile) {
         return;
     }
 
+    // Something else takes half the disk; deleting it frees the room.
+    const fs::path filler = fs::path(small) / "filler";
+    std::ofstream(filler) << std::string(128 * 1024, 'x');
     Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}}, [&](CGeneralData& g) {
         g.m_strVideoFolder = small;
         g.m_bVideoMinFree = 0;
     });
     Start();
     ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
-    ASSERT_TRUE(WaitUntil([&] { return hub->State().slotRecording[0] == 0; }, std::chrono::seconds(60)))
+    ASSERT_TRUE(
+        WaitUntil([&] { return LogCount("|Failed to write the video file " + std::string(small)) == 1; },
+                  std::chrono::seconds(60)))
         << "the recording never met the full disk";
+    EXPECT_EQ(LogCount("No space left on device. "), 1);
+    EXPECT_EQ(LogCount(" The recording goes on in a new file once the disk has room again."), 1);
+    EXPECT_EQ(hub->State().slotRecording[0], 1) << "the recording waits for room";
+    EXPECT_EQ(AviFiles(small).size(), 1u);
 
-    EXPECT_EQ(LogCount("|Stop video recording of the camera - cam1 failed."), 1);
-    EXPECT_EQ(LogCount("|Failed to write the video file " + std::string(small)), 1);
-    auto* startButton = FindControl<CSkinHoverButton>(hub->CurrentView(), 1010);
-    auto* stopButton = FindControl<CSkinHoverButton>(hub->CurrentView(), 1016);
-    ASSERT_TRUE(startButton && stopButton);
-    EXPECT_FALSE(startButton->IsLatched()) << "Start is the button to press again";
-    EXPECT_TRUE(stopButton->IsLatched());
+    fs::remove(filler);
+    ASSERT_TRUE(WaitUntil([&] { return LogCount("|The recording continues in the video file ") == 1; },
+                          std::chrono::seconds(60)))
+        << "nothing was recorded after the disk was freed";
+    EXPECT_EQ(hub->State().slotRecording[0], 1);
+    hub->ExitApp();
+    hub.reset();
 
-    EXPECT_EQ(LogCount("No space left on device. The file was closed with the "), 1);
-    EXPECT_EQ(LogCount(" frames written before. The recording stops."), 1);
-
-    // Every frame written before the disk filled plays, with or without room for the index.
+    // Every frame written before the disk filled plays, and so does what came after it was freed.
     const auto files = AviFiles(small);
-    ASSERT_EQ(files.size(), 1u);
-    std::ifstream in(files[0], std::ios::binary);
-    uint8_t head[52] = {};
-    ASSERT_TRUE(in.read(reinterpret_cast<char*>(head), sizeof head));
-    const uint32_t frames = GetLE32(head + 48);
-    EXPECT_GT(frames, 0u);
-    auto probe = peers::ProbeVideo(files[0].string());
-    EXPECT_EQ(probe["error"], "");
-    EXPECT_EQ(probe["nb_read_frames"], std::to_string(frames));
+    ASSERT_GE(files.size(), 2u);
+    for (const fs::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        uint8_t head[52] = {};
+        ASSERT_TRUE(in.read(reinterpret_cast<char*>(head), sizeof head));
+        const uint32_t frames = GetLE32(head + 48);
+        EXPECT_GT(frames, 0u) << file;
+        auto probe = peers::ProbeVideo(file.string());
+        EXPECT_EQ(probe["error"], "") << file;
+        EXPECT_EQ(probe["nb_read_frames"], std::to_string(frames)) << file;
+    }
+}
+
+// A recording that cannot start or stops for its disk (failing, below its free-space minimum) is
+// told in a box that holds no window, once a run; the log lines stay as they were.
+TEST_F(RecordingTest, ARecordingStoppedOrRefusedForItsDiskIsToldOnceARun) {
+    const struct {
+        const char* name;
+        bool failingDisk;  // else: below the free-space minimum
+        bool running;      // stopped while recording, else refused at the start
+        const char* box;
+    } cases[] = {
+        {"a failing disk refuses the start", true, false,
+         "Video recording could not start: the disk of the folder VIDEOS cannot be written (Input/output "
+         "error)."},
+        {"the free-space minimum refuses the start", false, false,
+         "Video recording could not start: the free space of the folder VIDEOS is less than 2147483647 MB."},
+        {"the free-space tick stops the recording", false, true,
+         "Video recording stopped: the free space of the folder VIDEOS is less than 2147483647 MB."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}}, [](CGeneralData& g) {
+            g.m_bVideoMinFree = 1;
+            g.m_nVideoMinFreeMB = 1;
+        });
+        Start();
+        unsetenv("KELVANE_AUTO_ANSWER");
+        std::vector<std::string> shown;
+        SetNoticePresenter([&](const std::string& title, const std::string& text, MsgIcon,
+                               std::function<void()>) { shown.push_back(title + ": " + text); });
+        FlakyDisk::Disk disk;
+        if (c.failingDisk) {
+            disk.failing = true;
+            hub->SetRecordFileOpener(RecordPurpose::Manual, FlakyDisk::Opener(disk));
+        }
+        if (c.running) {
+            ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+            ASSERT_TRUE(FramesRecorded(2));
+        }
+        if (!c.failingDisk) General().m_nVideoMinFreeMB = INT32_MAX;  // the disk is now too full
+        for (int twice = 0; twice < 2; ++twice) {
+            if (c.running)
+                hub->SendMessage(UWM_DISK_SPACE_TICK);
+            else
+                EXPECT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubRefused);
+            if (c.running && twice == 0) ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubRefused);
+        }
+        SetNoticePresenter(nullptr);
+        setenv("KELVANE_AUTO_ANSWER", "ok", 1);
+        std::string box = c.box;
+        box.replace(box.find("VIDEOS"), 6, General().m_strVideoFolder);
+        EXPECT_EQ(shown, std::vector<std::string>{std::string("Quarvel Lookwright Message: ") + box +
+                                                  " Free some space on the disk or check it, then start the "
+                                                  "recording again."});
+        hub->ExitApp();
+        hub.reset();
+    }
 }
 
 }  // namespace
