@@ -243,6 +243,7 @@ std::vector<std::string> CRecorder::ClosingFiles() const {
 
 std::vector<std::string> CRecorder::HeldFiles() const {
     std::vector<std::string> files = ClosingFiles();
+    for (std::string& name : m_unfinishedFiles->Names()) files.push_back(std::move(name));
     // Under the plan's lock: End takes a recording's successor only once it left the plan.
     std::lock_guard step(m_stepMutex);
     if (m_plan)
