@@ -185,8 +185,9 @@ def side_by_side(build, display, port, ours, theirs, cameras, seconds, size=None
         # motion compares each of its 10 pictures a second; kelvane's motion tick does 10 a second.
         rate = (compared1 - compared0) / (t1 - t0) / cameras
         if rate < 0.8 * FPS:
-            sys.exit("kelvane compared %.1f pictures a second a camera in %s mode, motion %d: not the same work"
-                     % (rate, ours, FPS))
+            print("   (NOT THE SAME WORK, no figure: kelvane compared %.1f pictures a second a camera in %s mode,"
+                  " motion %d; %s)" % (rate, ours, FPS, load()))
+            return None
         return got
 
 
@@ -229,7 +230,10 @@ def encoder_costs(port, frames=100):
         with Motion(port, CAMERAS, "mpeg4") as motion:
             if not wait_for(motion.working, 120):
                 return ours * 1000 / frames, None, "motion wrote no movie"
-            time.sleep(WARMUP)
+            # Some seconds of pictures, then motion ends and closes its files.
+            time.sleep(3 * WARMUP)
+            motion.proc.terminate()
+            motion.proc.wait(60)
             movie = next(os.path.join(d, f) for d, _, files in os.walk(motion.out) for f in files
                          if f.endswith(".avi"))
             probe = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
@@ -247,6 +251,17 @@ def encoder_costs(port, frames=100):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def wait_steady(pid, name, quiet=2, limit=60):
+    """Waits until the thread called `name` has faulted no page for `quiet` seconds in a row: its
+    start-up (the first pictures, the buffers it keeps) is over; at most `limit` seconds."""
+    end, last, still = time.monotonic() + limit, None, 0
+    while time.monotonic() < end and still < quiet:
+        time.sleep(1)
+        now = thread_faults(pid, name)
+        still = still + 1 if now == last and now > 0 else 0
+        last = now
+
+
 def view_tick_faults(build, display, runs, seconds):
     """Page faults a second of kelvane's view timer thread once steady, live with detection, in each
     of `runs` short runs of its own."""
@@ -256,6 +271,7 @@ def view_tick_faults(build, display, runs, seconds):
             if not kv:
                 continue
             time.sleep(WARMUP)
+            wait_steady(kv.pid, "view timer")
             f0, t0 = thread_faults(kv.pid, "view timer"), time.monotonic()
             time.sleep(seconds)
             got.append((thread_faults(kv.pid, "view timer") - f0) / (time.monotonic() - t0))

@@ -9,24 +9,14 @@
 #include "engine/motion/RowKernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-
 #include <cstring>
 
-#define KV_AVX2 __attribute__((target("avx2")))
+#include "platform/media/BgrLanesAvx2.h"
 
 namespace {
-// Gray of 8 pixels (24 bytes, 16 + 12 read) as eight 32-bit lanes.
+// Gray of 8 pixels (24 bytes, 28 read) as eight 32-bit lanes.
 KV_AVX2 inline __m256i Gray8(const uint8_t* p) {
-    const __m256i v =
-        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 12), reinterpret_cast<const __m128i*>(p));
-    // Per 128-bit half, four pixels: (blue, green) as 16-bit pairs, red as a 32-bit lane.
-    const __m256i toBlueGreen = _mm256_setr_epi8(0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1,  //
-                                                 0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1);
-    const __m256i toRed = _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1,  //
-                                           2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
-    const __m256i blueGreen = _mm256_shuffle_epi8(v, toBlueGreen);
-    const __m256i red = _mm256_shuffle_epi8(v, toRed);
+    const auto [blueGreen, red] = LoadBgrLanes8(p);
     const __m256i redPart = _mm256_madd_epi16(red, _mm256_set1_epi32(2125));
     __m256i e =
         _mm256_add_epi32(_mm256_madd_epi16(blueGreen, _mm256_set1_epi32((7154 << 16) | 721)), redPart);
@@ -37,10 +27,7 @@ KV_AVX2 inline __m256i Gray8(const uint8_t* p) {
 
 // Gray of 32 pixels (96 bytes, 100 read) as 32 bytes in pixel order.
 KV_AVX2 inline __m256i Gray32(const uint8_t* p) {
-    const __m256i ab = _mm256_packus_epi32(Gray8(p), Gray8(p + 24));
-    const __m256i cd = _mm256_packus_epi32(Gray8(p + 48), Gray8(p + 72));
-    return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd),
-                                       _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    return PackBytes32(Gray8(p), Gray8(p + 24), Gray8(p + 48), Gray8(p + 72));
 }
 
 // A block of 32 pixels reads 4 bytes past its 96; closer to the row's end the pixels are copied into
@@ -121,8 +108,7 @@ const RowKernels kAvx2{"avx2", GrayRowAvx2, ChangeRowAvx2, ChangeRowGrayAvx2};
 }  // namespace
 
 const RowKernels* Avx2RowKernels() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr;
+    return ProcessorHasAvx2() ? &kAvx2 : nullptr;
 }
 
 #else

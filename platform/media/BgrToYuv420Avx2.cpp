@@ -3,53 +3,24 @@
 #include "platform/media/BgrToYuv420.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-
 #include <cstring>
 
+#include "platform/media/BgrLanesAvx2.h"
 #include "platform/media/BgrToYuv420Math.h"
-
-#define KV_AVX2 __attribute__((target("avx2")))
 
 namespace {
 using namespace yuv420;
-
-// Eight pixels (24 bytes, 28 read), per 128-bit half four: (blue, green) as 16-bit pairs and red
-// as a 32-bit lane, so that one multiply-add of each gives a weighted sum per pixel.
-struct Pixels8 {
-    __m256i blueGreen, red;
-};
-
-KV_AVX2 inline Pixels8 Load8(const uint8_t* p) {
-    const __m256i v =
-        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 12), reinterpret_cast<const __m128i*>(p));
-    const __m256i toBlueGreen = _mm256_setr_epi8(0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1,  //
-                                                 0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1);
-    const __m256i toRed = _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1,  //
-                                           2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
-    return {_mm256_shuffle_epi8(v, toBlueGreen), _mm256_shuffle_epi8(v, toRed)};
-}
+using Pixels8 = BgrLanes8;
 
 // blue x b + green x g + red x r per pixel, 32-bit.
 KV_AVX2 inline __m256i Weighted(const Pixels8& p, int b, int g, int r) {
-    const __m256i bg =
-        _mm256_set1_epi32(static_cast<int>((static_cast<uint32_t>(g) << 16) | static_cast<uint16_t>(b)));
-    const __m256i rr = _mm256_set1_epi32(static_cast<uint16_t>(r));
-    return _mm256_add_epi32(_mm256_madd_epi16(p.blueGreen, bg), _mm256_madd_epi16(p.red, rr));
+    return _mm256_add_epi32(_mm256_madd_epi16(p.blueGreen, _mm256_set1_epi32(PairWeights(b, g))),
+                            _mm256_madd_epi16(p.red, _mm256_set1_epi32(PairWeights(r, 0))));
 }
 
 KV_AVX2 inline __m256i Luma8(const Pixels8& p) {
     return _mm256_srai_epi32(_mm256_add_epi32(Weighted(p, kBy, kGy, kRy), _mm256_set1_epi32(kLumaRound)),
                              kShift);
-}
-
-// Eight 32-bit lanes, each in 0..255 (four a half, pixel order within each half: a, then b), as
-// 32 bytes in pixel order: the four sets' 8 lanes each.
-KV_AVX2 inline __m256i Bytes32(__m256i a, __m256i b, __m256i c, __m256i d) {
-    const __m256i ab = _mm256_packus_epi32(a, b);
-    const __m256i cd = _mm256_packus_epi32(c, d);
-    return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd),
-                                       _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
 }
 
 // Chroma of eight blocks from both rows' pixels added, 16 pixels in x and y: adjacent pixels added
@@ -81,14 +52,14 @@ KV_AVX2 inline void Block32(const uint8_t* bgr0, const uint8_t* bgr1, uint8_t* y
     __m256i luma0[4], luma1[4];
     Pixels8 sums[4];
     for (int i = 0; i < 4; ++i) {
-        const Pixels8 a = Load8(bgr0 + 24 * i);
-        const Pixels8 b = Load8(bgr1 + 24 * i);
+        const Pixels8 a = LoadBgrLanes8(bgr0 + 24 * i);
+        const Pixels8 b = LoadBgrLanes8(bgr1 + 24 * i);
         luma0[i] = Luma8(a);
         luma1[i] = Luma8(b);
         sums[i] = {_mm256_add_epi16(a.blueGreen, b.blueGreen), _mm256_add_epi32(a.red, b.red)};
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y0), Bytes32(luma0[0], luma0[1], luma0[2], luma0[3]));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y1), Bytes32(luma1[0], luma1[1], luma1[2], luma1[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y0), PackBytes32(luma0[0], luma0[1], luma0[2], luma0[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y1), PackBytes32(luma1[0], luma1[1], luma1[2], luma1[3]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(u), Chroma16(sums, kBu, kGu, kRu));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(v), Chroma16(sums, kBv, kGv, kRv));
 }
@@ -125,8 +96,7 @@ const Yuv420Kernel kAvx2{"avx2", RowPairAvx2};
 }  // namespace
 
 const Yuv420Kernel* Avx2Yuv420Kernel() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr;
+    return ProcessorHasAvx2() ? &kAvx2 : nullptr;
 }
 
 #else
