@@ -483,4 +483,89 @@ TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
     EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
 }
 
+// A disk so slow that a merge of fifteen seconds takes longer than the whole exit may.
+class CrawlingDisk final : public WritableFile {
+public:
+    explicit CrawlingDisk(std::unique_ptr<WritableFile> file) : m_file(std::move(file)) {}
+    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return m_file->WriteAt(offset, pieces);
+    }
+    bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
+    bool Close() override { return m_file->Close(); }
+
+private:
+    std::unique_ptr<WritableFile> m_file;
+};
+
+// The exit gave a merge 60 s while its own bound ended the process at 14: the cut left a headerless
+// merged file beside the clip, the scratch index and the segments. A merge that cannot finish in
+// the bound is stopped in time: it removes its files, the segments go, the clip stays as recorded.
+TEST_F(CacheHubTest, AMergeTooSlowForTheExitsBoundIsStoppedAndLeavesNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
+            hub->SetExitBounds(std::chrono::seconds(10), std::chrono::seconds(5));
+            hub->SetMergeFileOpener(
+                [](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+                    auto file = OpenWritableFile(path, error);
+                    return file ? std::make_unique<CrawlingDisk>(std::move(file)) : nullptr;
+                });
+            for (int i = 0; i < 3; ++i) NextSecond();
+            const std::string clip = RecordManually();
+            FramesRecorded(30);  // a merge of more writes than the bound has time for
+            hub->SendMessage(UWM_STOP_RECORD, 0, 0);
+            const uint32_t frames = Frames(clip);
+            hub->ExitApp();
+            const bool left = fs::exists(MergedTempPath(clip)) || !FilesIn(dir / "Cache").empty();
+            std::fprintf(stderr, "the exit ended; %s; the clip has %s frames\n",
+                         left ? "files left" : "nothing left", Frames(clip) == frames ? "its" : "other");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "the exit ended; nothing left; the clip has its frames");
+}
+
+// A merge its disk holds in a write cannot stop: the bound ends the process and the merge leaves
+// its files. The next start removes them, and the cached seconds no recording can use any more.
+TEST_F(CacheHubTest, WhatACutMergeLeavesTheNextStartRemoves) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ShareFolderWithDeathTestChild();
+    EXPECT_EXIT(
+        {
+            StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
+            hub->SetExitBounds(std::chrono::seconds(10), std::chrono::seconds(4));
+            static std::atomic<bool> open{true};
+            hub->SetMergeFileOpener(
+                [](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+                    auto file = OpenWritableFile(path, error);
+                    return file ? std::make_unique<GatedDisk>(std::move(file), open) : nullptr;
+                });
+            for (int i = 0; i < 3; ++i) NextSecond();
+            const std::string clip = RecordManually();
+            open = false;  // for good
+            hub->SendMessage(UWM_STOP_RECORD, 0, 0);
+            ASSERT_TRUE(WaitUntil([&] { return fs::exists(MergedTempPath(clip)); }));
+            // Stale seconds, as an exit cut while the cache was being cleared leaves them.
+            fs::copy_file(SegmentFiles().front(), dir / "Cache" / "9-20000101-000000C.avi");
+            std::fprintf(stderr, "clip %s\n", clip.c_str());
+            hub->ExitApp();
+            hub.reset();
+        },
+        ::testing::ExitedWithCode(0), "kelvane: The exit did not end in time");
+    const auto clips = FilesIn(dir / "video_output");
+    ASSERT_EQ(clips.size(), 2u) << "the clip and the cut merge's file";
+    const std::string clip = clips[0], merged = clips[1];
+    ASSERT_EQ(MergedTempPath(clip), merged);
+    ASSERT_TRUE(fs::exists(MergeIndexPath(clip, (dir / "Cache").string())));
+
+    Start();
+    EXPECT_EQ(FilesIn(Videos()), std::vector<std::string>{clip});
+    const auto probe = peers::ProbeVideo(clip);
+    EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
+    EXPECT_EQ(FilesIn(dir / "Cache"), SegmentFiles()) << "only the new run's own seconds";
+    EXPECT_TRUE(Logged("The merged file " + merged + " of a merge the last exit cut short is removed"));
+    EXPECT_TRUE(Logged("The cached video files the last run left are removed: "));
+}
+
 }  // namespace
