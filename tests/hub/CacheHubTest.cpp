@@ -302,9 +302,11 @@ TEST_F(CacheHubTest, ACodecChangeClearsTheCameraCache) {
 // A disk that takes its time over every write.
 class SlowDisk final : public WritableFile {
 public:
-    explicit SlowDisk(std::unique_ptr<WritableFile> file) : m_file(std::move(file)) {}
+    explicit SlowDisk(std::unique_ptr<WritableFile> file,
+                      std::chrono::milliseconds perWrite = std::chrono::milliseconds(20))
+        : m_file(std::move(file)), m_perWrite(perWrite) {}
     bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(m_perWrite);
         return m_file->WriteAt(offset, pieces);
     }
     bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
@@ -312,6 +314,7 @@ public:
 
 private:
     std::unique_ptr<WritableFile> m_file;
+    std::chrono::milliseconds m_perWrite;
 };
 
 // A disk that refuses every write while `full` is set. It shares the flag: the hub closes its
@@ -483,21 +486,6 @@ TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
     EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
 }
 
-// A disk so slow that a merge of fifteen seconds takes longer than the whole exit may.
-class CrawlingDisk final : public WritableFile {
-public:
-    explicit CrawlingDisk(std::unique_ptr<WritableFile> file) : m_file(std::move(file)) {}
-    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return m_file->WriteAt(offset, pieces);
-    }
-    bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
-    bool Close() override { return m_file->Close(); }
-
-private:
-    std::unique_ptr<WritableFile> m_file;
-};
-
 // The exit gave a merge 60 s while its own bound ended the process at 14: the cut left a headerless
 // merged file beside the clip, the scratch index and the segments. A merge that cannot finish in
 // the bound is stopped in time: it removes its files, the segments go, the clip stays as recorded.
@@ -510,7 +498,9 @@ TEST_F(CacheHubTest, AMergeTooSlowForTheExitsBoundIsStoppedAndLeavesNothing) {
             hub->SetMergeFileOpener(
                 [](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
                     auto file = OpenWritableFile(path, error);
-                    return file ? std::make_unique<CrawlingDisk>(std::move(file)) : nullptr;
+                    // So slow that the merge takes longer than the whole exit may.
+                    return file ? std::make_unique<SlowDisk>(std::move(file), std::chrono::milliseconds(300))
+                                : nullptr;
                 });
             for (int i = 0; i < 3; ++i) NextSecond();
             const std::string clip = RecordManually();
