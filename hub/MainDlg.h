@@ -84,6 +84,10 @@ public:
     // Ends the program through the exit sequence without asking (signals, session end). Asked for
     // during start-up, it runs when start-up is complete.
     void ExitApp();
+    // ExitApp for a signal: nobody may be there to answer, so a message box standing is closed
+    // unanswered (the log names it), none is asked from now on, and the exit runs once the box's
+    // loop has returned. UI thread.
+    void ExitOnSignal();
     // Whether start-up completed.
     bool Initialised() const { return m_bInitialised; }
 
@@ -186,6 +190,11 @@ private:
     bool ConfirmExit();
     int StopAllRecordings();
     void ExitSequence(int viewNumber);
+    // Saves the settings at exit, logging a failure once.
+    void SaveSettingsAtExit();
+    // Takes every window of the program off the screen, tray icon included: a window left up
+    // would stand unpainted while a disk or a server holds the exit.
+    void HideWindowsAtExit();
     // The watchdog's last words when the exit is cut short: what it was waiting for, in the log
     // and on standard error. Watchdog thread.
     void ExitCutShort(ExitWatchdog::Cut cut);
@@ -384,7 +393,10 @@ private:
     void UpdateMergePending(int slot);
     // After an alert clip ended: merges the cached seconds in front when its camera asks for it.
     void MergeAlertClip(RecordPurpose purpose, int slot, std::shared_ptr<const FileClose> clipClose);
-    void StopCacheAndMerges();  // exit: joins the merges, then deletes every segment
+    // Start-up: removes what an exit cut short left of the cache and its merges, saying so.
+    void RemoveCacheLeftoversAtStart();
+    // Exit: the merges end (within the bound, joined when they did), then every segment is deleted.
+    void StopCacheAndMerges();
 
     // The alert engine: services, motion and hold ticks, period and scheduler firing (MainDlgAlerts.cpp).
     int64_t OnStartAlert(uint64_t, int64_t lParam);
@@ -648,5 +660,6 @@ private:
     // What the exit waits for, for the watchdog's last words.
     std::atomic<const char*> m_exitStep{"the exit to begin"};
     std::atomic<bool> m_bExitLogged{true};  // the exit's lines go to the log file
+    bool m_bExitSaveFailed = false;         // said once, though the exit saves twice
     std::chrono::milliseconds m_backupExitBound{10000};
 };

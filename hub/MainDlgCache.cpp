@@ -4,13 +4,19 @@
 #include <chrono>
 
 #include "core/AppPath.h"
+#include "engine/cache/CacheLeftovers.h"
+#include "engine/recording/VideoFileName.h"
 #include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
 
 namespace {
 
-// How long the exit waits for running merges before it stops them.
+// How long the exit waits for running merges before it stops them, when the exit has no bound;
+// with one, the merges end this long before it, so that what they leave is cleared in time.
 constexpr std::chrono::seconds kMergeJoinLimit{60};
+constexpr std::chrono::seconds kMergeExitMargin{2};
+// How long a stopped merge may take to give up; one held longer by its disk is left to the bound.
+constexpr std::chrono::seconds kMergeStopWait{1};
 
 bool WantsCache(const CCameraData& cam) {
     return cam.m_bCacheForMotion == 1 || cam.m_bCacheForPeriod == 1 || cam.m_bCacheForScheduler == 1 ||
@@ -55,6 +61,17 @@ bool CMainDlg::CacheSegmentListed(const std::string& path) const {
 
 bool CMainDlg::MergePending(int slot) const {
     return IsSlot(slot) && m_slotMergePending[static_cast<size_t>(slot)] == 1;
+}
+
+void CMainDlg::RemoveCacheLeftoversAtStart() {
+    const CacheLeftovers removed =
+        RemoveCacheLeftovers(ProgramFolderNoSlash() + "/Cache", m_store.m_sysData.m_general.m_strVideoFolder);
+    for (const std::string& merged : removed.merged)
+        AddLog("The merged file " + merged + " of a merge the last exit cut short is removed; its clip " +
+               "stays as recorded.");
+    if (removed.segments > 0)
+        AddLog("The cached video files the last run left are removed: " + std::to_string(removed.segments) +
+               " files, " + std::to_string((removed.segmentBytes + 999999) / 1000000) + " MB.");
 }
 
 int64_t CMainDlg::OnStartCacheRecording(uint64_t, int64_t) {
@@ -275,21 +292,31 @@ void CMainDlg::UpdateMergePending(int slot) {
 }
 
 void CMainDlg::StopCacheAndMerges() {
-    // The merges read the segments: they end before the segments go.
-    const auto deadline = std::chrono::steady_clock::now() + kMergeJoinLimit;
+    using Clock = std::chrono::steady_clock;
+    // The merges read the segments: they end before the segments go, and within the exit's bound.
+    auto deadline = Clock::now() + kMergeJoinLimit;
+    if (const auto end = m_exitWatchdog.End()) deadline = std::min(deadline, *end - kMergeExitMargin);
+    const auto until = [](Clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(Clock::duration::zero(), t - Clock::now()));
+    };
     bool logged = false;
     for (auto& merge : m_mergeThreads) {
-        const auto left = std::max(std::chrono::steady_clock::duration::zero(),
-                                   deadline - std::chrono::steady_clock::now());
-        if (!merge->WaitFinished(std::chrono::duration_cast<std::chrono::milliseconds>(left))) {
+        if (!merge->WaitFinished(until(deadline))) {
             merge->RequestStop();
             AddLog("The merge of the cached video into the file " + merge->ClipFile() +
                    " did not end in time; the file stays as recorded.");
         }
-        merge->Join();
         logged = true;
     }
-    m_mergeThreads.clear();
+    // A merge that gave up has removed its files; one its disk still holds is joined last of all,
+    // and what the exit's bound leaves of it the next start removes.
+    const auto stopped = Clock::now() + kMergeStopWait;
+    std::erase_if(m_mergeThreads, [&](const auto& merge) {
+        if (!merge->WaitFinished(until(stopped))) return false;
+        merge->Join();
+        return true;
+    });
     for (int s = 0; s < kSlotCount; ++s) {
         const auto i = static_cast<size_t>(s);
         m_slotCacheRecording[i] = 0;

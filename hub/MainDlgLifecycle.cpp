@@ -105,6 +105,7 @@ bool CMainDlg::OnInitDialog() {
                          m_store.KeepError());
     ApplyAgeRetention();
     ApplyFreeSpaceRetention();
+    RemoveCacheLeftoversAtStart();
 
     BuildSkinRegion(m_nLayoutSkin);
     m_bRegionPending = false;
@@ -227,12 +228,24 @@ void CMainDlg::ExitApp() {
     ExitSequence(LayoutForKey(m_layoutKey).viewNumber);
 }
 
+void CMainDlg::ExitOnSignal() {
+    for (const std::string& line : CloseMessageBoxesForExit()) AddLog(line);
+    QMetaObject::invokeMethod(
+        this, [this] { ExitApp(); }, Qt::QueuedConnection);
+}
+
 void CMainDlg::ExitSequence(int viewNumber) {
     if (m_bExited || m_bExiting) return;
     m_bExiting = true;
     auto& data = m_store.m_sysData;
     m_bExitLogged = data.m_general.m_bNoLogSaveOnExit != 1;
     m_exitWatchdog.Begin();  // whatever a disk, a share or an encoder does, the process ends in time
+    HideWindowsAtExit();
+    // Saved before anything that can wait on a disk, so a second signal while a disk holds the
+    // exit cannot cost them; saved again below with what stopping the jobs changed.
+    m_exitStep = "the settings to be saved";
+    data.m_nViewMode = viewNumber;
+    SaveSettingsAtExit();
     m_exitStep = "the recordings to stop";
     m_timers.Kill(IDT_CACHE_ROTATE);
     for (int s = 0; s < kSlotCount; ++s)
@@ -241,20 +254,13 @@ void CMainDlg::ExitSequence(int viewNumber) {
     for (int s = 0; s < kSlotCount; ++s)
         if (m_state.slotAlertOn[s] == 1) SendMessage(UWM_STOP_ALERT, 0, s);
     FinishEndedRecordings();  // what the stops say comes before the exit's line
-    if (m_pTray) m_pTray->hide();
 
     // The option keeps the closing lines out of the file: the writer must not take them either.
     if (!m_bExitLogged) data.m_logLines.StopWriter();
     m_exitStep = "the settings to be saved";
     AddLog("*** " + Title() + " Exits ***");
     if (m_bExitLogged) SaveLog();
-    data.m_nViewMode = viewNumber;
-    if (!m_store.SaveOrLoad(true)) {
-        AddLog("Failed to save the settings file:" + m_store.m_strFilePath + " (" + m_store.LastError() +
-               ")");
-        std::fprintf(stderr, "kelvane: Failed to save the settings file:%s\n", m_store.m_strFilePath.c_str());
-        SaveLog();
-    }
+    SaveSettingsAtExit();
     // After the save: it copies the settings just saved, and a destination that hangs cannot cost them.
     m_exitStep = "the backup";
     BackUpAtExit();
@@ -286,9 +292,24 @@ void CMainDlg::ExitSequence(int viewNumber) {
     for (auto& frames : m_deviceFrames) frames.Free();
     m_store.ClearStrings();
     m_exitStep = "the last threads to end";
+    m_mergeThreads.clear();  // a merge its disk still holds: the exit's bound ends the wait
     m_bExited = true;
     done(QDialog::Accepted);
     if (m_pRunLoop) m_pRunLoop->exit();
+}
+
+void CMainDlg::SaveSettingsAtExit() {
+    if (m_store.SaveOrLoad(true) || m_bExitSaveFailed) return;
+    m_bExitSaveFailed = true;
+    AddLog("Failed to save the settings file:" + m_store.m_strFilePath + " (" + m_store.LastError() + ")");
+    std::fprintf(stderr, "kelvane: Failed to save the settings file:%s\n", m_store.m_strFilePath.c_str());
+    SaveLog();
+}
+
+void CMainDlg::HideWindowsAtExit() {
+    if (m_pTray) m_pTray->hide();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) window->hide();
 }
 
 void CMainDlg::SetExitBounds(std::chrono::milliseconds backup, std::chrono::milliseconds whole) {

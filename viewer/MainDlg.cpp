@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <cstdio>
 #include <filesystem>
 
 #include "core/AppPath.h"
@@ -316,18 +317,19 @@ void CMainDlg::ExitSequence(int64_t viewNumber) {
     if (m_exiting) return;  // a signal may have ended the run while the question stood
     m_exiting = true;
     if (m_openDialog) m_openDialog->reject();
+    // Off the screen first: a window left up would stand unpainted while the fetches end.
+    if (m_pTray) m_pTray->hide();
+    hide();
     StopAllRecordings();
     StopListRequest();
     StopFetchTimer();
     m_state.connected = false;
     StopFetches();
-    if (m_pTray) m_pTray->hide();
     m_Store.m_sysData.m_nViewNumber = static_cast<int32_t>(viewNumber);
     if (!m_Store.SaveOrLoad(1))
         MessageBox(kBoxTitle, "Failed to save the settings file:" + m_Store.m_strFilePath);
     DestroyViewWindow();
     m_queue->Close();
-    hide();
     if (m_pRunLoop) m_pRunLoop->quit();
 }
 
@@ -392,7 +394,10 @@ void CMainDlg::ExitApp() {
 }
 
 void CMainDlg::ExitOnSignal() {
-    ExitSequence(m_layout->viewNumber);
+    for (const std::string& line : CloseMessageBoxesForExit())
+        std::fprintf(stderr, "kelview: %s\n", line.c_str());
+    QMetaObject::invokeMethod(
+        this, [this] { ExitSequence(m_layout->viewNumber); }, Qt::QueuedConnection);
 }
 
 void CMainDlg::paintEvent(QPaintEvent*) {

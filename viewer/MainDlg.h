@@ -44,7 +44,9 @@ public:
     // The exit sequence with the current layout remembered (a signal, the window's close).
     void ExitApp();
     // The exit sequence without the question: a session that ends (SIGTERM) does not wait for an
-    // answer. Recordings are finished and the settings saved all the same. UI thread.
+    // answer. A message box standing is closed unanswered (named on standard error), none is asked
+    // from now on, and the exit runs once the box's loop has returned. Recordings are finished and
+    // the settings saved all the same. UI thread.
     void ExitOnSignal();
 
     int64_t SendMessage(uint32_t message, uint64_t wParam = 0, int64_t lParam = 0);

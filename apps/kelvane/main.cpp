@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     // Installed first, so a signal at any moment ends the run through the main window's exit.
     CMainDlg* mainDlg = nullptr;
     InstallExitSignals([&mainDlg] {
-        if (mainDlg) mainDlg->ExitApp();
+        if (mainDlg) mainDlg->ExitOnSignal();
     });
     CMonitorApp app([&mainDlg] {
         CMainDlg dlg;

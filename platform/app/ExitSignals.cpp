@@ -10,7 +10,9 @@
 #include <QSocketNotifier>
 #include <atomic>
 #include <csignal>
+#include <future>
 #include <optional>
+#include <system_error>
 
 #include "platform/app/NamedThread.h"
 
@@ -52,7 +54,9 @@ void InstallExitSignals(std::function<void()> onSignal) {
 void ExitWatchdog::Arm(std::chrono::milliseconds bound, LastWords lastWords) {
     if (m_thread.joinable() || ::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     const int in = m_pipe[0];
-    m_thread = StartNamedThread("exit: watchdog", [in, bound, lastWords = std::move(lastWords)] {
+    m_bound = bound;
+    m_end = 0;
+    m_thread = StartNamedThread("exit: watchdog", [this, in, lastWords = std::move(lastWords)] {
         using Clock = std::chrono::steady_clock;
         std::optional<Clock::time_point> end;  // set once the exit has begun
         Cut cut = Cut::Late;
@@ -71,19 +75,45 @@ void ExitWatchdog::Arm(std::chrono::milliseconds bound, LastWords lastWords) {
                 cut = Cut::Signal;
                 break;
             }
-            if (!end) end = Clock::now() + bound;
+            if (!end) end = SetEnd();
         }
-        // The last words may meet the disk that held the exit: they get a second, no more.
-        ::alarm(1);
-        if (lastWords) lastWords(cut);
+        // The last words may meet the disk that held the exit: they get a second on a thread of
+        // their own, and the process ends with its promised status whether they are said or not.
+        // A timer signal would end it by that signal instead. Never joined: the process ends.
+        std::promise<void> said;
+        std::future<void> saying = said.get_future();
+        std::jthread words;
+        try {
+            words = StartNamedThread("exit: words", [&] {
+                if (lastWords) lastWords(cut);
+                said.set_value();
+            });
+            saying.wait_for(std::chrono::seconds(1));
+        } catch (const std::system_error&) {  // no thread to spare: no last words
+        }
         ::syscall(SYS_close_range, 3u, ~0u, 0u);
         ::_exit(0);
     });
     g_watchdogFd = m_pipe[1];
 }
 
+std::chrono::steady_clock::time_point ExitWatchdog::SetEnd() {
+    using Clock = std::chrono::steady_clock;
+    Clock::rep end = 0;
+    m_end.compare_exchange_strong(end, (Clock::now() + m_bound).time_since_epoch().count());
+    return Clock::time_point(Clock::duration(m_end.load()));
+}
+
+std::optional<std::chrono::steady_clock::time_point> ExitWatchdog::End() const {
+    using Clock = std::chrono::steady_clock;
+    const Clock::rep end = m_end.load();
+    if (end == 0) return std::nullopt;
+    return Clock::time_point(Clock::duration(end));
+}
+
 void ExitWatchdog::Begin() {
     if (!m_thread.joinable()) return;
+    SetEnd();
     const char byte = kBegun;
     [[maybe_unused]] ssize_t n = ::write(m_pipe[1], &byte, 1);
 }

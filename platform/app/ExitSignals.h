@@ -1,6 +1,8 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 // Turns SIGTERM and SIGINT into a call of `onSignal` on the thread that runs the Qt event loop,
@@ -17,8 +19,8 @@ void InstallExitSignals(std::function<void()> onSignal);
 class ExitWatchdog {
 public:
     enum class Cut { Late, Signal };
-    // Called on the watchdog thread before the process ends; given about a second, then the
-    // process ends without them.
+    // Called on a thread of the watchdog's before the process ends; given about a second, then
+    // the process ends without them, still with code 0.
     using LastWords = std::function<void(Cut)>;
 
     ExitWatchdog() = default;
@@ -33,8 +35,16 @@ public:
     // The exit ended in order, or never began: the watchdog stands down and is joined. Owner's
     // thread.
     void Disarm();
+    // When the process is ended unless Disarm comes first; nothing before the exit has begun or
+    // when nothing is armed. Any thread.
+    std::optional<std::chrono::steady_clock::time_point> End() const;
 
 private:
+    // The end, set by the first of Begin and the watchdog thread hearing of the exit.
+    std::chrono::steady_clock::time_point SetEnd();
+
     int m_pipe[2] = {-1, -1};
+    std::chrono::milliseconds m_bound{0};
+    std::atomic<std::chrono::steady_clock::rep> m_end{0};  // 0: not begun
     std::jthread m_thread;
 };

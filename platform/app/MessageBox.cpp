@@ -1,5 +1,6 @@
 #include "platform/app/MessageBox.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -8,6 +9,10 @@ namespace {
 std::mutex g_presenterMutex;
 MessageBoxPresenter g_presenter;
 NoticePresenter g_noticePresenter;
+std::function<void()> g_closer;
+std::atomic<bool> g_closedForExit{false};
+// "title: text" of each box the presenter shows right now, the innermost last.
+std::vector<std::string> g_standing;
 
 MsgAnswer DefaultAnswer(MsgButtons buttons) {
     return (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel) ? MsgAnswer::Yes
@@ -92,14 +97,45 @@ MsgAnswer MessageBox(const std::string& title, const std::string& text, MsgIcon 
         // A person can only press a button the box has.
         return OffersAnswer(buttons, wanted) ? wanted : AnswerWithoutButton(buttons);
     }
+    if (g_closedForExit) {
+        Print(title, text, icon, buttons);
+        return AnswerWithoutButton(buttons);
+    }
     MessageBoxPresenter presenter;
     {
         std::lock_guard lock(g_presenterMutex);
         presenter = g_presenter;
+        if (presenter) g_standing.push_back(title + ": " + text);
     }
-    if (presenter) return presenter(title, text, icon, buttons);
-    Print(title, text, icon, buttons);
-    return DefaultAnswer(buttons);
+    if (!presenter) {
+        Print(title, text, icon, buttons);
+        return DefaultAnswer(buttons);
+    }
+    const MsgAnswer answer = presenter(title, text, icon, buttons);
+    {
+        std::lock_guard lock(g_presenterMutex);
+        g_standing.pop_back();  // boxes close innermost first: each waits for the ones above it
+    }
+    return g_closedForExit ? AnswerWithoutButton(buttons) : answer;
+}
+
+std::vector<std::string> CloseMessageBoxesForExit() {
+    g_closedForExit = true;
+    std::vector<std::string> lines;
+    std::function<void()> closer;
+    {
+        std::lock_guard lock(g_presenterMutex);
+        for (const std::string& box : g_standing)
+            lines.push_back("A message box held the exit: \"" + box + "\"; it is closed without an answer.");
+        closer = g_closer;
+    }
+    if (closer && !lines.empty()) closer();
+    return lines;
+}
+
+void SetMessageBoxCloser(std::function<void()> closer) {
+    std::lock_guard lock(g_presenterMutex);
+    g_closer = std::move(closer);
 }
 
 void SetNoticePresenter(NoticePresenter presenter) {

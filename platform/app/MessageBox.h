@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 // Every message box of both programs goes through MessageBox(). With KELVANE_AUTO_ANSWER set
 // (ok, yes, no, cancel) it prints "messagebox: [<icon>: <buttons>] <title>: <text>" to stderr,
@@ -25,6 +26,11 @@ bool OffersAnswer(MsgButtons buttons, MsgAnswer answer);
 // yes/no, Ok for a lone OK.
 MsgAnswer AnswerWithoutButton(MsgButtons buttons);
 
+// For an exit asked for by a signal, when nobody may be there to answer: closes every box standing
+// now, each answering as if closed without a button, and from now on answers every box at once that
+// way, printed as with no presenter. A line for the log per box closed, naming it. UI thread.
+std::vector<std::string> CloseMessageBoxesForExit();
+
 using MessageBoxPresenter =
     std::function<MsgAnswer(const std::string&, const std::string&, MsgIcon, MsgButtons)>;
 // Called once by a program with windows, on the UI thread, before any box is shown.
@@ -36,6 +42,10 @@ void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 // the message box presenter), then `closed` runs at once. UI thread.
 void ShowNotice(const std::string& title, const std::string& text, MsgIcon icon,
                 std::function<void()> closed);
+
+// Closes every box the presenter shows now; each then answers as the presenter sees fit (MessageBox()
+// answers as if it was closed). Called once by a program with windows, beside its presenter.
+void SetMessageBoxCloser(std::function<void()> closer);
 
 using NoticePresenter =
     std::function<void(const std::string&, const std::string&, MsgIcon, std::function<void()> closed)>;

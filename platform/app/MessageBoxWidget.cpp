@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QList>
 #include <QSpacerItem>
 
 namespace {
+// The boxes on screen whose answer a caller waits for, the innermost last. UI thread.
+QList<QMessageBox*> g_shown;
+
 // Room the frame keeps beside its title: the window's own buttons and the edges.
 constexpr int kFrameButtonsWidth = 140;
 
@@ -55,7 +59,10 @@ void InstallWidgetMessageBoxes() {
     SetMessageBoxPresenter(
         [](const std::string& title, const std::string& text, MsgIcon icon, MsgButtons buttons) {
             auto box = MakeMessageBox(title, text, icon, buttons, QApplication::activeWindow());
-            switch (box->exec()) {
+            g_shown.push_back(box.get());
+            const int pressed = box->exec();
+            g_shown.removeOne(box.get());
+            switch (pressed) {
                 case QMessageBox::Yes:
                     return MsgAnswer::Yes;
                 case QMessageBox::No:
@@ -66,6 +73,9 @@ void InstallWidgetMessageBoxes() {
                     return MsgAnswer::Ok;
             }
         });
+    SetMessageBoxCloser([] {
+        for (QMessageBox* box : g_shown) box->done(QMessageBox::Cancel);
+    });
     SetNoticePresenter(
         [](const std::string& title, const std::string& text, MsgIcon icon, std::function<void()> closed) {
             // Modeless: the windows behind keep answering while the notice stands.

@@ -342,9 +342,11 @@ TEST_F(CacheHubTest, ACodecChangeClearsTheCameraCache) {
 // A disk that takes its time over every write.
 class SlowDisk final : public WritableFile {
 public:
-    explicit SlowDisk(std::unique_ptr<WritableFile> file) : m_file(std::move(file)) {}
+    explicit SlowDisk(std::unique_ptr<WritableFile> file,
+                      std::chrono::milliseconds perWrite = std::chrono::milliseconds(20))
+        : m_file(std::move(file)), m_perWrite(perWrite) {}
     bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(m_perWrite);
         return m_file->WriteAt(offset, pieces);
     }
     bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
@@ -352,6 +354,7 @@ public:
 
 private:
     std::unique_ptr<WritableFile> m_file;
+    std::chrono::milliseconds m_perWrite;
 };
 
 // A disk that refuses every write while `full` is set. It shares the flag: the hub closes its
@@ -521,6 +524,78 @@ TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
     ASSERT_TRUE(WaitUntil([&] { return hub->MergesRunning() == 0; }));
     const auto probe = peers::ProbeVideo(clip);
     EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
+}
+
+// The exit gave a merge 60 s while its own bound ended the process at 14: the cut left a headerless
+// merged file beside the clip, the scratch index and the segments. A merge that cannot finish in
+// the bound is stopped in time: it removes its files, the segments go, the clip stays as recorded.
+TEST_F(CacheHubTest, AMergeTooSlowForTheExitsBoundIsStoppedAndLeavesNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
+            hub->SetExitBounds(std::chrono::seconds(10), std::chrono::seconds(5));
+            hub->SetMergeFileOpener(
+                [](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+                    auto file = OpenWritableFile(path, error);
+                    // So slow that the merge takes longer than the whole exit may.
+                    return file ? std::make_unique<SlowDisk>(std::move(file), std::chrono::milliseconds(300))
+                                : nullptr;
+                });
+            for (int i = 0; i < 3; ++i) NextSecond();
+            const std::string clip = RecordManually();
+            FramesRecorded(30);  // a merge of more writes than the bound has time for
+            hub->SendMessage(UWM_STOP_RECORD, 0, 0);
+            const uint32_t frames = Frames(clip);
+            hub->ExitApp();
+            const bool left = fs::exists(MergedTempPath(clip)) || !FilesIn(dir / "Cache").empty();
+            std::fprintf(stderr, "the exit ended; %s; the clip has %s frames\n",
+                         left ? "files left" : "nothing left", Frames(clip) == frames ? "its" : "other");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "the exit ended; nothing left; the clip has its frames");
+}
+
+// A merge its disk holds in a write cannot stop: the bound ends the process and the merge leaves
+// its files. The next start removes them, and the cached seconds no recording can use any more.
+TEST_F(CacheHubTest, WhatACutMergeLeavesTheNextStartRemoves) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ShareFolderWithDeathTestChild();
+    EXPECT_EXIT(
+        {
+            StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
+            hub->SetExitBounds(std::chrono::seconds(10), std::chrono::seconds(4));
+            static std::atomic<bool> open{true};
+            hub->SetMergeFileOpener(
+                [](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+                    auto file = OpenWritableFile(path, error);
+                    return file ? std::make_unique<GatedDisk>(std::move(file), open) : nullptr;
+                });
+            for (int i = 0; i < 3; ++i) NextSecond();
+            const std::string clip = RecordManually();
+            open = false;  // for good
+            hub->SendMessage(UWM_STOP_RECORD, 0, 0);
+            ASSERT_TRUE(WaitUntil([&] { return fs::exists(MergedTempPath(clip)); }));
+            // Stale seconds, as an exit cut while the cache was being cleared leaves them.
+            fs::copy_file(SegmentFiles().front(), dir / "Cache" / "9-20000101-000000C.avi");
+            std::fprintf(stderr, "clip %s\n", clip.c_str());
+            hub->ExitApp();
+            hub.reset();
+        },
+        ::testing::ExitedWithCode(0), "kelvane: The exit did not end in time");
+    const auto clips = FilesIn(dir / "video_output");
+    ASSERT_EQ(clips.size(), 2u) << "the clip and the cut merge's file";
+    const std::string clip = clips[0], merged = clips[1];
+    ASSERT_EQ(MergedTempPath(clip), merged);
+    ASSERT_TRUE(fs::exists(MergeIndexPath(clip, (dir / "Cache").string())));
+
+    Start();
+    EXPECT_EQ(FilesIn(Videos()), std::vector<std::string>{clip});
+    const auto probe = peers::ProbeVideo(clip);
+    EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
+    EXPECT_EQ(FilesIn(dir / "Cache"), SegmentFiles()) << "only the new run's own seconds";
+    EXPECT_TRUE(Logged("The merged file " + merged + " of a merge the last exit cut short is removed"));
+    EXPECT_TRUE(Logged("The cached video files the last run left are removed: "));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@ protected:
         unsetenv("KELVANE_TEST_CAMERAS");
     }
     void TearDown() override {
+        unsetenv(kParentFolder);
         if (hub) hub->ExitApp();
         hub.reset();
         QApplication::processEvents();
@@ -77,6 +79,18 @@ protected:
         return true;
     }
 
+    // The child of a death test runs the test afresh, fixture and all: it takes the parent's
+    // program folder, so the parent finds there what the child left. Call first in the test; the
+    // parent's TearDown forgets it.
+    void ShareFolderWithDeathTestChild() {
+        if (const char* parent = std::getenv(kParentFolder)) {
+            dir = parent;
+            setenv("KELVANE_PROGRAM_DIR", dir.c_str(), 1);
+        } else {
+            setenv(kParentFolder, dir.c_str(), 1);
+        }
+    }
+
     // Whether a log line holds `text`.
     bool Logged(const std::string& text) const {
         for (const std::string& line : hub->m_store.m_sysData.m_logLines.Lines())
@@ -89,6 +103,7 @@ protected:
         return FindControl<T>(hub->CurrentView(), id);
     }
 
+    static constexpr const char* kParentFolder = "KV_DEATH_TEST_PARENT_FOLDER";
     TempFolder temp{"kv-hub"};
     std::filesystem::path dir;
     std::unique_ptr<CMainDlg> hub;

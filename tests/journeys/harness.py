@@ -146,6 +146,13 @@ class Display:
         expect(len(new) == 1, "one popup expected, %d windows came up" % len(new))
         return Window(self, int(new[0]), "")
 
+    def answer(self, title):
+        """Presses Return in the one box titled `title`, as a person answers it, and waits for it to go."""
+        box = self.window(title)
+        self.xdotool("windowfocus", "--sync", box.id)
+        self.key("Return")
+        self.gone(title)
+
     def gone(self, title, limit=30.0):
         wait_for("no window titled %r on the screen" % title, lambda: not self.visible_windows(title), limit)
 
@@ -376,13 +383,17 @@ class Journey:
             p.kill()
         self.programs = []
         self.display.stop()
-        shutil.rmtree(self.prog)
-        stage_program_folder(self.bin_dir, self.prog)
+        self.fresh_program_folder()
         self.display = Display(self.out, screen)
         if wm == "jwm":
             self.display.start_desktop()
         else:
             self.display.start_openbox()
+
+    def fresh_program_folder(self):
+        """The program folder as installed again, for a run that starts as a new user's first."""
+        shutil.rmtree(self.prog)
+        stage_program_folder(self.bin_dir, self.prog)
 
     def kelvane(self, cameras, answer="ok", env=None, nofile=None):
         """Starts kelvane with `cameras` test cameras; `env` adds to its environment; `nofile` is its

@@ -20,12 +20,14 @@ VIEWER_MENU = [" Connect", " Setting", " File Manager", " Help", " Exit"]
 class Kelview:
     """One run of the staged kelview on the journey's display, with a program folder of its own."""
 
-    def __init__(self, journey, env=None):
+    def __init__(self, journey, env=None, answer="ok"):
         self.journey = journey
         self.prog = os.path.join(journey.out, "prog-kelview")
         stage_program_folder(journey.bin_dir, self.prog)
         env = dict(journey.display.env, QT_QPA_PLATFORM="xcb", KELVIEW_PROGRAM_DIR=self.prog,
-                   XDG_RUNTIME_DIR=journey.runtime, KELVANE_AUTO_ANSWER="ok", **(env or {}))
+                   XDG_RUNTIME_DIR=journey.runtime, KELVANE_AUTO_ANSWER=answer, **(env or {}))
+        if answer is None:  # message boxes are real windows, answered by the journey
+            env.pop("KELVANE_AUTO_ANSWER")
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         self.stderr_path = os.path.join(journey.out, "kelview.stderr.txt")
         self.proc = subprocess.Popen([os.path.join(journey.bin_dir, "kelview")], env=env, cwd=journey.out,
@@ -95,10 +97,10 @@ def publish_camera(j, port):
     return run, station
 
 
-def start_pointed_at(j, port):
+def start_pointed_at(j, port, answer="ok"):
     """kelview, set in its settings dialog to watch 127.0.0.1:`port` at 5 pictures a second;
-    returns it and its main window."""
-    viewer = Kelview(j)
+    returns it and its main window. With `answer` None its message boxes are windows on the display."""
+    viewer = Kelview(j, answer=answer)
     main = j.display.window(TITLE, 60)
     settings = viewer.new_window(lambda: viewer.menu(main, controls.st("system menu 1073"), " Setting"),
                                  "the settings dialog")

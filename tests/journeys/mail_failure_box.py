@@ -23,19 +23,11 @@ def closed_port():
         return s.getsockname()[1]
 
 
-def answer(j, title):
-    """Presses Return in the one box titled `title`, as a person answers it, and waits for it to go."""
-    box = j.display.window(title)
-    j.display.xdotool("windowfocus", "--sync", box.id)
-    j.display.key("Return")
-    j.display.gone(title)
-
-
 with Journey("mail_failure_box") as j:
     port = closed_port()
     run = j.kelvane(cameras=1, answer=None)
     j.display.window("Welcome", 60).click(*controls.WELCOME_ADD_ALL_1091)
-    answer(j, HUB_BOX)
+    j.display.answer(HUB_BOX)
     j.display.gone("Welcome")
     main = run.main_window()
 
@@ -63,7 +55,7 @@ with Journey("mail_failure_box") as j:
     wait_for("the menu to close", lambda: not menu.viewable(), 10)
 
     j.step("the box closed, the next failure shows it again")
-    answer(j, FAILURE_BOX)
+    j.display.answer(FAILURE_BOX)
     wait_for("the failure box again", lambda: j.display.visible_windows(FAILURE_BOX), 60)
     expect(len(j.display.visible_windows(FAILURE_BOX)) == 1, "more than one failure box")
 

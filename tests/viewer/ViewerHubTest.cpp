@@ -170,7 +170,7 @@ TEST_F(ViewerHubTest, ASignalEndsARecordingRunWithoutAsking) {
     ::setenv("KELVANE_AUTO_ANSWER", "no", 1);  // a question would keep it running
 
     hub->ExitOnSignal();
-    EXPECT_EQ(hub->State().recording[0], 0);
+    EXPECT_TRUE(Pump([&] { return hub->State().recording[0] == 0; }));
     EXPECT_TRUE(fs::exists(Dir() / "SysData.dat"));
     const std::string probe = Probe(video);
     EXPECT_NE(probe.find("width=320\nheight=240"), std::string::npos) << probe;

@@ -1,0 +1,47 @@
+// The bound on an exit: the process ends with code 0 whatever holds it, its last words included.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/app/ExitSignals.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Last words held by the disk that held the exit (a log on a share that stopped answering): the
+// process still ends, with code 0, not by a timer's signal.
+TEST(ExitWatchdogTest, LastWordsThatNeverEndStillLeaveWithCodeZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ExitWatchdog watchdog;
+            watchdog.Arm(100ms, [](ExitWatchdog::Cut cut) {
+                std::fprintf(stderr, "cut %s\n", cut == ExitWatchdog::Cut::Late ? "late" : "by a signal");
+                std::this_thread::sleep_for(1h);
+            });
+            watchdog.Begin();
+            std::this_thread::sleep_for(1h);
+        },
+        ::testing::ExitedWithCode(0), "cut late");
+}
+
+TEST(ExitWatchdogTest, TheEndIsKnownOnceTheExitBegins) {
+    ExitWatchdog watchdog;
+    EXPECT_FALSE(watchdog.End());
+    watchdog.Arm(1h, {});
+    EXPECT_FALSE(watchdog.End()) << "not begun";
+    const auto before = std::chrono::steady_clock::now();
+    watchdog.Begin();
+    const auto end = watchdog.End();
+    ASSERT_TRUE(end);
+    EXPECT_GE(*end, before + 1h);
+    EXPECT_LE(*end, std::chrono::steady_clock::now() + 1h);
+    watchdog.Begin();  // begun already: the end stays
+    EXPECT_EQ(watchdog.End(), end);
+    watchdog.Disarm();
+}
+
+}  // namespace
