@@ -195,6 +195,11 @@ private:
     // Takes every window of the program off the screen, tray icon included: a window left up
     // would stand unpainted while a disk or a server holds the exit.
     void HideWindowsAtExit();
+    // `want` from now, but no later than `margin` before the exit's watchdog ends the process (or
+    // halfway there, when less is left), so that each wait of the exit leaves the steps after it
+    // their time.
+    std::chrono::steady_clock::time_point ExitDeadline(std::chrono::milliseconds want,
+                                                       std::chrono::milliseconds margin) const;
     // The watchdog's last words when the exit is cut short: what it was waiting for, in the log
     // and on standard error. Watchdog thread.
     void ExitCutShort(ExitWatchdog::Cut cut);

@@ -294,8 +294,7 @@ void CMainDlg::UpdateMergePending(int slot) {
 void CMainDlg::StopCacheAndMerges() {
     using Clock = std::chrono::steady_clock;
     // The merges read the segments: they end before the segments go, and within the exit's bound.
-    auto deadline = Clock::now() + kMergeJoinLimit;
-    if (const auto end = m_exitWatchdog.End()) deadline = std::min(deadline, *end - kMergeExitMargin);
+    const auto deadline = ExitDeadline(kMergeJoinLimit, kMergeExitMargin);
     const auto until = [](Clock::time_point t) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
             std::max(Clock::duration::zero(), t - Clock::now()));

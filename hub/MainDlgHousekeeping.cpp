@@ -23,6 +23,9 @@ namespace {
 // Videos, then snapshots: the folder and the extension retention and backup work on.
 constexpr const char* kVideoExtension = ".avi";
 constexpr const char* kSnapshotExtension = ".jpg";
+// Left of the exit's bound when the backup has had its time: the files it must not keep from
+// being finished, the merges and the deliveries.
+constexpr std::chrono::milliseconds kBackupExitMargin{3000};
 
 // One spelling of a path, so a writer's file and the same file found in its folder compare equal.
 std::string SamePath(const std::string& path) {
@@ -157,7 +160,7 @@ void CMainDlg::TakeBackupLines() {
 }
 
 void CMainDlg::BackUpAtExit() {
-    const auto deadline = std::chrono::steady_clock::now() + m_backupExitBound;
+    const auto deadline = ExitDeadline(m_backupExitBound, kBackupExitMargin);
     const auto left = [&deadline] {
         return std::max(std::chrono::milliseconds::zero(),
                         std::chrono::duration_cast<std::chrono::milliseconds>(

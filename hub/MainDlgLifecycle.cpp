@@ -306,6 +306,15 @@ void CMainDlg::SaveSettingsAtExit() {
     SaveLog();
 }
 
+std::chrono::steady_clock::time_point CMainDlg::ExitDeadline(std::chrono::milliseconds want,
+                                                             std::chrono::milliseconds margin) const {
+    const auto now = std::chrono::steady_clock::now();
+    const auto end = m_exitWatchdog.End();
+    if (!end) return now + want;
+    // A short bound (a test's) keeps half of what is left for this wait, whatever the margin.
+    return std::min(now + want, std::max(*end - margin, now + (*end - now) / 2));
+}
+
 void CMainDlg::HideWindowsAtExit() {
     if (m_pTray) m_pTray->hide();
     for (QWidget* window : QApplication::topLevelWidgets())

@@ -27,6 +27,8 @@ constexpr std::chrono::steady_clock::duration kStartWait = std::chrono::millisec
 // still unfinished when the files of the wait have had this long in all, is left as it stands.
 constexpr std::chrono::milliseconds kExitFileStall{6000};
 constexpr std::chrono::milliseconds kExitFilesBound{10000};
+// Left of the exit's bound when the files have had theirs: the save, the log and the last steps.
+constexpr std::chrono::milliseconds kExitFilesMargin{3000};
 
 }  // namespace
 
@@ -118,7 +120,7 @@ void CMainDlg::LogCameraLinesDue(const std::string& camera) {
 
 bool CMainDlg::FinishEndedRecordings() {
     const CRecorder::StopReport stop =
-        m_recorder.FinishEnded(kExitFileStall, std::chrono::steady_clock::now() + kExitFilesBound);
+        m_recorder.FinishEnded(kExitFileStall, ExitDeadline(kExitFilesBound, kExitFilesMargin));
     for (const std::string& file : stop.abandoned)
         // New text: a disk that does not answer does not hold the exit.
         AddLog("The video file " + file + " could not be finished in time; it is left unfinished.");
