@@ -32,6 +32,7 @@
 #include "engine/snapshot/Caption.h"
 #include "hub/HubTimers.h"
 #include "netserver/http/WebServer.h"
+#include "platform/app/Clock.h"
 #include "platform/app/ExitSignals.h"
 #include "platform/app/PeriodicThread.h"
 #include "platform/app/Sound.h"
@@ -543,7 +544,7 @@ private:
     std::array<std::string, kSlotCount> m_slotVideoFileName;
     std::array<int, kSlotCount> m_slotMergePending{};
     // What the recording starts of this event-loop turn waited on disks; reset at the next turn.
-    std::chrono::steady_clock::duration m_startWaitSpent{};
+    BootClock::duration m_startWaitSpent{};
     bool m_startWaitResetQueued = false;
     struct CameraLine {
         std::shared_ptr<const FileClose> after;

@@ -274,11 +274,10 @@ void CMainDlg::UpdateMergePending(int slot) {
 
 void CMainDlg::StopCacheAndMerges() {
     // The merges read the segments: they end before the segments go.
-    const auto deadline = std::chrono::steady_clock::now() + kMergeJoinLimit;
+    const auto deadline = BootClock::now() + kMergeJoinLimit;
     bool logged = false;
     for (auto& merge : m_mergeThreads) {
-        const auto left = std::max(std::chrono::steady_clock::duration::zero(),
-                                   deadline - std::chrono::steady_clock::now());
+        const auto left = std::max(BootClock::duration::zero(), deadline - BootClock::now());
         if (!merge->WaitFinished(std::chrono::duration_cast<std::chrono::milliseconds>(left))) {
             merge->RequestStop();
             AddLog("The merge of the cached video into the file " + merge->ClipFile() +

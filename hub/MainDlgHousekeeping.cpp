@@ -132,11 +132,10 @@ void CMainDlg::TakeBackupLines() {
 }
 
 void CMainDlg::BackUpAtExit() {
-    const auto deadline = std::chrono::steady_clock::now() + m_backupExitBound;
+    const auto deadline = BootClock::now() + m_backupExitBound;
     const auto left = [&deadline] {
         return std::max(std::chrono::milliseconds::zero(),
-                        std::chrono::duration_cast<std::chrono::milliseconds>(
-                            deadline - std::chrono::steady_clock::now()));
+                        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - BootClock::now()));
     };
     bool ended = m_backupWorker.Stop(left());  // a scheduled backup still running
     const CBackupSetData& b = m_store.m_sysData.m_backup;

@@ -19,7 +19,7 @@ constexpr int kRecordFps = 10;
 // How long the starts of one event-loop turn, together, wait for their files to be created
 // before they go on without knowing: sixteen starts on a stalled disk hold the window no longer
 // than one.
-constexpr std::chrono::steady_clock::duration kStartWait = std::chrono::milliseconds(1000);
+constexpr BootClock::duration kStartWait = std::chrono::milliseconds(1000);
 // How long leaving waits for the files to be finished before it leaves the rest as they stand.
 constexpr std::chrono::milliseconds kExitFileWait{6000};
 
@@ -86,10 +86,10 @@ bool CMainDlg::WaitForOpening(const std::shared_future<int>& opening) {
             },
             Qt::QueuedConnection);
     }
-    const auto left = std::max(kStartWait - m_startWaitSpent, std::chrono::steady_clock::duration::zero());
-    const auto begun = std::chrono::steady_clock::now();
+    const auto left = std::max(kStartWait - m_startWaitSpent, BootClock::duration::zero());
+    const auto begun = BootClock::now();
     const bool known = opening.wait_for(left) == std::future_status::ready;
-    m_startWaitSpent += std::chrono::steady_clock::now() - begun;
+    m_startWaitSpent += BootClock::now() - begun;
     return known;
 }
 
@@ -112,8 +112,7 @@ void CMainDlg::LogCameraLinesDue(const std::string& camera) {
 }
 
 bool CMainDlg::FinishEndedRecordings() {
-    const CRecorder::StopReport stop =
-        m_recorder.FinishEnded(std::chrono::steady_clock::now() + kExitFileWait);
+    const CRecorder::StopReport stop = m_recorder.FinishEnded(BootClock::now() + kExitFileWait);
     for (const std::string& file : stop.abandoned)
         // New text: a disk that does not answer does not hold the exit.
         AddLog("The video file " + file + " could not be finished in time; it is left unfinished.");

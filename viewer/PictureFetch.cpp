@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/app/Clock.h"
 #include "platform/net/Socket.h"
 
 namespace kelview {
@@ -64,10 +65,9 @@ std::optional<std::string> FetchPicture(const std::string& entry, const FetchOpt
     if (host.empty() || port == 0) return std::nullopt;
 
     // One deadline for the whole request: a server that trickles bytes cannot hold it longer.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
+    const auto deadline = BootClock::now() + std::chrono::milliseconds(options.timeoutMs);
     auto msLeft = [&] {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - BootClock::now());
         return static_cast<int>(std::max<int64_t>(0, left.count()));
     };
     SocketFd socket = ConnectTcp(host, port, options.timeoutMs, nullptr, options.stop);

@@ -79,7 +79,7 @@ public:
     }
 
     // Hands results to `done` until the queue ran dry or `deadline` passed.
-    void Collect(std::chrono::steady_clock::time_point deadline, const Sink& done) {
+    void Collect(BootClock::time_point deadline, const Sink& done) {
         std::unique_lock lock(m_mutex);
         for (;;) {
             HandOver(lock, done);
@@ -210,7 +210,7 @@ void DeliveryWorker::SetTimeouts(int connectMs, int replyMs) {
 
 std::vector<DeliveryWorker::Undelivered> DeliveryWorker::Drain(std::chrono::milliseconds bound,
                                                                const Sink& done) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const auto deadline = BootClock::now() + bound;
     m_mail->BeginDrain();
     m_ftp->BeginDrain();
     // Both lanes go on working while either is waited on: one bound covers the two.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/snapshot/FramePicture.h"
+#include "platform/app/Clock.h"
 #include "platform/media/CaptureSource.h"
 #include "platform/media/Jpeg.h"
 #include "platform/net/Socket.h"
@@ -50,7 +51,7 @@ bool FetchIpReply(const IpPictureRequest& request, std::vector<uint8_t>& reply, 
         Fail(error, "cannot connect: " + connectError);
         return false;
     }
-    using Clock = std::chrono::steady_clock;
+    using Clock = BootClock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     if (!SendAll(fd.Get(), IpPictureRequestText(request), timeoutMs)) {
         Fail(error, "cannot send the request");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/app/Clock.h"
 #include "platform/media/AviVideoFile.h"
 #include "platform/media/CompressorTable.h"
 
@@ -32,7 +33,7 @@ CAviVfwWriter::CAviVfwWriter()
       m_fccHandler(DefaultCompressor().handler),
       m_opener(CreateNewWritableFile),
       m_sizeLimit(AviWriter::kMaxFileSize),
-      m_now([] { return std::chrono::steady_clock::now(); }) {}
+      m_now([] { return BootClock::now(); }) {}
 
 CAviVfwWriter::~CAviVfwWriter() {
     Close();
@@ -85,7 +86,7 @@ void CAviVfwWriter::SetResumeAfterWriteError(bool resume) {
     m_resume = resume;
 }
 
-void CAviVfwWriter::SetClock(std::function<std::chrono::steady_clock::time_point()> now) {
+void CAviVfwWriter::SetClock(std::function<BootClock::time_point()> now) {
     std::lock_guard lock(m_mutex);
     m_now = std::move(now);
 }

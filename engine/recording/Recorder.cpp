@@ -14,9 +14,7 @@ size_t Index(RecordPurpose purpose) {
 }
 
 int64_t SteadyNanos() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(BootClock::now().time_since_epoch()).count();
 }
 
 // Whether OrientFrame does more than copy.
@@ -187,15 +185,15 @@ std::vector<CRecorder::Finishing> CRecorder::ClosingNow() const {
     return m_closing;
 }
 
-CRecorder::StopReport CRecorder::FinishEnded(std::chrono::steady_clock::time_point deadline) {
+CRecorder::StopReport CRecorder::FinishEnded(BootClock::time_point deadline) {
     StopReport report;
     const std::vector<Finishing> closing = ClosingNow();
     for (const Finishing& c : closing)
         if (c.recording) c.recording->hurryFrom = std::min<int64_t>(c.recording->hurryFrom, SteadyNanos());
     for (const Finishing& c : closing) {
         if (c.givenUp) continue;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(std::max(
-            deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero()));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(deadline - BootClock::now(), BootClock::duration::zero()));
         if (c.close->WaitFor(left)) {
             report.finished.push_back(c.close->File());
             continue;

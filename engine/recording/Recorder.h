@@ -131,7 +131,7 @@ public:
     // never past it. The files not finished by then are abandoned: nothing more is written into
     // them, even should the disk answer later, and they are not waited for again. Then runs
     // RunClosed.
-    StopReport FinishEnded(std::chrono::steady_clock::time_point deadline);
+    StopReport FinishEnded(BootClock::time_point deadline);
     // Any thread. Waits until no file named `path` is being finished.
     void WaitClosed(const std::string& path) const;
     // Any thread. The files ended and not yet finished.
@@ -234,7 +234,7 @@ private:
     FrameReader m_reader;
     FailureSink m_failed;
     SignalReader m_signal;
-    std::function<Clock::time_point()> m_now = [] { return SinceBoot(); };
+    std::function<Clock::time_point()> m_now = [] { return Clock::now(); };
     ClosedSink m_closedSink;
     GapSink m_gap;
     std::array<std::array<std::shared_ptr<CAviVfwWriter>, kSlotCount>, kRecordPurposeCount> m_writers;

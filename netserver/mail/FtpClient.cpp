@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/app/Clock.h"
+
 namespace {
 constexpr size_t kMaxReplyBytes = 1 << 20;  // a server that never ends its reply is cut off here
 constexpr size_t kBlockSize = 4096;
@@ -94,10 +96,9 @@ bool CFtpClient::TransferFile(const std::string& remoteName, const std::string& 
 SocketFd CFtpClient::AcceptFromControlPeer(int listenFd) {
     // Only the server we talk to may open the data connection; anyone else is turned away.
     const std::string server = PeerAddress(m_controlSocket.Get());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_nReplyTimeout);
+    const auto end = BootClock::now() + std::chrono::milliseconds(m_nReplyTimeout);
     for (;;) {
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - BootClock::now());
         if (left.count() <= 0) return {};
         sockaddr_in peer{};
         SocketFd s = AcceptTcp(listenFd, static_cast<int>(left.count()), &peer, nullptr, m_pStop);

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <optional>
 
+#include "platform/app/Clock.h"
 #include "platform/app/NamedThread.h"
 
 namespace {
@@ -53,7 +54,7 @@ void ExitWatchdog::Arm(std::chrono::milliseconds bound, LastWords lastWords) {
     if (m_thread.joinable() || ::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     const int in = m_pipe[0];
     m_thread = StartNamedThread("exit: watchdog", [in, bound, lastWords = std::move(lastWords)] {
-        using Clock = std::chrono::steady_clock;
+        using Clock = BootClock;
         std::optional<Clock::time_point> end;  // set once the exit has begun
         Cut cut = Cut::Late;
         for (;;) {

@@ -4,13 +4,14 @@
 
 #include <algorithm>
 
+#include "platform/app/Clock.h"
 #include "platform/app/NamedThread.h"
 #include "platform/media/CaptureStream.h"
 #include "platform/media/VideoDeviceList.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BootClock;
 
 // A camera that sends nothing for this long has stopped delivering.
 constexpr auto kStallTimeout = std::chrono::seconds(5);

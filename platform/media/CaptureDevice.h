@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/app/Clock.h"
 #include "platform/media/CaptureOpenError.h"
 #include "platform/media/CaptureSource.h"
 #include "platform/media/Frame.h"
@@ -75,7 +76,7 @@ private:
     void Publish();
     void SetState(CaptureState state);
     // Waits until `deadline` or Close; true when closing.
-    bool WaitUntilStopped(std::chrono::steady_clock::time_point deadline);
+    bool WaitUntilStopped(BootClock::time_point deadline);
 
     std::string m_name;
     CaptureSource m_source;

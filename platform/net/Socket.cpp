@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/app/Clock.h"
+
 SocketFd& SocketFd::operator=(SocketFd&& o) noexcept {
     if (this != &o) {
         Close();
@@ -49,14 +51,13 @@ WaitResult PollOnce(int fd, short events, int timeoutMs) {
 // One wait; with `stop`, in short slices so that a stop request ends it.
 WaitResult WaitFor(int fd, short events, int timeoutMs, const std::atomic<bool>* stop) {
     if (!stop) return PollOnce(fd, events, timeoutMs);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = BootClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (stop->load()) return WaitResult::Stopped;
         int slice = kStopSliceMs;
         if (timeoutMs >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - std::chrono::steady_clock::now())
-                                  .count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - BootClock::now()).count();
             if (left <= 0) return WaitResult::Timeout;
             slice = static_cast<int>(std::min<int64_t>(left, kStopSliceMs));
         }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/recording/AviVfwWriter.h"
+#include "platform/app/Clock.h"
 #include "platform/media/AviReader.h"
 #include "platform/media/CompressorTable.h"
 #include "platform/media/FourCC.h"
@@ -651,7 +652,7 @@ TEST_F(AviVfwWriterTest, ARecordingGoesOnInANewFileOnceTheDiskAnswersAgain) {
         const fs::path sub = dir / (c.diskComesBack ? "back" : "gone");
         fs::create_directories(sub);
         FlakyDisk::Disk disk;
-        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        auto now = BootClock::time_point{} + std::chrono::hours(1);
         CAviVfwWriter writer;
         Configure(writer, sub / "first.avi", "Full Frames (Uncompressed)", 0);
         writer.SetFileOpener(FlakyDisk::Opener(disk));
@@ -847,7 +848,7 @@ TEST_F(AviVfwWriterTest, WritersOfDifferentFilesWriteAtTheSameTimeAndEachFileIsA
         for (auto& w : writers)
             writes.push_back(std::async(std::launch::async, [&, p = w.get()] { return writeAll(*p); }));
         bool allDone = true;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = BootClock::now() + std::chrono::seconds(30);
         for (auto& done : writes) allDone &= done.wait_until(deadline) == std::future_status::ready;
         const bool stillHeld = gate.waiting > 0;
         gate.open = true;

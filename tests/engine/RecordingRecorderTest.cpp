@@ -14,6 +14,7 @@
 #include "engine/cache/ClipMerge.h"
 #include "engine/capture/NoSignalMark.h"
 #include "engine/recording/Recorder.h"
+#include "platform/app/Clock.h"
 #include "platform/media/AviReader.h"
 #include "platform/media/FourCC.h"
 #include "platform/media/VideoEncoder.h"
@@ -754,11 +755,11 @@ TEST_F(RecordingRecorder, LeavingAbandonsAFileTheDiskDoesNotFinishByTheDeadline)
     recorder.AfterClose(whole, [&](int result) { told.push_back(result); });
     const auto size = fs::file_size(dir / "held.avi");
 
-    const auto stop = recorder.FinishEnded(std::chrono::steady_clock::now() + 50ms);
+    const auto stop = recorder.FinishEnded(BootClock::now() + 50ms);
     EXPECT_EQ(stop.abandoned, std::vector<std::string>{(dir / "held.avi").string()});
     EXPECT_TRUE(stop.finished.empty()) << "whole.avi was finished before";
     EXPECT_EQ(told, std::vector<int>{0}) << "what waited for the finished file ran";
-    const auto again = recorder.FinishEnded(std::chrono::steady_clock::now() + 20s);
+    const auto again = recorder.FinishEnded(BootClock::now() + 20s);
     EXPECT_TRUE(again.abandoned.empty() && again.finished.empty()) << "waited again for a file given up on";
     gate.open = true;
     EXPECT_LT(held->Wait(), 0) << "an abandoned file told as finished";

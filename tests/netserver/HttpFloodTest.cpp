@@ -10,11 +10,12 @@
 #include "HttpTestServer.h"
 #include "netserver/http/HttpAuthorizer.h"
 #include "peers/FreePort.h"
+#include "platform/app/Clock.h"
 #include "tests/kit/WaitUntil.h"
 
 namespace {
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using Clock = BootClock;
 
 const std::string kList = "no=2?1=camera1.jpg?2=camera2.jpg";
 const std::string kPicture = "picture one";
