@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <stop_token>
 
 namespace kelview {
 namespace {
@@ -74,7 +75,7 @@ CameraListAnswer ParseCameraList(const std::string& answer, const ServerLogin& s
 
 namespace kelview {
 
-CameraListReply FetchCameraList(const ServerLogin& server, int timeoutMs, const std::atomic<bool>* stop) {
+CameraListReply FetchCameraList(const ServerLogin& server, int timeoutMs, std::stop_token stop) {
     HttpGetOptions options;
     options.allowHttp09 = true;
     options.connectTimeoutMs = timeoutMs;
@@ -82,7 +83,7 @@ CameraListReply FetchCameraList(const ServerLogin& server, int timeoutMs, const 
     options.stop = stop;
     const HttpGetResult got = HttpGet(CameraListUrl(server), options);
     CameraListReply reply;
-    if (stop && stop->load()) return reply;
+    if (stop.stop_requested()) return reply;
     if (!got.ok) {
         reply.message = "Cannot connect with the remote Lookwright:" + server.address +
                         " Port:" + server.port +

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stop_token>
 
 #include "platform/app/Clock.h"
 #include "platform/net/Socket.h"
@@ -81,7 +82,7 @@ std::optional<std::string> FetchPicture(const std::string& entry, const FetchOpt
     std::string reply;
     char buffer[16384];
     for (;;) {
-        if (options.stop && options.stop->load()) return std::nullopt;
+        if (options.stop.stop_requested()) return std::nullopt;
         if (msLeft() == 0) return std::nullopt;
         // One byte past the limit tells a reply that is too long from one that just fits.
         const size_t room = std::min(sizeof buffer, options.maxReplyBytes + 1 - reply.size());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <stop_token>
 
 #include "engine/snapshot/FramePicture.h"
 #include "platform/app/Clock.h"
@@ -12,7 +13,7 @@
 #include "platform/net/Socket.h"
 
 namespace {
-constexpr int kStopCheckMs = 100;  // how often a waiting read looks at the stop flag
+constexpr int kStopCheckMs = 100;  // how often a waiting read looks at the stop token
 constexpr size_t kPiece = 1024;
 
 void Fail(std::string* error, const std::string& text) {
@@ -35,7 +36,7 @@ std::string IpPictureRequestText(const IpPictureRequest& r) {
 }
 
 bool FetchIpReply(const IpPictureRequest& request, std::vector<uint8_t>& reply, std::string* error,
-                  const std::atomic<bool>* stop, int timeoutMs) {
+                  std::stop_token stop, int timeoutMs) {
     reply.clear();
     if (request.host.empty() || !IsRequestSafe(request.host) || !IsRequestSafe(request.path)) {
         Fail(error, "bad camera address");
@@ -60,7 +61,7 @@ bool FetchIpReply(const IpPictureRequest& request, std::vector<uint8_t>& reply, 
     reply.resize(kIpReplyLimit);
     size_t got = 0;
     while (got < kIpReplyLimit) {
-        if (stop && stop->load()) {
+        if (stop.stop_requested()) {
             Fail(error, "stopped");
             reply.clear();
             return false;
@@ -124,8 +125,8 @@ void FitPicture(Frame picture, Frame& frame) {
                                                           Qt::SmoothTransformation));
 }
 
-bool FetchIpPicture(const IpPictureRequest& request, Frame& frame, std::string* error,
-                    const std::atomic<bool>* stop, int timeoutMs) {
+bool FetchIpPicture(const IpPictureRequest& request, Frame& frame, std::string* error, std::stop_token stop,
+                    int timeoutMs) {
     std::vector<uint8_t> reply;
     if (!FetchIpReply(request, reply, error, stop, timeoutMs)) return false;
     size_t offset = 0;

@@ -823,7 +823,7 @@ TEST_F(RecordingRecorder, AMergeWaitsForASegmentStillBeingFinished) {
     ClipMergeJob waiting = job("clip.avi");
     waiting.clipFinished = [clipClose] { return clipClose->Wait(); };
     waiting.segmentFinished = [this](const std::string& path) { recorder.WaitClosed(path); };
-    const std::atomic<bool> stop{false};
+    const std::stop_token stop;
     auto merge = std::async(std::launch::async, [&] { return MergeCachedClip(waiting, stop, {}); });
     EXPECT_NE(merge.wait_for(100ms), std::future_status::ready) << "merged a segment still being finished";
     gate.closable = true;
