@@ -20,12 +20,13 @@
 
 #include "engine/capture/CaptureDeviceTable.h"
 #include "engine/capture/CaptureGraph.h"
+#include "platform/app/Clock.h"
 
 extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BootClock;
 constexpr int kCameras = 16;
 constexpr auto kRun = std::chrono::seconds(10);
 constexpr auto kWarmUp = std::chrono::seconds(3);

@@ -53,7 +53,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BootClock;
 using Ms = std::chrono::duration<double, std::milli>;
 constexpr int kMaxCameras = 16;
 // The page is reopened after this many pictures, at a random moment: a browser's fetches keep one

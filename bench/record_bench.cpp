@@ -26,6 +26,7 @@
 #include "engine/capture/CaptureGraph.h"
 #include "engine/capture/DeviceFrames.h"
 #include "engine/recording/Recorder.h"
+#include "platform/app/Clock.h"
 #include "platform/app/PeriodicThread.h"
 #include "platform/media/AviReader.h"
 #include "platform/media/FourCC.h"
@@ -34,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BootClock;
 constexpr int kCameras = 16;
 constexpr auto kRun = std::chrono::seconds(20);
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "dialogkit/AppSettingsText.h"
+#include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/Shell.h"
 
@@ -26,10 +27,10 @@ constexpr auto kLookEvery = std::chrono::milliseconds(100);
 // Looks at the opener's end on the UI thread until it ends or the watch is over.
 void WatchOpener(int pid, std::function<void()> failed) {
     auto* timer = new QTimer(QCoreApplication::instance());
-    const auto until = std::chrono::steady_clock::now() + kWatchFor;
+    const auto until = BootClock::now() + kWatchFor;
     QObject::connect(timer, &QTimer::timeout, timer, [timer, pid, until, failed = std::move(failed)] {
         const std::optional<bool> ended = ChildSucceeded(pid);
-        if (!ended && std::chrono::steady_clock::now() < until) return;
+        if (!ended && BootClock::now() < until) return;
         timer->deleteLater();
         if (ended && !*ended && failed) failed();
     });

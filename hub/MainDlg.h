@@ -198,8 +198,8 @@ private:
     // `want` from now, but no later than `margin` before the exit's watchdog ends the process (or
     // halfway there, when less is left), so that each wait of the exit leaves the steps after it
     // their time.
-    std::chrono::steady_clock::time_point ExitDeadline(std::chrono::milliseconds want,
-                                                       std::chrono::milliseconds margin) const;
+    BootClock::time_point ExitDeadline(std::chrono::milliseconds want,
+                                       std::chrono::milliseconds margin) const;
     // The watchdog's last words when the exit is cut short: what it was waiting for, in the log
     // and on standard error. Watchdog thread.
     void ExitCutShort(ExitWatchdog::Cut cut);
@@ -583,7 +583,7 @@ private:
     std::array<std::array<std::shared_ptr<RecordingFiles>, kSlotCount>, kRecordPurposeCount> m_recordingFiles;
     std::array<int, kSlotCount> m_slotMergePending{};
     // What the recording starts of this event-loop turn waited on disks; reset at the next turn.
-    std::chrono::steady_clock::duration m_startWaitSpent{};
+    BootClock::duration m_startWaitSpent{};
     bool m_startWaitResetQueued = false;
     struct CameraLine {
         std::shared_ptr<const FileClose> after;
@@ -594,7 +594,7 @@ private:
     bool m_stoppingForDiskSpace = false;
     bool m_bDiskBoxShown = false;          // a recording stopped or refused for its disk, told once a run
     std::set<int> m_slotsStoppedForSpace;  // manual recordings the free-space tick stopped
-    std::chrono::steady_clock::time_point m_nextSpaceResume{};
+    BootClock::time_point m_nextSpaceResume{};
     std::atomic<bool> m_picturesInFlight{false};
 
     std::unique_ptr<CCoverWnd> m_pCover;  // only during start-up

@@ -292,7 +292,7 @@ void CMainDlg::UpdateMergePending(int slot) {
 }
 
 void CMainDlg::StopCacheAndMerges() {
-    using Clock = std::chrono::steady_clock;
+    using Clock = BootClock;
     // The merges read the segments: they end before the segments go, and within the exit's bound.
     const auto deadline = ExitDeadline(kMergeJoinLimit, kMergeExitMargin);
     const auto until = [](Clock::time_point t) {

@@ -100,13 +100,13 @@ int64_t CMainDlg::OnDiskSpaceTick(uint64_t, int64_t) {
     StopAllRecordings();
     m_stoppingForDiskSpace = false;
     m_slotsStoppedForSpace.insert(manual.begin(), manual.end());
-    m_nextSpaceResume = std::chrono::steady_clock::now() + CAviVfwWriter::kRoomCheckInterval;
+    m_nextSpaceResume = BootClock::now() + CAviVfwWriter::kRoomCheckInterval;
     ShowDiskStopBox(true, FreeSpaceBelowText());
     return kHubDone;
 }
 
 void CMainDlg::ResumeRecordingsStoppedForSpace() {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = BootClock::now();
     if (m_slotsStoppedForSpace.empty() || now < m_nextSpaceResume) return;
     m_nextSpaceResume = now + CAviVfwWriter::kRoomCheckInterval;
     // Alert clips need no help: their next alert starts a new one.
@@ -163,8 +163,7 @@ void CMainDlg::BackUpAtExit() {
     const auto deadline = ExitDeadline(m_backupExitBound, kBackupExitMargin);
     const auto left = [&deadline] {
         return std::max(std::chrono::milliseconds::zero(),
-                        std::chrono::duration_cast<std::chrono::milliseconds>(
-                            deadline - std::chrono::steady_clock::now()));
+                        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - BootClock::now()));
     };
     bool ended = m_backupWorker.Stop(left());  // a scheduled backup still running
     const CBackupSetData& b = m_store.m_sysData.m_backup;

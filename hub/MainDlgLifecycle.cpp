@@ -10,6 +10,7 @@
 #include "engine/ipcamera/IpCameraFetcher.h"
 #include "hub/MainDlg.h"
 #include "hub/UnwritableFolderText.h"
+#include "platform/app/Clock.h"
 #include "platform/app/FixedWindowSize.h"
 #include "platform/app/FolderWritable.h"
 #include "platform/app/MessageBox.h"
@@ -306,9 +307,9 @@ void CMainDlg::SaveSettingsAtExit() {
     SaveLog();
 }
 
-std::chrono::steady_clock::time_point CMainDlg::ExitDeadline(std::chrono::milliseconds want,
-                                                             std::chrono::milliseconds margin) const {
-    const auto now = std::chrono::steady_clock::now();
+BootClock::time_point CMainDlg::ExitDeadline(std::chrono::milliseconds want,
+                                             std::chrono::milliseconds margin) const {
+    const auto now = BootClock::now();
     const auto end = m_exitWatchdog.End();
     if (!end) return now + want;
     // A short bound (a test's) keeps half of what is left for this wait, whatever the margin.

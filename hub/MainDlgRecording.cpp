@@ -22,7 +22,7 @@ constexpr int kRecordFps = 10;
 // How long the starts of one event-loop turn, together, wait for their files to be created
 // before they go on without knowing: sixteen starts on a stalled disk hold the window no longer
 // than one.
-constexpr std::chrono::steady_clock::duration kStartWait = std::chrono::milliseconds(1000);
+constexpr BootClock::duration kStartWait = std::chrono::milliseconds(1000);
 // Leaving waits for a file as long as its disk makes progress: one that stalls this long, or is
 // still unfinished when the files of the wait have had this long in all, is left as it stands.
 constexpr std::chrono::milliseconds kExitFileStall{6000};
@@ -93,10 +93,10 @@ bool CMainDlg::WaitForOpening(const std::shared_future<int>& opening) {
             },
             Qt::QueuedConnection);
     }
-    const auto left = std::max(kStartWait - m_startWaitSpent, std::chrono::steady_clock::duration::zero());
-    const auto begun = std::chrono::steady_clock::now();
+    const auto left = std::max(kStartWait - m_startWaitSpent, BootClock::duration::zero());
+    const auto begun = BootClock::now();
     const bool known = opening.wait_for(left) == std::future_status::ready;
-    m_startWaitSpent += std::chrono::steady_clock::now() - begun;
+    m_startWaitSpent += BootClock::now() - begun;
     return known;
 }
 

@@ -9,7 +9,7 @@ namespace kelview {
 
 CameraFetcher::CameraFetcher(Deliver deliver, FetchOptions options)
     : m_deliver(std::move(deliver)), m_options(options) {
-    m_options.stop = &m_stop;
+    m_options.stop = m_stop.get_token();
 }
 
 CameraFetcher::~CameraFetcher() {
@@ -18,7 +18,7 @@ CameraFetcher::~CameraFetcher() {
 
 CameraFetcher::StartResult CameraFetcher::Start(const std::string& entry, FetchResult job) {
     const int camera = job.camera;
-    if (camera < 0 || camera >= kCameras || m_stop.load()) return {Started::Refused};
+    if (camera < 0 || camera >= kCameras || m_stop.stop_requested()) return {Started::Refused};
     Slot& slot = m_slots[camera];
     if (slot.running.load()) return {Started::Refused};
     if (slot.thread.joinable()) slot.thread.join();  // finished: only its end remains
@@ -40,7 +40,7 @@ bool CameraFetcher::InFlight(int camera) const {
 }
 
 void CameraFetcher::Stop() {
-    m_stop.store(true);
+    m_stop.request_stop();
     for (Slot& slot : m_slots)
         if (slot.thread.joinable()) slot.thread.join();
 }
@@ -52,7 +52,7 @@ void CameraFetcher::Run(int camera, std::string entry, FetchResult job) {
         JpegDecoder decoder;
         job.ok = decoder.Decode(bytes, body->size(), job.picture, kMaxPictureWidth, kMaxPictureHeight);
     }
-    if (!m_stop.load()) m_deliver(std::move(job));
+    if (!m_stop.stop_requested()) m_deliver(std::move(job));
     m_slots[camera].running.store(false);
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -62,7 +63,7 @@ private:
 
     Deliver m_deliver;
     FetchOptions m_options;
-    std::atomic<bool> m_stop{false};
+    std::stop_source m_stop;  // one stop for every camera's thread, for good
     std::array<Slot, kCameras> m_slots;
 };
 

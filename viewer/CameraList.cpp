@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <stop_token>
 
 #include "platform/net/FormEncoding.h"
 
@@ -78,7 +79,7 @@ CameraListAnswer ParseCameraList(const std::string& answer, const ServerLogin& s
 
 namespace kelview {
 
-CameraListReply FetchCameraList(const ServerLogin& server, int timeoutMs, const std::atomic<bool>* stop) {
+CameraListReply FetchCameraList(const ServerLogin& server, int timeoutMs, std::stop_token stop) {
     HttpGetOptions options;
     options.allowHttp09 = true;
     options.connectTimeoutMs = timeoutMs;
@@ -86,7 +87,7 @@ CameraListReply FetchCameraList(const ServerLogin& server, int timeoutMs, const 
     options.stop = stop;
     const HttpGetResult got = HttpGet(CameraListUrl(server), options);
     CameraListReply reply;
-    if (stop && stop->load()) return reply;
+    if (stop.stop_requested()) return reply;
     if (!got.ok) {
         reply.message = "Cannot connect with the remote Lookwright:" + server.address +
                         " Port:" + server.port +

@@ -40,7 +40,7 @@ CameraListAnswer ParseCameraList(const std::string& answer, const ServerLogin& s
 
 }  // namespace kelview
 
-#include <atomic>
+#include <stop_token>
 
 namespace kelview {
 
@@ -56,10 +56,9 @@ struct CameraListReply {
 };
 
 // Asks the server for its camera list over HTTP (an answer without a header is taken as the body)
-// with the given time-outs. Shows nothing; any thread. A set `stop` ends the exchange early, with
+// with the given time-outs. Shows nothing; any thread. A stop asked for ends the exchange early, with
 // -1 and no message.
-CameraListReply FetchCameraList(const ServerLogin& server, int timeoutMs = 5000,
-                                const std::atomic<bool>* stop = nullptr);
+CameraListReply FetchCameraList(const ServerLogin& server, int timeoutMs = 5000, std::stop_token stop = {});
 
 // The same, then shows the message and on a list replaces `entries`. 0 when the exchange
 // completed, -1 when it failed or the server refused (`entries` left alone). Blocks the calling

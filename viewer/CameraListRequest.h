@@ -27,7 +27,6 @@ public:
 
 private:
     std::jthread m_thread;
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_running{false};
 };
 

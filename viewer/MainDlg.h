@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/Clock.h"
 #include "viewer/AviFileWriter.h"
 #include "viewer/CameraFetcher.h"
 #include "viewer/CameraListRequest.h"
@@ -173,9 +174,9 @@ private:
     bool m_bTimerRunning = false;
     bool m_bCycleLatch = true;
     std::unique_ptr<CameraFetcher> m_fetcher;
-    // When each camera's last picture came (steady milliseconds, and seconds since 1970 to show);
+    // When each camera's last picture came (by the monotonic clock, and seconds since 1970 to show);
     // the connect time until its first one.
-    std::array<int64_t, kSlots> m_lastPictureMs{};
+    std::array<BootClock::time_point, kSlots> m_lastPictureSeen{};
     std::array<int64_t, kSlots> m_lastPictureAt{};
     CameraListRequest m_listRequest;
     int m_listRequestNo = 0;  // the request whose reply counts

@@ -17,12 +17,6 @@ QImage ToImage(const Frame& f) {
     return QImage(f.data.data(), f.width, f.height, f.stride, QImage::Format_BGR888).mirrored(false, true);
 }
 
-int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 int FetchPeriodMs(const CGeneralData& g) {
     return 1000 / std::clamp(g.m_nFramesPerSecond, 1, 5);
 }
@@ -75,7 +69,7 @@ void CMainDlg::OnCameraList(int requestNo, CameraListReply reply) {
         m_state.connected = false;
     } else {
         if (reply.list) list = std::move(reply.entries);
-        m_lastPictureMs.fill(SteadyMs());
+        m_lastPictureSeen.fill(BootClock::now());
         m_lastPictureAt.fill(NowSeconds());
         m_state.connected = StartFetching() == 1 && m_bTimerRunning;
     }
@@ -174,11 +168,11 @@ int64_t CMainDlg::OnFetchTick() {
 }
 
 void CMainDlg::MarkStalePanes() {
-    const int64_t now = SteadyMs();
-    const int64_t limit = 5 * static_cast<int64_t>(FetchPeriodMs(m_Store.m_sysData.m_General));
+    const auto now = BootClock::now();
+    const auto limit = 5 * std::chrono::milliseconds(FetchPeriodMs(m_Store.m_sysData.m_General));
     auto staleSince = [&](int slot) -> int64_t {
         if (slot < 0 || slot >= kSlots || m_anSlotCamera[slot] == -1) return -1;
-        return now - m_lastPictureMs[slot] > limit ? m_lastPictureAt[slot] : -1;
+        return now - m_lastPictureSeen[slot] > limit ? m_lastPictureAt[slot] : -1;
     };
     if (m_pSingleView) m_pSingleView->SetStale(staleSince(m_state.currentCamera));
     if (CPaneViewBase* view = PaneView())
@@ -197,7 +191,7 @@ void CMainDlg::StartFetch(int slot, FetchResult job, int pane) {
 
 void CMainDlg::OnPictureArrived(const FetchResult& r) {
     if (!r.ok || r.camera < 0 || r.camera >= kSlots) return;
-    m_lastPictureMs[r.camera] = SteadyMs();
+    m_lastPictureSeen[r.camera] = BootClock::now();
     m_lastPictureAt[r.camera] = NowSeconds();
     if (r.draw && m_state.connected) {
         if (m_pSingleView) m_pSingleView->ShowPicture(r.control, ToImage(r.picture));

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stop_token>
 
+#include "platform/app/Clock.h"
 #include "platform/net/Socket.h"
 
 namespace kelview {
@@ -64,10 +66,9 @@ std::optional<std::string> FetchPicture(const std::string& entry, const FetchOpt
     if (host.empty() || port == 0) return std::nullopt;
 
     // One deadline for the whole request: a server that trickles bytes cannot hold it longer.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
+    const auto deadline = BootClock::now() + std::chrono::milliseconds(options.timeoutMs);
     auto msLeft = [&] {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - BootClock::now());
         return static_cast<int>(std::max<int64_t>(0, left.count()));
     };
     SocketFd socket = ConnectTcp(host, port, options.timeoutMs, nullptr, options.stop);
@@ -81,7 +82,7 @@ std::optional<std::string> FetchPicture(const std::string& entry, const FetchOpt
     std::string reply;
     char buffer[16384];
     for (;;) {
-        if (options.stop && options.stop->load()) return std::nullopt;
+        if (options.stop.stop_requested()) return std::nullopt;
         if (msLeft() == 0) return std::nullopt;
         // One byte past the limit tells a reply that is too long from one that just fits.
         const size_t room = std::min(sizeof buffer, options.maxReplyBytes + 1 - reply.size());

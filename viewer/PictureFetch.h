@@ -1,7 +1,7 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -17,9 +17,9 @@ int SplitUrl(std::string url, std::string& host, std::string& path, std::string&
 std::string ReplyBody(const std::string& reply);
 
 struct FetchOptions {
-    int timeoutMs = 5000;                     // the whole request, from connecting to the last byte
-    size_t maxReplyBytes = 4 * 1024 * 1024;   // a longer reply is refused
-    const std::atomic<bool>* stop = nullptr;  // when set, ends the wait early
+    int timeoutMs = 5000;                    // the whole request, from connecting to the last byte
+    size_t maxReplyBytes = 4 * 1024 * 1024;  // a longer reply is refused
+    std::stop_token stop;                    // a stop asked for ends the wait early
 };
 
 // Asks the server of a camera entry ("|" + picture URL) for its picture: "GET /" + path +

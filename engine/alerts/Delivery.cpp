@@ -1,12 +1,14 @@
 #include "engine/alerts/Delivery.h"
 
+#include <stop_token>
+
 #include "core/HelperFunc.h"
 #include "netserver/mail/FtpClient.h"
 #include "netserver/mail/SMTPConnection.h"
 
 namespace {
 
-DeliveryResult SendMail(const DeliveryJob& job, int connectMs, int replyMs, const std::atomic<bool>* stop) {
+DeliveryResult SendMail(const DeliveryJob& job, int connectMs, int replyMs, std::stop_token stop) {
     DeliveryResult r;
     const CAlertType& s = job.settings;
     CSMTPConnection smtp;
@@ -32,7 +34,7 @@ DeliveryResult SendMail(const DeliveryJob& job, int connectMs, int replyMs, cons
     return r;
 }
 
-DeliveryResult Upload(const DeliveryJob& job, int connectMs, int replyMs, const std::atomic<bool>* stop) {
+DeliveryResult Upload(const DeliveryJob& job, int connectMs, int replyMs, std::stop_token stop) {
     DeliveryResult r;
     const CAlertType& s = job.settings;
     CFtpClient ftp;
@@ -51,8 +53,7 @@ DeliveryResult Upload(const DeliveryJob& job, int connectMs, int replyMs, const 
 
 }  // namespace
 
-DeliveryResult RunDelivery(const DeliveryJob& job, int connectMs, int replyMs,
-                           const std::atomic<bool>* stop) {
+DeliveryResult RunDelivery(const DeliveryJob& job, int connectMs, int replyMs, std::stop_token stop) {
     DeliveryResult r = job.kind == DeliveryJob::Mail ? SendMail(job, connectMs, replyMs, stop)
                                                      : Upload(job, connectMs, replyMs, stop);
     r.doneLog = job.doneLog;

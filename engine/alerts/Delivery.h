@@ -1,6 +1,6 @@
 #pragma once
-#include <atomic>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -35,10 +35,9 @@ struct DeliveryResult {
     std::function<void(const DeliveryResult&)> then;  // the job's
 };
 
-// Carries out a delivery with the given time-outs (ms); blocks the calling thread. Once `stop` is
-// set it gives up at once, its connection closed unanswered.
-DeliveryResult RunDelivery(const DeliveryJob& job, int connectMs, int replyMs,
-                           const std::atomic<bool>* stop = nullptr);
+// Carries out a delivery with the given time-outs (ms); blocks the calling thread. Once a stop is
+// asked for it gives up at once, its connection closed unanswered.
+DeliveryResult RunDelivery(const DeliveryJob& job, int connectMs, int replyMs, std::stop_token stop = {});
 
 // The e-mail of an alert: character set utf-8, To and Reply-To the recipients, the subject
 // "Email From " + title, the message as text, each of `files` as an attachment (a clip that went on

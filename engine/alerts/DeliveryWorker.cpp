@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <utility>
 
@@ -24,7 +25,7 @@ public:
     Lane(const char* threadName, const Sink& sink, const DropReport& dropReport,
          const std::atomic<int>& connectMs, const std::atomic<int>& replyMs)
         : m_sink(sink), m_dropReport(dropReport), m_connectMs(connectMs), m_replyMs(replyMs) {
-        m_thread = StartNamedThread(threadName, [this] { Run(); });
+        m_thread = StartNamedThread(threadName, [this](std::stop_token stop) { Run(stop); });
     }
     ~Lane() {
         RequestStop();
@@ -37,17 +38,16 @@ public:
     void RequestStop() {
         {
             std::lock_guard lock(m_mutex);
-            m_stop = true;
+            m_thread.request_stop();  // wakes the thread's waits
             m_jobs.clear();
         }
-        m_wake.notify_all();
     }
 
     void Submit(DeliveryJob job) {
         int report = 0;
         {
             std::lock_guard lock(m_mutex);
-            if (m_stop) return;
+            if (m_thread.get_stop_token().stop_requested()) return;
             if (IsAlert(job)) {
                 // A stalled server must not let the queue grow without end. The oldest goes: the
                 // newest shows what the camera sees now, and a server that comes back gets that first.
@@ -79,7 +79,7 @@ public:
     }
 
     // Hands results to `done` until the queue ran dry or `deadline` passed.
-    void Collect(std::chrono::steady_clock::time_point deadline, const Sink& done) {
+    void Collect(BootClock::time_point deadline, const Sink& done) {
         std::unique_lock lock(m_mutex);
         for (;;) {
             HandOver(lock, done);
@@ -96,9 +96,7 @@ public:
         if (m_running) left.push_back(*m_running);
         for (const DeliveryJob& job : m_jobs) left.push_back({job.kind, job.camera});
         m_jobs.clear();
-        m_stop = true;
-        lock.unlock();
-        m_wake.notify_all();
+        m_thread.request_stop();
     }
 
 private:
@@ -123,18 +121,18 @@ private:
         if (dropped > 0 && m_dropReport) m_dropReport(dropped);
     }
 
-    void Run() {
+    void Run(std::stop_token stop) {
         for (;;) {
             DeliveryJob job;
             int report = 0;
             {
                 std::unique_lock lock(m_mutex);
                 report = TakeDropReport(false);
-                while (!m_stop && m_jobs.empty() && report == 0) {
-                    m_wake.wait_for(lock, std::chrono::seconds(1));
+                while (!stop.stop_requested() && m_jobs.empty() && report == 0) {
+                    m_wake.wait_for(lock, stop, std::chrono::seconds(1), [&] { return !m_jobs.empty(); });
                     report = TakeDropReport(false);
                 }
-                if (m_stop) return;
+                if (stop.stop_requested()) return;
                 if (report == 0) {
                     job = std::move(m_jobs.front());
                     m_jobs.pop_front();
@@ -146,10 +144,10 @@ private:
                 Report(report);
                 continue;
             }
-            DeliveryResult result = RunDelivery(job, m_connectMs, m_replyMs, &m_stop);
+            DeliveryResult result = RunDelivery(job, m_connectMs, m_replyMs, stop);
             std::unique_lock lock(m_mutex);
             m_running.reset();
-            if (m_stop) continue;
+            if (stop.stop_requested()) continue;
             if (m_draining) {
                 m_drained.push_back(std::move(result));
                 m_progress.notify_all();
@@ -167,14 +165,14 @@ private:
     int m_dropped = 0;        // dropped and not reported yet
     int64_t m_firstDrop = 0;  // of those
     std::mutex m_mutex;
-    std::condition_variable m_wake;
+    std::condition_variable_any m_wake;
     std::condition_variable m_progress;  // a drained result, or the queue ran dry
     std::deque<DeliveryJob> m_jobs;
     std::deque<DeliveryResult> m_drained;  // results while draining, for the drainer
     bool m_draining = false;
     std::optional<Undelivered> m_running;  // the job being carried out
-    std::atomic<bool> m_stop{false};
-    std::jthread m_thread;  // last: starts once the rest is built
+    // Last: starts once the rest is built. Its stop ends the lane.
+    std::jthread m_thread;
 };
 
 DeliveryWorker::DeliveryWorker(Sink sink, DropReport dropReport)
@@ -210,7 +208,7 @@ void DeliveryWorker::SetTimeouts(int connectMs, int replyMs) {
 
 std::vector<DeliveryWorker::Undelivered> DeliveryWorker::Drain(std::chrono::milliseconds bound,
                                                                const Sink& done) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const auto deadline = BootClock::now() + bound;
     m_mail->BeginDrain();
     m_ftp->BeginDrain();
     // Both lanes go on working while either is waited on: one bound covers the two.

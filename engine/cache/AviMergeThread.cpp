@@ -31,7 +31,7 @@ bool CAviMergeThread::Start() {
 }
 
 void CAviMergeThread::Run() {
-    const MergeOutcome outcome = MergeCachedClip(m_params.job, m_stop, m_log);
+    const MergeOutcome outcome = MergeCachedClip(m_params.job, m_stop.get_token(), m_log);
     const bool good = outcome == MergeOutcome::Merged || outcome == MergeOutcome::NothingCached;
     {
         std::lock_guard lock(m_mutex);

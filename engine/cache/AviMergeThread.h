@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -36,7 +37,7 @@ public:
     // Starts the thread; false when it cannot be created (nothing will be reported). Once.
     bool Start();
     // Asks the merge to give up at its next frame; the clip then stays as recorded.
-    void RequestStop() { m_stop = true; }
+    void RequestStop() { m_stop.request_stop(); }
     // Waits until the merge has reported, at most `timeout`; whether it has.
     bool WaitFinished(std::chrono::milliseconds timeout);
     // Joins the thread (after WaitFinished, or RequestStop for a prompt end).
@@ -59,7 +60,7 @@ private:
     Params m_params;
     MergeLog m_log;
     Report m_report;
-    std::atomic<bool> m_stop{false};
+    std::stop_source m_stop;  // asked before the start too
     std::atomic<bool> m_finished{false};
     MergeOutcome m_outcome = MergeOutcome::Failed;
     std::mutex m_mutex;

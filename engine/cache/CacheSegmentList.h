@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/Clock.h"
+
 // A time of the clock that does not step (SinceBoot): the wall clock may be set back or forward
 // while the cache records, and what came before a recording is a matter of elapsed time.
-using SteadyTime = std::chrono::steady_clock::time_point;
+using SteadyTime = BootClock::time_point;
 
 // One cached second of a camera: the segment file, the calendar second its name was made from,
 // and when it began.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 #include <system_error>
 
 #include "platform/media/AviReader.h"
@@ -186,7 +187,7 @@ bool Exists(const std::string& path) {
 // Writes the merged file and renames it over the clip. The pieces are checked already.
 class MergeWriter {
 public:
-    MergeWriter(const ClipMergeJob& job, const std::atomic<bool>& stop) : m_job(job), m_stop(stop) {}
+    MergeWriter(const ClipMergeJob& job, std::stop_token stop) : m_job(job), m_stop(std::move(stop)) {}
     ~MergeWriter() {
         if (m_out) m_out->Close();
         m_index.reset();
@@ -210,7 +211,7 @@ public:
         std::vector<uint8_t> data;
         for (const Piece* piece : pieces) {
             for (size_t k = 0; k < piece->frames.size(); ++k) {
-                if (m_stop.load()) return MergeOutcome::Stopped;
+                if (m_stop.stop_requested()) return MergeOutcome::Stopped;
                 const AviChunk& chunk = piece->frames[k];
                 if (!piece->reader.ReadChunk(chunk, data, &why)) {
                     why = piece->path + ": " + why;
@@ -272,7 +273,7 @@ private:
     }
 
     const ClipMergeJob& m_job;
-    const std::atomic<bool>& m_stop;
+    std::stop_token m_stop;
     std::string m_temp;
     StdFile m_index;
     std::unique_ptr<WritableFile> m_out;
@@ -297,12 +298,12 @@ std::string MergeIndexPath(const std::string& clipFile, const std::string& cache
     return cacheFolder + (cacheFolder.back() == '/' ? "" : "/") + base + "H.idx";
 }
 
-MergeOutcome MergeCachedClip(const ClipMergeJob& job, const std::atomic<bool>& stop, const MergeLog& log) {
+MergeOutcome MergeCachedClip(const ClipMergeJob& job, std::stop_token stop, const MergeLog& log) {
     auto say = [&](const std::string& line) {
         if (log) log(line);
     };
     if (job.clipFinished && job.clipFinished() < 0) return MergeOutcome::Unfinished;
-    if (stop.load()) return MergeOutcome::Stopped;
+    if (stop.stop_requested()) return MergeOutcome::Stopped;
     Piece clip;
     std::string why;
     if (!ReadPiece(job.clipFile, clip, why)) {

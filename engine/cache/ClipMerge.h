@@ -1,7 +1,7 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -39,7 +39,7 @@ using MergeLog = std::function<void(const std::string& line)>;
 // damaged or differs from the clip is left out and logged. On every outcome the scratch files are
 // gone afterwards. Any thread; it first waits for the files still being finished, then `stop` is
 // polled between frames.
-MergeOutcome MergeCachedClip(const ClipMergeJob& job, const std::atomic<bool>& stop, const MergeLog& log);
+MergeOutcome MergeCachedClip(const ClipMergeJob& job, std::stop_token stop, const MergeLog& log);
 
 // The merged file while it is written: beside the clip, the clip's name up to its first '.' + "H."
 // + what follows that '.' ("3-20240305-070809M.avi" -> "3-20240305-070809MH.avi").

@@ -23,7 +23,7 @@ bool DeviceFrames::Grab(CCaptureGraph& capture, int /*viewType*/) {
     m_latest = std::move(fresh);
     if (number != m_latestNumber) {
         m_latestNumber = number;
-        m_latestCame = std::chrono::steady_clock::now();
+        m_latestCame = BootClock::now();
         m_latestCameAt = NowSeconds();
     }
     return true;
@@ -35,7 +35,7 @@ void DeviceFrames::Allocate(int width, int height) {
     m_latest = black;
     m_previous = std::move(black);
     m_latestNumber = 0;
-    m_latestCame = std::chrono::steady_clock::now();
+    m_latestCame = BootClock::now();
     m_latestCameAt = NowSeconds();
 }
 
@@ -48,7 +48,7 @@ void DeviceFrames::Free() {
 
 std::optional<int64_t> DeviceFrames::NoSignalSince() const {
     std::lock_guard lock(m_mutex);
-    if (!m_latest || std::chrono::steady_clock::now() - m_latestCame < kNoSignalAfter) return std::nullopt;
+    if (!m_latest || BootClock::now() - m_latestCame < kNoSignalAfter) return std::nullopt;
     return m_latestCameAt;
 }
 

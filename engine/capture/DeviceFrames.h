@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/app/Clock.h"
 #include "platform/media/Frame.h"
 
 class CCaptureGraph;
@@ -54,7 +55,7 @@ private:
     mutable std::mutex m_mutex;
     std::shared_ptr<const Frame> m_latest;
     std::shared_ptr<const Frame> m_previous;
-    uint64_t m_latestNumber = 0;                         // the capture's number of the latest
-    std::chrono::steady_clock::time_point m_latestCame;  // when the latest was first seen
-    int64_t m_latestCameAt = 0;                          // the same, seconds since 1970
+    uint64_t m_latestNumber = 0;         // the capture's number of the latest
+    BootClock::time_point m_latestCame;  // when the latest was first seen
+    int64_t m_latestCameAt = 0;          // the same, seconds since 1970
 };

@@ -9,7 +9,7 @@ std::string KeyOf(const IpPictureRequest& r) {
 }  // namespace
 
 IpCameraFetcher::~IpCameraFetcher() {
-    m_stop.store(true);
+    m_thread.request_stop();
     Wait();
 }
 
@@ -21,13 +21,14 @@ bool IpCameraFetcher::Start(const IpPictureRequest& request, int width, int heig
     if (m_busy.load()) return false;
     Wait();  // the last fetch has ended
     m_busy.store(true);
-    m_thread = StartNamedThread(m_name, [this, request, width, height, done = std::move(done)] {
-        Frame frame(width, height);
-        std::string error;
-        const bool ok = FetchIpPicture(request, frame, &error, &m_stop);
-        if (done) done(ok, frame, error);
-        m_busy.store(false);
-    });
+    m_thread = StartNamedThread(m_name,
+                                [this, request, width, height, done = std::move(done)](std::stop_token stop) {
+                                    Frame frame(width, height);
+                                    std::string error;
+                                    const bool ok = FetchIpPicture(request, frame, &error, stop);
+                                    if (done) done(ok, frame, error);
+                                    m_busy.store(false);
+                                });
     return true;
 }
 

@@ -39,7 +39,6 @@ private:
     std::string m_name;
     std::jthread m_thread;
     std::atomic<bool> m_busy{false};
-    std::atomic<bool> m_stop{false};
 
     // Poll's picture, handed over from the fetch thread.
     std::mutex m_mutex;

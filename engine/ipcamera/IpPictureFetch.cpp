@@ -4,14 +4,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <stop_token>
 
 #include "engine/snapshot/FramePicture.h"
+#include "platform/app/Clock.h"
 #include "platform/media/CaptureSource.h"
 #include "platform/media/Jpeg.h"
 #include "platform/net/Socket.h"
 
 namespace {
-constexpr int kStopCheckMs = 100;  // how often a waiting read looks at the stop flag
+constexpr int kStopCheckMs = 100;  // how often a waiting read looks at the stop token
 constexpr size_t kPiece = 1024;
 
 void Fail(std::string* error, const std::string& text) {
@@ -34,7 +36,7 @@ std::string IpPictureRequestText(const IpPictureRequest& r) {
 }
 
 bool FetchIpReply(const IpPictureRequest& request, std::vector<uint8_t>& reply, std::string* error,
-                  const std::atomic<bool>* stop, int timeoutMs) {
+                  std::stop_token stop, int timeoutMs) {
     reply.clear();
     if (request.host.empty() || !IsRequestSafe(request.host) || !IsRequestSafe(request.path)) {
         Fail(error, "bad camera address");
@@ -50,7 +52,7 @@ bool FetchIpReply(const IpPictureRequest& request, std::vector<uint8_t>& reply, 
         Fail(error, "cannot connect: " + connectError);
         return false;
     }
-    using Clock = std::chrono::steady_clock;
+    using Clock = BootClock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     if (!SendAll(fd.Get(), IpPictureRequestText(request), timeoutMs)) {
         Fail(error, "cannot send the request");
@@ -59,7 +61,7 @@ bool FetchIpReply(const IpPictureRequest& request, std::vector<uint8_t>& reply, 
     reply.resize(kIpReplyLimit);
     size_t got = 0;
     while (got < kIpReplyLimit) {
-        if (stop && stop->load()) {
+        if (stop.stop_requested()) {
             Fail(error, "stopped");
             reply.clear();
             return false;
@@ -123,8 +125,8 @@ void FitPicture(Frame picture, Frame& frame) {
                                                           Qt::SmoothTransformation));
 }
 
-bool FetchIpPicture(const IpPictureRequest& request, Frame& frame, std::string* error,
-                    const std::atomic<bool>* stop, int timeoutMs) {
+bool FetchIpPicture(const IpPictureRequest& request, Frame& frame, std::string* error, std::stop_token stop,
+                    int timeoutMs) {
     std::vector<uint8_t> reply;
     if (!FetchIpReply(request, reply, error, stop, timeoutMs)) return false;
     size_t offset = 0;

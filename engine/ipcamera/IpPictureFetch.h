@@ -1,7 +1,7 @@
 #pragma once
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -25,9 +25,9 @@ std::string IpPictureRequestText(const IpPictureRequest& request);
 
 // Connects, sends the request and reads the reply (at most kIpReplyLimit bytes). False with the
 // reason in `error` on a bad request, a failed connection or send, a failed or stalled read, or
-// when `stop` is raised; a reply cut at the limit is no failure.
+// when a stop is asked for; a reply cut at the limit is no failure.
 bool FetchIpReply(const IpPictureRequest& request, std::vector<uint8_t>& reply, std::string* error = nullptr,
-                  const std::atomic<bool>* stop = nullptr, int timeoutMs = kIpTimeoutMs);
+                  std::stop_token stop = {}, int timeoutMs = kIpTimeoutMs);
 
 // Where the picture starts in a reply: after the blank line that ends the header when the reply
 // begins with "HTTP", else at its first byte. False when such a header does not end within
@@ -44,4 +44,4 @@ void FitPicture(Frame picture, Frame& frame);
 
 // All of the above: fetch, find and decode. False with the reason in `error`.
 bool FetchIpPicture(const IpPictureRequest& request, Frame& frame, std::string* error = nullptr,
-                    const std::atomic<bool>* stop = nullptr, int timeoutMs = kIpTimeoutMs);
+                    std::stop_token stop = {}, int timeoutMs = kIpTimeoutMs);

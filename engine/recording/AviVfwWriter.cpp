@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/recording/UnfinishedFiles.h"
+#include "platform/app/Clock.h"
 #include "platform/media/AviVideoFile.h"
 #include "platform/media/CompressorTable.h"
 
@@ -33,7 +34,7 @@ CAviVfwWriter::CAviVfwWriter()
       m_fccHandler(DefaultCompressor().handler),
       m_opener(CreateNewWritableFile),
       m_sizeLimit(AviWriter::kMaxFileSize),
-      m_now([] { return std::chrono::steady_clock::now(); }) {}
+      m_now([] { return BootClock::now(); }) {}
 
 CAviVfwWriter::~CAviVfwWriter() {
     Close();
@@ -96,7 +97,7 @@ void CAviVfwWriter::SetUnfinishedFiles(std::shared_ptr<UnfinishedFiles> keeper) 
     m_keeper = std::move(keeper);
 }
 
-void CAviVfwWriter::SetClock(std::function<std::chrono::steady_clock::time_point()> now) {
+void CAviVfwWriter::SetClock(std::function<BootClock::time_point()> now) {
     std::lock_guard lock(m_mutex);
     m_now = std::move(now);
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/app/Clock.h"
 #include "platform/media/WritableFile.h"
 
 class AviVideoFile;
@@ -83,7 +84,7 @@ public:
     // its recording cannot wait for it; without one such a file keeps its last headers.
     void SetUnfinishedFiles(std::shared_ptr<UnfinishedFiles> keeper);
     // Test seam: the clock of the retries.
-    void SetClock(std::function<std::chrono::steady_clock::time_point()> now);
+    void SetClock(std::function<BootClock::time_point()> now);
     // Test seams: where files are created, and a size limit below the 2 GB one.
     void SetFileOpener(FileOpener opener);
     void SetSizeLimit(uint64_t bytes);
@@ -158,11 +159,11 @@ private:
     bool m_resume = false;
     RoomCheck m_roomCheck;
     std::shared_ptr<UnfinishedFiles> m_keeper;
-    std::function<std::chrono::steady_clock::time_point()> m_now;
+    std::function<BootClock::time_point()> m_now;
     // While the disk fails: the recording is on (m_bOpen) with no file to write.
     bool m_suspended = false;
     bool m_diskFull = false;  // what suspended it was a full disk
-    std::chrono::steady_clock::time_point m_failedAt, m_nextTry;
+    BootClock::time_point m_failedAt, m_nextTry;
     int64_t m_lostFrames = 0;
     std::unique_ptr<AviVideoFile> m_unfinished;  // the file that failed, its headers not yet final
     std::string m_unfinishedName;

@@ -7,15 +7,13 @@
 
 EncodeWorkers::EncodeWorkers(int threads) {
     const int n = std::max(threads, 1);
-    for (int i = 0; i < n; ++i) m_threads.emplace_back([this, i] { Run(i + 1); });
+    for (int i = 1; i <= n; ++i)
+        m_threads.push_back(StartNamedThread("record: enc " + std::to_string(i),
+                                             [this](std::stop_token stop) { Run(stop); }));
 }
 
 EncodeWorkers::~EncodeWorkers() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
+    for (auto& t : m_threads) t.request_stop();  // all at once: each still runs what was posted
     for (auto& t : m_threads) t.join();
 }
 
@@ -49,11 +47,10 @@ void EncodeWorkers::DrainAll() {
     m_idle.wait(lock, [&] { return m_pending == 0; });
 }
 
-void EncodeWorkers::Run(int number) {
-    NameThisThread("record: enc " + std::to_string(number));
+void EncodeWorkers::Run(std::stop_token stop) {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [&] { return m_stop || !m_turns.Empty(); });
+        m_wake.wait(lock, stop, [&] { return !m_turns.Empty(); });
         if (m_turns.Empty()) return;  // stopping, and everything posted has run
         std::shared_ptr<Lane> lane = m_turns.Pop();
         EncodeJob job = lane->jobs.Pop();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -43,12 +44,12 @@ public:
     };
 
 private:
-    void Run(int number);
+    void Run(std::stop_token stop);
 
     std::mutex m_mutex;
-    std::condition_variable m_wake, m_idle;
+    std::condition_variable_any m_wake;
+    std::condition_variable m_idle;
     RingQueue<std::shared_ptr<Lane>> m_turns;  // lanes with a job waiting and none running, in turn
     int64_t m_pending = 0;                     // jobs posted and not yet run to the end
-    bool m_stop = false;
-    std::vector<std::thread> m_threads;
+    std::vector<std::jthread> m_threads;
 };

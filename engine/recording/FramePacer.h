@@ -2,6 +2,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/app/Clock.h"
+
 // Keeps a recording's frame count in step with the clock, so the file plays as long as it was
 // recorded at the rate it declares. Frame k is taken once its period [k / fps, (k + 1) / fps) has
 // passed, with the picture of that moment; the end takes the frames of the time left, rounded to
@@ -10,7 +12,7 @@
 // thread uses it.
 class FramePacer {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = BootClock;
     // At most this many frames are taken in one step, so a stall does not turn into a burst.
     static constexpr int kMaxPerStep = 10;
     // Frames owed beyond this are given up (dropped) rather than caught up.

@@ -14,9 +14,7 @@ size_t Index(RecordPurpose purpose) {
 }
 
 int64_t SteadyNanos() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(BootClock::now().time_since_epoch()).count();
 }
 
 // Whether OrientFrame does more than copy.
@@ -190,23 +188,22 @@ std::vector<CRecorder::Finishing> CRecorder::ClosingNow() const {
 }
 
 CRecorder::StopReport CRecorder::FinishEnded(std::chrono::milliseconds stall,
-                                             std::chrono::steady_clock::time_point deadline) {
-    using std::chrono::steady_clock;
+                                             BootClock::time_point deadline) {
+    using Clock = BootClock;
     StopReport report;
-    const auto begun = steady_clock::now();
+    const auto begun = Clock::now();
     // A file's own stop budget (from End) already keeps a slow compressor from holding it: what
     // waits here is the disk, and a disk that writes is waited for.
     const auto stalledAt = [&](const Finishing& c) {
         const auto progress =
-            c.recording ? steady_clock::time_point(std::chrono::nanoseconds(c.recording->progressAt.load()))
-                        : begun;
+            c.recording ? Clock::time_point(std::chrono::nanoseconds(c.recording->progressAt.load())) : begun;
         return std::min(deadline, std::max(progress, begun) + stall);
     };
     for (const Finishing& c : ClosingNow()) {
         if (c.givenUp) continue;
         bool finished = false;
         for (auto until = stalledAt(c); !finished; until = stalledAt(c)) {
-            const auto now = steady_clock::now();
+            const auto now = Clock::now();
             if (now >= until) break;
             finished = c.close->WaitFor(std::chrono::ceil<std::chrono::milliseconds>(until - now));
         }

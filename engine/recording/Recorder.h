@@ -132,7 +132,7 @@ public:
     // earliest) is abandoned, and so is every file still unfinished at `deadline`. An abandoned
     // file gets nothing more written into it, even should the disk answer later, and is not
     // waited for again. Then runs RunClosed.
-    StopReport FinishEnded(std::chrono::milliseconds stall, std::chrono::steady_clock::time_point deadline);
+    StopReport FinishEnded(std::chrono::milliseconds stall, BootClock::time_point deadline);
     // Any thread. Waits until no file named `path` is being finished.
     void WaitClosed(const std::string& path) const;
     // Any thread. The files ended and not yet finished.
@@ -245,7 +245,7 @@ private:
     FrameReader m_reader;
     FailureSink m_failed;
     SignalReader m_signal;
-    std::function<Clock::time_point()> m_now = [] { return SinceBoot(); };
+    std::function<Clock::time_point()> m_now = [] { return Clock::now(); };
     ClosedSink m_closedSink;
     GapSink m_gap;
     // Files whose disk refused their headers, finished once it answers; shared with the writers.

@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/app/Clock.h"
+
 // Which new clients the log names. A client is named when its address differs from the last
 // client's, at most once per address in kEvery; the connections not named for that reason are
 // counted and told in one summary line per kEvery. So a flood of connections from changing
@@ -11,7 +13,7 @@
 // server's event loop only (not thread-safe).
 class CClientLog {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = BootClock;
     static constexpr std::chrono::seconds kEvery{60};
     static constexpr size_t kMaxAddresses = 4096;  // remembered at once; beyond, the rest is counted
 

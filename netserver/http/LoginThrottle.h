@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/app/Clock.h"
+
 // Slows down password guessing, from one address or from many. Every guess takes a turn on one
 // shared schedule, a turn each kJudgeEvery (20 a second in all), and is judged when its turn
 // comes; a guess whose turn would come too late is refused unjudged. How far ahead an address may
@@ -23,7 +25,7 @@
 // the server's event loop only (not thread-safe).
 class CLoginThrottle {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = BootClock;
     static constexpr int kFreeFailures = 3;  // honest typing errors are answered at once
     static constexpr std::chrono::milliseconds kFirstDelay{250};
     static constexpr std::chrono::milliseconds kMaxDelay{5000};

@@ -6,11 +6,13 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/app/Clock.h"
+
 // Addresses noted within the last `memory`, at most `bound` of them (the oldest forgotten first), so
 // that a flood's pool of addresses cannot make the record grow without end. One thread.
 class CRecentAddresses {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = BootClock;
     CRecentAddresses(Clock::duration memory, size_t bound) : m_memory(memory), m_bound(bound) {}
 
     void Note(const std::string& address, Clock::time_point now);

@@ -94,8 +94,9 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
     m_clientLog = CClientLog();
     m_guessesJudged = 0;
     m_running = true;
-    for (int i = 0; i < kWorkers; ++i) m_workers.emplace_back([this](std::stop_token stop) { Work(stop); });
-    m_loop = std::jthread([this](std::stop_token stop) { Loop(stop); });
+    for (int i = 0; i < kWorkers; ++i)
+        m_workers.push_back(StartNamedThread("http: worker", [this](std::stop_token stop) { Work(stop); }));
+    m_loop = StartNamedThread("http: loop", [this](std::stop_token stop) { Loop(stop); });
     return true;
 }
 
@@ -141,7 +142,6 @@ void CWebServer::Watch(int fd, uint32_t events, bool add) {
 }
 
 void CWebServer::Loop(std::stop_token stop) {
-    NameThisThread("http: loop");
     epoll_event events[256];
     Clock::time_point lastCheck{};
     while (!stop.stop_requested()) {
@@ -399,7 +399,6 @@ void CWebServer::Dispatch(Connection& c, bool offersCredentials, CLoginThrottle:
 }
 
 void CWebServer::Work(std::stop_token stop) {
-    NameThisThread("http: worker");
     for (;;) {
         Job job;
         {

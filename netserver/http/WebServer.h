@@ -20,6 +20,7 @@
 #include "netserver/http/RecentAddresses.h"
 #include "netserver/http/SessionTokens.h"
 #include "netserver/http/WebServerSettings.h"
+#include "platform/app/Clock.h"
 #include "platform/net/Socket.h"
 
 // The built-in HTTP/1.0 server: one request and one answer per connection. One event loop thread
@@ -32,7 +33,7 @@
 // run; Start and Stop are called from one thread.
 class CWebServer {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = BootClock;
     // Far above honest use. When full, a new connection makes room by closing a connection still
     // sending its request (or waiting for a refusal's time): one of the address holding the most
     // when that is more than kFairShare (itself when it holds as many), so a flood from a few

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/app/Clock.h"
+
 namespace {
 constexpr size_t kMaxReplyBytes = 1 << 20;  // a server that never ends its reply is cut off here
 constexpr size_t kBlockSize = 4096;
@@ -82,7 +84,7 @@ bool CFtpClient::TransferFile(const std::string& remoteName, const std::string& 
     char block[kBlockSize];
     size_t n;
     while (sent && (n = std::fread(block, 1, sizeof block, file.get())) > 0)
-        sent = SendAll(data.Get(), block, n, m_nReplyTimeout, m_pStop);
+        sent = SendAll(data.Get(), block, n, m_nReplyTimeout, m_stop);
     bool readOk = !std::ferror(file.get());
     data.Close();
     file.reset();
@@ -94,13 +96,12 @@ bool CFtpClient::TransferFile(const std::string& remoteName, const std::string& 
 SocketFd CFtpClient::AcceptFromControlPeer(int listenFd) {
     // Only the server we talk to may open the data connection; anyone else is turned away.
     const std::string server = PeerAddress(m_controlSocket.Get());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_nReplyTimeout);
+    const auto end = BootClock::now() + std::chrono::milliseconds(m_nReplyTimeout);
     for (;;) {
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - BootClock::now());
         if (left.count() <= 0) return {};
         sockaddr_in peer{};
-        SocketFd s = AcceptTcp(listenFd, static_cast<int>(left.count()), &peer, nullptr, m_pStop);
+        SocketFd s = AcceptTcp(listenFd, static_cast<int>(left.count()), &peer, nullptr, m_stop);
         if (!s.IsOpen()) return {};
         if (AddressText(peer) == server) return s;
     }
@@ -113,7 +114,7 @@ void CFtpClient::LogOff() {
 
 bool CFtpClient::OpenControlConnection(const std::string& host, int port) {
     CloseConnection();
-    m_controlSocket = ConnectTcp(host, port, m_nConnectTimeout, nullptr, m_pStop);
+    m_controlSocket = ConnectTcp(host, port, m_nConnectTimeout, nullptr, m_stop);
     return m_controlSocket.IsOpen();
 }
 
@@ -125,7 +126,7 @@ void CFtpClient::CloseConnection() {
 bool CFtpClient::WriteCommand(const std::string& command) {
     // A line break inside a name or password would smuggle in a command of its own.
     if (!m_controlSocket.IsOpen() || command.find_first_of("\r\n") != std::string::npos) return false;
-    if (SendAll(m_controlSocket.Get(), command + "\r\n", m_nReplyTimeout, m_pStop)) return true;
+    if (SendAll(m_controlSocket.Get(), command + "\r\n", m_nReplyTimeout, m_stop)) return true;
     CloseConnection();
     return false;
 }
@@ -143,7 +144,7 @@ bool CFtpClient::ReadReplyLine() {
         }
         if (!m_controlSocket.IsOpen() || m_strPending.size() > kMaxReplyBytes) return false;
         char buffer[4096];
-        ssize_t n = ReceiveSome(m_controlSocket.Get(), buffer, sizeof buffer, m_nReplyTimeout, m_pStop);
+        ssize_t n = ReceiveSome(m_controlSocket.Get(), buffer, sizeof buffer, m_nReplyTimeout, m_stop);
         if (n <= 0) {
             // Closed, failed or silent too long: the connection is of no further use.
             CloseConnection();

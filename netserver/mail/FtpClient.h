@@ -1,5 +1,5 @@
 #pragma once
-#include <atomic>
+#include <stop_token>
 #include <string>
 
 #include "platform/net/Socket.h"
@@ -29,9 +29,8 @@ public:
         m_nConnectTimeout = connectMs;
         m_nReplyTimeout = replyMs;
     }
-    // Once `stop` is set, every wait gives up at once and the connection is closed; the flag
-    // outlives the object.
-    void SetStop(const std::atomic<bool>* stop) { m_pStop = stop; }
+    // Once a stop is asked for, every wait gives up at once and the connection is closed.
+    void SetStop(std::stop_token stop) { m_stop = std::move(stop); }
     const std::string& GetReplyLine() const { return m_strReplyLine; }
     int GetReplyClass() const { return m_nReplyClass; }
 
@@ -50,5 +49,5 @@ private:
     int m_nReplyClass = 0;
     int m_nConnectTimeout = 10000;
     int m_nReplyTimeout = 60000;
-    const std::atomic<bool>* m_pStop = nullptr;
+    std::stop_token m_stop;
 };

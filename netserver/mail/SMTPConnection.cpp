@@ -43,7 +43,7 @@ CSMTPConnection::~CSMTPConnection() {
 bool CSMTPConnection::Connect(const std::string& server, int authType, const std::string& user,
                               const std::string& password, int port) {
     std::string error;
-    m_socket = ConnectTcp(server, port, m_nConnectTimeout, &error, m_pStop);
+    m_socket = ConnectTcp(server, port, m_nConnectTimeout, &error, m_stop);
     if (!m_socket.IsOpen()) {
         // ConnectTcp names a failed socket() call "socket: ..."; anything else is the connect itself.
         m_strSetupFailure = error.rfind("socket:", 0) == 0 ? "Failed to create the socket"
@@ -178,7 +178,7 @@ bool CSMTPConnection::Disconnect() {
 
 bool CSMTPConnection::SendCommand(const std::string& text) {
     if (!m_socket.IsOpen()) return false;
-    if (!SendAll(m_socket.Get(), text, m_nReplyTimeout, m_pStop)) {
+    if (!SendAll(m_socket.Get(), text, m_nReplyTimeout, m_stop)) {
         Broken();
         return false;
     }
@@ -202,7 +202,7 @@ bool CSMTPConnection::ReadLine(std::string& line) {
         }
         if (!m_socket.IsOpen() || m_strPending.size() > kMaxReplyBytes) return false;
         char buffer[4096];
-        ssize_t n = ReceiveSome(m_socket.Get(), buffer, sizeof buffer, m_nReplyTimeout, m_pStop);
+        ssize_t n = ReceiveSome(m_socket.Get(), buffer, sizeof buffer, m_nReplyTimeout, m_stop);
         if (n <= 0) {
             m_strLastReply = m_strPending;
             Broken();

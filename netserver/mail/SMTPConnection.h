@@ -1,5 +1,5 @@
 #pragma once
-#include <atomic>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -42,9 +42,8 @@ public:
         m_nConnectTimeout = connectMs;
         m_nReplyTimeout = replyMs;
     }
-    // Once `stop` is set, every wait gives up at once and the dialogue ends without QUIT; the flag
-    // outlives the object.
-    void SetStop(const std::atomic<bool>* stop) { m_pStop = stop; }
+    // Once a stop is asked for, every wait gives up at once and the dialogue ends without QUIT.
+    void SetStop(std::stop_token stop) { m_stop = std::move(stop); }
 
 private:
     bool SendCommand(const std::string& text);
@@ -71,5 +70,5 @@ private:
     int m_nConnectTimeout = 10000;
     int m_nReplyTimeout = 60000;
     int m_nLastReplyCode = 0;
-    const std::atomic<bool>* m_pStop = nullptr;
+    std::stop_token m_stop;
 };

@@ -24,10 +24,8 @@ void SetClockForTest(std::function<int64_t()> clock) {
     g_overridden.store(static_cast<bool>(g_clock), std::memory_order_release);
 }
 
-std::chrono::steady_clock::time_point SinceBoot() {
+BootClock::time_point BootClock::now() noexcept {
     timespec ts{};
     ::clock_gettime(CLOCK_BOOTTIME, &ts);  // cannot fail on Linux
-    return std::chrono::steady_clock::time_point(
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec)));
+    return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/app/Clock.h"
 #include "platform/app/NamedThread.h"
 
 namespace {
@@ -57,7 +58,7 @@ void ExitWatchdog::Arm(std::chrono::milliseconds bound, LastWords lastWords) {
     m_bound = bound;
     m_end = 0;
     m_thread = StartNamedThread("exit: watchdog", [this, in, lastWords = std::move(lastWords)] {
-        using Clock = std::chrono::steady_clock;
+        using Clock = BootClock;
         std::optional<Clock::time_point> end;  // set once the exit has begun
         Cut cut = Cut::Late;
         for (;;) {
@@ -97,15 +98,15 @@ void ExitWatchdog::Arm(std::chrono::milliseconds bound, LastWords lastWords) {
     g_watchdogFd = m_pipe[1];
 }
 
-std::chrono::steady_clock::time_point ExitWatchdog::SetEnd() {
-    using Clock = std::chrono::steady_clock;
+BootClock::time_point ExitWatchdog::SetEnd() {
+    using Clock = BootClock;
     Clock::rep end = 0;
     m_end.compare_exchange_strong(end, (Clock::now() + m_bound).time_since_epoch().count());
     return Clock::time_point(Clock::duration(m_end.load()));
 }
 
-std::optional<std::chrono::steady_clock::time_point> ExitWatchdog::End() const {
-    using Clock = std::chrono::steady_clock;
+std::optional<BootClock::time_point> ExitWatchdog::End() const {
+    using Clock = BootClock;
     const Clock::rep end = m_end.load();
     if (end == 0) return std::nullopt;
     return Clock::time_point(Clock::duration(end));

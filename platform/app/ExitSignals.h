@@ -5,6 +5,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/app/Clock.h"
+
 // Turns SIGTERM and SIGINT into a call of `onSignal` on the thread that runs the Qt event loop,
 // so a signal ends the program through its ordinary exit path. Call once, after the
 // QCoreApplication exists, from its thread.
@@ -37,14 +39,14 @@ public:
     void Disarm();
     // When the process is ended unless Disarm comes first; nothing before the exit has begun or
     // when nothing is armed. Any thread.
-    std::optional<std::chrono::steady_clock::time_point> End() const;
+    std::optional<BootClock::time_point> End() const;
 
 private:
     // The end, set by the first of Begin and the watchdog thread hearing of the exit.
-    std::chrono::steady_clock::time_point SetEnd();
+    BootClock::time_point SetEnd();
 
     int m_pipe[2] = {-1, -1};
     std::chrono::milliseconds m_bound{0};
-    std::atomic<std::chrono::steady_clock::rep> m_end{0};  // 0: not begun
+    std::atomic<BootClock::rep> m_end{0};  // 0: not begun
     std::jthread m_thread;
 };

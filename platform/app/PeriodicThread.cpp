@@ -1,12 +1,13 @@
 #include "platform/app/PeriodicThread.h"
 
+#include "platform/app/Clock.h"
 #include "platform/app/NamedThread.h"
 
 bool PeriodicThread::Start(const std::string& name, std::chrono::milliseconds period,
                            std::function<void()> tick) {
     if (m_thread.joinable()) return false;
     m_thread = StartNamedThread(name, [this, period, tick = std::move(tick)](std::stop_token stop) {
-        auto next = std::chrono::steady_clock::now() + period;
+        auto next = BootClock::now() + period;
         while (!stop.stop_requested()) {
             {
                 std::unique_lock lock(m_mutex);
@@ -15,7 +16,7 @@ bool PeriodicThread::Start(const std::string& name, std::chrono::milliseconds pe
             if (stop.stop_requested()) break;
             tick();
             next += period;
-            auto now = std::chrono::steady_clock::now();
+            auto now = BootClock::now();
             if (next < now) next = now + period;
         }
     });

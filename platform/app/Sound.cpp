@@ -119,9 +119,8 @@ SoundPlayer::~SoundPlayer() {
 }
 
 void SoundPlayer::Stop() {
-    m_stop = true;
+    m_thread.request_stop();
     if (m_thread.joinable()) m_thread.join();
-    m_stop = false;
 }
 
 bool SoundPlayer::PlayWavFile(const std::string& path) {
@@ -142,20 +141,20 @@ bool SoundPlayer::PlaySound(const PcmSound& sound) {
         snd_pcm_close(pcm);
         return false;
     }
-    m_thread = StartNamedThread("sound: play", [this, pcm, sound] {
+    m_thread = StartNamedThread("sound: play", [pcm, sound](std::stop_token stop) {
         const size_t frameBytes =
             static_cast<size_t>(sound.channels) * static_cast<size_t>(sound.bitsPerSample / 8);
         const size_t total = sound.data.size() / frameBytes;
-        const size_t chunk = static_cast<size_t>(sound.rate) / 20;  // 50 ms between looks at the stop flag
+        const size_t chunk = static_cast<size_t>(sound.rate) / 20;  // 50 ms between looks at the stop token
         size_t done = 0;
-        while (done < total && !m_stop) {
+        while (done < total && !stop.stop_requested()) {
             const size_t n = std::min(chunk, total - done);
             snd_pcm_sframes_t w = snd_pcm_writei(pcm, sound.data.data() + done * frameBytes, n);
             if (w < 0) w = snd_pcm_recover(pcm, static_cast<int>(w), 1);
             if (w < 0) break;
             done += static_cast<size_t>(w);
         }
-        if (m_stop)
+        if (stop.stop_requested())
             snd_pcm_drop(pcm);
         else
             snd_pcm_drain(pcm);

@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -39,5 +38,4 @@ public:
 
 private:
     std::jthread m_thread;
-    std::atomic<bool> m_stop{false};
 };

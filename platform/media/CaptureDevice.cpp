@@ -4,13 +4,14 @@
 
 #include <algorithm>
 
+#include "platform/app/Clock.h"
 #include "platform/app/NamedThread.h"
 #include "platform/media/CaptureStream.h"
 #include "platform/media/VideoDeviceList.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BootClock;
 
 // A camera that sends nothing for this long has stopped delivering.
 constexpr auto kStallTimeout = std::chrono::seconds(5);
@@ -80,19 +81,14 @@ bool CaptureDevice::Open(const std::string& name, const CaptureSource& source, C
     m_source = source;
     m_width = m_stream->Width();
     m_height = m_stream->Height();
-    m_stop = false;
     m_state = CaptureState::Running;
-    m_thread = StartNamedThread("capture: " + m_name, [this] { Run(); });
+    m_thread = StartNamedThread("capture: " + m_name, [this](std::stop_token stop) { Run(stop); });
     return true;
 }
 
 void CaptureDevice::Close() {
     if (m_thread.joinable()) {
-        {
-            std::lock_guard lock(m_wakeMutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
+        m_thread.request_stop();  // wakes its waits
         m_thread.join();
     }
     m_stream.reset();
@@ -128,12 +124,12 @@ uint64_t CaptureDevice::WaitForFrameAfter(uint64_t after, std::chrono::milliseco
 
 // The per-picture loop: read, pace, publish; lose the device when it ends or stalls and keep
 // trying to get it back.
-void CaptureDevice::Run() {
+void CaptureDevice::Run(std::stop_token stop) {
     Pacer pacer;
     Clock::time_point lastPicture = Clock::now();
-    while (!m_stop) {
+    while (!stop.stop_requested()) {
         if (!m_stream) {
-            if (WaitUntilStopped(Clock::now() + kReopenInterval)) break;
+            if (WaitUntilStopped(stop, Clock::now() + kReopenInterval)) break;
             if (Reopen()) {
                 pacer.Restart();
                 lastPicture = Clock::now();
@@ -141,7 +137,7 @@ void CaptureDevice::Run() {
             continue;
         }
         if (Paused(m_source)) {
-            if (WaitUntilStopped(Clock::now() + kPauseInterval)) break;
+            if (WaitUntilStopped(stop, Clock::now() + kPauseInterval)) break;
             if (Clock::now() - lastPicture > kStallTimeout) Lose();
             continue;
         }
@@ -149,13 +145,13 @@ void CaptureDevice::Run() {
         if (!m_next) m_next = m_pool.Take();
         switch (m_stream->ReadFrame(*m_next, &seconds)) {
             case CaptureStream::Read::Picture:
-                if (m_source.paced && WaitUntilStopped(pacer.Due(seconds))) return;
+                if (m_source.paced && WaitUntilStopped(stop, pacer.Due(seconds))) return;
                 Publish();
                 lastPicture = Clock::now();
                 SetState(CaptureState::Running);
                 break;
             case CaptureStream::Read::Again:
-                if (WaitUntilStopped(Clock::now() + kPollInterval)) return;
+                if (WaitUntilStopped(stop, Clock::now() + kPollInterval)) return;
                 [[fallthrough]];
             case CaptureStream::Read::Skipped:
                 if (Clock::now() - lastPicture > kStallTimeout) Lose();
@@ -193,7 +189,8 @@ void CaptureDevice::SetState(CaptureState state) {
     if (m_state.exchange(state) != state && m_callback) m_callback(state);
 }
 
-bool CaptureDevice::WaitUntilStopped(Clock::time_point deadline) {
+bool CaptureDevice::WaitUntilStopped(const std::stop_token& stop, Clock::time_point deadline) {
     std::unique_lock lock(m_wakeMutex);
-    return m_wake.wait_until(lock, deadline, [&] { return m_stop.load(); });
+    m_wake.wait_until(lock, stop, deadline, [] { return false; });
+    return stop.stop_requested();
 }

@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/app/Clock.h"
 #include "platform/media/CaptureOpenError.h"
 #include "platform/media/CaptureSource.h"
 #include "platform/media/Frame.h"
@@ -69,13 +71,13 @@ public:
     void SetStateCallback(StateCallback callback) { m_callback = std::move(callback); }
 
 private:
-    void Run();
+    void Run(std::stop_token stop);
     bool Reopen();
     void Lose();
     void Publish();
     void SetState(CaptureState state);
     // Waits until `deadline` or Close; true when closing.
-    bool WaitUntilStopped(std::chrono::steady_clock::time_point deadline);
+    bool WaitUntilStopped(const std::stop_token& stop, BootClock::time_point deadline);
 
     std::string m_name;
     CaptureSource m_source;
@@ -89,8 +91,7 @@ private:
     std::atomic<int> m_width{0}, m_height{0};
 
     std::mutex m_wakeMutex;
-    std::condition_variable m_wake;
-    std::atomic<bool> m_stop{false};
+    std::condition_variable_any m_wake;
 
     mutable std::mutex m_frameMutex;
     mutable std::condition_variable m_frameArrived;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <stop_token>
 
 namespace {
 struct Sink {
@@ -20,12 +21,12 @@ size_t Append(char* data, size_t size, size_t count, void* user) {
 }
 // The transfer in short waits, so that a stop request ends it at once rather than when libcurl
 // next looks at its progress.
-CURLcode PerformStoppable(CURL* h, const std::atomic<bool>& stop) {
+CURLcode PerformStoppable(CURL* h, std::stop_token stop) {
     std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
     if (!multi || curl_multi_add_handle(multi.get(), h) != CURLM_OK) return CURLE_FAILED_INIT;
     CURLcode code = CURLE_ABORTED_BY_CALLBACK;
     for (;;) {
-        if (stop.load()) break;
+        if (stop.stop_requested()) break;
         int running = 0;
         if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
             code = CURLE_RECV_ERROR;
@@ -64,7 +65,8 @@ HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options) {
     curl_easy_setopt(h, CURLOPT_HTTP09_ALLOWED, options.allowHttp09 ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Append);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-    const CURLcode code = options.stop ? PerformStoppable(h, *options.stop) : curl_easy_perform(h);
+    const CURLcode code =
+        options.stop.stop_possible() ? PerformStoppable(h, options.stop) : curl_easy_perform(h);
     if (code != CURLE_OK) {
         result.body.clear();
         result.error = curl_easy_strerror(code);

@@ -1,5 +1,5 @@
 #pragma once
-#include <atomic>
+#include <stop_token>
 #include <string>
 
 // One HTTP GET over libcurl, for answers small enough to hold in memory. Safe from any thread
@@ -15,8 +15,8 @@ struct HttpGetOptions {
     int totalTimeoutMs = 5000;      // the whole exchange, the answer included
     bool allowHttp09 = false;       // accept an answer without a status line as the body
     size_t maxBytes = 1024 * 1024;  // a longer answer fails
-    // When set, ends the exchange (connecting included) within a tenth of a second, as failed.
-    const std::atomic<bool>* stop = nullptr;
+    // A stop asked for ends the exchange (connecting included) within a tenth of a second, as failed.
+    std::stop_token stop;
 };
 
 HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options = {});

@@ -12,6 +12,9 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <stop_token>
+
+#include "platform/app/Clock.h"
 
 SocketFd& SocketFd::operator=(SocketFd&& o) noexcept {
     if (this != &o) {
@@ -48,16 +51,15 @@ WaitResult PollOnce(int fd, short events, int timeoutMs) {
 }
 
 // One wait; with `stop`, in short slices so that a stop request ends it.
-WaitResult WaitFor(int fd, short events, int timeoutMs, const std::atomic<bool>* stop) {
-    if (!stop) return PollOnce(fd, events, timeoutMs);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+WaitResult WaitFor(int fd, short events, int timeoutMs, std::stop_token stop) {
+    if (!stop.stop_possible()) return PollOnce(fd, events, timeoutMs);
+    const auto deadline = BootClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (stop->load()) return WaitResult::Stopped;
+        if (stop.stop_requested()) return WaitResult::Stopped;
         int slice = kStopSliceMs;
         if (timeoutMs >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - std::chrono::steady_clock::now())
-                                  .count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - BootClock::now()).count();
             if (left <= 0) return WaitResult::Timeout;
             slice = static_cast<int>(std::min<int64_t>(left, kStopSliceMs));
         }
@@ -85,7 +87,7 @@ bool Resolve(const std::string& host, in_addr* out, std::string* error) {
     ::freeaddrinfo(res);
     return true;
 }
-bool WaitConnected(int fd, int timeoutMs, const std::atomic<bool>* stop, std::string* error) {
+bool WaitConnected(int fd, int timeoutMs, std::stop_token stop, std::string* error) {
     switch (WaitFor(fd, POLLOUT, timeoutMs, stop)) {
         case WaitResult::Ready:
             return true;
@@ -103,15 +105,15 @@ bool WaitConnected(int fd, int timeoutMs, const std::atomic<bool>* stop, std::st
 }
 }  // namespace
 
-WaitResult WaitReadable(int fd, int timeoutMs, const std::atomic<bool>* stop) {
+WaitResult WaitReadable(int fd, int timeoutMs, std::stop_token stop) {
     return WaitFor(fd, POLLIN, timeoutMs, stop);
 }
-WaitResult WaitWritable(int fd, int timeoutMs, const std::atomic<bool>* stop) {
+WaitResult WaitWritable(int fd, int timeoutMs, std::stop_token stop) {
     return WaitFor(fd, POLLOUT, timeoutMs, stop);
 }
 
 SocketFd ConnectTcp(const std::string& host, int port, int timeoutMs, std::string* error,
-                    const std::atomic<bool>* stop) {
+                    std::stop_token stop) {
     if (port < 1 || port > 65535) {
         SetError(error, "invalid port " + std::to_string(port));
         return {};
@@ -144,7 +146,7 @@ SocketFd ConnectTcp(const std::string& host, int port, int timeoutMs, std::strin
     return s;
 }
 
-bool SendAll(int fd, const void* data, size_t size, int timeoutMs, const std::atomic<bool>* stop) {
+bool SendAll(int fd, const void* data, size_t size, int timeoutMs, std::stop_token stop) {
     const auto* p = static_cast<const char*>(data);
     while (size > 0) {
         if (WaitWritable(fd, timeoutMs, stop) != WaitResult::Ready) return false;
@@ -159,11 +161,11 @@ bool SendAll(int fd, const void* data, size_t size, int timeoutMs, const std::at
     return true;
 }
 
-bool SendAll(int fd, const std::string& text, int timeoutMs, const std::atomic<bool>* stop) {
+bool SendAll(int fd, const std::string& text, int timeoutMs, std::stop_token stop) {
     return SendAll(fd, text.data(), text.size(), timeoutMs, stop);
 }
 
-ssize_t ReceiveSome(int fd, void* buffer, size_t size, int timeoutMs, const std::atomic<bool>* stop) {
+ssize_t ReceiveSome(int fd, void* buffer, size_t size, int timeoutMs, std::stop_token stop) {
     for (;;) {
         WaitResult w = WaitReadable(fd, timeoutMs, stop);
         if (w == WaitResult::Timeout) return kReceiveTimeout;
@@ -213,8 +215,7 @@ std::string SocketErrorText(const std::string& operation, int error) {
     return error != 0 ? operation + "   Error Code No:#" + std::to_string(error) : operation + " Error";
 }
 
-SocketFd AcceptTcp(int listenFd, int timeoutMs, sockaddr_in* peer, bool* timedOut,
-                   const std::atomic<bool>* stop) {
+SocketFd AcceptTcp(int listenFd, int timeoutMs, sockaddr_in* peer, bool* timedOut, std::stop_token stop) {
     if (timedOut) *timedOut = false;
     for (;;) {
         WaitResult w = WaitReadable(listenFd, timeoutMs, stop);

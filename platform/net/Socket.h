@@ -2,7 +2,7 @@
 #include <netinet/in.h>
 #include <sys/types.h>
 
-#include <atomic>
+#include <stop_token>
 #include <string>
 
 // POSIX TCP helpers shared by the web server, the mail and FTP clients and the viewer. Sends never
@@ -31,24 +31,23 @@ private:
 };
 
 enum class WaitResult { Ready, Timeout, Error, Stopped };
-WaitResult WaitReadable(int fd, int timeoutMs, const std::atomic<bool>* stop = nullptr);
-WaitResult WaitWritable(int fd, int timeoutMs, const std::atomic<bool>* stop = nullptr);
+WaitResult WaitReadable(int fd, int timeoutMs, std::stop_token stop = {});
+WaitResult WaitWritable(int fd, int timeoutMs, std::stop_token stop = {});
 
 // Connects to host:port over IPv4 (numeric addresses without a lookup, names through getaddrinfo).
 // Closed SocketFd and `error` set on failure or when the connection is not made within timeoutMs.
 SocketFd ConnectTcp(const std::string& host, int port, int timeoutMs, std::string* error = nullptr,
-                    const std::atomic<bool>* stop = nullptr);
+                    std::stop_token stop = {});
 
 // Sends every byte; each wait for room is bounded by timeoutMs. False on error, time-out or stop.
-bool SendAll(int fd, const void* data, size_t size, int timeoutMs, const std::atomic<bool>* stop = nullptr);
-bool SendAll(int fd, const std::string& text, int timeoutMs, const std::atomic<bool>* stop = nullptr);
+bool SendAll(int fd, const void* data, size_t size, int timeoutMs, std::stop_token stop = {});
+bool SendAll(int fd, const std::string& text, int timeoutMs, std::stop_token stop = {});
 
 // Waits up to timeoutMs, then receives once: the count (> 0), 0 when the peer closed,
 // kReceiveError (a stop too) or kReceiveTimeout.
 constexpr ssize_t kReceiveError = -1;
 constexpr ssize_t kReceiveTimeout = -2;
-ssize_t ReceiveSome(int fd, void* buffer, size_t size, int timeoutMs,
-                    const std::atomic<bool>* stop = nullptr);
+ssize_t ReceiveSome(int fd, void* buffer, size_t size, int timeoutMs, std::stop_token stop = {});
 
 // A listening IPv4 socket with SO_REUSEADDR on `address` ("" = every interface) and `port`
 // (0 = any free port). On failure `error` names the failed step as SocketErrorText does
@@ -67,7 +66,7 @@ std::string SocketErrorText(const std::string& operation, int error);
 // Waits up to timeoutMs for a connection. Closed SocketFd on time-out, error or stop (`timedOut` tells
 // the time-out).
 SocketFd AcceptTcp(int listenFd, int timeoutMs, sockaddr_in* peer = nullptr, bool* timedOut = nullptr,
-                   const std::atomic<bool>* stop = nullptr);
+                   std::stop_token stop = {});
 
 int LocalPort(int fd);
 std::string LocalAddress(int fd);  // dotted IPv4, "" on failure

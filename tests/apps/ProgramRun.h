@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/app/Clock.h"
 #include "tests/kit/WaitUntil.h"
 
 extern char** environ;
@@ -88,8 +89,8 @@ public:
     // The exit code, -1 when it did not end in time, 128 + signal when killed.
     int Wait(std::chrono::milliseconds limit) {
         if (m_exited) return m_code;
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
+        auto end = BootClock::now() + limit;
+        while (BootClock::now() < end) {
             int status = 0;
             pid_t r = ::waitpid(m_pid, &status, WNOHANG);
             if (r == m_pid) {

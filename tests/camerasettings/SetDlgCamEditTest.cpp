@@ -617,15 +617,13 @@ TEST_F(CamEdit, TheMotionPreviewOfAListedIpCameraAsksTheEngineForItsPictures) {
     EXPECT_EQ(page->PreviewPicture().size(), QSize(40, 30));
     EXPECT_GT(qRed(page->PreviewPicture().pixel(20, 15)), 150);
     Click(CSetDlgCamEdit::kTabBasic);
-    const size_t asked = fetched.size();
-    QTest::qWait(300);
-    EXPECT_EQ(fetched.size(), asked) << "the preview stops with its tab";
+    EXPECT_FALSE(page->PreviewRunning()) << "the preview stops with its tab";
     Click(CSetDlgCamEdit::kCancel);
 
     gate.m_bEnabled = 0;
     fetched.clear();
     Open(1, "motion");
-    QTest::qWait(300);
+    EXPECT_FALSE(dlg->MotionPage()->PreviewRunning());
     EXPECT_TRUE(fetched.empty());
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/recording/AviVfwWriter.h"
 #include "engine/recording/UnfinishedFiles.h"
+#include "platform/app/Clock.h"
 #include "platform/media/AviReader.h"
 #include "platform/media/CompressorTable.h"
 #include "platform/media/FourCC.h"
@@ -126,7 +127,7 @@ protected:
     // A writer of uncompressed frames into sub/first.avi on `disk`, going on in sub/second.avi after
     // a write error, its retries paced by `now`.
     void ConfigureResuming(CAviVfwWriter& w, const fs::path& sub, FlakyDisk::Disk& disk,
-                           std::chrono::steady_clock::time_point& now) {
+                           BootClock::time_point& now) {
         Configure(w, sub / "first.avi", "Full Frames (Uncompressed)", 0);
         w.SetFileOpener(FlakyDisk::Opener(disk));
         w.SetResumeAfterWriteError(true);
@@ -664,7 +665,7 @@ TEST_F(AviVfwWriterTest, ARecordingGoesOnInANewFileOnceTheDiskAnswersAgain) {
         const fs::path sub = dir / (c.diskComesBack ? "back" : "gone");
         fs::create_directories(sub);
         FlakyDisk::Disk disk;
-        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        auto now = BootClock::time_point{} + std::chrono::hours(1);
         CAviVfwWriter writer;
         ConfigureResuming(writer, sub, disk, now);
         ASSERT_EQ(writer.Open(), 0);
@@ -735,7 +736,7 @@ TEST_F(AviVfwWriterTest, AFullDiskRecordingGoesOnInANewFileOnceTheDiskHasRoomAga
         FlakyDisk::Disk disk;
         bool room = false;  // above the free-space minimum
         int roomChecks = 0;
-        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        auto now = BootClock::time_point{} + std::chrono::hours(1);
         CAviVfwWriter writer;
         ConfigureResuming(writer, sub, disk, now);
         writer.SetRoomCheck([&] {
@@ -814,7 +815,7 @@ TEST_F(AviVfwWriterTest, AFileWhoseHeadersTheDiskRefusedIsFinishedOnceTheDiskAns
         std::vector<std::string> lines;
         auto keeper = std::make_shared<UnfinishedFiles>();
         FlakyDisk::Disk disk;
-        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        auto now = BootClock::time_point{} + std::chrono::hours(1);
         CAviVfwWriter writer;
         ConfigureResuming(writer, sub, disk, now);
         writer.SetNoticeSink([&](const std::string& line) {
@@ -981,7 +982,7 @@ TEST_F(AviVfwWriterTest, WritersOfDifferentFilesWriteAtTheSameTimeAndEachFileIsA
         for (auto& w : writers)
             writes.push_back(std::async(std::launch::async, [&, p = w.get()] { return writeAll(*p); }));
         bool allDone = true;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = BootClock::now() + std::chrono::seconds(30);
         for (auto& done : writes) allDone &= done.wait_until(deadline) == std::future_status::ready;
         const bool stillHeld = gate.waiting > 0;
         gate.open = true;

@@ -32,8 +32,8 @@ protected:
     }
     // Grabs until `accept` takes the frame; false after a generous bound.
     static bool GrabUntil(CCaptureGraph& graph, Frame& f, const std::function<bool()>& accept) {
-        auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
+        auto deadline = BootClock::now() + 10s;
+        while (BootClock::now() < deadline) {
             if (graph.GrabFrame(f, 0) == 1 && accept()) return true;
             std::this_thread::sleep_for(20ms);
         }
@@ -143,8 +143,8 @@ TEST_F(CaptureGraphTest, APictureNotRenewedForTwoSecondsSaysSinceWhen) {
     EXPECT_FALSE(frames.NoSignalSince()) << "nothing to mark before the buffers exist";
     frames.Allocate(graph.Width(), graph.Height());
     auto grabUntil = [&](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline) {
+        const auto deadline = BootClock::now() + 20s;
+        while (BootClock::now() < deadline) {
             frames.Grab(graph, 0);
             if (done()) return true;
             std::this_thread::sleep_for(20ms);

@@ -168,7 +168,7 @@ TEST(IpPictureFetch, StalledCameraFailsAtTheTimeOut) {
     self = &camera;
     Frame frame;
     std::string error;
-    EXPECT_FALSE(FetchIpPicture(At(camera.Port()), frame, &error, nullptr, 300));
+    EXPECT_FALSE(FetchIpPicture(At(camera.Port()), frame, &error, {}, 300));
     EXPECT_EQ(error, "the camera did not answer in time");
 }
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <stop_token>
 
 #include "engine/cache/AviMergeThread.h"
 #include "engine/cache/ClipMerge.h"
@@ -82,8 +82,7 @@ protected:
     }
 
     MergeOutcome Merge(const ClipMergeJob& job) {
-        std::atomic<bool> stop{false};
-        return MergeCachedClip(job, stop, [this](const std::string& line) { logged.push_back(line); });
+        return MergeCachedClip(job, {}, [this](const std::string& line) { logged.push_back(line); });
     }
 
     // The tags of the merged file's frames in order, read through its index.
@@ -318,9 +317,10 @@ TEST_F(MergeTest, AStoppedMergeLeavesTheClipAsRecorded) {
     WritePiece(Segment(kClipStart - 1), 3, 1);
     WritePiece(clip, 3, 0xC0);
     const auto before = ReadBytes(clip);
-    std::atomic<bool> stop{true};
+    std::stop_source stop;
+    stop.request_stop();
 
-    EXPECT_EQ(MergeCachedClip(Job(1), stop, {}), MergeOutcome::Stopped);
+    EXPECT_EQ(MergeCachedClip(Job(1), stop.get_token(), {}), MergeOutcome::Stopped);
     EXPECT_EQ(ReadBytes(clip), before);
     EXPECT_TRUE(ScratchFilesGone());
 }

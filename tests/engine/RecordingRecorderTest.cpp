@@ -15,6 +15,7 @@
 #include "engine/cache/ClipMerge.h"
 #include "engine/capture/NoSignalMark.h"
 #include "engine/recording/Recorder.h"
+#include "platform/app/Clock.h"
 #include "platform/media/AviReader.h"
 #include "platform/media/FourCC.h"
 #include "platform/media/VideoEncoder.h"
@@ -782,11 +783,11 @@ TEST_F(RecordingRecorder, LeavingAbandonsAFileTheDiskDoesNotFinishByTheDeadline)
     recorder.AfterClose(whole, [&](int result) { told.push_back(result); });
     const auto size = fs::file_size(dir / "held.avi");
 
-    const auto stop = recorder.FinishEnded(50ms, std::chrono::steady_clock::now() + 20s);
+    const auto stop = recorder.FinishEnded(50ms, BootClock::now() + 20s);
     EXPECT_EQ(stop.abandoned, std::vector<std::string>{(dir / "held.avi").string()});
     EXPECT_TRUE(stop.finished.empty()) << "whole.avi was finished before";
     EXPECT_EQ(told, std::vector<int>{0}) << "what waited for the finished file ran";
-    const auto again = recorder.FinishEnded(20s, std::chrono::steady_clock::now() + 20s);
+    const auto again = recorder.FinishEnded(20s, BootClock::now() + 20s);
     EXPECT_TRUE(again.abandoned.empty() && again.finished.empty()) << "waited again for a file given up on";
     gate.open = true;
     EXPECT_LT(held->Wait(), 0) << "an abandoned file told as finished";
@@ -826,7 +827,7 @@ TEST_F(RecordingRecorder, LeavingFinishesAFileWhoseSlowDiskStillWrites) {
         }
         recorder.End(RecordPurpose::Manual, 0);
         // The stall allowed is a few frames' time: the file takes twice that in all.
-        const auto stop = recorder.FinishEnded(1s, std::chrono::steady_clock::now() + c.bound);
+        const auto stop = recorder.FinishEnded(1s, BootClock::now() + c.bound);
         const std::string file = (dir / name).string();
         disk.writeDelay = 0;
         recorder.Flush();
@@ -865,7 +866,7 @@ TEST_F(RecordingRecorder, LeavingGivesUpNoPictureOfAnEncoderThatKeepsUp) {
     for (int slot = 0; slot < kCameras; ++slot) SetDeviceFrame(slot, Pattern(100 + slot));
     now += 60ms;  // the stop comes between steps: it takes one more frame
     for (int slot = 0; slot < kCameras; ++slot) recorder.End(RecordPurpose::Manual, slot);
-    const auto stop = recorder.FinishEnded(20s, std::chrono::steady_clock::now() + 60s);
+    const auto stop = recorder.FinishEnded(20s, BootClock::now() + 60s);
     EXPECT_EQ(stop.finished.size(), size_t(kCameras));
     EXPECT_EQ(recorder.Counters().dropped, 0);
     for (int slot = 0; slot < kCameras; ++slot) {
@@ -962,7 +963,7 @@ TEST_F(RecordingRecorder, AMergeWaitsForASegmentStillBeingFinished) {
     ClipMergeJob waiting = job("clip.avi");
     waiting.clipFinished = [clipClose] { return clipClose->Wait(); };
     waiting.segmentFinished = [this](const std::string& path) { recorder.WaitClosed(path); };
-    const std::atomic<bool> stop{false};
+    const std::stop_token stop;
     auto merge = std::async(std::launch::async, [&] { return MergeCachedClip(waiting, stop, {}); });
     EXPECT_NE(merge.wait_for(100ms), std::future_status::ready) << "merged a segment still being finished";
     gate.closable = true;

@@ -36,7 +36,7 @@
 #include "ui/views/ViewBase.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Clock = BootClock;
 
 namespace {
 

@@ -8,15 +8,17 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/app/Clock.h"
+
 // Polls `done` until it holds or `limit` passes; whether it held. Meanwhile the calling thread's Qt
 // events are delivered when it is the application's thread (posted messages, timers, deferred
 // deletes), so a condition the event loop brings about can come true.
 template <class Condition>
 bool WaitUntil(Condition&& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = BootClock::now() + limit;
     for (;;) {
         if (done()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (BootClock::now() >= deadline) return false;
         QCoreApplication* app = QCoreApplication::instance();
         if (app && app->thread() == QThread::currentThread()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

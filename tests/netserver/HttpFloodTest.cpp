@@ -2,6 +2,7 @@
 // every hostile connection ends at its deadline or makes room for new ones, and a stop lets the
 // answers being written finish.
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -10,11 +11,12 @@
 #include "HttpTestServer.h"
 #include "netserver/http/HttpAuthorizer.h"
 #include "peers/FreePort.h"
+#include "platform/app/Clock.h"
 #include "tests/kit/WaitUntil.h"
 
 namespace {
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using Clock = BootClock;
 
 const std::string kList = "no=2?1=camera1.jpg?2=camera2.jpg";
 const std::string kPicture = "picture one";
@@ -360,7 +362,12 @@ TEST_F(HttpFlood, StoppingLetsAnAnswerBeingWrittenFinishAndDropsTheRest) {
     SendAll(reader.Get(), std::string("GET /camera2.jpg HTTP/1.0\r\n\r\n"), 1000);
     SendAll(neverReads.Get(), std::string("GET /camera2.jpg HTTP/1.0\r\n\r\n"), 1000);
     SendAll(idle.Get(), std::string("GET /camera2.jpg HT"), 1000);
-    std::this_thread::sleep_for(300ms);  // both answers started, neither peer reading yet
+    // Both answers started, neither peer reading yet.
+    auto waiting = [](const SocketFd& s) {
+        int bytes = 0;
+        return ::ioctl(s.Get(), FIONREAD, &bytes) == 0 && bytes > 0;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return waiting(reader) && waiting(neverReads); }));
 
     auto start = Clock::now();
     std::thread stopper([&] { m.Server().Stop(); });

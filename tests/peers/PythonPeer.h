@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/app/Clock.h"
+
 extern char** environ;
 
 namespace peers {
@@ -40,12 +42,12 @@ inline pid_t Spawn(const std::string& script, const std::vector<std::string>& ar
 
 // Waits for the child up to `limit`; its exit code, 128 + signal, or -1 when it is still running.
 inline int WaitChild(pid_t pid, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
+    auto end = BootClock::now() + limit;
     for (;;) {
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid)
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (std::chrono::steady_clock::now() > end) return -1;
+        if (BootClock::now() > end) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

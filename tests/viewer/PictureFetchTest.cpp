@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/app/Clock.h"
 #include "platform/media/Jpeg.h"
 #include "tests/apps/ProgramRun.h"
 #include "tests/netserver/HttpTestServer.h"
@@ -258,10 +259,10 @@ TEST(FetchDeadline, TricklingServerIsGivenUpAtTheDeadline) {
     ScriptedServer server(script);
     kelview::FetchOptions options;
     options.timeoutMs = 800;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = BootClock::now();
     EXPECT_FALSE(kelview::FetchPicture(
         "|http://127.0.0.1:" + std::to_string(server.Port()) + "/client?img=camera1.jpg", options));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    EXPECT_LT(BootClock::now() - start, std::chrono::milliseconds(3000));
 }
 
 // A reply longer than the limit is refused, never cut to a picture; one that fits is whole.

@@ -16,6 +16,7 @@
 #include "platform/app/Clock.h"
 #include "platform/media/Jpeg.h"
 #include "tests/apps/ProgramRun.h"
+#include "tests/kit/FakeClock.h"
 #include "tests/netserver/HttpTestServer.h"
 #include "tests/viewer/ScriptedServer.h"
 #include "tests/viewer/ViewerHubFixture.h"
@@ -78,10 +79,7 @@ TEST_F(ViewerHubTest, ConnectShowsRecordsAndSnapsTheServersCameras) {
 
 // Snapshots of one second (or of a second the clock went back to) are files of their own.
 TEST_F(ViewerHubTest, SnapshotsOfOneSecondAreFilesOfTheirOwn) {
-    SetClockForTest([] { return int64_t{1709622489}; });
-    struct ClockBack {
-        ~ClockBack() { SetClockForTest({}); }
-    } clockBack;
+    FakeClock clock(1709622489);
     auto hub = Hub("127.0.0.1", m_server.Port());
     ConnectAndWait(*hub);
     ASSERT_TRUE(hub->State().connected);
@@ -197,10 +195,10 @@ TEST_F(ViewerHubTest, NextAndPreviousWrapOverTheCameras) {
 // Cycling in the single view steps forward once per period boundary, wrapping after the last camera,
 // and shows the seconds left.
 TEST_F(ViewerHubTest, CyclingStepsOncePerPeriod) {
-    int64_t now = 1000;
-    SetClockForTest([&] { return now; });
+    FakeClock clock(1000);
     auto hub = Hub("127.0.0.1", m_server.Port());
     ConnectAndWait(*hub);
+    ASSERT_TRUE(hub->State().connected);
     auto* start = FindControl<QAbstractButton>(hub->SingleView(), 1804);
     ASSERT_NE(start, nullptr);
     start->click();
@@ -214,7 +212,7 @@ TEST_F(ViewerHubTest, CyclingStepsOncePerPeriod) {
         {1001, 0, "9  "}, {1010, 1, "0  "}, {1010, 1, "0  "}, {1015, 1, "5  "}, {1020, 0, "0  "},
     };
     for (const Step& s : steps) {
-        now = s.at;
+        clock.Set(s.at);
         hub->SendMessage(UWM_FETCH_TICK);
         EXPECT_EQ(hub->State().currentCamera, s.camera) << s.at;
         EXPECT_EQ(hub->SingleView()->CountdownText(), s.countdown) << s.at;
@@ -222,7 +220,6 @@ TEST_F(ViewerHubTest, CyclingStepsOncePerPeriod) {
     FindControl<QAbstractButton>(hub->SingleView(), 1805)->click();
     EXPECT_FALSE(hub->State().cycling);
     EXPECT_EQ(hub->SingleView()->CountdownText(), "    ");
-    SetClockForTest({});
 }
 
 // On a screen smaller than 1024 x 768 the large single layout is refused with a message.
@@ -302,9 +299,9 @@ TEST_F(ViewerHubTest, SlowOrOversizedSnapshotsAreRefused) {
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start(50);
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = BootClock::now();
         EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 0), 0) << c.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000)) << c.name;
+        EXPECT_LT(BootClock::now() - start, std::chrono::milliseconds(4000)) << c.name;
         if (c.pauseMs) EXPECT_GE(ticks, 5) << "the window froze";
         EXPECT_TRUE(fs::is_empty(Dir() / "snapshot_output")) << c.name;
         hub->SendMessage(UWM_EXIT_APP, 0, 1);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QTimer>
 
+#include "tests/kit/FakeClock.h"
 #include "tests/viewer/ViewerHubFixture.h"
 #include "ui/toolkit/ControlId.h"
 #include "viewer/GUITab34VH.h"
@@ -101,8 +102,7 @@ TEST_F(ViewerLayoutsTest, PanesRecordAndSnapTheirOwnCameras) {
 // Split and multi-camera layouts cycle backward, the one-camera multi layout forward, the
 // 16-camera ones never.
 TEST_F(ViewerLayoutsTest, CyclingStepsByLayout) {
-    int64_t now = 1000;
-    SetClockForTest([&] { return now; });
+    FakeClock clock(1000);
     struct Case {
         int viewNumber;
         int startId;
@@ -117,6 +117,7 @@ TEST_F(ViewerLayoutsTest, CyclingStepsByLayout) {
     for (const Case& c : cases) {
         auto hub = Hub("127.0.0.1", m_server.Port());
         ConnectAndWait(*hub);
+        ASSERT_TRUE(hub->State().connected) << c.viewNumber;
         ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 0, c.viewNumber), 0);
         CPaneViewBase* view = hub->PaneView();
         ASSERT_NE(view, nullptr);
@@ -127,9 +128,9 @@ TEST_F(ViewerLayoutsTest, CyclingStepsByLayout) {
             hub->State();
         }
         for (int step = 0; step < 3; ++step) {
-            now += 3;
+            clock.Advance(3);
             hub->SendMessage(UWM_FETCH_TICK);
-            now += 7;
+            clock.Advance(7);
             hub->SendMessage(UWM_FETCH_TICK);
             EXPECT_EQ(hub->State().currentCamera, c.cameras[step]) << c.viewNumber << " step " << step;
             EXPECT_EQ(view->PaneSlot(0), c.cameras[step]) << c.viewNumber;
@@ -137,7 +138,6 @@ TEST_F(ViewerLayoutsTest, CyclingStepsByLayout) {
         EXPECT_EQ(view->CountdownText(), c.startId ? "0  " : "") << c.viewNumber;
         hub->SendMessage(UWM_EXIT_APP, 0, 1);
     }
-    SetClockForTest({});
 }
 
 // A pane whose fetch thread cannot start three times stays dark; the hub goes on.

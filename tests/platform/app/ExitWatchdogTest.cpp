@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/app/Clock.h"
 #include "platform/app/ExitSignals.h"
 
 namespace {
@@ -33,12 +34,12 @@ TEST(ExitWatchdogTest, TheEndIsKnownOnceTheExitBegins) {
     EXPECT_FALSE(watchdog.End());
     watchdog.Arm(1h, {});
     EXPECT_FALSE(watchdog.End()) << "not begun";
-    const auto before = std::chrono::steady_clock::now();
+    const auto before = BootClock::now();
     watchdog.Begin();
     const auto end = watchdog.End();
     ASSERT_TRUE(end);
     EXPECT_GE(*end, before + 1h);
-    EXPECT_LE(*end, std::chrono::steady_clock::now() + 1h);
+    EXPECT_LE(*end, BootClock::now() + 1h);
     watchdog.Begin();  // begun already: the end stays
     EXPECT_EQ(watchdog.End(), end);
     watchdog.Disarm();

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/app/MessageQueue.h"
@@ -16,6 +20,27 @@ QCoreApplication* App() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = new QCoreApplication(argc, argv);
     return app;
+}
+
+// Swallows the queued calls of the object it filters, as an owner that never gets to them.
+class HeldCalls : public QObject {
+public:
+    std::atomic<int> count{0};
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MetaCall) return false;
+        ++count;
+        return true;
+    }
+};
+
+// Whether a thread of this process carries `name`.
+bool ThreadNamed(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm == name) return true;
+    }
+    return false;
 }
 
 TEST(MessageQueue, SendFromAWorkerRunsOnTheOwnerThreadAndReturnsTheResult) {
@@ -59,10 +84,13 @@ TEST(MessageQueue, CloseReleasesAWaitingSenderAndDropsQueuedMessages) {
     App();
     int handled = 0;
     MessageQueue q([&](uint32_t, uint64_t, int64_t) -> int64_t { return ++handled; });
+    // The owner is busy exiting: what the worker sends reaches it and is never handled.
+    HeldCalls held;
+    q.installEventFilter(&held);
     std::atomic<int64_t> result{0};
     std::thread worker([&] { result = q.SendMessage(5); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    q.Close();  // the owner is busy exiting and never pumps for the worker
+    EXPECT_TRUE(WaitUntil([&] { return held.count > 0; }));  // the worker waits for its answer
+    q.Close();
     worker.join();
     EXPECT_EQ(result, MessageQueue::kClosedResult);
     q.PostMessage(6);
@@ -77,9 +105,7 @@ TEST(PeriodicThread, TicksUntilStoppedAndStopJoins) {
     EXPECT_FALSE(t.Start("again", std::chrono::milliseconds(5), [] {}));
     while (ticks < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     t.Stop();
-    int after = ticks;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(ticks, after);
     EXPECT_FALSE(t.IsRunning());
+    EXPECT_FALSE(ThreadNamed("test tick")) << "the thread outlived its stop";
 }
 }  // namespace

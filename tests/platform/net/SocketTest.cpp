@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <future>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/net/Socket.h"
 
@@ -45,6 +47,26 @@ TEST(Socket, WaitsEndAtTheirTimeOut) {
     ASSERT_TRUE(c.IsOpen());
     char b;
     EXPECT_EQ(ReceiveSome(c.Get(), &b, 1, 50), kReceiveTimeout);
+}
+
+// A stop asked of a thread ends its waits on silent sockets long before their time-outs, whether
+// it comes while a wait runs or before it starts.
+TEST(Socket, AStopEndsTheWaitsOfItsThread) {
+    SocketFd listener = ListenTcp("127.0.0.1", 0, 5);
+    SocketFd c = ConnectTcp("127.0.0.1", LocalPort(listener.Get()), 2000);
+    ASSERT_TRUE(c.IsOpen());
+    std::promise<std::pair<ssize_t, bool>> waited;
+    std::jthread silent([&](std::stop_token stop) {
+        char b;
+        const ssize_t received = ReceiveSome(c.Get(), &b, 1, 60000, stop);
+        const bool accepted = AcceptTcp(listener.Get(), 60000, nullptr, nullptr, stop).IsOpen();
+        waited.set_value({received, accepted});
+    });
+    silent.request_stop();
+    auto result = waited.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "the stop was not seen";
+    EXPECT_EQ(result.get(), std::make_pair(kReceiveError, false));
 }
 
 TEST(Socket, SendToAClosedPeerFailsWithoutSignal) {

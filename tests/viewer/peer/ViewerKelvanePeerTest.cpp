@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "apps/ProgramRun.h"
 #include "core/SysDataStore.h"
@@ -30,6 +32,16 @@
 namespace fs = std::filesystem;
 
 namespace {
+// The frames in an AVI file still being recorded: its chunks of video, counted by their tags.
+size_t FramesWritten(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t n = 0;
+    for (size_t at = bytes.find("00d"); at != std::string::npos && at + 3 < bytes.size();
+         at = bytes.find("00d", at + 1))
+        n += bytes[at + 3] == 'c' || bytes[at + 3] == 'b';
+    return n;
+}
 class ViewerKelvanePeer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -118,7 +130,7 @@ TEST_F(ViewerKelvanePeer, SetInTheDialogConnectRecordAndSnap) {
     FindControl<QAbstractButton>(view, 51476 + 1)->click();
     ASSERT_EQ(viewer->State().recording[1], 1);
     const std::string video = viewer->VideoFile(1);
-    QTest::qWait(2500);
+    ASSERT_TRUE(WaitUntil([&] { return FramesWritten(video) >= 3; }));
     FindControl<QAbstractButton>(view, 1927 + 1)->click();
     FindControl<QAbstractButton>(view, 51492 + 1)->click();
     ASSERT_EQ(viewer->State().recording[1], 0);
