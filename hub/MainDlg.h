@@ -136,7 +136,7 @@ public:
     RecordCounters RecordTotals() const { return m_recorder.Counters(); }
     // Test seam: where merged files are written.
     void SetMergeFileOpener(FileOpener opener) { m_mergeOpener = std::move(opener); }
-    // Test seam: the clock that does not step, by which cached seconds are picked (SinceBoot).
+    // Test seam: the clock that does not step, by which cached seconds are picked.
     void SetCacheClock(std::function<SteadyTime()> now) { m_cacheClock = std::move(now); }
     // Test seam: where the backup writes its copies (backups started afterwards).
     void SetBackupFileOpener(FileOpener opener) { m_backupOpener = std::move(opener); }
@@ -624,7 +624,7 @@ private:
     std::array<CCacheSegmentList, kSlotCount> m_slotCacheSegments;
     std::array<int64_t, kSlotCount> m_slotCacheSegmentStart{};
     std::array<SteadyTime, kSlotCount> m_slotCacheSegmentBegun{};
-    std::function<SteadyTime()> m_cacheClock = SinceBoot;
+    std::function<SteadyTime()> m_cacheClock = [] { return BootClock::now(); };
     // The cached seconds of each recording, fixed when it began; its merge takes them.
     std::array<std::array<CachedWindow, kSlotCount>, kRecordPurposeCount> m_cachedWindows{};
     // The slot's cache could not record its segment of m_slotCacheFailedSecond; cleared by a later

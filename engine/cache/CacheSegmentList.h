@@ -7,7 +7,7 @@
 
 #include "platform/app/Clock.h"
 
-// A time of the clock that does not step (SinceBoot): the wall clock may be set back or forward
+// A time of the clock that does not step: the wall clock may be set back or forward
 // while the cache records, and what came before a recording is a matter of elapsed time.
 using SteadyTime = BootClock::time_point;
 
