@@ -89,18 +89,25 @@ std::string DumpDom(const std::string& url) {
     return RunCapture(std::string(KV_SOURCE_DIR) + "/tests/peers/chromium-dump-dom.sh '" + url + "'");
 }
 
-TEST(HttpBrowser, LoadsTheLoginPageAndLogsIn) {
-    if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
-    HttpTestServer m;
-    m.WriteHome("auth_first.htm", kLoginPage);
+// The server with authorisation on for `user` and `password`: `loginPage` first, the cameras page
+// with its picture once logged in.
+void StartLoginSite(HttpTestServer& m, const char* loginPage, const std::string& user,
+                    const std::string& password) {
+    m.WriteHome("auth_first.htm", loginPage);
     m.WriteHome("auth_again.htm", "<html><head><title>login again</title></head></html>");
     m.WriteHome("default.htm", kCamerasPage);
     m.WriteHome("camera1.jpg", std::string(reinterpret_cast<const char*>(kJpeg), sizeof kJpeg));
     WebServerSettings s;
     s.authorization = true;
-    s.user = "bob";
-    s.password = "pw";
+    s.user = user;
+    s.password = password;
     ASSERT_TRUE(m.Start(s));
+}
+
+TEST(HttpBrowser, LoadsTheLoginPageAndLogsIn) {
+    if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
+    HttpTestServer m;
+    ASSERT_NO_FATAL_FAILURE(StartLoginSite(m, kLoginPage, "bob", "pw"));
 
     std::string first = DumpDom(m.Url("/default.htm"));
     EXPECT_NE(first.find("<title>login</title>"), std::string::npos) << first;
@@ -118,15 +125,7 @@ TEST(HttpBrowser, LogsInWithEveryPassword) {
     };
     for (const auto& [user, password] : logins) {
         HttpTestServer m;
-        m.WriteHome("auth_first.htm", kTypedLoginPage);
-        m.WriteHome("auth_again.htm", "<html><head><title>login again</title></head></html>");
-        m.WriteHome("default.htm", kCamerasPage);
-        m.WriteHome("camera1.jpg", std::string(reinterpret_cast<const char*>(kJpeg), sizeof kJpeg));
-        WebServerSettings s;
-        s.authorization = true;
-        s.user = user;
-        s.password = password;
-        ASSERT_TRUE(m.Start(s));
+        ASSERT_NO_FATAL_FAILURE(StartLoginSite(m, kTypedLoginPage, user, password));
         const std::string dom = DumpDom(m.Url("/#" + Fragment(user) + "|" + Fragment(password)));
         EXPECT_NE(dom.find("<title>cameras 1</title>"), std::string::npos)
             << user << " / " << password << "\n"
