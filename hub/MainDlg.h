@@ -387,7 +387,9 @@ private:
     // Whether a slot's cache segments name `path`.
     bool CacheSegmentListed(const std::string& path) const;
     std::vector<CachedWindow> PendingCacheWindows(int slot);
-    // Fixes the cached seconds of the recording of (purpose, slot) beginning now.
+    // The cached seconds a recording of the slot beginning now gets; fixes them for the recording
+    // of (purpose, slot) beginning now.
+    CachedWindow CachedWindowNow(int slot) const;
     void FixCachedWindow(RecordPurpose purpose, int slot);
     // Starts merging the cached seconds of `window` in front of the finished `clipFile`: 1 started,
     // 0 when the thread could not be created (the slot's pending flag is then updated). The merge

@@ -177,26 +177,35 @@ std::vector<CachedWindow> CMainDlg::PendingCacheWindows(int slot) {
     std::vector<CachedWindow> windows;
     for (const auto& merge : m_mergeThreads)
         if (merge->Slot() == slot) windows.push_back(merge->Window());
-    // A recording that will merge when it ends needs the seconds before its start.
-    if (const CCameraData* cam = CameraOfSlot(slot))
+    // A recording that will merge when it ends needs the seconds before its start, and one that
+    // starts now those before now, however many segments a clock step cut them into.
+    if (const CCameraData* cam = CameraOfSlot(slot)) {
         for (RecordPurpose p : kRecordPurposes)
             if (MergesPurpose(*cam, p) && m_recorder.Current(p, slot) != 0)
                 windows.push_back(m_cachedWindows[static_cast<size_t>(p)][static_cast<size_t>(slot)]);
+        windows.push_back(CachedWindowNow(slot));
+    }
     return windows;
 }
 
 // The seconds before a recording are picked by the clock that does not step: after the wall clock
 // is set back or forward, the segments named by the old time are still the seconds just before.
-void CMainDlg::FixCachedWindow(RecordPurpose purpose, int slot) {
+CachedWindow CMainDlg::CachedWindowNow(int slot) const {
     const auto i = static_cast<size_t>(slot);
     const CCameraData* cam = CameraOfSlot(slot);
     const SteadyTime now = m_cacheClock();
-    CachedWindow& window = m_cachedWindows[static_cast<size_t>(purpose)][i];
-    window = {now, now};
-    if (!cam || purpose == RecordPurpose::Cache || !MergesPurpose(*cam, purpose)) return;
+    if (!cam) return {now, now};
     // The segment being recorded now is the recording's own time, not before it.
     const SteadyTime current = m_slotCacheRecording[i] == 1 ? m_slotCacheSegmentBegun[i] : now;
-    window = m_slotCacheSegments[i].WindowBefore(current, PreEventSeconds(*cam));
+    return m_slotCacheSegments[i].WindowBefore(current, PreEventSeconds(*cam));
+}
+
+void CMainDlg::FixCachedWindow(RecordPurpose purpose, int slot) {
+    const CCameraData* cam = CameraOfSlot(slot);
+    const SteadyTime now = m_cacheClock();
+    m_cachedWindows[static_cast<size_t>(purpose)][static_cast<size_t>(slot)] =
+        cam && purpose != RecordPurpose::Cache && MergesPurpose(*cam, purpose) ? CachedWindowNow(slot)
+                                                                               : CachedWindow{now, now};
 }
 
 int64_t CMainDlg::OnClearCameraCache(uint64_t, int64_t lParam) {

@@ -5,9 +5,12 @@
 // action, and one scheduler entry that never comes due, so the motion tick runs), "record" (every camera
 // records an alert clip with Microsoft Video 1 from the first minutes of the run, its motion
 // detection on as in "detect"), "record-mpeg4" (the same with MPEG-4), "record-cache" (the same
-// with Motion JPEG, and a pre-alarm cache segment beside it rotated every second).
+// with Motion JPEG, and a pre-alarm cache segment beside it rotated every second), "record-roll"
+// (every camera records a 50-s period clip each minute with Microsoft Video 1, so its files roll
+// over as a long watch's do), "cache-buttons" (the single view, no alerts, every camera caching
+// 10 pre-event seconds for the recordings its buttons start).
 //
-//   bench_settings FILE CAMERAS live|alerts|detect|record|record-mpeg4|record-cache
+//   bench_settings FILE CAMERAS live|alerts|detect|record|record-mpeg4|record-cache|record-roll|cache-buttons
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -19,7 +22,9 @@
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s FILE CAMERAS live|alerts|detect|record|record-mpeg4|record-cache\n",
+        std::fprintf(stderr,
+                     "usage: %s FILE CAMERAS "
+                     "live|alerts|detect|record|record-mpeg4|record-cache|record-roll|cache-buttons\n",
                      argv[0]);
         return 2;
     }
@@ -27,16 +32,18 @@ int main(int argc, char** argv) {
     SetProgramDirVariable("KELVANE_PROGRAM_DIR");
     const std::string mode = argv[3];
     const int cameras = std::stoi(argv[2]);
-    const bool record = mode == "record" || mode == "record-mpeg4" || mode == "record-cache";
+    const bool roll = mode == "record-roll";
+    const bool record = mode == "record" || mode == "record-mpeg4" || mode == "record-cache" || roll;
     // Detection that fires nothing: the work of comparing pictures alone.
     const bool detectOnly = mode == "detect" || record;
-    if (mode != "live" && mode != "alerts" && !detectOnly) return 2;
+    const bool cacheButtons = mode == "cache-buttons";
+    if (mode != "live" && mode != "alerts" && !detectOnly && !cacheButtons) return 2;
     CSysDataStore store(argv[1]);
     CSysData& data = store.m_sysData;
-    data.m_nViewMode = 8;  // "mult800-16": the 16 panes on any screen
+    if (!cacheButtons) data.m_nViewMode = 8;  // "mult800-16": the 16 panes on any screen
     data.m_general.m_bWelcomeAtStart = 0;
     data.m_general.m_bMinimizeToTray = 0;
-    data.m_general.m_bAlertsOnAtStart = mode == "live" ? 0 : 1;
+    data.m_general.m_bAlertsOnAtStart = mode == "live" || cacheButtons ? 0 : 1;
     // Clip entries for this minute and the next few, so the first one due starts the clip.
     std::vector<std::string> entries;
     for (int m = 0; m < 4; ++m) {
@@ -66,6 +73,10 @@ int main(int argc, char** argv) {
             cam.m_bCacheForScheduler = 1;
             cam.m_nPreEventSeconds = 5;
         }
+        if (cacheButtons) {
+            cam.m_bCacheForButtons = 1;
+            cam.m_nPreEventSeconds = 10;
+        }
         if (detectOnly) {
             cam.m_bMotionAlerts = 1;
             for (int32_t CCameraData::*action :
@@ -74,7 +85,13 @@ int main(int argc, char** argv) {
                   &CCameraData::m_bMotionClient, &CCameraData::m_bMotionFtp})
                 cam.*action = 0;
         }
-        if (record) {
+        if (roll) {
+            cam.m_bPeriodAlerts = 1;
+            cam.m_bPeriodVideo = 1;
+            cam.m_nPeriodKind = 4;  // every N minutes
+            cam.m_nPeriodEvery = 1;
+            cam.m_alertType.m_nClipSeconds = 50;
+        } else if (record) {
             cam.m_bSchedulerOn = 1;
             cam.m_schedulerEvents = entries;
             cam.m_alertType.m_nClipSeconds = 3600;

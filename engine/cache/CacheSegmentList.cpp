@@ -20,15 +20,18 @@ void CCacheSegmentList::Append(std::string path, int64_t second, SteadyTime begu
 }
 
 CachedWindow CCacheSegmentList::WindowBefore(SteadyTime current, int seconds) const {
+    using namespace std::chrono_literals;
+    // A clock step cuts the segment it falls in short (its wall second ends at once); time, not
+    // a count of segments, says which cover the seconds wanted.
+    const SteadyTime threshold = current - std::chrono::seconds(seconds) + 500ms;
     CachedWindow window{current, current};
-    const SteadyTime oldest = current - std::chrono::seconds(seconds + 1);
-    int taken = 0;
+    SteadyTime next = current;
     // The list is in the order the segments began.
-    for (auto seg = m_segments.rbegin(); seg != m_segments.rend() && taken < seconds; ++seg) {
+    for (auto seg = m_segments.rbegin(); seg != m_segments.rend(); ++seg) {
         if (seg->begun >= current) continue;
-        if (seg->begun < oldest) break;
+        if (std::min(next, seg->begun + 2s) <= threshold) break;
         window.from = seg->begun;
-        ++taken;
+        next = seg->begun;
     }
     return window;
 }

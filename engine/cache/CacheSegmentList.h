@@ -45,8 +45,9 @@ public:
     // and forgets them; returns how many were dropped.
     int Prune(int keep, const std::vector<CachedWindow>& pending = {});
     // The window of a recording that begins while the segment begun at `current` is recorded (or
-    // at `current` when none is): the newest `seconds` segments begun before it, none begun more
-    // than `seconds` + 1 s before it, so a cache that stopped a while gives no stale seconds.
+    // at `current` when none is): the segments that end more than half a second into the `seconds`
+    // before it. A segment lasts until the next begins, two seconds at most, so one left from
+    // before the cache stopped a while is never taken.
     CachedWindow WindowBefore(SteadyTime current, int seconds) const;
     // The files of the segments `window` holds, oldest first.
     std::vector<std::string> FilesIn(const CachedWindow& window) const;

@@ -103,9 +103,9 @@ TEST_F(CacheSegmentListTest, ANameRecordedAgainIsKeptAsTheNewest) {
     EXPECT_EQ(Seconds(), std::vector<int64_t>{4});
 }
 
-// The window of a recording holds the newest N segments begun before the one being recorded, by
-// the clock that does not step, whatever seconds their names were made from.
-TEST_F(CacheSegmentListTest, AWindowTakesTheNewestNSecondsBeforeTheCurrentOne) {
+// The window of a recording holds the segments that cover the N seconds before the one being
+// recorded, by the clock that does not step, whatever seconds their names were made from.
+TEST_F(CacheSegmentListTest, AWindowTakesTheNSecondsBeforeTheCurrentSegment) {
     using std::chrono::milliseconds;
     struct Case {
         const char* name;
@@ -118,7 +118,6 @@ TEST_F(CacheSegmentListTest, AWindowTakesTheNewestNSecondsBeforeTheCurrentOne) {
         {"ten seconds, N = 3", {}, T(110), 3, {107, 108, 109}},
         {"fewer cached than N", {}, T(102), 5, {100, 101}},
         {"none begun before", {}, T(100), 3, {}},
-        {"between two segments, none being recorded", {}, T(109) + milliseconds(400), 2, {108, 109}},
         {"a lost second",
          {{100, T(100)}, {101, T(101)}, {103, T(103)}, {104, T(104)}},
          T(105),
@@ -135,6 +134,16 @@ TEST_F(CacheSegmentListTest, AWindowTakesTheNewestNSecondsBeforeTheCurrentOne) {
          T(105),
          5,
          {160, 161, 162, 103, 104}},
+        {"the wall clock set back a minute, cutting a second in two",
+         {{100, T(100)}, {101, T(101)}, {102, T(102)}, {42, T(102) + milliseconds(300)}, {43, T(103)}},
+         T(104),
+         3,
+         {101, 102, 42, 43}},
+        {"a short segment at the window's start",
+         {{100, T(100)}, {101, T(101)}, {41, T(101) + milliseconds(300)}, {42, T(102)}, {43, T(103)}},
+         T(104),
+         3,
+         {41, 42, 43}},
         {"the wall clock set forward a day",
          {{100, T(100)}, {101, T(101)}, {86502, T(102)}, {86503, T(103)}},
          T(103),

@@ -698,27 +698,34 @@ TEST_F(AlertHubTest, ARefusedUploadEndsInAFailedLine) {
     EXPECT_FALSE(Logged("Alert service - FTP delivery for the camera - cam1 successfully."));
 }
 
+// A real FTP server on loopback that keeps its uploads in `root`.
+std::unique_ptr<peers::PythonPeer> StartFtpPeer(const fs::path& root) {
+    fs::create_directories(root);
+    return std::make_unique<peers::PythonPeer>(
+        "ftp_peer.py", std::vector<std::string>{"--root", root.string(), "--user", "up", "--password", "pw"});
+}
+
+// Alert settings that upload to that server.
+void UploadTo(const peers::PythonPeer& ftp, CAlertType& a) {
+    a.m_strFtpServer = "127.0.0.1";
+    a.m_nFtpPort = ftp.Port();
+    a.m_strFtpUser = "up";
+    a.m_strFtpPassword = "pw";
+}
+
 class AlertFtpTest : public AlertHubTest {
 protected:
     void SetUp() override {
         AlertHubTest::SetUp();
         root = dir / "ftproot";
-        fs::create_directories(root);
-        ftp = std::make_unique<peers::PythonPeer>(
-            "ftp_peer.py",
-            std::vector<std::string>{"--root", root.string(), "--user", "up", "--password", "pw"});
+        ftp = StartFtpPeer(root);
         ASSERT_GT(ftp->Port(), 0);
     }
     void TearDown() override {
         AlertHubTest::TearDown();
         ftp.reset();
     }
-    void Upload(CAlertType& a) {
-        a.m_strFtpServer = "127.0.0.1";
-        a.m_nFtpPort = ftp->Port();
-        a.m_strFtpUser = "up";
-        a.m_strFtpPassword = "pw";
-    }
+    void Upload(CAlertType& a) { UploadTo(*ftp, a); }
     fs::path root;
     std::unique_ptr<peers::PythonPeer> ftp;
 };
@@ -775,10 +782,7 @@ protected:
     void SetUp() override {
         AlertMailTest::SetUp();
         root = dir / "ftproot";
-        fs::create_directories(root);
-        ftp = std::make_unique<peers::PythonPeer>(
-            "ftp_peer.py",
-            std::vector<std::string>{"--root", root.string(), "--user", "up", "--password", "pw"});
+        ftp = StartFtpPeer(root);
         ASSERT_GT(ftp->Port(), 0);
     }
     void TearDown() override {
@@ -805,10 +809,7 @@ TEST_F(ResumedClipTest, TheEndLineNamesTheLastFileAndTheDeliveriesCarryEvery) {
         CAlertType& a = cam.m_alertType;
         a.m_nAttachType = 1;
         a.m_nFtpFileType = 1;
-        a.m_strFtpServer = "127.0.0.1";
-        a.m_nFtpPort = ftp->Port();
-        a.m_strFtpUser = "up";
-        a.m_strFtpPassword = "pw";
+        UploadTo(*ftp, a);
         cam.m_schedulerEvents = {Entry("Fire Video Alert"), Entry("Fire Email Alert"),
                                  Entry("Fire FTP Alert")};
     });

@@ -36,7 +36,7 @@ protected:
             options(cam);
         });
         hub = std::make_unique<CMainDlg>();
-        hub->SetCacheClock([this] { return SteadyTime(std::chrono::seconds(elapsed.load())); });
+        hub->SetCacheClock([this] { return SteadyTime(std::chrono::milliseconds(elapsed.load())); });
         ASSERT_TRUE(hub->OnInitDialog()) << hub->LastMessage();
     }
 
@@ -59,15 +59,17 @@ protected:
     }
     fs::path Videos() const { return hub->m_store.m_sysData.m_general.m_strVideoFolder; }
 
-    // Waits for the segment being recorded to hold a frame, then moves to the next second.
-    void NextSecond() {
+    // Waits for the segment being recorded to hold a frame, then moves the wall clock by `wall`
+    // seconds and the one that does not step by `ms`, and rotates.
+    void Rotate(int64_t wall, int64_t ms) {
         const std::string current = hub->CacheSegments(0).back().path;
         EXPECT_TRUE(WaitUntil([&] { return fs::exists(current) && fs::file_size(current) > 4096; }))
             << current;
-        ++now;
-        ++elapsed;
+        now += wall;
+        elapsed += ms;
         hub->SendMessage(UWM_CACHE_ROTATE_TICK);
     }
+    void NextSecond() { Rotate(1, 1000); }
 
     // Starts a manual recording of slot 0 and waits for its first frames; its file.
     std::string RecordManually() {
@@ -107,7 +109,7 @@ protected:
     }
 
     std::atomic<int64_t> now{0};
-    std::atomic<int64_t> elapsed{1000};
+    std::atomic<int64_t> elapsed{1000000};  // ms
 };
 
 TEST_F(CacheHubTest, SegmentsRotateEachSecondAndTheNewestNPlusOneStay) {
@@ -210,10 +212,7 @@ TEST_F(CacheHubTest, AfterTheClockWentBackTheMergeTakesTheSecondsJustBefore) {
     NextSecond();
     const std::string first = SegmentFiles()[0];
     const std::string before = SegmentFiles().back();
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(before) && fs::file_size(before) > 4096; }));
-    now = t0;  // back two seconds, while one more passes
-    ++elapsed;
-    hub->SendMessage(UWM_CACHE_ROTATE_TICK);
+    Rotate(-2, 1000);  // back two seconds, while one more passes
     NextSecond();
     EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 2, t0, t0 + 1}));
     const std::string again = SegmentFiles()[1];
@@ -235,19 +234,21 @@ TEST_F(CacheHubTest, AfterTheClockWentBackTheMergeTakesTheSecondsJustBefore) {
     EXPECT_TRUE(std::equal(cached.begin(), cached.end(), merged.begin())) << "the two seconds before lead";
 }
 
-// The wall clock set back a minute or forward a day (as NTP does at boot) while the cache records:
-// a recording started soon after still gets its N seconds, those recorded before the step with them.
+// The wall clock set back a minute or forward a day (as NTP does at boot) half a second into a
+// second the cache records: that second's segment ends at once. A recording started soon after
+// still gets its N seconds, those recorded before the step with them.
 TEST_F(CacheHubTest, AClockStepLosesNoneOfThePreEventSeconds) {
     for (const int64_t step : {int64_t{-60}, int64_t{86400}}) {
         SCOPED_TRACE("the clock set by " + std::to_string(step) + " s");
         StartCaching(5, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
         for (int i = 0; i < 3; ++i) NextSecond();
-        now += step - 1;
+        Rotate(step, 500);
+        Rotate(1, 500);
         NextSecond();
-        NextSecond();
-        // Three seconds named before the step and two after it, then the one being recorded.
+        // Four seconds named before the step, the last cut short, and two after it, the first of
+        // them half a second long; then the one being recorded.
         std::vector<std::string> window = SegmentFiles();
-        ASSERT_EQ(window.size(), 6u);
+        ASSERT_EQ(window.size(), 7u);
         window.pop_back();
         const std::string clip = RecordManually();
         std::vector<std::vector<uint8_t>> cached;
