@@ -2,8 +2,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <map>
 #include <regex>
+#include <utility>
 
 #include "apps/ProgramRun.h"
 #include "core/HelperFunc.h"
@@ -67,10 +70,9 @@ protected:
         EXPECT_EQ(first.Wait(std::chrono::milliseconds(0)), -1) << "the first instance must be unaffected";
     }
 
-    // Settings that back up the settings file at every exit into `share`, where the file to write
-    // is a FIFO nobody reads: a destination that never answers. The dated folders of today and
-    // tomorrow hold one, so a run across midnight meets it too.
-    void BackUpAtExitToAShareThatHangs(const fs::path& share) {
+    // Settings that back up the settings file at every exit into `share`, and what a run needs for
+    // every write under `share` to hang for good: a destination that never answers.
+    std::map<std::string, std::string> BackUpAtExitToAShareThatHangs(const fs::path& share) {
         CSysDataStore store((root / "prog" / "SysData.dat").string());
         store.SaveOrLoad(false);  // none yet: the defaults
         auto& b = store.m_sysData.m_backup;
@@ -78,14 +80,13 @@ protected:
         b.m_bAtExit = 1;
         b.m_bDataFile = 1;
         b.m_strDestFolder = share.string();
-        ASSERT_TRUE(store.SaveOrLoad(true));
-        for (const int64_t day : {int64_t{0}, int64_t{86400}}) {
-            std::tm local{};
-            ASSERT_TRUE(CHelperFunc::LocalTime(std::time(nullptr) + day, local));
-            const fs::path dated = share / CHelperFunc::FormatDate(local);
-            fs::create_directories(dated);
-            ASSERT_EQ(::mkfifo((dated / "SysData.dat").c_str(), 0600), 0);
-        }
+        EXPECT_TRUE(store.SaveOrLoad(true));
+        fs::create_directories(share);
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        return {{"LD_PRELOAD", KV_HANG_WRITES_LIB},
+                {"KV_HANG_WRITES_UNDER", share.string() + "/"},
+                // The preloaded library comes before the sanitizer's runtime.
+                {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}};
     }
     std::string LogText() const {
         std::string log;
@@ -97,9 +98,12 @@ protected:
         return log;
     }
     // The inode of the settings file: the exit's save replaces the file.
-    ino_t SettingsInode() const {
+    // Changes whenever the settings file is written anew (its inode alone may come back: the exit
+    // saves twice, and the second save can take the inode the first one freed).
+    std::pair<ino_t, int64_t> SettingsStamp() const {
         struct stat st {};
-        return ::stat((root / "prog" / "SysData.dat").c_str(), &st) == 0 ? st.st_ino : 0;
+        if (::stat((root / "prog" / "SysData.dat").c_str(), &st) != 0) return {0, 0};
+        return {st.st_ino, int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
     }
 
     TempFolder temp{"kv-start"};
@@ -227,13 +231,13 @@ TEST_F(KelvaneStartup, ADamagedSettingsFileIsKeptAsideAndItsReasonLogged) {
 // A backup at exit into a share that never answers held the exit for as long as the share hung,
 // before the settings were saved. It is left after its bound, with the settings saved first.
 TEST_F(KelvaneStartup, AnExitBackupToAShareThatHangsIsLeftWithTheSettingsSaved) {
-    BackUpAtExitToAShareThatHangs(root / "share");
-    const ino_t before = SettingsInode();
-    auto run = Start("run");
+    const auto hanging = BackUpAtExitToAShareThatHangs(root / "share");
+    const auto before = SettingsStamp();
+    auto run = Start("run", hanging);
     ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
     run->Signal(SIGTERM);
     ASSERT_EQ(run->Wait(60s), 0) << run->Stderr();
-    EXPECT_NE(SettingsInode(), before) << "saved at exit";
+    EXPECT_NE(SettingsStamp(), before) << "saved at exit";
     const std::string log = LogText();
     const auto left = log.find("The backup did not end in time at the exit; it is left unfinished.");
     EXPECT_NE(left, std::string::npos) << log;
@@ -244,8 +248,7 @@ TEST_F(KelvaneStartup, AnExitBackupToAShareThatHangsIsLeftWithTheSettingsSaved) 
 // During an exit the event loop is busy: a second SIGTERM still ends the process at once, and the
 // log says what the exit was waiting for.
 TEST_F(KelvaneStartup, ASecondSigtermEndsAHeldExit) {
-    BackUpAtExitToAShareThatHangs(root / "share");
-    auto run = Start("run");
+    auto run = Start("run", BackUpAtExitToAShareThatHangs(root / "share"));
     ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
     run->Signal(SIGTERM);
     // The backup thread runs: the exit has saved the settings and is at its backup.
