@@ -22,14 +22,19 @@ static mode_t ModeOf(int flags, va_list args) {
     return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;
 }
 
+// Holds an open for writing under the folder, else hands it to the next `symbol`.
+static int OpenPath(const char* symbol, const char* path, int flags, mode_t mode) {
+    if (Hangs(path, flags)) HangForGood();
+    int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, symbol);
+    return real(path, flags, mode);
+}
+
 int open(const char* path, int flags, ...) {
     va_list args;
     va_start(args, flags);
     const mode_t mode = ModeOf(flags, args);
     va_end(args);
-    if (Hangs(path, flags)) HangForGood();
-    int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
-    return real(path, flags, mode);
+    return OpenPath("open", path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -37,9 +42,7 @@ int open64(const char* path, int flags, ...) {
     va_start(args, flags);
     const mode_t mode = ModeOf(flags, args);
     va_end(args);
-    if (Hangs(path, flags)) HangForGood();
-    int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open64");
-    return real(path, flags, mode);
+    return OpenPath("open64", path, flags, mode);
 }
 
 int openat(int dir, const char* path, int flags, ...) {
