@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
+
+#include "platform/media/YuvToBgr.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -146,9 +149,11 @@ private:
     AVFrame* m_frame;
 };
 
-// Decoded pictures to 24-bit BGR at a fixed size. libswscale writes a few bytes past the end of
-// a row for widths it does not process in whole blocks, so at such widths it writes into rows of
-// its own with room behind them, and the rows are then copied into the frame, bottom row first.
+// Decoded pictures to 24-bit BGR at a fixed size. Cameras' YUV pictures of that size take our own
+// conversion, straight into the frame; the rest goes through libswscale. libswscale writes a few
+// bytes past the end of a row for widths it does not process in whole blocks, so at such widths it
+// writes into rows of its own with room behind them, and the rows are then copied into the frame,
+// bottom row first.
 class Converter {
 public:
     Converter() = default;
@@ -169,6 +174,19 @@ public:
         if (out.width != m_width || out.height != m_height || out.stride != m_width * 3 ||
             out.data.size() < static_cast<size_t>(out.stride) * static_cast<size_t>(m_height)) {
             out.Reset(m_width, m_height);
+        }
+        if (m_own) {
+            YuvPicture picture;
+            for (int i = 0; i < 3; ++i) {
+                picture.plane[i] = in->data[i];
+                picture.stride[i] = in->linesize[i];
+            }
+            picture.width = m_width;
+            picture.height = m_height;
+            picture.layout = m_own->layout;
+            picture.fullRange = m_own->fullRange;
+            YuvToBgr(picture, {out.TopRow(0), -static_cast<ptrdiff_t>(out.stride)});
+            return true;
         }
         if (m_width % kWholeBlocks == 0) {
             // Rows of whole blocks end where they should: straight into the frame, top row last
@@ -191,7 +209,26 @@ private:
     static constexpr int kRowSlack = 64;
     static constexpr int kWholeBlocks = 16;  // pixels libswscale's widest row step takes at once
 
-    // (Re)makes the scaling context when the decoded pictures change format, size or range.
+    struct OwnConversion {
+        YuvLayout layout;
+        bool fullRange;
+    };
+
+    static std::optional<YuvLayout> OwnLayout(AVPixelFormat format) {
+        switch (format) {
+            case AV_PIX_FMT_YUV420P:
+                return YuvLayout::Planar420;
+            case AV_PIX_FMT_YUV422P:
+                return YuvLayout::Planar422;
+            case AV_PIX_FMT_YUYV422:
+                return YuvLayout::Yuyv422;
+            default:
+                return std::nullopt;
+        }
+    }
+
+    // Chooses our conversion for same-size pictures it covers, else (re)makes the scaling context
+    // when the decoded pictures change format, size or range.
     bool Prepare(const AVFrame* in) {
         auto format = static_cast<AVPixelFormat>(in->format);
         bool fullRange = in->color_range == AVCOL_RANGE_JPEG;
@@ -215,6 +252,13 @@ private:
                 break;
             default:
                 break;
+        }
+        m_own.reset();
+        if (in->width == m_width && in->height == m_height) {
+            if (const std::optional<YuvLayout> layout = OwnLayout(format)) {
+                m_own = OwnConversion{*layout, fullRange};
+                return true;
+            }
         }
         if (m_sws && in->width == m_inWidth && in->height == m_inHeight && format == m_inFormat &&
             fullRange == m_inFullRange) {
@@ -241,6 +285,7 @@ private:
     }
 
     int m_width = 0, m_height = 0;
+    std::optional<OwnConversion> m_own;
     SwsContext* m_sws = nullptr;
     int m_inWidth = 0, m_inHeight = 0;
     AVPixelFormat m_inFormat = AV_PIX_FMT_NONE;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -79,6 +80,32 @@ TEST(CaptureStream, ScalesToAFixedOutputSize) {
     EXPECT_EQ(out.height, 119);
     ExpectBgr(out.TopRow(0) + 160 * 3, 0x20, 0x60, 0xC0, "top right");
     ExpectBgr(out.StoredRow(0), 0xC0, 0x60, 0x30, "bottom left");
+}
+
+// The test pattern in each camera format comes out as the library's scaler converted it (to within
+// the steps YuvToBgrTest explains: it truncates, we round).
+TEST(CaptureStream, CameraFormatsLookAsTheLibraryScalerMadeThem) {
+    const struct Case {
+        const char* pixelFormat;
+        int worst;
+    } cases[] = {{"yuv420p", 3}, {"yuvj420p", 2}, {"yuv422p", 3}, {"yuvj422p", 2}, {"yuyv422", 3}};
+    for (const Case& c : cases) {
+        CaptureSource ours = SourceForDevicePath(TestPatternPath(1), 320, 240, -1);
+        ours.url += std::string(",format=") + c.pixelFormat;
+        CaptureSource theirs = ours;
+        theirs.url += ",format=bgr24";
+        auto a = CaptureStream::Open(ours, 0, 0, nullptr);
+        auto b = CaptureStream::Open(theirs, 0, 0, nullptr);
+        ASSERT_TRUE(a && b) << c.pixelFormat;
+        Frame got, want;
+        ASSERT_EQ(a->ReadFrame(got), CaptureStream::Read::Picture) << c.pixelFormat;
+        ASSERT_EQ(b->ReadFrame(want), CaptureStream::Read::Picture) << c.pixelFormat;
+        ASSERT_TRUE(got.IsPacked(320, 240) && want.IsPacked(320, 240)) << c.pixelFormat;
+        int worst = 0;
+        for (size_t i = 0; i < got.data.size(); ++i)
+            worst = std::max(worst, std::abs(got.data[i] - want.data[i]));
+        EXPECT_LE(worst, c.worst) << c.pixelFormat;
+    }
 }
 
 TEST(CaptureStream, PicturesCarryTheirStreamTime) {

@@ -1,0 +1,73 @@
+#include "platform/media/YuvToBgr.h"
+
+#include <vector>
+
+#include "platform/media/YuvToBgrMath.h"
+
+// Defined where the processor family has a wider form; null when this processor lacks it.
+const YuvToBgrKernel* Avx2YuvToBgrKernel();
+
+namespace {
+void RowPortable(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* bgr, int width,
+                 const yuvtobgr::YuvWeights& weights) {
+    YuvToBgrTail(y, u, v, bgr, 0, width, weights);
+}
+
+std::vector<YuvToBgrKernel> Detect() {
+    std::vector<YuvToBgrKernel> forms{{"portable", RowPortable}};
+    if (const YuvToBgrKernel* avx2 = Avx2YuvToBgrKernel()) forms.push_back(*avx2);
+    return forms;
+}
+
+// A row of Y0 U Y1 V pixel pairs as three rows of samples; the Y1 of a last odd pixel is no pixel.
+void SplitYuyv(const uint8_t* pairs, uint8_t* y, uint8_t* u, uint8_t* v, int width) {
+    for (int x = 0; x < width / 2; ++x) {
+        y[2 * x] = pairs[4 * x];
+        u[x] = pairs[4 * x + 1];
+        y[2 * x + 1] = pairs[4 * x + 2];
+        v[x] = pairs[4 * x + 3];
+    }
+    if (width % 2 != 0) {
+        const uint8_t* last = pairs + 2 * (width - 1);
+        y[width - 1] = last[0];
+        u[width / 2] = last[1];
+        v[width / 2] = last[3];
+    }
+}
+}  // namespace
+
+std::span<const YuvToBgrKernel> AvailableYuvToBgrKernels() {
+    static const std::vector<YuvToBgrKernel> forms = Detect();
+    return forms;
+}
+
+void YuvToBgr(const YuvPicture& picture, const BgrOutRows& out, const YuvToBgrKernel* kernel) {
+    if (!picture.plane[0] || picture.width <= 0 || picture.height <= 0) return;
+    const YuvToBgrKernel& k = kernel ? *kernel : AvailableYuvToBgrKernels().back();
+    const yuvtobgr::YuvWeights& weights = picture.fullRange ? yuvtobgr::kFull : yuvtobgr::kStudio;
+    const int w = picture.width;
+    auto row = [&picture](int plane, int y) {
+        return picture.plane[plane] + static_cast<ptrdiff_t>(picture.stride[plane]) * y;
+    };
+    switch (picture.layout) {
+        case YuvLayout::Planar420:
+        case YuvLayout::Planar422: {
+            const int chromaShift = picture.layout == YuvLayout::Planar420 ? 1 : 0;
+            for (int y = 0; y < picture.height; ++y)
+                k.row(row(0, y), row(1, y >> chromaShift), row(2, y >> chromaShift), out.Row(y), w, weights);
+            break;
+        }
+        case YuvLayout::Yuyv422: {
+            const size_t chroma = static_cast<size_t>(w + 1) / 2;
+            std::vector<uint8_t> samples(static_cast<size_t>(w) + 2 * chroma);
+            uint8_t* const luma = samples.data();
+            uint8_t* const u = luma + w;
+            uint8_t* const v = u + chroma;
+            for (int y = 0; y < picture.height; ++y) {
+                SplitYuyv(row(0, y), luma, u, v, w);
+                k.row(luma, u, v, out.Row(y), w, weights);
+            }
+            break;
+        }
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// Camera pictures in 8-bit BT.601 YUV as 24-bit blue, green, red pixels of the same size, in one
+// pass: each pixel takes the chroma sample of its column pair (and, in 4:2:0, of its row pair)
+// unfiltered, as the library's scaler does at the same size, and each channel is rounded to nearest
+// and clamped. Studio range (luma 16..235, chroma 16..240) or full range. Any thread.
+
+enum class YuvLayout {
+    Planar420,  // Y plane, U and V planes of (width + 1) / 2 x (height + 1) / 2
+    Planar422,  // Y plane, U and V planes of (width + 1) / 2 x height
+    Yuyv422,    // one plane of Y0 U Y1 V per pixel pair
+};
+
+// A picture: width x height pixels; plane[i] holds row 0 of plane i and each next row is stride[i]
+// bytes on.
+struct YuvPicture {
+    const uint8_t* plane[3] = {};
+    int stride[3] = {};
+    int width = 0, height = 0;
+    YuvLayout layout = YuvLayout::Planar420;
+    bool fullRange = false;
+};
+
+// Where the pixels go: the top row at `top`, each next one `step` bytes on (negative for a picture
+// stored bottom row first). Nothing is written past a row's width x 3 bytes.
+struct BgrOutRows {
+    uint8_t* top = nullptr;
+    ptrdiff_t step = 0;
+    uint8_t* Row(int y) const { return top + step * y; }
+};
+
+namespace yuvtobgr {
+struct YuvWeights;
+}
+
+// The conversion of one row: pixel x from y[x] and the chroma u[x / 2], v[x / 2].
+struct YuvToBgrKernel {
+    const char* name;
+    void (*row)(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* bgr, int width,
+                const yuvtobgr::YuvWeights& weights);
+};
+// Every form this processor runs, the portable one first; the fastest last.
+std::span<const YuvToBgrKernel> AvailableYuvToBgrKernels();
+
+// Converts `picture` into `out` with `kernel` (by default the fastest). Nothing for an empty picture.
+void YuvToBgr(const YuvPicture& picture, const BgrOutRows& out, const YuvToBgrKernel* kernel = nullptr);
