@@ -13,26 +13,14 @@ void RowPortable(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* 
     YuvToBgrTail(y, u, v, bgr, 0, width, weights);
 }
 
-std::vector<YuvToBgrKernel> Detect() {
-    std::vector<YuvToBgrKernel> forms{{"portable", RowPortable}};
-    if (const YuvToBgrKernel* avx2 = Avx2YuvToBgrKernel()) forms.push_back(*avx2);
-    return forms;
+void SplitYuyvPortable(const uint8_t* pairs, uint8_t* y, uint8_t* u, uint8_t* v, int width) {
+    SplitYuyvTail(pairs, y, u, v, 0, width);
 }
 
-// A row of Y0 U Y1 V pixel pairs as three rows of samples; the Y1 of a last odd pixel is no pixel.
-void SplitYuyv(const uint8_t* pairs, uint8_t* y, uint8_t* u, uint8_t* v, int width) {
-    for (int x = 0; x < width / 2; ++x) {
-        y[2 * x] = pairs[4 * x];
-        u[x] = pairs[4 * x + 1];
-        y[2 * x + 1] = pairs[4 * x + 2];
-        v[x] = pairs[4 * x + 3];
-    }
-    if (width % 2 != 0) {
-        const uint8_t* last = pairs + 2 * (width - 1);
-        y[width - 1] = last[0];
-        u[width / 2] = last[1];
-        v[width / 2] = last[3];
-    }
+std::vector<YuvToBgrKernel> Detect() {
+    std::vector<YuvToBgrKernel> forms{{"portable", RowPortable, SplitYuyvPortable}};
+    if (const YuvToBgrKernel* avx2 = Avx2YuvToBgrKernel()) forms.push_back(*avx2);
+    return forms;
 }
 }  // namespace
 
@@ -64,7 +52,7 @@ void YuvToBgr(const YuvPicture& picture, const BgrOutRows& out, const YuvToBgrKe
             uint8_t* const u = luma + w;
             uint8_t* const v = u + chroma;
             for (int y = 0; y < picture.height; ++y) {
-                SplitYuyv(row(0, y), luma, u, v, w);
+                k.splitYuyv(row(0, y), luma, u, v, w);
                 k.row(luma, u, v, out.Row(y), w, weights);
             }
             break;

@@ -99,7 +99,31 @@ KV_AVX2 void RowAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8
     YuvToBgrTail(y, u, v, bgr, x, width, weights);
 }
 
-const YuvToBgrKernel kAvx2{"avx2", RowAvx2};
+// 32 pixels of Y0 U Y1 V pairs (64 bytes) as 32 luma, 16 u and 16 v samples.
+KV_AVX2 void SplitYuyv32(const uint8_t* pairs, uint8_t* y, uint8_t* u, uint8_t* v) {
+    // Per 128-bit half (four pairs): the four pairs' Y, then their U, then their V.
+    const __m256i gather = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 5, 9, 13, 3, 7, 11, 15,  //
+                                            0, 2, 4, 6, 8, 10, 12, 14, 1, 5, 9, 13, 3, 7, 11, 15);
+    const __m256i a =
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs)), gather);
+    const __m256i b =
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 32)), gather);
+    // Luma of pixels [0..7 16..23 | 8..15 24..31]; chroma as 4-sample lanes [u0 v0 u2 v2 | u1 v1 u3 v3].
+    const __m256i luma = _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a, b), 0xD8);
+    const __m256i chroma =
+        _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi64(a, b), _mm256_setr_epi32(0, 4, 2, 6, 1, 5, 3, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y), luma);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(u), _mm256_castsi256_si128(chroma));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v), _mm256_extracti128_si256(chroma, 1));
+}
+
+KV_AVX2 void SplitYuyvAvx2(const uint8_t* pairs, uint8_t* y, uint8_t* u, uint8_t* v, int width) {
+    int x = 0;
+    for (; x + kBlock <= width; x += kBlock) SplitYuyv32(pairs + 2 * x, y + x, u + x / 2, v + x / 2);
+    SplitYuyvTail(pairs, y, u, v, x, width);
+}
+
+const YuvToBgrKernel kAvx2{"avx2", RowAvx2, SplitYuyvAvx2};
 }  // namespace
 
 const YuvToBgrKernel* Avx2YuvToBgrKernel() {

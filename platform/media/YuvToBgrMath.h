@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 // The fixed-point sums of YuvToBgr.h, shared by its plain and wide forms so that both give the same
@@ -31,19 +32,42 @@ inline int MulRound(int a, int b) {
 // A sum in 2^-6 steps (the rounding half already in) as a byte, clamped.
 inline uint8_t ToByte(int sum) {
     const int v = sum >> kFraction;
-    return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    return static_cast<uint8_t>(std::min(std::max(v, 0), 255));
 }
 }  // namespace yuvtobgr
 
-// The plain conversion of pixels [x, width) of a row, as YuvToBgrKernel::row.
+// The plain conversion of pixels [x, width) of a row (x even), as YuvToBgrKernel::row.
 inline void YuvToBgrTail(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* bgr, int x, int width,
-                         const yuvtobgr::YuvWeights& w) {
+                         const yuvtobgr::YuvWeights& weights) {
     using namespace yuvtobgr;
-    for (; x < width; ++x) {
+    const YuvWeights w = weights;  // a copy the stores cannot alias
+    for (; x < width; x += 2) {
         const int cu = (u[x / 2] - 128) << kChromaShift, cv = (v[x / 2] - 128) << kChromaShift;
-        const int luma = MulRound((y[x] - w.black) << kLumaShift, w.luma) + kHalf;
-        bgr[3 * x] = ToByte(luma + MulRound(cu, w.blueU));
-        bgr[3 * x + 1] = ToByte(luma + MulRound(cu, w.greenU) + MulRound(cv, w.greenV));
-        bgr[3 * x + 2] = ToByte(luma + MulRound(cv, w.redV));
+        const int blue = MulRound(cu, w.blueU), green = MulRound(cu, w.greenU) + MulRound(cv, w.greenV),
+                  red = MulRound(cv, w.redV);
+        const int pixels = width - x < 2 ? 1 : 2;
+        for (int i = 0; i < pixels; ++i) {
+            const int luma = MulRound((y[x + i] - w.black) << kLumaShift, w.luma) + kHalf;
+            uint8_t* p = bgr + 3 * (x + i);
+            p[0] = ToByte(luma + blue);
+            p[1] = ToByte(luma + green);
+            p[2] = ToByte(luma + red);
+        }
+    }
+}
+
+// Pixels [x, width) (x even) of a row of Y0 U Y1 V pixel pairs as rows of their samples.
+inline void SplitYuyvTail(const uint8_t* pairs, uint8_t* y, uint8_t* u, uint8_t* v, int x, int width) {
+    for (; x + 1 < width; x += 2) {
+        const uint8_t* pair = pairs + 2 * x;
+        y[x] = pair[0];
+        u[x / 2] = pair[1];
+        y[x + 1] = pair[2];
+        v[x / 2] = pair[3];
+    }
+    if (x < width) {
+        y[x] = pairs[2 * x];
+        u[x / 2] = pairs[2 * x + 1];
+        v[x / 2] = pairs[2 * x + 3];
     }
 }
