@@ -150,10 +150,10 @@ private:
 };
 
 // Decoded pictures to 24-bit BGR at a fixed size. Cameras' YUV pictures of that size take our own
-// conversion, straight into the frame; the rest goes through libswscale. libswscale writes a few
-// bytes past the end of a row for widths it does not process in whole blocks, so at such widths it
-// writes into rows of its own with room behind them, and the rows are then copied into the frame,
-// bottom row first.
+// conversion, straight into the frame, where its wide form runs; the rest goes through libswscale.
+// libswscale writes a few bytes past the end of a row for widths it does not process in whole
+// blocks, so at such widths it writes into rows of its own with room behind them, and the rows are
+// then copied into the frame, bottom row first.
 class Converter {
 public:
     Converter() = default;
@@ -227,8 +227,8 @@ private:
         }
     }
 
-    // Chooses our conversion for same-size pictures it covers, else (re)makes the scaling context
-    // when the decoded pictures change format, size or range.
+    // Chooses our conversion for same-size pictures it covers (where it is fast), else (re)makes the
+    // scaling context when the decoded pictures change format, size or range.
     bool Prepare(const AVFrame* in) {
         auto format = static_cast<AVPixelFormat>(in->format);
         bool fullRange = in->color_range == AVCOL_RANGE_JPEG;
@@ -254,7 +254,7 @@ private:
                 break;
         }
         m_own.reset();
-        if (in->width == m_width && in->height == m_height) {
+        if (in->width == m_width && in->height == m_height && YuvToBgrIsWide()) {
             if (const std::optional<YuvLayout> layout = OwnLayout(format)) {
                 m_own = OwnConversion{*layout, fullRange};
                 return true;

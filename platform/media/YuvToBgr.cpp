@@ -29,6 +29,10 @@ std::span<const YuvToBgrKernel> AvailableYuvToBgrKernels() {
     return forms;
 }
 
+bool YuvToBgrIsWide() {
+    return AvailableYuvToBgrKernels().size() > 1;
+}
+
 void YuvToBgr(const YuvPicture& picture, const BgrOutRows& out, const YuvToBgrKernel* kernel) {
     if (!picture.plane[0] || picture.width <= 0 || picture.height <= 0) return;
     const YuvToBgrKernel& k = kernel ? *kernel : AvailableYuvToBgrKernels().back();

@@ -46,6 +46,9 @@ struct YuvToBgrKernel {
 };
 // Every form this processor runs, the portable one first; the fastest last.
 std::span<const YuvToBgrKernel> AvailableYuvToBgrKernels();
+// Whether a wide form runs here. The portable one alone is many times slower than the library's
+// scaler, which has wide forms of its own for more processors.
+bool YuvToBgrIsWide();
 
 // Converts `picture` into `out` with `kernel` (by default the fastest). Nothing for an empty picture.
 void YuvToBgr(const YuvPicture& picture, const BgrOutRows& out, const YuvToBgrKernel* kernel = nullptr);
