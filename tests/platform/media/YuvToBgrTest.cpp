@@ -13,8 +13,8 @@ extern "C" {
 #include "platform/media/YuvToBgr.h"
 
 namespace {
-constexpr int kSlack =
-    64;  // bytes behind every plane and row: the library's scaler reads and writes past rows
+// Bytes behind every plane and row: the library's scaler reads and writes past rows.
+constexpr int kSlack = 64;
 
 // A picture of random samples in one of the layouts, its rows a few bytes longer than they need be.
 struct Samples {
