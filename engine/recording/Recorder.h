@@ -160,9 +160,9 @@ public:
     // After End, how long frames still waiting are compressed; later ones repeat the last picture.
     static constexpr std::chrono::milliseconds kStopBudget{500};
 
-    // The recording step: each recording slot's newest frame, oriented and captioned once, handed
-    // to the encode workers for each of its writers, as many frames as their clocks owe. Any
-    // thread; steps run one at a time.
+    // The recording step: each recording slot's newest frame and its caption (turned or marked
+    // once where the camera needs it), handed to the encode workers for each of its writers, as
+    // many frames as their clocks owe. Any thread; steps run one at a time.
     void RecordAllCameras();
 
     RecordCounters Counters() const;
@@ -230,7 +230,7 @@ private:
     // Each slot's frames, the step's.
     struct SlotFrames {
         std::shared_ptr<const Frame> source;  // the last good frame as captured (black before one)
-        FramePool pool{4};                    // frames turned, captioned or marked for the encoders
+        FramePool pool{4};                    // frames turned or marked (and captioned) for the encoders
         CaptionPainter caption;               // kept from frame to frame
     };
     void TakeLatestFrame(const SlotPlan& plan, SlotFrames& slot);
