@@ -184,11 +184,11 @@ int CAviVfwWriter::OpenLocked(const std::string& path) {
     return 0;
 }
 
-int CAviVfwWriter::WriteFrame(const uint8_t* frame, SharedPackets* shared) {
+int CAviVfwWriter::WriteFrame(const OverlaidFrame& frame, SharedPackets* shared) {
     if (!m_bOpen) return -1;
     std::lock_guard lock(m_mutex);
     if (!m_file && !m_suspended) return -1;  // closed while this call waited
-    if (!frame) return kErrBadParam;
+    if (!frame.pixels) return kErrBadParam;
     if (m_suspended) return Resume(frame);
     std::string error;
     AviWriter::Result result = m_file->WriteFrame(frame, shared, &error);
@@ -197,7 +197,7 @@ int CAviVfwWriter::WriteFrame(const uint8_t* frame, SharedPackets* shared) {
     return WriteFailed(error);
 }
 
-int CAviVfwWriter::RepeatFrame(const uint8_t* frame) {
+int CAviVfwWriter::RepeatFrame(const OverlaidFrame& frame) {
     if (!m_bOpen) return -1;
     {
         std::lock_guard lock(m_mutex);
@@ -280,7 +280,7 @@ bool CAviVfwWriter::FinishUnfinished() {
     return true;
 }
 
-int CAviVfwWriter::Resume(const uint8_t* frame) {
+int CAviVfwWriter::Resume(const OverlaidFrame& frame) {
     const auto now = m_now();
     if (now >= m_nextTry) {
         m_nextTry = now + (m_diskFull ? kRoomCheckInterval : kRetryInterval);
@@ -320,7 +320,7 @@ int CAviVfwWriter::Resume(const uint8_t* frame) {
     return kFrameLost;
 }
 
-int CAviVfwWriter::Rollover(const uint8_t* frame) {
+int CAviVfwWriter::Rollover(const OverlaidFrame& frame) {
     const std::string full = m_strFileName;
     const bool canContinue = m_namer && m_file->Frames() > 0;
     m_file->Close();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/app/Clock.h"
+#include "platform/media/OverlaidFrame.h"
 #include "platform/media/WritableFile.h"
 
 class AviVideoFile;
@@ -93,7 +94,8 @@ public:
     // instead. Prepares the compressor. 0 on success, else a negative code with the
     // reason in the status text; the writer is then closed. An open writer is closed first.
     int Open();
-    // Appends one frame: width x height x 3 bytes, blue-green-red, bottom row first. -1 when no
+    // Appends one frame: width x height x 3 bytes, blue-green-red, bottom row first, with its overlay
+    // laid over it (see OverlaidFrame). -1 when no
     // file is open (nothing written); 0 when written; kFrameLost while a recording waits for its
     // disk (see SetResumeAfterWriteError); a negative code when the disk or the compressor failed
     // and the recording stops, after which the file holds the frames before and the writer is
@@ -101,11 +103,11 @@ public:
     // file the namer gives.
     // With `shared`, a picture another writer compressed with the same compressor and size is
     // not compressed again.
-    int WriteFrame(const uint8_t* frame, SharedPackets* shared = nullptr);
+    int WriteFrame(const OverlaidFrame& frame, SharedPackets* shared = nullptr);
     // Appends `frame` again right after WriteFrame or RepeatFrame wrote it: the file gets the
     // compressed bytes it already holds, so a repeated picture is not compressed twice. Results as
     // WriteFrame's; where the previous bytes cannot serve (a new file), `frame` is written afresh.
-    int RepeatFrame(const uint8_t* frame);
+    int RepeatFrame(const OverlaidFrame& frame);
     // Finishes the file (index, headers). 0 when done or nothing was open; a negative code when
     // the file could not be finished.
     int Close();
@@ -129,9 +131,9 @@ public:
 
 private:
     int OpenLocked(const std::string& path);
-    int Rollover(const uint8_t* frame);
+    int Rollover(const OverlaidFrame& frame);
     int WriteFailed(const std::string& error);
-    int Resume(const uint8_t* frame);
+    int Resume(const OverlaidFrame& frame);
     // Finishes m_unfinished when the disk lets it; whether it is gone.
     bool FinishUnfinished();
     // Hands m_unfinished to the keeper to be finished once the disk answers; without a keeper

@@ -323,12 +323,14 @@ void CRecorder::TakeLatestFrame(const SlotPlan& plan, SlotFrames& slot) {
         slot.source = std::make_shared<const Frame>(plan.width, plan.height);  // black until a good one comes
 }
 
-std::shared_ptr<const Frame> CRecorder::CaptionedFrame(const SlotPlan& plan, SlotFrames& slot,
-                                                       std::optional<int64_t> lostSince) {
+CRecorder::SlotPicture CRecorder::CaptionedFrame(const SlotPlan& plan, SlotFrames& slot,
+                                                 std::optional<int64_t> lostSince) {
     const int64_t second = NowSeconds();
-    if (!lostSince && !TurnsFrame(plan.source.viewType) &&
-        !slot.caption.Overlay(QSize(plan.width, plan.height), plan.source.camera, second))
-        return slot.source;  // nothing to draw: the encoders share the captured frame
+    // As captured: the encoders share the captured frame and lay the caption over it as they read
+    // it, so no picture is copied for it.
+    if (!lostSince && !TurnsFrame(plan.source.viewType))
+        return {slot.source,
+                slot.caption.SharedOverlay(QSize(plan.width, plan.height), plan.source.camera, second)};
     std::shared_ptr<Frame> frame = slot.pool.Take();
     if (!frame->IsPacked(plan.width, plan.height)) frame->Reset(plan.width, plan.height);
     OrientFrame(plan.source.viewType, ViewOf(*slot.source), ViewOf(*frame));
@@ -336,11 +338,12 @@ std::shared_ptr<const Frame> CRecorder::CaptionedFrame(const SlotPlan& plan, Slo
     // not of now.
     if (lostSince) MarkNoSignal(*frame, *lostSince);
     slot.caption.Draw(*frame, plan.source.camera, second);
-    return frame;
+    return {frame, nullptr};
 }
 
-void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<const Frame>& frame,
-                                Clock::time_point now, bool final) {
+void CRecorder::WriteRecordings(const SlotPlan& plan, const SlotPicture& picture, Clock::time_point now,
+                                bool final) {
+    const std::shared_ptr<const Frame>& frame = picture.frame;
     if (frame->Empty()) return;
     std::chrono::milliseconds gap{0};
     // The slot's files take the same picture: those with the same compressor and size share its
@@ -372,15 +375,17 @@ void CRecorder::WriteRecordings(const SlotPlan& plan, const std::shared_ptr<cons
         r.givenUpTail.reset();  // pictures given up later go behind this one
         // The end's frames are the time since the last step, not a step that came late.
         if (!final) m_repeated += n - 1;
-        m_workers.Post(recording->lane, [this, slot = plan.slot, recording, frame, packets, n] {
-            WriteFrames(slot, *recording, *frame, packets.get(), n);
+        m_workers.Post(recording->lane, [this, slot = plan.slot, recording, picture, packets, n] {
+            WriteFrames(slot, *recording, {picture.frame->data.data(), picture.overlay.get()}, packets.get(),
+                        n);
             recording->queued -= n;
         });
     }
     if (gap.count() > 0 && m_gap) m_gap(plan.slot, gap);
 }
 
-void CRecorder::WriteFrames(int slot, Recording& r, const Frame& frame, SharedPackets* packets, int count) {
+void CRecorder::WriteFrames(int slot, Recording& r, const OverlaidFrame& picture, SharedPackets* packets,
+                            int count) {
     if (r.abandoned) return;
     // Past a stop's budget, a picture costs no compression: the last one stands in for it.
     const bool hurry = SteadyNanos() >= r.hurryFrom;
@@ -388,8 +393,7 @@ void CRecorder::WriteFrames(int slot, Recording& r, const Frame& frame, SharedPa
         // The same picture again reuses the compressed bytes of the first.
         const bool fresh = i == 0 && !hurry;
         const int64_t begun = fresh ? SteadyNanos() : 0;
-        const int rc = fresh ? r.writer->WriteFrame(frame.data.data(), packets)
-                             : r.writer->RepeatFrame(frame.data.data());
+        const int rc = fresh ? r.writer->WriteFrame(picture, packets) : r.writer->RepeatFrame(picture);
         if (fresh) r.frameNanos = (r.frameNanos * 3 + (SteadyNanos() - begun)) / 4;
         if (i == 0 && hurry) {
             ++r.givenUp;

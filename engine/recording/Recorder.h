@@ -23,6 +23,8 @@
 #include "platform/app/Clock.h"
 #include "platform/media/Frame.h"
 #include "platform/media/FramePool.h"
+#include "platform/media/OverlaidFrame.h"
+#include "platform/media/PictureOverlay.h"
 
 class SharedPackets;
 
@@ -50,12 +52,13 @@ struct RecordCounters {
 // the next recording. Neither waits on a disk: whoever uses an ended file waits for its close (a
 // FileClose) on a thread of its own, and follow-ups that need the close's result run on the UI
 // thread in RunClosed. The step copies no frame it need not: a picture written as captured is the
-// capture's own shared frame; one turned or captioned is drawn into a frame of the slot's pool,
-// reused once its encoders let go of it. The step reads only what the UI thread published (an
-// immutable plan of slots, sources and writers, swapped under the step's lock), never the camera
-// list. The step only takes and captions frames; compressing and writing them runs on the encode
-// workers, so a slow encoder never makes the step late. A writer that fails is reported once
-// through the failure sink from an encode worker; the UI thread then Ends it.
+// capture's own shared frame, its caption handed beside it for the encoders to lay over the rows
+// it draws on as they read them; one turned or marked is drawn, caption and all, into a frame of
+// the slot's pool, reused once its encoders let go of it. The step reads only what the UI thread published
+// (an immutable plan of slots, sources and writers, swapped under the step's lock), never the camera list.
+// The step only takes and captions frames; compressing and writing them runs on the encode workers, so a slow
+// encoder never makes the step late. A writer that fails is reported once through the failure sink from an
+// encode worker; the UI thread then Ends it.
 class CRecorder {
 public:
     // The newest frame of `device`, shared and never written again while held; null when none.
@@ -157,9 +160,9 @@ public:
     // After End, how long frames still waiting are compressed; later ones repeat the last picture.
     static constexpr std::chrono::milliseconds kStopBudget{500};
 
-    // The recording step: each recording slot's newest frame, oriented and captioned once, handed
-    // to the encode workers for each of its writers, as many frames as their clocks owe. Any
-    // thread; steps run one at a time.
+    // The recording step: each recording slot's newest frame and its caption (turned or marked
+    // once where the camera needs it), handed to the encode workers for each of its writers, as
+    // many frames as their clocks owe. Any thread; steps run one at a time.
     void RecordAllCameras();
 
     RecordCounters Counters() const;
@@ -227,16 +230,19 @@ private:
     // Each slot's frames, the step's.
     struct SlotFrames {
         std::shared_ptr<const Frame> source;  // the last good frame as captured (black before one)
-        FramePool pool{4};                    // frames turned, captioned or marked for the encoders
+        FramePool pool{4};                    // frames turned or marked (and captioned) for the encoders
         CaptionPainter caption;               // kept from frame to frame
     };
     void TakeLatestFrame(const SlotPlan& plan, SlotFrames& slot);
     std::optional<int64_t> LostSignalSince(const SlotPlan& plan) const;
-    std::shared_ptr<const Frame> CaptionedFrame(const SlotPlan& plan, SlotFrames& slot,
-                                                std::optional<int64_t> lostSince);
-    void WriteRecordings(const SlotPlan& plan, const std::shared_ptr<const Frame>& frame,
-                         Clock::time_point now, bool final);
-    void WriteFrames(int slot, Recording& r, const Frame& frame, SharedPackets* packets,
+    // A picture for the encoders: a frame, and what they lay over it as they read it (null: nothing).
+    struct SlotPicture {
+        std::shared_ptr<const Frame> frame;
+        std::shared_ptr<const PictureOverlay> overlay;
+    };
+    SlotPicture CaptionedFrame(const SlotPlan& plan, SlotFrames& slot, std::optional<int64_t> lostSince);
+    void WriteRecordings(const SlotPlan& plan, const SlotPicture& picture, Clock::time_point now, bool final);
+    void WriteFrames(int slot, Recording& r, const OverlaidFrame& picture, SharedPackets* packets,
                      int count);  // encode worker
     // Has `count` pictures given up go into the file after those queued before them. Step.
     void GiveUp(int slot, const std::shared_ptr<Recording>& recording, int count);

@@ -7,7 +7,9 @@
 #include <QLocale>
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/CameraData.h"
@@ -251,11 +253,20 @@ const PictureOverlay* CaptionPainter::Overlay(QSize size, const CCameraData& cam
     const QFont asked = CaptionFont(camera, displayScale);
     const bool sameLayout =
         m_laidOut && m_layout.texts == *texts && m_layout.asked == asked && m_layout.area == area;
-    if (m_overlay.width == size.width() && m_overlay.height == size.height())
-        m_overlay.Clear();
+    // A caller may still hold the last overlay: the new one goes where nobody looks.
+    if (!m_overlay || m_overlay.use_count() > 1) {
+        std::swap(m_overlay, m_spare);
+        if (!m_overlay || m_overlay.use_count() > 1)
+            m_overlay = std::make_shared<PictureOverlay>();
+        else
+            std::atomic_thread_fence(std::memory_order_acquire);  // its last holder's reads are done
+    }
+    PictureOverlay& overlay = *m_overlay;
+    if (overlay.width == size.width() && overlay.height == size.height())
+        overlay.Clear();
     else
-        m_overlay.Reset(size.width(), size.height());
-    QImage canvas(reinterpret_cast<uchar*>(m_overlay.pixels.data()), size.width(), size.height(),
+        overlay.Reset(size.width(), size.height());
+    QImage canvas(reinterpret_cast<uchar*>(overlay.pixels.data()), size.width(), size.height(),
                   static_cast<qsizetype>(size.width()) * 4, QImage::Format_ARGB32_Premultiplied);
     {
         QPainter painter(&canvas);
@@ -265,10 +276,16 @@ const PictureOverlay* CaptionPainter::Overlay(QSize size, const CCameraData& cam
         }
         Paint(painter, m_layout, camera);
     }
-    m_overlay.FindSpans();
+    overlay.FindSpans();
     ++m_drawn;
-    m_answer = &m_overlay;
+    m_answer = &overlay;
     return m_answer;
+}
+
+std::shared_ptr<const PictureOverlay> CaptionPainter::SharedOverlay(QSize size, const CCameraData& camera,
+                                                                    int64_t now, double displayScale) {
+    if (!Overlay(size, camera, now, displayScale)) return nullptr;
+    return m_overlay;
 }
 
 QString CaptionPainter::DateTimeText(const CCameraData& camera, int64_t now) {

@@ -6,6 +6,7 @@
 #include <QSizeF>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,10 @@ public:
     // there are no fonts). Valid until the next call.
     const PictureOverlay* Overlay(QSize size, const CCameraData& camera, int64_t now,
                                   double displayScale = 1.0);
+    // The same, shared: it stays as it is while the caller holds it, on any thread (the painter
+    // draws the next one elsewhere).
+    std::shared_ptr<const PictureOverlay> SharedOverlay(QSize size, const CCameraData& camera, int64_t now,
+                                                        double displayScale = 1.0);
 
     // What a caption shows: composed from the camera's settings at one second.
     struct Texts {
@@ -88,6 +93,7 @@ private:
     bool m_laidOut = false;
     std::optional<Inputs> m_inputs;  // of the last answer
     const PictureOverlay* m_answer = nullptr;
-    PictureOverlay m_overlay;
+    std::shared_ptr<PictureOverlay> m_overlay;  // the last drawn
+    std::shared_ptr<PictureOverlay> m_spare;    // the one before, drawn over again once let go
     uint64_t m_drawn = 0;
 };

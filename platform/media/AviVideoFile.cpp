@@ -35,7 +35,8 @@ AviVideoFile::OpenStatus AviVideoFile::Open(const std::string& path, const Compr
     return OpenStatus::Ok;
 }
 
-AviWriter::Result AviVideoFile::WriteFrame(const uint8_t* frame, SharedPackets* shared, std::string* error) {
+AviWriter::Result AviVideoFile::WriteFrame(const OverlaidFrame& frame, SharedPackets* shared,
+                                           std::string* error) {
     if (!IsOpen() || !m_encoder.IsOpen()) {
         if (error) *error = IsOpen() ? "the AVI file takes no more frames" : "no AVI file is open";
         return AviWriter::Result::Failed;

@@ -5,6 +5,7 @@
 
 #include "platform/media/AviWriter.h"
 #include "platform/media/CompressorTable.h"
+#include "platform/media/OverlaidFrame.h"
 #include "platform/media/VideoEncoder.h"
 
 // One AVI file being recorded: 24-bit frames in, compressed frame chunks out, through one
@@ -24,15 +25,17 @@ public:
     // Prepares the encoder, then creates the file (no file is left behind when either fails).
     OpenStatus Open(const std::string& path, const CompressorInfo& compressor, int width, int height, int fps,
                     std::string* error = nullptr);
-    // Appends one frame: width x height x 3 bytes, blue-green-red, bottom row first, rows packed.
+    // Appends one frame: width x height x 3 bytes, blue-green-red, bottom row first, rows packed,
+    // with its overlay laid over it.
     // Full: the file cannot take it (still open, nothing written). Failed: the encoder or the disk
     // failed; the file holds the frames before and takes no more: Close or Abandon it.
     // With `shared`, bytes another file made of this picture with the same compressor and size are
     // written instead of compressing it again (see VideoEncoder::Encode).
-    AviWriter::Result WriteFrame(const uint8_t* frame, std::string* error = nullptr) {
+    AviWriter::Result WriteFrame(const OverlaidFrame& frame, std::string* error = nullptr) {
         return WriteFrame(frame, nullptr, error);
     }
-    AviWriter::Result WriteFrame(const uint8_t* frame, SharedPackets* shared, std::string* error = nullptr);
+    AviWriter::Result WriteFrame(const OverlaidFrame& frame, SharedPackets* shared,
+                                 std::string* error = nullptr);
     // Appends the previous frame's compressed bytes once more, so a repeated picture costs no
     // compression (every frame is a key frame). Results as WriteFrame's. Only when CanRepeat();
     // otherwise Failed and nothing changes.

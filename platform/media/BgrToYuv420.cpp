@@ -26,7 +26,7 @@ std::span<const Yuv420Kernel> AvailableYuv420Kernels() {
 }
 
 void BgrToYuv420(const BgrRows& picture, const Yuv420Planes& out, const Yuv420Kernel* kernel) {
-    if (!picture.top || picture.width <= 0 || picture.height <= 0) return;
+    if ((!picture.top && !picture.rows) || picture.width <= 0 || picture.height <= 0) return;
     const Yuv420Kernel& k = kernel ? *kernel : AvailableYuv420Kernels().back();
     for (int y = 0; y < picture.height; y += 2) {
         const int below = y + 1 < picture.height ? y + 1 : y;

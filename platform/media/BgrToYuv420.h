@@ -3,20 +3,14 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/media/BgrRows.h"
+
 // Pictures of blue, green, red pixels as 8-bit YUV 4:2:0 planes, the form MPEG-4 encoders take, in
 // one pass: studio-range BT.601 luma of each pixel and chroma of each 2 x 2 block's mean (a block
 // cut by an odd width or height repeats its last column or row), in 15-bit fixed point rounded to
 // nearest. The same picture the library's scaler makes, but for the scaler's gentler vertical chroma
 // filter. Any thread.
 
-// Rows of a picture: width x height pixels, the top row at `top` and each next one `step` bytes on
-// (negative for a picture stored bottom row first); and planes of 8-bit samples.
-struct BgrRows {
-    const uint8_t* top = nullptr;
-    ptrdiff_t step = 0;
-    int width = 0, height = 0;
-    const uint8_t* Row(int y) const { return top + step * y; }
-};
 struct Yuv420Planes {
     uint8_t* plane[3] = {};  // Y (width x height), U and V ((width + 1) / 2 x (height + 1) / 2)
     int stride[3] = {};

@@ -81,6 +81,16 @@ bool JpegEncoder::EncodeRows(const uint8_t* rows, int width, int height, int str
     return true;
 }
 
+bool JpegEncoder::EncodeRows(const BgrRows& picture, int quality, std::span<const uint8_t>& out,
+                             std::string* error) {
+    // Rows evenly apart, bottom row first as frames are stored: the library's one call.
+    if (!picture.rows && picture.step < 0)
+        return EncodeRows(picture.height > 0 ? picture.Row(picture.height - 1) : nullptr, picture.width,
+                          picture.height, static_cast<int>(-picture.step), quality, out, error);
+    if (!m_scanlines) m_scanlines = std::make_unique<JpegScanlineEncoder>();
+    return m_scanlines->Encode(picture, quality, out, error);
+}
+
 JpegDecoder::JpegDecoder() : m_handle(tjInitDecompress()) {}
 
 JpegDecoder::~JpegDecoder() {

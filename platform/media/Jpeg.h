@@ -1,11 +1,14 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/media/BgrRows.h"
 #include "platform/media/Frame.h"
+#include "platform/media/JpegScanlineEncoder.h"
 
 // JPEG compression of frames over libturbojpeg. Each object owns one library handle: use one per
 // thread. Failures return false with a readable message in `error` (when given); nothing throws.
@@ -23,10 +26,16 @@ public:
     bool EncodeRows(const uint8_t* rows, int width, int height, int stride, int quality,
                     std::span<const uint8_t>& out, std::string* error = nullptr);
 
+    // The same for a picture given by its rows, which need not lie evenly apart: the same bytes as
+    // the same picture in one block makes.
+    bool EncodeRows(const BgrRows& picture, int quality, std::span<const uint8_t>& out,
+                    std::string* error = nullptr);
+
 private:
     void* m_handle = nullptr;
     unsigned char* m_buf = nullptr;  // reused between calls, sized for the largest frame so far
     unsigned long m_bufCapacity = 0;
+    std::unique_ptr<JpegScanlineEncoder> m_scanlines;  // made for the first picture that needs it
 };
 
 class JpegDecoder {

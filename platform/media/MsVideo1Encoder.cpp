@@ -373,16 +373,16 @@ uint8_t* PutBlock(Block& k, uint8_t* out) {
 }
 
 template <class Block>
-void EncodeFrame(const uint8_t* pixels, int width, int height, size_t stride, std::vector<uint8_t>& out) {
-    const int across = width / 4;
-    const int up = height / 4;
+void EncodeFrame(const BgrRows& picture, std::vector<uint8_t>& out) {
+    const int across = picture.width / 4;
+    const int up = picture.height / 4;
     out.resize(static_cast<size_t>(across) * static_cast<size_t>(up) * kEightBytes + 2);
     uint8_t* at = out.data();
     // Blocks run left to right from the lowest block row up, ending at the picture's top row.
-    const uint8_t* lowest = pixels + static_cast<size_t>(height % 4) * stride;
+    const int lowest = picture.height - 1 - picture.height % 4;  // top-row index of the lowest coded line
     for (int by = 0; by < up; ++by) {
         BlockRows rows;
-        for (size_t y = 0; y < 4; ++y) rows[y] = lowest + (static_cast<size_t>(by) * 4 + y) * stride;
+        for (size_t y = 0; y < 4; ++y) rows[y] = picture.Row(lowest - by * 4 - static_cast<int>(y));
         for (int bx = 0; bx < across; ++bx) {
             Block block(rows);
             at = PutBlock(block, at);
@@ -396,9 +396,8 @@ void EncodeFrame(const uint8_t* pixels, int width, int height, size_t stride, st
 
 #ifdef KV_MSVIDEO1_SSSE3
 // One function of vector code: flattened, so the block's registers never leave for memory.
-KV_SSSE3 __attribute__((flatten)) void EncodeFrameVector(const uint8_t* pixels, int width, int height,
-                                                         size_t stride, std::vector<uint8_t>& out) {
-    EncodeFrame<VectorBlock>(pixels, width, height, stride, out);
+KV_SSSE3 __attribute__((flatten)) void EncodeFrameVector(const BgrRows& picture, std::vector<uint8_t>& out) {
+    EncodeFrame<VectorBlock>(picture, out);
 }
 
 bool HasSsse3() {
@@ -406,21 +405,31 @@ bool HasSsse3() {
 }
 #endif
 
+// A frame stored bottom row first, `stride` bytes a row.
+BgrRows StoredRows(const uint8_t* pixels, int width, int height, size_t stride) {
+    const auto step = static_cast<ptrdiff_t>(stride);
+    return {pixels + step * (height - 1), -step, width, height};
+}
+
 }  // namespace
 
 bool MsVideo1SizeSupported(int width, int height) {
     return width >= 4 && height >= 4;
 }
 
-void EncodeMsVideo1(const uint8_t* pixels, int width, int height, size_t stride, std::vector<uint8_t>& out) {
+void EncodeMsVideo1(const BgrRows& picture, std::vector<uint8_t>& out) {
 #ifdef KV_MSVIDEO1_SSSE3
     static const bool vectors = HasSsse3();
-    if (vectors) return EncodeFrameVector(pixels, width, height, stride, out);
+    if (vectors) return EncodeFrameVector(picture, out);
 #endif
-    EncodeFrame<PlainBlock>(pixels, width, height, stride, out);
+    EncodeFrame<PlainBlock>(picture, out);
+}
+
+void EncodeMsVideo1(const uint8_t* pixels, int width, int height, size_t stride, std::vector<uint8_t>& out) {
+    EncodeMsVideo1(StoredRows(pixels, width, height, stride), out);
 }
 
 void EncodeMsVideo1Plain(const uint8_t* pixels, int width, int height, size_t stride,
                          std::vector<uint8_t>& out) {
-    EncodeFrame<PlainBlock>(pixels, width, height, stride, out);
+    EncodeFrame<PlainBlock>(StoredRows(pixels, width, height, stride), out);
 }

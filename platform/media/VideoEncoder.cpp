@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -17,6 +18,7 @@ extern "C" {
 #include "platform/media/BgrToYuv420.h"
 #include "platform/media/Jpeg.h"
 #include "platform/media/MsVideo1Encoder.h"
+#include "platform/media/OverlaidRows.h"
 #include "platform/media/RiffBytes.h"
 #include "platform/media/SharedPackets.h"
 
@@ -87,6 +89,25 @@ struct VideoEncoder::Impl {
     SwsContextPtr scaler;
     bool ownYuv420 = false;  // BgrToYuv420 makes the encoder's frames
     int64_t pts = 0;
+    OverlaidRows overlaid;  // the rows an overlay draws on, blended
+
+    // The scaler takes the picture in slices of evenly spaced rows, top to bottom: one slice
+    // for a picture in one block, more for one with rows elsewhere.
+    void Scale(const BgrRows& rows) {
+        const auto apart = [&](int y) {
+            return reinterpret_cast<intptr_t>(rows.Row(y)) - reinterpret_cast<intptr_t>(rows.Row(y - 1));
+        };
+        const auto packed = static_cast<intptr_t>(rowBytes);
+        for (int y = 0; y < rows.height;) {
+            int end = y + 1;
+            const intptr_t step = end < rows.height && std::abs(apart(end)) == packed ? apart(end) : packed;
+            while (end < rows.height && apart(end) == step) ++end;
+            const uint8_t* src[4] = {rows.Row(y), nullptr, nullptr, nullptr};
+            const int srcStride[4] = {static_cast<int>(step), 0, 0, 0};
+            sws_scale(scaler.get(), src, srcStride, y, end - y, frame->data, frame->linesize);
+            y = end;
+        }
+    }
 
     bool Drain(const PacketSink& sink, std::string* error) {
         for (;;) {
@@ -219,52 +240,51 @@ VideoEncoder::Status VideoEncoder::Open(const CompressorInfo& compressor, int wi
     return Status::Ok;
 }
 
-bool VideoEncoder::Encode(const uint8_t* frame, const PacketSink& sink, std::string* error) {
-    if (!m->info || !frame) return Fail(error, "the video encoder is not open");
+bool VideoEncoder::Encode(const OverlaidFrame& frame, const PacketSink& sink, std::string* error) {
+    if (!m->info || !frame.pixels) return Fail(error, "the video encoder is not open");
     const int h = m->height;
     ++g_framesEncoded;
+    // Encoders take the top row first: our bottom-up rows read backwards, the overlay laid over
+    // those it draws on.
+    const auto rowBytes = static_cast<ptrdiff_t>(m->rowBytes);
+    const BgrRows rows =
+        m->overlaid.Lay({frame.pixels + rowBytes * (h - 1), -rowBytes, m->width, h}, frame.overlay);
     if (m->jpeg) {
         std::span<const uint8_t> bytes;
-        if (!m->jpeg->EncodeRows(frame, m->width, h, static_cast<int>(m->rowBytes), kJpegQuality, bytes,
-                                 error))
-            return false;
+        if (!m->jpeg->EncodeRows(rows, kJpegQuality, bytes, error)) return false;
         sink(bytes.data(), bytes.size(), true);
         return true;
     }
     if (m->msVideo1) {
-        EncodeMsVideo1(frame, m->width, h, m->rowBytes, m->msVideo1Frame);
+        EncodeMsVideo1(rows, m->msVideo1Frame);
         sink(m->msVideo1Frame.data(), m->msVideo1Frame.size(), true);
         return true;
     }
     if (!m->ctx) {
-        // Uncompressed frames are stored bottom row first, like our frames: copy only for padding.
-        if (m->dibRowBytes == m->rowBytes) {
-            sink(frame, m->rowBytes * static_cast<size_t>(h), true);
+        // Uncompressed frames are stored bottom row first, like our frames: copy only for padding
+        // or an overlay.
+        if (!rows.rows && m->dibRowBytes == m->rowBytes) {
+            sink(frame.pixels, m->rowBytes * static_cast<size_t>(h), true);
             return true;
         }
         m->dib.assign(m->dibRowBytes * static_cast<size_t>(h), 0);
         for (int y = 0; y < h; ++y)
-            std::memcpy(m->dib.data() + m->dibRowBytes * static_cast<size_t>(y),
-                        frame + m->rowBytes * static_cast<size_t>(y), m->rowBytes);
+            std::memcpy(m->dib.data() + m->dibRowBytes * static_cast<size_t>(y), rows.Row(h - 1 - y),
+                        m->rowBytes);
         sink(m->dib.data(), m->dib.size(), true);
         return true;
     }
 
     AVFrame* f = m->frame.get();
     if (const int rc = av_frame_make_writable(f); rc < 0) return Fail(error, "video frame: " + AvError(rc));
-    // Encoders take the top row first: read our bottom-up rows backwards.
-    const uint8_t* top = frame + m->rowBytes * static_cast<size_t>(h - 1);
     if (m->ownYuv420) {
-        BgrToYuv420({top, -static_cast<ptrdiff_t>(m->rowBytes), m->width, h},
+        BgrToYuv420(rows,
                     {{f->data[0], f->data[1], f->data[2]}, {f->linesize[0], f->linesize[1], f->linesize[2]}});
     } else if (m->scaler) {
-        const uint8_t* src[4] = {top, nullptr, nullptr, nullptr};
-        const int srcStride[4] = {-static_cast<int>(m->rowBytes), 0, 0, 0};
-        sws_scale(m->scaler.get(), src, srcStride, 0, h, f->data, f->linesize);
+        m->Scale(rows);
     } else {
         for (int y = 0; y < h; ++y)
-            std::memcpy(f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0],
-                        top - m->rowBytes * static_cast<size_t>(y), m->rowBytes);
+            std::memcpy(f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0], rows.Row(y), m->rowBytes);
     }
     f->pts = m->pts++;
     if (const int rc = avcodec_send_frame(m->ctx.get(), f); rc < 0)
@@ -272,7 +292,7 @@ bool VideoEncoder::Encode(const uint8_t* frame, const PacketSink& sink, std::str
     return m->Drain(sink, error);
 }
 
-bool VideoEncoder::Encode(const uint8_t* frame, SharedPackets* shared, const PacketSink& sink,
+bool VideoEncoder::Encode(const OverlaidFrame& frame, SharedPackets* shared, const PacketSink& sink,
                           std::string* error) {
     if (!shared || !FramesStandAlone()) return Encode(frame, sink, error);
     const SharedPackets::Bytes bytes =

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/media/CompressorTable.h"
+#include "platform/media/OverlaidFrame.h"
 
 class SharedPackets;
 
@@ -30,13 +31,14 @@ public:
 
     Status Open(const CompressorInfo& compressor, int width, int height, int fps,
                 std::string* error = nullptr);
-    // Compresses one frame of width x height x 3 bytes, rows packed; each finished frame goes to
-    // `sink` (one per frame with the compressors of the table). False on an encoder failure.
-    bool Encode(const uint8_t* frame, const PacketSink& sink, std::string* error = nullptr);
+    // Compresses one frame of width x height x 3 bytes, rows packed, with its overlay laid over it
+    // as it is read; each finished frame goes to `sink` (one per frame with the compressors of the
+    // table). False on an encoder failure.
+    bool Encode(const OverlaidFrame& frame, const PacketSink& sink, std::string* error = nullptr);
     // The same, except that where another file's encoder of the same compressor and size has
     // compressed this picture into `shared` already, its bytes are taken instead (and where none
     // has, this one's go there). Compressors whose frames do not stand alone ignore `shared`.
-    bool Encode(const uint8_t* frame, SharedPackets* shared, const PacketSink& sink,
+    bool Encode(const OverlaidFrame& frame, SharedPackets* shared, const PacketSink& sink,
                 std::string* error = nullptr);
     // Hands out what the encoder still holds; no frame may follow.
     bool Flush(const PacketSink& sink, std::string* error = nullptr);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "GuiTestApp.h"
 #include "core/CameraData.h"
@@ -315,6 +317,32 @@ TEST_F(CaptionTest, APainterKeptFromPictureToPictureDrawsWhatAFreshOneDraws) {
         QImage drawn = Plain(size.width(), size.height());
         kept.Draw(drawn, cam, now, scale);
         EXPECT_EQ(drawn, fresh);
+    }
+}
+
+// A shared overlay is a picture's caption for as long as it is held (encoders read it on threads
+// of their own): the painter draws each next second's caption elsewhere, the same as a fresh one.
+TEST_F(CaptionTest, ASharedOverlayStaysAsItIsWhileHeld) {
+    CCameraData cam;
+    cam.m_strName = "cam1";
+    cam.m_bShowName = cam.m_bShowDate = cam.m_bShowTime = 1;
+    const QSize size(kW, kH);
+    CaptionPainter painter;
+    struct Held {
+        std::shared_ptr<const PictureOverlay> overlay;
+        std::vector<uint32_t> pixels;  // as it was handed out
+    };
+    std::vector<Held> held;
+    for (int64_t second = 0; second < 6; ++second) {
+        SCOPED_TRACE(second);
+        if (second == 3) held.erase(held.begin(), held.end() - 1);  // the older ones let go
+        auto overlay = painter.SharedOverlay(size, cam, kNow + second);
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(painter.SharedOverlay(size, cam, kNow + second), overlay) << "the same second drew again";
+        CaptionPainter fresh;
+        EXPECT_EQ(overlay->pixels, fresh.Overlay(size, cam, kNow + second)->pixels);
+        held.push_back({overlay, overlay->pixels});
+        for (const Held& h : held) EXPECT_EQ(h.overlay->pixels, h.pixels) << "a held overlay was drawn over";
     }
 }
 

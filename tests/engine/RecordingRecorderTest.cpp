@@ -15,8 +15,10 @@
 #include "engine/cache/ClipMerge.h"
 #include "engine/capture/NoSignalMark.h"
 #include "engine/recording/Recorder.h"
+#include "engine/snapshot/Caption.h"
 #include "platform/app/Clock.h"
 #include "platform/media/AviReader.h"
+#include "platform/media/CompressorTable.h"
 #include "platform/media/FourCC.h"
 #include "platform/media/VideoEncoder.h"
 #include "tests/engine/GatedDisk.h"
@@ -419,26 +421,98 @@ TEST_F(RecordingRecorder, ASlowEncoderGivesUpPicturesAndDoesNotHoldTheStop) {
         << notices[0];
 }
 
-// A picture recorded as captured reaches the encoder as the capture's own frame, not a copy.
+// A camera that captions its pictures with its name alone: the same caption whatever the clock says.
+RecordSource Named(int device, const std::string& name) {
+    RecordSource s = Live(device);
+    s.camera.m_strName = name;
+    s.camera.m_bShowName = 1;
+    return s;
+}
+
+// A picture recorded as captured reaches the encoder as the capture's own frame, not a copy, with
+// or without a caption: the encoder lays the caption over it as it reads it, and the file holds the
+// picture with the caption drawn.
 TEST_F(RecordingRecorder, TheEncodersShareTheCapturedFrame) {
-    GatedDisk::Gate gate;
-    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(GatedDisk::Opener(gate));
-    RecordSource source = Live(0);
-    source.camera.m_bShowName = source.camera.m_bShowDate = source.camera.m_bShowTime = 0;
-    source.camera.m_bShowMessage = 0;
-    const auto captured = SetDeviceFrame(0, Pattern(1));
-    Start(RecordPurpose::Manual, 0, "shared.avi", source);
-    recorder.Flush();
-    gate.open = false;
-    StepAt(100ms);
-    while (gate.waiting == 0) std::this_thread::sleep_for(1ms);
-    // Ours, the step's last good frame and the one the encoder is writing.
-    EXPECT_GE(captured.use_count(), 3) << "the step handed the encoder a copy";
-    gate.open = true;
+    GuiApp();
+    const struct {
+        const char* file;
+        RecordSource source;
+    } cameras[] = {{"plain.avi", Live(0)}, {"captioned.avi", Named(1, "Gate")}};
+    GatedDisk::Gate gates[std::size(cameras)];
+    for (int slot = 0; slot < int(std::size(cameras)); ++slot) {
+        const auto& camera = cameras[slot];
+        SCOPED_TRACE(camera.file);
+        GatedDisk::Gate& gate = gates[slot];
+        recorder.Writer(RecordPurpose::Manual, slot).SetFileOpener(GatedDisk::Opener(gate));
+        const auto captured = SetDeviceFrame(slot, Pattern(1));
+        Start(RecordPurpose::Manual, slot, camera.file, camera.source);
+        recorder.Flush();
+        gate.open = false;
+        // Past the end of the recording's first frame period, which begins half a period after a step.
+        StepAt(std::chrono::milliseconds(100 + 200 * slot));
+        const bool writing = WaitUntil([&] { return gate.waiting > 0; });
+        // Ours, the device's newest, the step's last good frame and the one the encoder is writing.
+        EXPECT_GE(captured.use_count(), 4) << "the step handed the encoder a copy";
+        gate.open = true;
+        ASSERT_TRUE(writing);
+        EXPECT_EQ(recorder.End(RecordPurpose::Manual, slot)->Wait(), 0);
+        Frame drawn = Pattern(1);
+        DrawCaption(drawn, camera.source.camera, 0);
+        EXPECT_EQ(drawn.data == Pattern(1).data, slot == 0)
+            << "the caption shows on the captioned camera alone";
+        const auto frames = FramesIn(camera.file);
+        ASSERT_FALSE(frames.empty());
+        for (const Frame& f : frames) EXPECT_EQ(f.data, drawn.data);
+    }
+}
+
+// Each compressor's captioned file holds, byte for byte, the packets that compressor makes of the
+// same pictures with the caption drawn on a copy of each.
+TEST_F(RecordingRecorder, CaptionedFilesHoldThePacketsOfThePicturesDrawnOnACopy) {
+    GuiApp();
+    const auto compressors = Compressors();
+    ASSERT_LE(compressors.size(), size_t{kSlotCount});
+    constexpr int kPictures = 4;
+    for (size_t c = 0; c < compressors.size(); ++c) {
+        const int slot = static_cast<int>(c);
+        CAviVfwWriter& w = Configure(RecordPurpose::Manual, slot, std::to_string(slot) + ".avi",
+                                     Named(slot, std::string("Camera ") + compressors[c].name));
+        w.SetCodec(compressors[c].name, compressors[c].handler);
+        std::shared_future<int> opening;
+        recorder.OpenAndBegin(RecordPurpose::Manual, slot, kW, kH, 10, &opening);
+        ASSERT_EQ(opening.get(), 0) << compressors[c].name << ": " << w.GetStatus();
+    }
+    for (int i = 1; i <= kPictures; ++i) {
+        for (size_t c = 0; c < compressors.size(); ++c)
+            SetDeviceFrame(static_cast<int>(c), Pattern(i + 10 * int(c)));
+        StepAt(std::chrono::milliseconds(100 * i));
+    }
     recorder.EndAll();
-    const auto frames = FramesIn("shared.avi");
-    ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].data, Pattern(1).data);
+
+    for (size_t c = 0; c < compressors.size(); ++c) {
+        SCOPED_TRACE(compressors[c].name);
+        const RecordSource source = Named(static_cast<int>(c), std::string("Camera ") + compressors[c].name);
+        VideoEncoder encoder;
+        ASSERT_EQ(encoder.Open(compressors[c], kW, kH, 10), VideoEncoder::Status::Ok);
+        std::vector<std::vector<uint8_t>> expected;
+        const auto sink = [&](const uint8_t* data, size_t size, bool) {
+            expected.emplace_back(data, data + size);
+        };
+        for (int i = 1; i <= kPictures; ++i) {
+            Frame drawn = Pattern(i + 10 * int(c));
+            DrawCaption(drawn, source.camera, 0);
+            ASSERT_TRUE(encoder.Encode(drawn.data.data(), sink));
+        }
+        ASSERT_TRUE(encoder.Flush(sink));
+        AviReader reader;
+        ASSERT_TRUE(reader.Open((dir / (std::to_string(c) + ".avi")).string()));
+        std::vector<std::vector<uint8_t>> recorded;
+        for (const AviChunk& chunk : reader.Chunks()) {
+            recorded.emplace_back();
+            EXPECT_TRUE(reader.ReadChunk(chunk, recorded.back()));
+        }
+        EXPECT_EQ(recorded, expected);
+    }
 }
 
 // The files of one camera with the same compressor and size (a clip and the cache) take each

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
+#include <vector>
 
 #include "platform/media/Jpeg.h"
 #include "tests/kit/TempFolder.h"
@@ -85,6 +87,31 @@ std::vector<uint8_t> ClaimingSize(std::vector<uint8_t> jpeg, uint16_t w, uint16_
     }
     ADD_FAILURE() << "no frame header";
     return jpeg;
+}
+
+// A picture whose rows lie anywhere (some read from elsewhere) makes the bytes the same picture in
+// one block makes, at every quality (both transforms) and for sizes that cut the 16 x 16 blocks.
+TEST(Jpeg, RowsFromAnywhereMakeTheBytesOfThePictureInOneBlock) {
+    const struct { int w, h; } sizes[] = {{1, 1}, {17, 9}, {64, 48}, {333, 241}};
+    JpegEncoder oneBlock, rowByRow;  // each reused, as a recording reuses its encoder
+    for (const auto& s : sizes)
+        for (int quality : {1, 50, 90, 96, 100}) {
+            SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " at " << quality);
+            const Frame frame = Pattern(s.w, s.h);
+            // The same rows, each in a place of its own, the top one first.
+            std::vector<std::vector<uint8_t>> apart;
+            std::vector<const uint8_t*> rows;
+            for (int y = 0; y < s.h; ++y) apart.emplace_back(frame.TopRow(y), frame.TopRow(y) + s.w * 3);
+            for (const auto& row : apart) rows.push_back(row.data());
+            std::span<const uint8_t> whole, scattered;
+            std::string error;
+            ASSERT_TRUE(
+                oneBlock.EncodeRows(frame.data.data(), s.w, s.h, frame.stride, quality, whole, &error))
+                << error;
+            ASSERT_TRUE(rowByRow.EncodeRows({nullptr, 0, s.w, s.h, rows.data()}, quality, scattered, &error))
+                << error;
+            EXPECT_TRUE(std::equal(whole.begin(), whole.end(), scattered.begin(), scattered.end()));
+        }
 }
 
 TEST(Jpeg, DamagedPicturesAreRefused) {

@@ -1,0 +1,43 @@
+#include "platform/media/OverlaidRows.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+// The columns of overlay row `y` that land on a picture `width` pixels wide.
+std::pair<int, int> SpanWithin(const PictureOverlay& overlay, int y, int width) {
+    const auto [first, end] = overlay.spans[static_cast<size_t>(y)];
+    return {first, std::min(end, width)};
+}
+}  // namespace
+
+BgrRows OverlaidRows::Lay(const BgrRows& picture, const PictureOverlay* overlay) {
+    if (!overlay || picture.width <= 0 || picture.height <= 0) return picture;
+    const int height = std::min(picture.height, overlay->height);
+    int drawn = 0;
+    for (int y = 0; y < height; ++y) {
+        const auto [first, end] = SpanWithin(*overlay, y, picture.width);
+        if (first < end) ++drawn;
+    }
+    if (drawn == 0) return picture;
+
+    const size_t rowBytes = static_cast<size_t>(picture.width) * 3;
+    m_scratch.resize(rowBytes * static_cast<size_t>(drawn));
+    m_rows.resize(static_cast<size_t>(picture.height));
+    uint8_t* scratch = m_scratch.data();
+    for (int y = 0; y < picture.height; ++y) {
+        const uint8_t* row = picture.Row(y);
+        m_rows[static_cast<size_t>(y)] = row;
+        if (y >= height) continue;
+        const auto [first, end] = SpanWithin(*overlay, y, picture.width);
+        if (first >= end) continue;
+        std::memcpy(scratch, row, rowBytes);
+        const uint32_t* over = overlay->Row(y);
+        for (int x = first; x < end; ++x) BlendOver(scratch + static_cast<ptrdiff_t>(x) * 3, over[x]);
+        m_rows[static_cast<size_t>(y)] = scratch;
+        scratch += rowBytes;
+    }
+    BgrRows laid = picture;
+    laid.rows = m_rows.data();
+    return laid;
+}
