@@ -207,14 +207,14 @@ void CaptionPainter::Draw(QImage& picture, const CCameraData& camera, int64_t no
         QPainter(&picture).drawImage(0, 0, over);
         return;
     }
-    for (int y = 0; y < overlay->height; ++y) overlay->LayOverRow(y, picture.scanLine(y), 3);
+    for (int y = 0; y < overlay->height; ++y) overlay->LayOverRow(y, picture.scanLine(y), 3, picture.width());
 }
 
 void CaptionPainter::Draw(Frame& frame, const CCameraData& camera, int64_t now) {
     if (frame.Empty()) return;
     const PictureOverlay* overlay = Overlay(QSize(frame.width, frame.height), camera, now);
     if (!overlay) return;
-    for (int y = 0; y < overlay->height; ++y) overlay->LayOverRow(y, frame.TopRow(y), 3);
+    for (int y = 0; y < overlay->height; ++y) overlay->LayOverRow(y, frame.TopRow(y), 3, frame.width);
 }
 
 const PictureOverlay* CaptionPainter::Overlay(QSize size, const CCameraData& camera, int64_t now,

@@ -3,20 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-// The columns of overlay row `y` that land on a picture `width` pixels wide.
-std::pair<int, int> SpanWithin(const PictureOverlay& overlay, int y, int width) {
-    const auto [first, end] = overlay.spans[static_cast<size_t>(y)];
-    return {first, std::min(end, width)};
-}
-}  // namespace
-
 BgrRows OverlaidRows::Lay(const BgrRows& picture, const PictureOverlay* overlay) {
     if (!overlay || picture.width <= 0 || picture.height <= 0) return picture;
     const int height = std::min(picture.height, overlay->height);
     int drawn = 0;
     for (int y = 0; y < height; ++y) {
-        const auto [first, end] = SpanWithin(*overlay, y, picture.width);
+        const auto [first, end] = overlay->SpanWithin(y, picture.width);
         if (first < end) ++drawn;
     }
     if (drawn == 0) return picture;
@@ -29,11 +21,10 @@ BgrRows OverlaidRows::Lay(const BgrRows& picture, const PictureOverlay* overlay)
         const uint8_t* row = picture.Row(y);
         m_rows[static_cast<size_t>(y)] = row;
         if (y >= height) continue;
-        const auto [first, end] = SpanWithin(*overlay, y, picture.width);
+        const auto [first, end] = overlay->SpanWithin(y, picture.width);
         if (first >= end) continue;
         std::memcpy(scratch, row, rowBytes);
-        const uint32_t* over = overlay->Row(y);
-        for (int x = first; x < end; ++x) BlendOver(scratch + static_cast<ptrdiff_t>(x) * 3, over[x]);
+        overlay->LayOverRow(y, scratch, 3, picture.width);
         m_rows[static_cast<size_t>(y)] = scratch;
         scratch += rowBytes;
     }

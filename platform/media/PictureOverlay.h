@@ -50,8 +50,14 @@ struct PictureOverlay {
             spans[static_cast<size_t>(y)] = {first, end};
         }
     }
-    // Lays row `y` over `row`: pixels `pixelBytes` apart, blue, green, red first in each.
-    void LayOverRow(int y, uint8_t* row, int pixelBytes) const;
+    // The columns of row `y` drawn on that land on a row `rowWidth` pixels wide: [first, end).
+    std::pair<int, int> SpanWithin(int y, int rowWidth) const {
+        const auto [first, end] = spans[static_cast<size_t>(y)];
+        return {first, std::min(end, rowWidth)};
+    }
+    // Lays row `y` over `row`, `rowWidth` pixels `pixelBytes` apart, blue, green, red first in
+    // each; what lies past the row's end is left out.
+    void LayOverRow(int y, uint8_t* row, int pixelBytes, int rowWidth) const;
 };
 
 // The premultiplied `over` laid on the blue, green, red pixel `bgr`, rounded as the painter
@@ -75,8 +81,8 @@ inline void BlendOver(uint8_t* bgr, uint32_t over) {
     bgr[2] = static_cast<uint8_t>(((over >> 16) & 0xFF) + kept(bgr[2]));
 }
 
-inline void PictureOverlay::LayOverRow(int y, uint8_t* row, int pixelBytes) const {
-    const auto [first, end] = spans[static_cast<size_t>(y)];
+inline void PictureOverlay::LayOverRow(int y, uint8_t* row, int pixelBytes, int rowWidth) const {
+    const auto [first, end] = SpanWithin(y, rowWidth);
     const uint32_t* over = Row(y);
     for (int x = first; x < end; ++x) BlendOver(row + static_cast<ptrdiff_t>(x) * pixelBytes, over[x]);
 }

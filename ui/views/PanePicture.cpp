@@ -158,7 +158,7 @@ QImage CPanePicture::Fit(const Rows& picture, const PictureOverlay* fittedOverla
             }
         }
         // 0xFFRRGGBB in memory is blue, green, red, then the alpha the blend leaves alone.
-        if (overlay) overlay->LayOverRow(y, reinterpret_cast<uint8_t*>(out), 4);
+        if (overlay) overlay->LayOverRow(y, reinterpret_cast<uint8_t*>(out), 4, size.width());
     }
     return fitted;
 }

@@ -42,6 +42,7 @@ inline PictureOverlay NoiseOverlay(int w, int h, unsigned seed = 2) {
 
 // `frame` with `overlay` drawn on it, as a painter draws a caption on a copy of the picture.
 inline Frame DrawnOn(Frame frame, const PictureOverlay& overlay) {
-    for (int y = 0; y < overlay.height && y < frame.height; ++y) overlay.LayOverRow(y, frame.TopRow(y), 3);
+    for (int y = 0; y < overlay.height && y < frame.height; ++y)
+        overlay.LayOverRow(y, frame.TopRow(y), 3, frame.width);
     return frame;
 }
