@@ -3,11 +3,14 @@
 #include <QDateTime>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
+#include <QRawFont>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -172,6 +175,32 @@ CaptionPainter::Layout LayOut(QPainter& painter, const CaptionPainter::Texts& te
     return layout;
 }
 
+// Glyphs drawn at a fraction of a pixel are cached for each fraction they land on, so a clock
+// whose digits move would keep adding glyphs, each one memory newly taken while the view is drawn.
+// Drawing every character it can show at every fraction once, when its font is chosen, leaves the
+// cache nothing to add. What this draws is cleared by the caller.
+constexpr int kGlyphFractions = 64;
+const QString kClockDigits = QStringLiteral("0123456789");
+
+void DrawAtEveryFraction(QPainter& painter, const QFont& font, const QString& chars) {
+    QFontMetricsF(font).horizontalAdvance(chars);  // shaped once as well
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid()) return;
+    QList<quint32> glyphs = raw.glyphIndexesForString(chars);
+    glyphs.removeAll(0);  // drawn by another face, if at all
+    if (glyphs.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    QList<QPointF> at(glyphs.size());
+    const double baseline = std::ceil(raw.ascent());
+    for (int k = 0; k < kGlyphFractions; ++k) {
+        at.fill(QPointF(static_cast<double>(k) / kGlyphFractions, baseline));
+        run.setPositions(at);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+}
+
 void Paint(QPainter& painter, const CaptionPainter::Layout& layout, const CCameraData& camera) {
     const CaptionPainter::Texts& texts = layout.texts;
     painter.setFont(layout.font);
@@ -256,6 +285,7 @@ const PictureOverlay* CaptionPainter::Overlay(QSize size, const CCameraData& cam
     // A caller may still hold the last overlay: the new one goes where nobody looks.
     if (!m_overlay || m_overlay.use_count() > 1) {
         std::swap(m_overlay, m_spare);
+        std::swap(m_canvas, m_spareCanvas);
         if (!m_overlay || m_overlay.use_count() > 1)
             m_overlay = std::make_shared<PictureOverlay>();
         else
@@ -266,14 +296,19 @@ const PictureOverlay* CaptionPainter::Overlay(QSize size, const CCameraData& cam
         overlay.Clear();
     else
         overlay.Reset(size.width(), size.height());
-    QImage canvas(reinterpret_cast<uchar*>(overlay.pixels.data()), size.width(), size.height(),
-                  static_cast<qsizetype>(size.width()) * 4, QImage::Format_ARGB32_Premultiplied);
+    // The canvas lives as long as its overlay's pixels: a painter on a new image would set up a
+    // paint engine of its own every second.
+    if (m_canvas.constBits() != reinterpret_cast<const uchar*>(overlay.pixels.data()) ||
+        m_canvas.size() != size)
+        m_canvas = QImage(reinterpret_cast<uchar*>(overlay.pixels.data()), size.width(), size.height(),
+                          static_cast<qsizetype>(size.width()) * 4, QImage::Format_ARGB32_Premultiplied);
     {
-        QPainter painter(&canvas);
+        QPainter painter(&m_canvas);
         if (!sameLayout) {
             m_layout = LayOut(painter, *texts, asked, area);
             m_laidOut = true;
         }
+        if (WarmGlyphs(painter, *texts)) std::fill(overlay.pixels.begin(), overlay.pixels.end(), 0u);
         Paint(painter, m_layout, camera);
     }
     overlay.FindSpans();
@@ -286,6 +321,20 @@ std::shared_ptr<const PictureOverlay> CaptionPainter::SharedOverlay(QSize size, 
                                                                     int64_t now, double displayScale) {
     if (!Overlay(size, camera, now, displayScale)) return nullptr;
     return m_overlay;
+}
+
+bool CaptionPainter::WarmGlyphs(QPainter& painter, const Texts& texts) {
+    auto warmed = std::find_if(m_warmed.begin(), m_warmed.end(),
+                               [&](const auto& font) { return font.first == m_layout.font; });
+    if (warmed == m_warmed.end()) warmed = m_warmed.insert(m_warmed.end(), {m_layout.font, QString()});
+    QString fresh;
+    for (const QString& text : {kClockDigits, texts.text, texts.message})
+        for (QChar ch : text)
+            if (!warmed->second.contains(ch) && !fresh.contains(ch)) fresh += ch;
+    if (fresh.isEmpty()) return false;
+    DrawAtEveryFraction(painter, m_layout.font, fresh);
+    warmed->second += fresh;
+    return true;
 }
 
 QString CaptionPainter::DateTimeText(const CCameraData& camera, int64_t now) {

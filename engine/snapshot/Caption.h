@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/media/PictureOverlay.h"
 
@@ -85,6 +87,9 @@ public:
 
 private:
     QString DateTimeText(const CCameraData& camera, int64_t now);
+    // Draws the characters of `texts` not drawn before in the laid-out font at every fraction of a
+    // pixel; true when it drew any.
+    bool WarmGlyphs(QPainter& painter, const Texts& texts);
 
     int64_t m_clockSecond = -1;
     int m_clockFields = -1;  // the date and time flags it was read for
@@ -93,7 +98,9 @@ private:
     bool m_laidOut = false;
     std::optional<Inputs> m_inputs;  // of the last answer
     const PictureOverlay* m_answer = nullptr;
-    std::shared_ptr<PictureOverlay> m_overlay;  // the last drawn
-    std::shared_ptr<PictureOverlay> m_spare;    // the one before, drawn over again once let go
+    std::shared_ptr<PictureOverlay> m_overlay;        // the last drawn
+    std::shared_ptr<PictureOverlay> m_spare;          // the one before, drawn over again once let go
+    QImage m_canvas, m_spareCanvas;                   // the overlays' pixels, painted on
+    std::vector<std::pair<QFont, QString>> m_warmed;  // WarmGlyphs' fonts and the characters it drew
     uint64_t m_drawn = 0;
 };

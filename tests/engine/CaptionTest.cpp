@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QColor>
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GuiTestApp.h"
@@ -344,6 +346,40 @@ TEST_F(CaptionTest, ASharedOverlayStaysAsItIsWhileHeld) {
         held.push_back({overlay, overlay->pixels});
         for (const Held& h : held) EXPECT_EQ(h.overlay->pixels, h.pixels) << "a held overlay was drawn over";
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Bytes the process holds from the heap.
+size_t HeapBytesInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+// The view draws captions on a timer whose every newly taken page is a fault. A clock moving
+// through ten minutes lands its digits at ever other fractions of a pixel: once the caption has
+// drawn its first minute, that takes no memory that stays.
+TEST_F(CaptionTest, AClockTakesNoLastingMemoryAfterItsFirstMinute) {
+    // A thread of its own: its fonts and their glyph caches start empty, whatever ran before.
+    std::thread([] {
+        CCameraData cam;
+        cam.m_strName = "cam1";
+        cam.m_bShowName = cam.m_bShowDate = cam.m_bShowTime = 1;
+        cam.m_nFontSize = 15;
+        CaptionPainter painter;
+        const QSize size(kW, kH);
+        int64_t second = 0;
+        for (; second < 60; ++second) ASSERT_NE(painter.Overlay(size, cam, kNow + second), nullptr);
+        const size_t first = HeapBytesInUse();
+        for (; second < 660; ++second) painter.Overlay(size, cam, kNow + second);
+        EXPECT_EQ(HeapBytesInUse(), first);
+    }).join();
 }
 
 TEST_F(CaptionTest, OutOfRangeSettingsDrawWithoutHarm) {
