@@ -127,8 +127,7 @@ void CMainDlg::DetectMotion(int s) {
     if (slot.holds.AllHeld()) return;
     const CCameraData* listed = CameraOfSlot(s);
     if (!listed) return;
-    const CCameraData camera = *listed;
-    if (!InAlertHours(camera) || !camera.IsEnabledAndAvailable() || camera.m_bMotionAlerts != 1) return;
+    if (!InAlertHours(*listed) || !listed->IsEnabledAndAvailable() || listed->m_bMotionAlerts != 1) return;
     // IP cameras get no slot, so every slot's camera is a local device; one without a device has
     // no frames to compare.
     const int d = DeviceIndexOfSlot(s);
@@ -146,7 +145,9 @@ void CMainDlg::DetectMotion(int s) {
         return;
     }
     const double level = reference.Compare(ViewOf(*latest));
-    if (!MotionFires(level, camera.m_nSensitivity)) return;
+    if (!MotionFires(level, listed->m_nSensitivity)) return;
+    // Firing may change the camera list: the actions go by a copy.
+    const CCameraData camera = *listed;
     for (AlertAction action : kAlertFiringOrder) {
         const AlertActionInfo& info = InfoOf(action);
         if (slot.holds.IsHeld(action) || camera.*info.motionField != 1) continue;
