@@ -109,6 +109,8 @@ bool SettingsFile::Save(const std::string& signature, const Fields& fields) {
 }
 
 bool SettingsFile::Load(const std::string& signature, const Fields& fields) {
+    // A save cut by a crash left its temporary file; each would otherwise stay for good.
+    TempFile::RemoveLeftovers(m_path);
     const bool ok = LoadFile(signature, fields);
     m_loadError = ok ? std::string() : m_lastError;
     // Kept aside at once, so the start-up log can say what really happened to it.

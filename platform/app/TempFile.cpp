@@ -1,11 +1,16 @@
 #include "platform/app/TempFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "platform/app/NewFile.h"
 
@@ -93,4 +98,30 @@ bool TempFile::IsTempName(const std::string& name) {
     const std::string suffix = kTempSuffix;
     return name.size() > suffix.size() + 1 && name[0] == '.' &&
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+void TempFile::RemoveLeftovers(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string head = "." + name;
+    // The names TempNameFor and CreateFreeFile give: ".NAME.tmp", ".NAME-1.tmp", ...
+    auto isLeftover = [&](const std::string& entry) {
+        if (!IsTempName(entry) || entry.compare(0, head.size(), head) != 0) return false;
+        const std::string middle = entry.substr(head.size(), entry.size() - head.size() - 4);
+        return middle.empty() || (middle.size() > 1 && middle[0] == '-' &&
+                                  std::all_of(middle.begin() + 1, middle.end(),
+                                              [](unsigned char c) { return std::isdigit(c) != 0; }));
+    };
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> found;
+    while (const dirent* e = ::readdir(dir))
+        if (isLeftover(e->d_name)) found.emplace_back(e->d_name);
+    ::closedir(dir);
+    for (const std::string& entry : found) {
+        const std::string path = folder + entry;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
 }

@@ -42,6 +42,9 @@ public:
     // Whether `name` (without its folder) is a name TempFile gives its temporary files: what a
     // write cut by the end of the process leaves behind.
     static bool IsTempName(const std::string& name);
+    // Removes the temporary files that writes to `target` cut by the end of a process left beside
+    // it. Only while nothing else writes `target`, such as before a run's first save of it.
+    static void RemoveLeftovers(const std::string& target);
 
 private:
     bool Fail();

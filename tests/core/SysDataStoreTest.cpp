@@ -317,6 +317,26 @@ TEST_F(StoreTest, ADamagedFileIsKeptAsideFromWhatWasLoaded) {
     }
 }
 
+// A save cut by a crash leaves its temporary file; the next run's load clears it, and the file
+// itself loads as it was.
+TEST_F(StoreTest, LoadingClearsWhatACutSaveLeftBehind) {
+    CSysDataStore saved(path);
+    saved.m_sysData.m_strReserved = "kept";
+    ASSERT_TRUE(saved.SaveOrLoad(true));
+    Write((dir / ".SysData.dat.tmp").string(), {1, 2, 3});
+    CSysDataStore loaded(path);
+    ASSERT_TRUE(loaded.SaveOrLoad(false));
+    EXPECT_EQ(loaded.m_sysData.m_strReserved, "kept");
+    EXPECT_FALSE(fs::exists(dir / ".SysData.dat.tmp"));
+    ASSERT_TRUE(loaded.SaveOrLoad(true));
+    EXPECT_EQ(std::vector<std::string>{"SysData.dat"}, [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.is_regular_file()) names.push_back(e.path().filename());
+        return names;
+    }());
+}
+
 TEST_F(StoreTest, TheBackupScheduleIsSavedAndLoaded) {
     struct Case {
         int kind, hourlyMinute, dailyHour, dailyMinute, weekDay, weeklyHour, weeklyMinute;

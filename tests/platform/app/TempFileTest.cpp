@@ -119,4 +119,23 @@ TEST(TempFile, KnowsTheNamesItGivesItsTemporaryFiles) {
     for (const auto& c : cases) EXPECT_EQ(TempFile::IsTempName(c.name), c.temp) << c.name;
 }
 
+// What saves cut by a crash left beside a target goes; other files, other targets' temporary
+// files and a folder of such a name stay.
+TEST(TempFile, RemovesTheLeftoversOfItsTargetAlone) {
+    TempFolder temp{"kv-tempfile"};
+    const fs::path folder = temp.Path();
+    fs::create_directories(folder);
+    for (const char* name : {"SysData.dat", ".SysData.dat.tmp", ".SysData.dat-1.tmp", ".SysData.dat-12.tmp",
+                             ".SysData.dat-x.tmp", ".SysData.dat-.tmp", ".SysData.dat.bak.tmp",
+                             ".Other.dat.tmp", "SysData.dat.tmp"})
+        std::ofstream(folder / name) << "x";
+    fs::create_directory(folder / ".SysData.dat-2.tmp");
+    TempFile::RemoveLeftovers((folder / "SysData.dat").string());
+    EXPECT_EQ(Names(folder),
+              (std::vector<std::string>{".Other.dat.tmp", ".SysData.dat-.tmp", ".SysData.dat-2.tmp",
+                                        ".SysData.dat-x.tmp", ".SysData.dat.bak.tmp", "SysData.dat",
+                                        "SysData.dat.tmp"}));
+    TempFile::RemoveLeftovers((folder / "missing" / "SysData.dat").string());  // no folder: nothing
+}
+
 }  // namespace
