@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/app/NewFile.h"
@@ -17,10 +19,16 @@
 namespace {
 constexpr const char* kTempSuffix = ".tmp";
 
-std::string TempNameFor(const std::string& target) {
-    const size_t slash = target.rfind('/');
+// `path`'s folder with its closing slash ("" for a bare name), and its last component.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+    const size_t slash = path.rfind('/');
     const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
-    return target.substr(0, nameAt) + "." + target.substr(nameAt) + kTempSuffix;
+    return {path.substr(0, nameAt), path.substr(nameAt)};
+}
+
+std::string TempNameFor(const std::string& target) {
+    const auto [folder, name] = FolderAndName(target);
+    return folder + "." + name + kTempSuffix;
 }
 }  // namespace
 
@@ -101,19 +109,18 @@ bool TempFile::IsTempName(const std::string& name) {
 }
 
 void TempFile::RemoveLeftovers(const std::string& target) {
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
+    const auto [folder, name] = FolderAndName(target);
     const std::string head = "." + name;
     // The names TempNameFor and CreateFreeFile give: ".NAME.tmp", ".NAME-1.tmp", ...
     auto isLeftover = [&](const std::string& entry) {
         if (!IsTempName(entry) || entry.compare(0, head.size(), head) != 0) return false;
-        const std::string middle = entry.substr(head.size(), entry.size() - head.size() - 4);
+        const std::string middle =
+            entry.substr(head.size(), entry.size() - head.size() - std::strlen(kTempSuffix));
         return middle.empty() || (middle.size() > 1 && middle[0] == '-' &&
                                   std::all_of(middle.begin() + 1, middle.end(),
                                               [](unsigned char c) { return std::isdigit(c) != 0; }));
     };
-    DIR* dir = ::opendir(folder.c_str());
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return;
     std::vector<std::string> found;
     while (const dirent* e = ::readdir(dir))
