@@ -43,6 +43,14 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
+    // Lines written whole so far: for waiting while the writer may be in the middle of one, which
+    // FileLines would report as a line without its ending.
+    size_t WholeLines(const std::string& name) const {
+        const std::string text = FileText(name);
+        size_t n = 0;
+        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
+        return n;
+    }
     std::vector<std::string> FileLines(const std::string& name) const {
         std::vector<std::string> lines;
         std::istringstream in(FileText(name));
@@ -274,7 +282,7 @@ TEST_F(Log, TheWriterGetsEachLineToTheFileWithinASecond) {
     // Far fewer lines than a flush by count needs: only the writer can have written them.
     EXPECT_TRUE(WaitUntil([&] { return FileText("20260303log.txt") == "2026-03-03 09:05:07 first\r\n"; }));
     q.Add("second");
-    EXPECT_TRUE(WaitUntil([&] { return FileLines("20260303log.txt").size() == 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return WholeLines("20260303log.txt") == 2; }));
     EXPECT_TRUE(q.Queued().empty());
     // What the run logged is still there to be shown, as queued.
     EXPECT_EQ(q.Lines(),
@@ -333,10 +341,8 @@ TEST_F(Log, AFullDiskIsSaidAndRetriedAndNothingIsLostWithoutAWord) {
     // before the notice of the lines written.
     fs::remove(daily);
     q->StartWriter();
-    EXPECT_TRUE(WaitUntil([&] {
-        auto lines = FileLines("20260303log.txt");
-        return !lines.empty() && lines.back().find("lines of log has been saved") != std::string::npos;
-    })) << errors.Text();
+    EXPECT_TRUE(WaitUntil([&] { return WholeLines("20260303log.txt") == CLogQueue::kMaxLines + 2; }))
+        << errors.Text();
     auto lines = FileLines("20260303log.txt");
     ASSERT_EQ(lines.size(), CLogQueue::kMaxLines + 2);
     EXPECT_EQ(lines.front(), "2026-03-03 09:05:07 bulk 0");
