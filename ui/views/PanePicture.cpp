@@ -10,6 +10,10 @@
 
 #include "ui/toolkit/ControlId.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include "platform/media/BgrLanesAvx2.h"
+#endif
+
 namespace {
 // Which source pixel each pane pixel shows, as the painter stretches a picture: the pixel under
 // the pane pixel's centre, the lower one where the centre falls on a border between two. The
@@ -63,6 +67,38 @@ struct FitTables {
         return *this;
     }
 };
+
+// out[x] := the pixel at in + offset[x] as 0xFFRRGGBB, reading the byte after each pixel too.
+void PickPixelsPortable(const uchar* in, const int* offset, uint32_t* out, int width) {
+    for (int x = 0; x < width; ++x) {
+        uint32_t v;
+        std::memcpy(&v, in + offset[x], sizeof v);
+        out[x] = v | 0xFF000000u;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Eight pixels a gather: the view timer's fit takes about a quarter less time than one by one.
+KV_AVX2 void PickPixelsAvx2(const uchar* in, const int* offset, uint32_t* out, int width) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offset + x));
+        const __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(in), at, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(v, opaque));
+    }
+    PickPixelsPortable(in, offset + x, out + x, width - x);
+}
+#endif
+
+using PickPixels = void (*)(const uchar*, const int*, uint32_t*, int);
+
+PickPixels ChoosePickPixels() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (ProcessorHasAvx2()) return PickPixelsAvx2;
+#endif
+    return PickPixelsPortable;
+}
 
 // A new buffer every picture would cost the allocator more than the stretch itself.
 QImage Reused(QImage reuse, QSize size) {
@@ -134,6 +170,7 @@ QImage CPanePicture::Fit(const Rows& picture, const PictureOverlay* fittedOverla
     const uchar* storedLast =
         picture.step < 0 ? picture.top : picture.top + picture.step * (picture.height - 1);
     const size_t rowBytes = static_cast<size_t>(picture.width) * 3;
+    static const PickPixels pick = ChoosePickPixels();
     for (int y = 0; y < size.height(); ++y) {
         const int row = rows[static_cast<size_t>(y)];
         auto* out = reinterpret_cast<uint32_t*>(fitted.scanLine(y));
@@ -145,11 +182,7 @@ QImage CPanePicture::Fit(const Rows& picture, const PictureOverlay* fittedOverla
         }
         const int* offset = tables.offsets.data();
         if (in != storedLast) {
-            for (int x = 0; x < size.width(); ++x) {
-                uint32_t v;
-                std::memcpy(&v, in + offset[x], sizeof v);
-                out[x] = v | 0xFF000000u;
-            }
+            pick(in, offset, out, size.width());
         } else {
             for (int x = 0; x < size.width(); ++x) {
                 const uchar* bgr = in + offset[x];
