@@ -1,6 +1,7 @@
 #pragma once
 // Test visitors over the records' field lists: one sets every archived field to a value unlike
-// its default and unlike every other field, one lists the values in archive order as text.
+// its default and unlike every other field, one lists the values in archive order as text; and
+// what a test compares records with.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -103,3 +104,27 @@ private:
         return out;
     }
 };
+
+// A record's archived bytes, as a save writes them.
+template <class Record>
+std::vector<uint8_t> ArchivedBytes(Record& record) {
+    CArchive ar;
+    record.Fields(ar);
+    return ar.Bytes();
+}
+
+// The archived values of `after` that differ from `before`, as "value #n: before -> after", the
+// first `most` of them.
+template <class Record>
+std::vector<std::string> ValueDifferences(Record& before, Record& after, size_t most = 12) {
+    ValueDump a, b;
+    before.Fields(a);
+    after.Fields(b);
+    std::vector<std::string> out;
+    if (a.lines.size() != b.lines.size())
+        out.push_back(std::to_string(a.lines.size()) + " values -> " + std::to_string(b.lines.size()));
+    for (size_t i = 0; i < a.lines.size() && i < b.lines.size() && out.size() < most; ++i)
+        if (a.lines[i] != b.lines[i])
+            out.push_back("value #" + std::to_string(i) + ": " + a.lines[i] + " -> " + b.lines[i]);
+    return out;
+}

@@ -46,12 +46,6 @@ std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<uint8_t> TreeBytes(CSysData& tree) {
-    CArchive ar;
-    tree.Fields(ar);
-    return ar.Bytes();
-}
-
 // What the program keeps in the file itself rather than the person: set aside before comparing.
 void SetAsideProgramFields(CSysData& tree, const CSysData& as) {
     // The period rules count from the last Apply of a camera's settings.
@@ -82,20 +76,6 @@ void SetAsideProgramFields(CSysData& tree, const CSysData& as) {
                 entry = before;
         }
     }
-}
-
-// The archived values of `after` that differ from `before`, as "value #n: before -> after".
-std::vector<std::string> Differences(CSysData& before, CSysData& after) {
-    ValueDump a, b;
-    before.Fields(a);
-    after.Fields(b);
-    std::vector<std::string> out;
-    if (a.lines.size() != b.lines.size())
-        out.push_back(std::to_string(a.lines.size()) + " values -> " + std::to_string(b.lines.size()));
-    for (size_t i = 0; i < a.lines.size() && i < b.lines.size() && out.size() < 12; ++i)
-        if (a.lines[i] != b.lines[i])
-            out.push_back("value #" + std::to_string(i) + ": " + a.lines[i] + " -> " + b.lines[i]);
-    return out;
 }
 
 struct SettingsFile {
@@ -248,11 +228,11 @@ protected:
         ExpectFileUnchanged();
         CSysData& before = reference->m_sysData;
         CSysData memory;
-        CArchive in(TreeBytes(hub->m_store.m_sysData));
+        CArchive in(ArchivedBytes(hub->m_store.m_sysData));
         memory.Fields(in);
         SetAsideProgramFields(memory, before);
-        EXPECT_EQ(TreeBytes(memory), TreeBytes(before))
-            << ::testing::PrintToString(Differences(before, memory));
+        EXPECT_EQ(ArchivedBytes(memory), ArchivedBytes(before))
+            << ::testing::PrintToString(ValueDifferences(before, memory));
     }
     void ExpectFileUnchanged() {
         const std::vector<uint8_t> now = FileBytes(dir / "SysData.dat");
@@ -264,7 +244,7 @@ protected:
         saved.m_strFilePath = (dir / "aside.dat").string();
         ASSERT_TRUE(saved.SaveOrLoad(true));
         EXPECT_TRUE(FileBytes(saved.m_strFilePath) == written)
-            << "SysData.dat: " << ::testing::PrintToString(Differences(before, saved.m_sysData));
+            << "SysData.dat: " << ::testing::PrintToString(ValueDifferences(before, saved.m_sysData));
     }
 
     template <class T>

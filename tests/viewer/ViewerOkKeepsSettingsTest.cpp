@@ -28,26 +28,6 @@ namespace {
 using namespace kelview;
 using namespace kelview_test;
 
-std::vector<uint8_t> TreeBytes(CSysData& tree) {
-    CArchive ar;
-    tree.Fields(ar);
-    return ar.Bytes();
-}
-
-// The archived values of `after` that differ from `before`, as "value #n: before -> after".
-std::vector<std::string> Differences(CSysData& before, CSysData& after) {
-    ValueDump a, b;
-    before.Fields(a);
-    after.Fields(b);
-    std::vector<std::string> out;
-    if (a.lines.size() != b.lines.size())
-        out.push_back(std::to_string(a.lines.size()) + " values -> " + std::to_string(b.lines.size()));
-    for (size_t i = 0; i < a.lines.size() && i < b.lines.size(); ++i)
-        if (a.lines[i] != b.lines[i])
-            out.push_back("value #" + std::to_string(i) + ": " + a.lines[i] + " -> " + b.lines[i]);
-    return out;
-}
-
 // What the dialog writes for an empty value by design, set aside before comparing: a cleared
 // address control reads "0.0.0.0", which the viewer takes as no address; an empty file-name format
 // is the "YYMMDD-HHMMSS" it stands for.
@@ -144,16 +124,16 @@ protected:
             CSysDataStore stored;
             ASSERT_EQ(stored.SaveOrLoad(0), 1);
             SetAsideProgramFields(stored.m_sysData, was);
-            EXPECT_TRUE(TreeBytes(stored.m_sysData) == TreeBytes(was))
-                << "SysData.dat: " << ::testing::PrintToString(Differences(was, stored.m_sysData));
+            EXPECT_TRUE(ArchivedBytes(stored.m_sysData) == ArchivedBytes(was))
+                << "SysData.dat: " << ::testing::PrintToString(ValueDifferences(was, stored.m_sysData));
         }
         if (!hub) return;
         CSysData memory;
-        CArchive copy(TreeBytes(hub->Store().m_sysData));
+        CArchive copy(ArchivedBytes(hub->Store().m_sysData));
         memory.Fields(copy);
         SetAsideProgramFields(memory, was);
-        EXPECT_TRUE(TreeBytes(memory) == TreeBytes(was))
-            << "in memory: " << ::testing::PrintToString(Differences(was, memory));
+        EXPECT_TRUE(ArchivedBytes(memory) == ArchivedBytes(was))
+            << "in memory: " << ::testing::PrintToString(ValueDifferences(was, memory));
     }
 
     // Sends `message`, whose dialog runs modal, and ends that dialog with `end` once it is up.
