@@ -25,6 +25,7 @@
 #include "peers/SmtpPeer.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
+#include "tests/kit/MessageBoxes.h"
 #include "tests/kit/WaitUntil.h"
 #include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
@@ -49,12 +50,7 @@ class AlertPagesHub : public HubFixture {
 protected:
     void SetUp() override {
         HubFixture::SetUp();
-        unsetenv("KELVANE_AUTO_ANSWER");
-        SetMessageBoxPresenter(
-            [this](const std::string& title, const std::string& text, MsgIcon, MsgButtons) {
-                boxes.push_back(title + ": " + text);
-                return MsgAnswer::Ok;
-            });
+        RecordMessageBoxes(boxes);
         ConfigureTestCameras(1);
         Start();
         const Frame first = hub->DeviceFrame(0);

@@ -25,6 +25,7 @@
 #include "engine/snapshot/Caption.h"
 #include "peers/FfProbe.h"
 #include "platform/app/MessageBox.h"
+#include "tests/kit/MessageBoxes.h"
 #include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
@@ -39,12 +40,7 @@ class CameraSettingsHub : public HubFixture {
 protected:
     void SetUp() override {
         HubFixture::SetUp();
-        unsetenv("KELVANE_AUTO_ANSWER");  // the boxes go to the list below
-        SetMessageBoxPresenter(
-            [this](const std::string& title, const std::string& text, MsgIcon, MsgButtons) {
-                boxes.push_back(title + ": " + text);
-                return MsgAnswer::Ok;
-            });
+        RecordMessageBoxes(boxes);
     }
     void TearDown() override {
         SetMessageBoxPresenter(nullptr);

@@ -12,6 +12,7 @@
 #include "core/SysDataStore.h"
 #include "hub/MainDlg.h"
 #include "platform/app/MessageBox.h"
+#include "tests/kit/MessageBoxes.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"
 #include "ui/dialogs/CoverWnd.h"
@@ -33,13 +34,8 @@ protected:
         dir = temp.Path();
         StageProgramFolder(dir);
         setenv("KELVANE_PROGRAM_DIR", dir.c_str(), 1);
-        unsetenv("KELVANE_AUTO_ANSWER");
         unsetenv("KELVANE_TEST_CAMERAS");
-        SetMessageBoxPresenter(
-            [this](const std::string& title, const std::string& text, MsgIcon, MsgButtons) {
-                boxes.push_back(title + ": " + text);
-                return MsgAnswer::Ok;
-            });
+        RecordMessageBoxes(boxes);
     }
     void TearDown() override {
         if (hub) hub->ExitApp();

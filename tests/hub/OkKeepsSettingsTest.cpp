@@ -35,6 +35,7 @@
 #include "dialogkit/FileManDlg.h"
 #include "platform/app/MessageBox.h"
 #include "tests/core/RecordVisitors.h"
+#include "tests/kit/MessageBoxes.h"
 #include "ui/dialogs/SelectViewDlg.h"
 #include "ui/dialogs/WelcomeDlg.h"
 #include "ui/hub/HubMessages.h"
@@ -195,11 +196,7 @@ class OkKeepsSettings : public HubFixture {
 protected:
     void SetUp() override {
         HubFixture::SetUp();
-        SetMessageBoxPresenter(
-            [this](const std::string& title, const std::string& text, MsgIcon, MsgButtons) {
-                boxes.push_back(title + ": " + text);
-                return MsgAnswer::Ok;
-            });
+        RecordMessageBoxes(boxes);
     }
     void TearDown() override {
         HubFixture::TearDown();

@@ -23,6 +23,7 @@
 #include "peers/FreePort.h"
 #include "platform/app/MessageBox.h"
 #include "platform/media/Jpeg.h"
+#include "tests/kit/MessageBoxes.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"
 #include "ui/toolkit/ControlId.h"
@@ -151,14 +152,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return PictureFiles() == 1; }));
     }
     // The message boxes shown from here on, title and text.
-    void CatchMessageBoxes() {
-        unsetenv("KELVANE_AUTO_ANSWER");
-        SetMessageBoxPresenter(
-            [this](const std::string& title, const std::string& text, MsgIcon, MsgButtons) {
-                boxes.push_back(title + ": " + text);
-                return MsgAnswer::Ok;
-            });
-    }
+    void CatchMessageBoxes() { RecordMessageBoxes(boxes); }
 
     fs::path Home() const { return dir / "webserver"; }
     std::string Template(const std::string& name) const { return ReadAll(dir / "sysdata" / name); }

@@ -15,6 +15,7 @@
 #include "dialogkit/FileManDlg.h"
 #include "platform/app/MessageBox.h"
 #include "tests/core/RecordVisitors.h"
+#include "tests/kit/MessageBoxes.h"
 #include "tests/viewer/ViewerHubFixture.h"
 #include "ui/toolkit/ControlId.h"
 #include "viewer/CodecDlg.h"
@@ -95,12 +96,7 @@ protected:
     void SetUp() override {
         ViewerHubFixture::SetUp();
         // Every box is kept, to be told: none may come.
-        ::unsetenv("KELVANE_AUTO_ANSWER");
-        SetMessageBoxPresenter(
-            [this](const std::string& title, const std::string& text, MsgIcon, MsgButtons) {
-                boxes.push_back(title + ": " + text);
-                return MsgAnswer::Ok;
-            });
+        RecordMessageBoxes(boxes);
     }
     void TearDown() override {
         SetMessageBoxPresenter(nullptr);
