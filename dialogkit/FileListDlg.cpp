@@ -220,7 +220,7 @@ bool CFileListDlg::RenameRow(bool, QTreeWidgetItem* row, const std::string& newN
 }
 
 void CFileListDlg::OnContextMenu(bool video, const QPoint& globalPos) {
-    m_listKey = video ? "v" : "s";
+    m_listKey.assign(1, video ? 'v' : 's');  // a literal's copy here trips a false -Wrestrict
     if (m_menu->HasMenu()) m_menu->Popup(globalPos);
 }
 

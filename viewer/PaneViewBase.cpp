@@ -24,8 +24,12 @@ CPaneViewBase::CPaneViewBase(Send send, ViewerState* state, const SlotMap* slotM
 
 void CPaneViewBase::AddPanes(const std::vector<PanePlace>& places, const char* snapTip) {
     for (const PanePlace& p : places) {
-        Pane pane{p.cellId, p.cell, new CSkinImageHandButton(p.startId, this),
-                  new CSkinImageHandButton(p.stopId, this), new CSkinImageHandButton(p.snapId, this)};
+        Pane pane{};
+        pane.cellId = p.cellId;
+        pane.cell = p.cell;
+        pane.start = new CSkinImageHandButton(p.startId, this);
+        pane.stop = new CSkinImageHandButton(p.stopId, this);
+        pane.snap = new CSkinImageHandButton(p.snapId, this);
         pane.start->SetImagesWithDisabled(828, 828, 828, 882);
         pane.stop->SetImages(829, 829, 829);
         pane.snap->SetImagesWithDisabled(826, 827, 827, 883);

@@ -257,8 +257,9 @@ TEST_F(SetDlgGen, TheFilePageNamesItsNameFormats) {
     EXPECT_EQ(rows, (std::vector<int>{File<QRadioButton>(1463)->y(), File<QRadioButton>(1467)->y()}));
     for (int id : {1463, 1467}) {
         for (QLabel* label : dlg->FilePage()->findChildren<QLabel*>())
-            if (label->text() == "Name Format" && label->y() == File<QRadioButton>(id)->y())
+            if (label->text() == "Name Format" && label->y() == File<QRadioButton>(id)->y()) {
                 EXPECT_LE(label->geometry().right(), File<QRadioButton>(id)->x());
+            }
     }
 }
 

@@ -305,7 +305,9 @@ TEST_F(AlertTabs, EscapeFromAnyPageClosesTheDialog) {
         EXPECT_EQ(dlg->result(), QDialog::Rejected);
         EXPECT_EQ(Cam(0).m_strName, "cam1");
         EXPECT_TRUE(page->isVisibleTo(dlg.get())) << "the page stays in its place";
-        if (c.click) EXPECT_TRUE(Tab(dlg.get())->AlertPage(shownKey)->isVisibleTo(dlg.get()));
+        if (c.click) {
+            EXPECT_TRUE(Tab(dlg.get())->AlertPage(shownKey)->isVisibleTo(dlg.get()));
+        }
     }
 }
 

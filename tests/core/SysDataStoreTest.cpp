@@ -238,8 +238,9 @@ TEST_F(StoreTest, ACutCameraListKeepsTheCamerasRead) {
         ASSERT_EQ(b.m_sysData.m_cameras.size(), c.kept);
         for (size_t i = 0; i < c.whole; ++i)
             EXPECT_EQ(archived(b.m_sysData.m_cameras[i]), archived(a.m_sysData.m_cameras[i])) << i;
-        if (c.kept > c.whole)
+        if (c.kept > c.whole) {
             EXPECT_EQ(b.m_sysData.m_cameras.back().m_strName, a.m_sysData.m_cameras[c.whole].m_strName);
+        }
         EXPECT_EQ(b.m_sysData.m_timePeriodStart, 1700000000);
 
         ASSERT_TRUE(b.SaveOrLoad(true));
@@ -300,7 +301,9 @@ TEST_F(StoreTest, ADamagedFileIsKeptAsideFromWhatWasLoaded) {
         EXPECT_TRUE(b.LoadedDamagedFile());
         EXPECT_EQ(b.KeptDamagedFile(), c.kept);
         EXPECT_EQ(b.KeepError().empty(), c.kept) << b.KeepError();
-        if (c.kept) EXPECT_EQ(Read(path + ".bad"), damaged);
+        if (c.kept) {
+            EXPECT_EQ(Read(path + ".bad"), damaged);
+        }
         if (c.removeDamaged) fs::remove(path);
 
         b.m_sysData.m_nViewMode = 11;
@@ -313,7 +316,9 @@ TEST_F(StoreTest, ADamagedFileIsKeptAsideFromWhatWasLoaded) {
             EXPECT_EQ(Read(path), damaged);
             EXPECT_NE(b.LastError().find("SysData.dat.bad"), std::string::npos) << b.LastError();
         }
-        if (c.kept) EXPECT_EQ(Read(path + ".bad"), damaged) << "a later save keeps the copy";
+        if (c.kept) {
+            EXPECT_EQ(Read(path + ".bad"), damaged) << "a later save keeps the copy";
+        }
     }
 }
 

@@ -968,7 +968,9 @@ TEST_F(RecordingRecorder, GivenUpPicturesKeepTheirPlaceInTheFile) {
     for (int i = 2; i <= 56; ++i) {
         SetDeviceFrame(0, Pattern(i));
         StepAt(std::chrono::milliseconds(100 * i));
-        if (i == 2) ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
+        if (i == 2) {
+            ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
+        }
     }
     EXPECT_EQ(recorder.Counters().dropped, 5);
     gate.open = true;

@@ -196,8 +196,9 @@ TEST_F(BackupHubTest, ExitBacksUpWhenAskedTo) {
 
         EXPECT_EQ(fs::exists(target / "done.avi"), c.backedUp);
         EXPECT_EQ(fs::exists(target / "SysData.dat"), c.backedUp);
-        if (c.backedUp)  // the settings just saved, edit included
+        if (c.backedUp) {  // the settings just saved, edit included
             EXPECT_EQ(ReadAll(target / "SysData.dat"), ReadAll(dir / "SysData.dat"));
+        }
         int recordings = 0;
         if (fs::exists(target))
             for (const auto& e : fs::directory_iterator(target))
@@ -209,7 +210,9 @@ TEST_F(BackupHubTest, ExitBacksUpWhenAskedTo) {
         const std::string log = LogFiles();
         const auto failure = log.find("Backup failed: the destination folder is not set.");
         EXPECT_EQ(failure != std::string::npos, c.failureLogged);
-        if (c.failureLogged) EXPECT_GT(failure, log.find(" Exits ***"));  // it runs after the exit save
+        if (c.failureLogged) {  // it runs after the exit save
+            EXPECT_GT(failure, log.find(" Exits ***"));
+        }
 
         hub.reset();
         fs::remove_all(dir / "backup");

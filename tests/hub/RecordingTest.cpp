@@ -708,7 +708,9 @@ TEST_F(RecordingTest, ARecordingStoppedOrRefusedForItsDiskIsToldOnceARun) {
                 hub->SendMessage(UWM_DISK_SPACE_TICK);
             else
                 EXPECT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubRefused);
-            if (c.running && twice == 0) ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubRefused);
+            if (c.running && twice == 0) {
+                ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubRefused);
+            }
         }
         SetNoticePresenter(nullptr);
         setenv("KELVANE_AUTO_ANSWER", "ok", 1);

@@ -250,10 +250,11 @@ TEST_F(HttpFlood, AFullServerClosesTheConnectionSilentForLongestAndNeverRefusesA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartWithRoomFor(kRoom);
-        if (c.servedFirst)
+        if (c.servedFirst) {
             ASSERT_EQ(Exchange(m.Port(), "GET /clientlist?camera HTTP/1.0\r\n\r\n",
                                "127.0.2." + std::to_string(c.servedFirst)),
                       kList);
+        }
         std::vector<SocketFd> open;
         auto closedNow = [&] {
             std::vector<int> closed;

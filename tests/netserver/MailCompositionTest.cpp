@@ -95,9 +95,9 @@ TEST(MailAddressList, TakesAnAddressExactlyWhenItIsBare) {
             const bool taken = std::any_of(
                 got.begin(), got.end(), [&](const CSMTPMailbox& m) { return m.GetAddress() == c.address; });
             EXPECT_EQ(taken, c.bare) << list;
-            if (list.find("z@example.org") != std::string::npos)
-                EXPECT_EQ(got.empty() ? "" : got.back().GetAddress(), "z@example.org")
-                    << list;  // its neighbour stays
+            if (list.find("z@example.org") != std::string::npos) {
+                EXPECT_EQ(got.empty() ? "" : got.back().GetAddress(), "z@example.org") << list;
+            }  // its neighbour stays
         }
     }
 }

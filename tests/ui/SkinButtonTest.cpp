@@ -386,7 +386,9 @@ TEST_F(SkinButtons, HoverNoticeFollowsEveryPaintOfTheHoverLook) {
         b->repaint();
         Pump();
         EXPECT_EQ(hovered.count(), c.hovered);
-        if (c.hovered) EXPECT_EQ(hovered.at(0).at(0).toInt(), kId);
+        if (c.hovered) {
+            EXPECT_EQ(hovered.at(0).at(0).toInt(), kId);
+        }
         delete b;
         Leave();
     }

@@ -281,7 +281,9 @@ TEST(FetchDeadline, ReplyOverTheLimitIsRefused) {
         const auto body = kelview::FetchPicture("|http://127.0.0.1:" + std::to_string(server.Port()) +
                                                 "/client?img=camera1.jpg");
         EXPECT_EQ(body.has_value(), c.kept) << c.body;
-        if (body) EXPECT_EQ(body->size(), c.body);
+        if (body) {
+            EXPECT_EQ(body->size(), c.body);
+        }
     }
 }
 

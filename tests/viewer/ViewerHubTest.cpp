@@ -302,7 +302,9 @@ TEST_F(ViewerHubTest, SlowOrOversizedSnapshotsAreRefused) {
         const auto start = BootClock::now();
         EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 0), 0) << c.name;
         EXPECT_LT(BootClock::now() - start, std::chrono::milliseconds(4000)) << c.name;
-        if (c.pauseMs) EXPECT_GE(ticks, 5) << "the window froze";
+        if (c.pauseMs) {
+            EXPECT_GE(ticks, 5) << "the window froze";
+        }
         EXPECT_TRUE(fs::is_empty(Dir() / "snapshot_output")) << c.name;
         hub->SendMessage(UWM_EXIT_APP, 0, 1);
     }

@@ -46,11 +46,15 @@ TEST(OverlaidEncoding, EveryCompressorMakesTheBytesOfThePictureDrawnOnACopy) {
             const Packets copied = EncodeAll(compressor, s.w, s.h, kPictures,
                                              [&](int i) { return OverlaidFrame(drawn[i].data.data()); });
             // A size a compressor refuses is refused either way; every compressor takes whole blocks of 4.
-            if (s.w % 4 == 0 && s.h % 4 == 0) ASSERT_FALSE(copied.empty());
+            if (s.w % 4 == 0 && s.h % 4 == 0) {
+                ASSERT_FALSE(copied.empty());
+            }
             EXPECT_EQ(laid, copied);
             const Packets plain =
                 EncodeAll(compressor, s.w, s.h, 1, [&](int) { return OverlaidFrame(frames[0].data.data()); });
-            if (!plain.empty()) EXPECT_NE(laid.front(), plain.front()) << "the overlay made no difference";
+            if (!plain.empty()) {
+                EXPECT_NE(laid.front(), plain.front()) << "the overlay made no difference";
+            }
         }
     }
 }

@@ -28,7 +28,9 @@ TEST(OverlaidRows, ReadAsThePictureWithTheOverlayDrawnOnACopy) {
             ASSERT_EQ(std::memcmp(rows.Row(y), expected.TopRow(y), static_cast<size_t>(s.w) * 3), 0)
                 << "row " << y;
             const auto [first, end] = overlay.spans[static_cast<size_t>(y)];
-            if (first == end) EXPECT_EQ(rows.Row(y), frame.TopRow(y)) << "row " << y << " was copied";
+            if (first == end) {
+                EXPECT_EQ(rows.Row(y), frame.TopRow(y)) << "row " << y << " was copied";
+            }
         }
         EXPECT_EQ(frame.data, before.data);
     }
