@@ -138,8 +138,8 @@ public:
     void SetMergeFileOpener(FileOpener opener) { m_mergeOpener = std::move(opener); }
     // Test seam: the clock that does not step, by which cached seconds are picked.
     void SetCacheClock(std::function<SteadyTime()> now) { m_cacheClock = std::move(now); }
-    // Test seam: where the backup writes its copies (backups started afterwards).
-    void SetBackupFileOpener(FileOpener opener) { m_backupOpener = std::move(opener); }
+    // Test seam: a disk over the backup's copies (backups started afterwards).
+    void SetBackupFileWrapper(FileWrapper wrap) { m_backupWrap = std::move(wrap); }
     // Whether a backup runs on the backup thread; whether it was asked to stop. Any thread.
     bool BackupRunning() const { return m_backupWorker.Running(); }
     bool BackupStopping() const { return m_backupWorker.Stopping(); }
@@ -651,7 +651,7 @@ private:
                 this, [this, dropped] { LogDroppedDeliveries(dropped); }, Qt::AutoConnection);
         }};
     // The backup runs on copies of what it reads; its lines come back through TakeBackupLines.
-    FileOpener m_backupOpener = OpenWritableFile;
+    FileWrapper m_backupWrap;
     BackupWorker m_backupWorker{[this] {
         QMetaObject::invokeMethod(
             this, [this] { TakeBackupLines(); }, Qt::QueuedConnection);

@@ -137,8 +137,8 @@ void CMainDlg::RunDataBackup() {
             merging.insert(merging.end(), {merge->ClipFile(), MergedTempPath(merge->ClipFile())});
     m_backupWorker.Start([settings = m_store.m_sysData.m_backup, sources, now = NowSeconds(),
                           merging = std::move(merging), recorder = &m_recorder,
-                          opener = m_backupOpener](std::stop_token stop, const BackupJob::LogSink& log,
-                                                   const BackupWorker::OwnerCall& owner) {
+                          wrap = m_backupWrap](std::stop_token stop, const BackupJob::LogSink& log,
+                                               const BackupWorker::OwnerCall& owner) {
         BackupJob::Options options;
         // The recorder is asked as each file comes, so a recording begun during the run is left
         // alone and one the exit has just finished is taken.
@@ -150,7 +150,7 @@ void CMainDlg::RunDataBackup() {
         };
         options.log = log;
         options.stop = std::move(stop);
-        options.opener = opener;
+        options.wrap = wrap;
         BackupJob::Run(settings, sources, now, options);
     });
 }
