@@ -565,6 +565,7 @@ private:
     };
     std::shared_ptr<const DisplaySnapshot> m_displaySnapshot;
     std::array<CaptionPainter, kSlotCount> m_slotCaptions;  // the view timer's, one per slot
+    CaptionPainter m_snapshotCaption;                       // the UI thread's: snapshots, web pictures
     // Each slot's caption fitted to its pane, and the caption drawing it was fitted from; the view
     // timer's.
     struct FittedCaption {
