@@ -19,6 +19,7 @@
 #include "core/HelperFunc.h"
 #include "core/SysDataStore.h"
 #include "engine/alerts/AlertSlots.h"
+#include "engine/alerts/DeliveryNotices.h"
 #include "engine/alerts/DeliveryWorker.h"
 #include "engine/cache/AviMergeThread.h"
 #include "engine/cache/CacheSegmentList.h"
@@ -446,17 +447,17 @@ private:
                           const CAlertType& settings, int slot, const std::vector<std::string>& files,
                           const std::string& mailLine, const std::string& ftpLine);
     int QueueFtpUpload(const CAlertType& settings, int slot, const std::string& file,
-                       const std::string& doneLog);
+                       const std::string& doneLog, int part = 0);
     void OnDeliveryDone(const DeliveryResult& result);
     // The log lines of a finished delivery.
     void LogDeliveryResult(const DeliveryResult& result);
     // Exit: the deliveries still queued (the clips cut short) get a bounded time to reach their
     // servers; each one that does not is logged as dropped.
     void FinishDeliveries();
-    // One line for the alert deliveries the full queue dropped.
-    void LogDroppedDeliveries(int dropped);
-    // A delivery failure's box, unless one of the same text stands.
-    void ShowFailureBox(const std::string& text);
+    // One line for the alert deliveries the full queue dropped, and the first time a run a box.
+    void LogDroppedDeliveries(DeliveryJob::Kind kind, int dropped);
+    // A delivery failure's box, when the notices say it is news.
+    void ShowFailureBox(const DeliveryResult& result);
 
     // Publishing (MainDlgWeb.cpp) and commands whose dialogs live elsewhere (MainDlgServices.cpp).
     int64_t OnStartMonitor(uint64_t, int64_t lParam);
@@ -638,7 +639,6 @@ private:
     std::vector<std::unique_ptr<CAviMergeThread>> m_mergeThreads;
     // Alert engine.
     AlertState m_alerts;
-    std::set<std::string> m_standingFailureBoxes;  // the texts of the delivery failure boxes shown
     SoundPlayer m_sound;
     // Declared after what its results reach: destroyed, its thread joined, before them.
     DeliveryWorker m_delivery{
@@ -646,10 +646,10 @@ private:
             QMetaObject::invokeMethod(
                 this, [this, r = std::move(r)] { OnDeliveryDone(r); }, Qt::QueuedConnection);
         },
-        [this](int dropped) {
+        [this](DeliveryJob::Kind kind, int dropped) {
             // At once on the UI thread (the exit's drain), else posted to it.
             QMetaObject::invokeMethod(
-                this, [this, dropped] { LogDroppedDeliveries(dropped); }, Qt::AutoConnection);
+                this, [this, kind, dropped] { LogDroppedDeliveries(kind, dropped); }, Qt::AutoConnection);
         }};
     // The backup runs on copies of what it reads; its lines come back through TakeBackupLines.
     FileWrapper m_backupWrap;
@@ -670,4 +670,7 @@ private:
     std::atomic<bool> m_bExitLogged{true};  // the exit's lines go to the log file
     bool m_bExitSaveFailed = false;         // said once, though the exit saves twice
     std::chrono::milliseconds m_backupExitBound{10000};
+
+    // Telling of failed and dropped alert deliveries.
+    DeliveryNotices m_deliveryNotices;
 };

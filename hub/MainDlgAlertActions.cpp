@@ -190,13 +190,14 @@ int CMainDlg::QueueAlertMail(int cameraIndex, const std::vector<std::string>& fi
 }
 
 int CMainDlg::QueueFtpUpload(const CAlertType& settings, int slot, const std::string& file,
-                             const std::string& doneLog) {
+                             const std::string& doneLog, int part) {
     if (!IsSlot(slot) || file.empty()) return 0;
     DeliveryJob job;
     job.kind = DeliveryJob::Ftp;
     job.settings = settings;
     job.file = file;
     job.slot = slot;
+    job.part = part;
     job.doneLog = doneLog;
     job.camera = CameraOfSlot(slot) ? CameraOfSlot(slot)->m_strName : std::string();
     m_delivery.Submit(std::move(job));
@@ -228,23 +229,28 @@ void CMainDlg::FinishDeliveries() {
     if (logged && m_store.m_sysData.m_general.m_bNoLogSaveOnExit != 1) SaveLog();
 }
 
-void CMainDlg::LogDroppedDeliveries(int dropped) {
+void CMainDlg::LogDroppedDeliveries(DeliveryJob::Kind kind, int dropped) {
     AddLog("Alert service - Deliveries dropped because the queue is full: " + std::to_string(dropped));
+    // Once a run, holding no window; at exit the log alone tells, as the windows are going.
+    if (!m_bExiting && m_deliveryNotices.ShowDropped())
+        ShowNotice(kHubBoxTitle, DroppedDeliveriesText(kind), MsgIcon::Warning, {});
 }
 
 void CMainDlg::OnDeliveryDone(const DeliveryResult& result) {
     LogDeliveryResult(result);
-    if (!result.boxText.empty()) ShowFailureBox(result.boxText);
+    if (result.result == 1) m_deliveryNotices.Succeeded(result);
+    if (!result.boxText.empty()) ShowFailureBox(result);
     if (result.then) result.then(result);
 }
 
-void CMainDlg::ShowFailureBox(const std::string& text) {
-    // A server that stays down fails every alert: one box of a text stands at a time, the failures
-    // meanwhile are in the log only, and the box holds no window so the program goes on answering.
-    if (!m_standingFailureBoxes.insert(text).second) return;
+void CMainDlg::ShowFailureBox(const DeliveryResult& result) {
+    // A server that stays down fails every alert: the failures are in the log, the box tells once
+    // and holds no window, so the program goes on answering.
+    const std::string& text = result.boxText;
+    if (!m_deliveryNotices.ShowFailure(text, result)) return;
     // The mail client's own boxes carry the program's title.
     ShowNotice("kelvane", text, MsgIcon::Information, [hub = QPointer<CMainDlg>(this), text] {
-        if (hub) hub->m_standingFailureBoxes.erase(text);
+        if (hub) hub->m_deliveryNotices.FailureClosed(text);
     });
 }
 
@@ -334,6 +340,7 @@ void CMainDlg::DeliverClipFiles(const std::vector<ClipDelivery>& deliveries, int
     for (ClipDelivery delivery : deliveries) {
         if (delivery == ClipDelivery::Email) QueueAlertMail(cameraIndex, files, mailLine + files.back());
         if (delivery == ClipDelivery::Ftp)
-            for (const std::string& file : files) QueueFtpUpload(settings, slot, file, ftpLine + file);
+            for (size_t part = 0; part < files.size(); ++part)
+                QueueFtpUpload(settings, slot, files[part], ftpLine + files[part], static_cast<int>(part));
     }
 }

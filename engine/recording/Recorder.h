@@ -157,6 +157,13 @@ public:
     // them stands in for them in their place in the file, so the file keeps its length.
     static constexpr int kMaxQueuedFrames = 50;
     static constexpr std::chrono::milliseconds kMaxBacklog{1000};
+    // Bytes of pictures every recording together may have waiting for the encoders (a picture
+    // counted once for each recording it waits for), beyond the one each has on its way: however
+    // many recordings fall behind, and however large their pictures, the machine that cannot keep
+    // up gives up pictures, not ever more memory.
+    static constexpr int64_t kMaxWaitingBytes = int64_t{64} << 20;
+    // Test seam: another bound than kMaxWaitingBytes. Before the first step.
+    void SetWaitingLimit(int64_t bytes) { m_waitingLimit = bytes; }
     // After End, how long frames still waiting are compressed; later ones repeat the last picture.
     static constexpr std::chrono::milliseconds kStopBudget{500};
 
@@ -274,6 +281,8 @@ private:
     std::array<SlotFrames, kSlotCount> m_slotFrames;
 
     std::atomic<int64_t> m_written{0}, m_repeated{0}, m_dropped{0};
+    int64_t m_waitingLimit = kMaxWaitingBytes;
+    std::atomic<int64_t> m_waitingBytes{0};  // of the pictures posted to the encoders and not yet written
     // When the last step ran, in nanoseconds of the clock; kNoStep before the first.
     static constexpr int64_t kNoStep = INT64_MIN;
     std::atomic<int64_t> m_lastStep{kNoStep};
