@@ -28,6 +28,10 @@ FolderFault WhyNoFreeSpace(const std::string& folder) {
     // Not made here: a folder that is gone from an unplugged disk must not come back on the disk
     // it was mounted over.
     fault.missing = true;
+    if (fs::exists(folder, ec)) {
+        fault.error = ENOTDIR;  // a file of its name
+        return fault;
+    }
     fs::path above = fs::path(folder).lexically_normal();
     for (above = above.parent_path(); !above.empty() && !fs::exists(above, ec); above = above.parent_path())
         if (above == above.root_path()) break;
