@@ -29,6 +29,7 @@
 #include "engine/layout/LayoutTable.h"
 #include "engine/layout/ShapeTable.h"
 #include "engine/motion/MotionDevice.h"
+#include "engine/recording/DiskSpaceGuard.h"
 #include "engine/recording/Recorder.h"
 #include "engine/snapshot/Caption.h"
 #include "hub/HubTimers.h"
@@ -494,14 +495,14 @@ private:
     FileRetention Retention();
     void ApplyAgeRetention();
     void ApplyFreeSpaceRetention();
-    // Whether a new recording or snapshot is refused: its minimum is on and the free space of its
-    // folder's disk is below it or cannot be read.
-    bool VideoDiskBelowMinimum() const;
+    // Whether a new snapshot is refused: its minimum is on and the free space of its folder's disk
+    // is below it or cannot be read.
     bool SnapshotDiskBelowMinimum() const;
     int64_t OnDiskSpaceTick(uint64_t, int64_t);
-    // The manual recordings the tick stopped short of free space start again, in new files, once
-    // the disk has room above its minimum; tried every few seconds.
-    void ResumeRecordingsStoppedForSpace();
+    // The manual recordings and alert clips the tick stopped short of free space start again, in
+    // new files, once the disk (with `freeKB` free) has room above its minimum; tried every few
+    // seconds.
+    void ResumeRecordingsStoppedForSpace(int64_t freeKB);
     int64_t OnBackupTick(uint64_t, int64_t);
     bool CheckBackupSchedule() const;
     void RunDataBackup();  // starts the backup on the backup thread
@@ -596,9 +597,6 @@ private:
     std::map<std::string, std::deque<CameraLine>> m_cameraLines;  // lines waiting, by camera name
     // Set while the free-space tick stops the recordings.
     bool m_stoppingForDiskSpace = false;
-    bool m_bDiskBoxShown = false;          // a recording stopped or refused for its disk, told once a run
-    std::set<int> m_slotsStoppedForSpace;  // manual recordings the free-space tick stopped
-    BootClock::time_point m_nextSpaceResume{};
     std::atomic<bool> m_picturesInFlight{false};
 
     std::unique_ptr<CCoverWnd> m_pCover;  // only during start-up
@@ -673,4 +671,22 @@ private:
 
     // Telling of failed and dropped alert deliveries.
     DeliveryNotices m_deliveryNotices;
+
+    // Disk space (MainDlgRecording.cpp, MainDlgHousekeeping.cpp, MainDlgAlertActions.cpp): the
+    // recordings stopped for it and their resume, and the notice told once a run.
+    DiskSpaceGuard m_diskGuard;
+    // A recording whose disk failed or filled waits for it: told once a run. UI thread.
+    void OnRecordingWaits(int slot, RecordPurpose purpose, uint64_t recording);
+    // Whether a new recording is refused for its folder's disk, told once a run and logged: the
+    // minimum is on and the free space is below it, or cannot be read because the folder cannot
+    // be made or written.
+    bool RefuseRecordingForDisk();
+    // How the disk of `folder` failed with `error`: full, or cannot be written and why.
+    static std::string DiskFaultText(const std::string& folder, int error);
+    // Before the tick stops them: the manual recordings and alert clips running, to go on later.
+    void KeepRecordingsStoppedForSpace();
+    // An alert clip the tick stopped goes on in a new file for the rest of its time.
+    void ResumeAlertClip(const DiskSpaceGuard::Stopped& stopped);
+    // StartAlertClip for a clip that began at `since` (wall-clock seconds) and ends by its time.
+    std::string StartAlertClip(int slot, const std::string& purpose, ClipDelivery delivery, int64_t since);
 };

@@ -89,6 +89,11 @@ int CMainDlg::RunAlertProgram(int index, const std::string& program, const std::
 }
 
 std::string CMainDlg::StartAlertClip(int slot, const std::string& purpose, ClipDelivery delivery) {
+    return StartAlertClip(slot, purpose, delivery, NowSeconds());
+}
+
+std::string CMainDlg::StartAlertClip(int slot, const std::string& purpose, ClipDelivery delivery,
+                                     int64_t since) {
     const auto bank = BankOfPurpose(purpose);
     if (!bank || !CameraOfSlot(slot)) return {};
     AlertClip& clip = m_alerts.bySlot[static_cast<size_t>(slot)].Clip(*bank);
@@ -102,19 +107,33 @@ std::string CMainDlg::StartAlertClip(int slot, const std::string& purpose, ClipD
     m_slotVideoFileName[static_cast<size_t>(slot)] = name;
     // Below the minimum free space a clip is refused as a manual recording is, not cut to a frame
     // by the disk guard.
-    const bool below = VideoDiskBelowMinimum();
-    if (below || StartAlertRecording(purpose, slot, m_state.slotCamera[slot], name) != 1) {
+    if (RefuseRecordingForDisk() || StartAlertRecording(purpose, slot, m_state.slotCamera[slot], name) != 1) {
         m_slotMergePending[static_cast<size_t>(slot)] = 0;
-        if (below) ShowDiskStopBox(false, FreeSpaceBelowText());
         return {};
     }
-    clip.Begin(delivery, NowSeconds(), name,
+    clip.Begin(delivery, since, name,
                m_recordingFiles[static_cast<size_t>(recordPurpose)][static_cast<size_t>(slot)]);
     RecordingFlags(recordPurpose)[slot] = 1;
     RunAlertTimers();  // the once-a-second step ends the clip
     if (m_store.m_sysData.m_general.m_bVideoMinFree == 1 && !m_timers.IsSet(IDT_DISK_SPACE))
         SetHubTimer(IDT_DISK_SPACE, 33, UWM_DISK_SPACE_TICK);
     return name;
+}
+
+void CMainDlg::ResumeAlertClip(const DiskSpaceGuard::Stopped& stopped) {
+    // Services stopped meanwhile end their clips for good.
+    if (!IsSlot(stopped.slot) || m_state.slotAlertOn[stopped.slot] != 1 || !CameraOfSlot(stopped.slot))
+        return;
+    std::string name;
+    for (ClipDelivery delivery : {ClipDelivery::Video, ClipDelivery::Email, ClipDelivery::Ftp}) {
+        if ((stopped.what & (1u << static_cast<unsigned>(delivery))) == 0) continue;
+        // The first starts the clip's new file, the others join it.
+        name = StartAlertClip(stopped.slot, PurposeKey(stopped.purpose), delivery, stopped.since);
+        if (name.empty()) break;
+    }
+    const std::string text = "Alert service - Start to record the video file ";
+    AddLog(name.empty() ? text + m_slotVideoFileName[static_cast<size_t>(stopped.slot)] + " failed."
+                        : text + name);
 }
 
 int CMainDlg::RecordAlertVideo(int slot, const std::string& purpose) {

@@ -1,6 +1,7 @@
 #include "engine/recording/Recorder.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/capture/NoSignalMark.h"
 #include "engine/motion/FrameCopy.h"
@@ -411,6 +412,7 @@ void CRecorder::WriteFrames(int slot, Recording& r, const OverlaidFrame& picture
         }
         if (rc == CAviVfwWriter::kFrameLost) {
             ++m_dropped;  // the disk fails for now; the recording goes on
+            if (!std::exchange(r.waitTold, true) && m_waits) m_waits(slot, r.purpose, r.id);
             continue;
         }
         // -1: closed meanwhile (a clip whose open failed), nothing to report.
@@ -444,6 +446,8 @@ void CRecorder::WriteGivenUp(int slot, Recording& r, int64_t count) {
         const int rc = r.writer->RepeatFrame(nullptr);
         r.progressAt = SteadyNanos();
         if (rc == 0) continue;
+        if (rc == CAviVfwWriter::kFrameLost && !std::exchange(r.waitTold, true) && m_waits)
+            m_waits(slot, r.purpose, r.id);
         // Nothing to repeat (a file just begun), a closed writer or a disk that fails for now:
         // the rest are lost, as given up already.
         if (rc < -1 && rc != CAviVfwWriter::kErrBadParam) {

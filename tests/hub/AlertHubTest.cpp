@@ -202,6 +202,50 @@ TEST_F(AlertHubTest, TheDiskGuardEndsRunningAlertClips) {
     EXPECT_EQ(fs::file_size(clip), size) << "the clip no longer grows";
 }
 
+// A clip the disk guard stopped goes on in a new file once the disk has room again, for the rest
+// of its time: it ends when the clip it went on from would have ended.
+TEST_F(AlertHubTest, AnAlertClipStoppedShortOfFreeSpaceGoesOnInANewFileForTheRestOfItsTime) {
+    StartAlerting(1, [](CCameraData& cam) {
+        cam.m_bSchedulerOn = 1;
+        cam.m_alertType.m_nClipSeconds = 600;
+        cam.m_schedulerEvents = {Entry("Fire Video Alert")};
+    });
+    OneSecond();
+    const std::string lead = "Alert service - Start to record the video file ";
+    const std::string end = "[Scheduler Alert Service] - End recording the video file:";
+    ASSERT_EQ(CountLogged(lead), 1);
+    ASSERT_TRUE(FramesRecorded(5));
+
+    auto& g = hub->m_store.m_sysData.m_general;
+    g.m_bVideoMinFree = 1;
+    g.m_nVideoMinFreeMB = INT32_MAX;  // more than any disk has
+    hub->SendMessage(UWM_DISK_SPACE_TICK);
+    ASSERT_TRUE(WaitUntil([&] { return CountLogged(end) == 1; }));
+    g_now += 300;             // half of its time
+    g.m_nVideoMinFreeMB = 1;  // room again
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            hub->SendMessage(UWM_DISK_SPACE_TICK);
+            return CountLogged(lead) == 2;
+        },
+        std::chrono::seconds(20)))
+        << "the clip did not go on once the disk had room";
+    std::string resumed;
+    for (const auto& line : hub->m_store.m_sysData.m_logLines.Lines())
+        if (auto p = line.find(lead); p != std::string::npos) resumed = line.substr(p + lead.size());
+    ASSERT_TRUE(FramesRecorded(5));
+    EXPECT_TRUE(fs::exists(resumed)) << resumed;
+
+    g_now += 299;
+    OneSecond();
+    EXPECT_EQ(CountLogged(end), 1) << "ended before its time";
+    g_now += 1;
+    OneSecond();
+    EXPECT_TRUE(WaitUntil([&] { return Logged(end + resumed); }));
+    const auto video = peers::ProbeVideo(resumed);
+    EXPECT_EQ(video.count("error"), 0u) << video.at("error");
+}
+
 // At their disk's minimum free space alert snapshots and clips are refused with their failure
 // lines, naming the file they would have written; nothing is written.
 TEST_F(AlertHubTest, AlertPicturesAndClipsAreRefusedAtTheMinimumFreeSpace) {
