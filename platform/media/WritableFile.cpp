@@ -1,6 +1,7 @@
 #include "platform/media/WritableFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -78,6 +79,8 @@ std::unique_ptr<WritableFile> OpenPosixFile(const std::string& path, int flags, 
         if (error) *error = "cannot create " + path + ": " + std::strerror(errno);
         return nullptr;
     }
+    // Held until closed: a program finishing the files a cut run left leaves this one alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     return std::make_unique<PosixFile>(fd, false);
 }
 

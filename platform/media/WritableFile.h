@@ -35,7 +35,8 @@ using FileOpener = std::function<std::unique_ptr<WritableFile>(const std::string
 using FileWrapper =
     std::function<std::unique_ptr<WritableFile>(const std::string& path, std::unique_ptr<WritableFile> file)>;
 
-// The real file system.
+// The real file system. Both openers hold the file locked (flock) until it is closed, so that no
+// other program takes it for a file a cut run left unfinished.
 std::unique_ptr<WritableFile> OpenWritableFile(const std::string& path, std::string* error);
 // Creates `path` only when nothing is there: a file or link of that name is never opened, so a
 // new recording can never replace an older one. nullptr with a message in `error` otherwise.
