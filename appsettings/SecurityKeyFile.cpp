@@ -30,8 +30,9 @@ bool WriteSecurityKeyFile(const std::string& path, const uint8_t (&key)[kSecurit
     // Made by its owner and readable by them alone: the key unlocks the pictures.
     TempFile temporary(path, 0600);
     if (!temporary.Created()) return false;
-    std::unique_ptr<WritableFile> file = OpenWritableFile(temporary.Path(), nullptr);
-    if (file && Wrapper()) file = Wrapper()(std::move(file));
+    // Through the descriptor that made it: its name may be another file by now.
+    std::unique_ptr<WritableFile> file = WritableFileOn(temporary.Fd());
+    if (Wrapper()) file = Wrapper()(std::move(file));
     const bool written = file && file->WriteAt(0, {{kSecurityKeyPrefix, std::strlen(kSecurityKeyPrefix)},
                                                    {key, kSecurityKeyBytes}});
     const bool closed = file && file->Close();

@@ -1,10 +1,12 @@
 // A captioned 320 x 240 picture recorded with each compressor the recorder uses: the caption drawn
 // on a copy of the captured frame (what a turned or marked picture still takes) against the
 // captured frame compressed with the caption laid over the rows it draws on as they are read.
-// Times one picture: the copy, the caption and the compression; then the caption's work alone.
+// Times one picture: the copy, the caption and the compression; then the caption's work alone; then
+// a snapshot's caption with a painter made for it against a kept one.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <cstdlib>
 #include <random>
 
@@ -91,6 +93,42 @@ void BM_CaptionLaidOverTheRows(benchmark::State& state) {
     state.counters["pixels"] = pixels;
 }
 BENCHMARK(BM_CaptionLaidOverTheRows)->Arg(0);
+
+// A snapshot's or a published web picture's caption, one picture a second of one camera: drawn by
+// a painter made for the picture, which makes its font's glyphs again every time, against the one
+// painter the hub keeps.
+struct Snapshot {
+    QImage plain{kWidth, kHeight, QImage::Format_BGR888};
+    CCameraData camera;
+    Snapshot() {
+        plain.fill(Qt::darkGray);
+        camera.m_strName = "Camera 1";
+        camera.m_bShowName = camera.m_bShowDate = camera.m_bShowTime = 1;
+    }
+};
+
+void BM_SnapshotCaptionFreshPainter(benchmark::State& state) {
+    Snapshot s;
+    int64_t now = kNow;
+    for (auto _ : state) {
+        QImage shot = s.plain.copy();
+        DrawCaption(shot, s.camera, now++);
+        benchmark::DoNotOptimize(shot.constBits());
+    }
+}
+BENCHMARK(BM_SnapshotCaptionFreshPainter);
+
+void BM_SnapshotCaptionKeptPainter(benchmark::State& state) {
+    Snapshot s;
+    CaptionPainter kept;
+    int64_t now = kNow;
+    for (auto _ : state) {
+        QImage shot = s.plain.copy();
+        kept.Draw(shot, s.camera, now++);
+        benchmark::DoNotOptimize(shot.constBits());
+    }
+}
+BENCHMARK(BM_SnapshotCaptionKeptPainter);
 
 }  // namespace
 

@@ -37,6 +37,7 @@
 #include "engine/capture/DeviceFrames.h"
 #include "engine/motion/ImageView.h"
 #include "engine/motion/MotionDevice.h"
+#include "engine/snapshot/Caption.h"
 #include "engine/snapshot/FramePicture.h"
 #include "engine/snapshot/Snapshot.h"
 #include "netserver/http/WebServer.h"
@@ -236,13 +237,14 @@ private:
                 picture = QImage();
         });
         if (picture.isNull()) return {};
-        return FrameOfPicture(MakeSnapshot(picture, m_cameras[i], NowSeconds()));
+        return FrameOfPicture(MakeSnapshot(picture, m_cameras[i], NowSeconds(), m_caption));
     }
 
     Cameras& m_cams;
     std::vector<CCameraData> m_cameras;
     std::string m_home;
     std::array<CMotionDevice, kMaxCameras> m_motion;
+    CaptionPainter m_caption;  // the hub's one for snapshots and web pictures
     std::vector<std::unordered_map<uint64_t, Export>> m_written;
     std::vector<Clock::time_point> m_ticks;
     std::vector<double> m_steps, m_fileSteps;

@@ -37,6 +37,9 @@ from program_bench import CAMERAS, cpu_seconds, kelvane, resident_mb, thread_fau
 HERE = os.path.dirname(os.path.abspath(__file__))
 WARMUP = 5  # seconds past both programs' start-up before a window opens
 FPS = 10  # pictures a second of every camera on both sides
+# The windows in which kelvane compared fewer pictures than motion gets: their figures are left out,
+# and the bench ends with a failure once every other figure is printed.
+not_the_same_work = []
 
 
 def start_feed(size, cameras):
@@ -166,7 +169,8 @@ def is_kelvane_view(comm):
 
 def side_by_side(build, display, port, ours, theirs, cameras, seconds, size=None):
     """Both programs at work in the same window: ((our CPU, MB, acquiring CPU, view CPU), (motion's
-    ...)), or None. Fails loudly when kelvane compared fewer pictures than motion gets."""
+    ...)), or None. A window in which kelvane compared fewer pictures than motion gets gives no figure
+    and joins not_the_same_work, which fails the bench at its end."""
     with kelvane(build, ours, display, cameras, size) as kv, \
             Motion(port, cameras, theirs, size or "320x240") as motion:
         if not kv:
@@ -187,6 +191,7 @@ def side_by_side(build, display, port, ours, theirs, cameras, seconds, size=None
         if rate < 0.8 * FPS:
             print("   (NOT THE SAME WORK, no figure: kelvane compared %.1f pictures a second a camera in %s mode,"
                   " motion %d; %s)" % (rate, ours, FPS, load()))
+            not_the_same_work.append("%s mode, %d cameras: %.1f" % (ours, cameras, rate))
             return None
         return got
 
@@ -377,6 +382,10 @@ def main():
         feed.wait()
         xvfb.terminate()
         xvfb.wait()
+    if not_the_same_work:
+        sys.exit("peer bench: NOT THE SAME WORK in %d window(s), kelvane compared fewer than %d of the %d pictures"
+                 " a second a camera that motion gets (%s); their figures are left out"
+                 % (len(not_the_same_work), round(0.8 * FPS), FPS, "; ".join(not_the_same_work)))
 
 
 if __name__ == "__main__":

@@ -47,14 +47,14 @@ std::optional<int> EveryNumber(const QString& text) {
     return ok ? std::optional<int>(n) : std::nullopt;
 }
 
-// The first item that stands for `value`; none when no item does, so that saving keeps the value.
-void SelectEvery(QComboBox* box, int value) {
+// The first item that stands for `value`; false when no item does.
+bool SelectEvery(QComboBox* box, int value) {
     for (int i = 0; i < box->count(); ++i) {
         if (EveryNumber(box->itemText(i)) != value) continue;
         box->setCurrentIndex(i);
-        return;
+        return true;
     }
-    box->setCurrentIndex(-1);
+    return false;
 }
 }  // namespace
 
@@ -180,8 +180,12 @@ CAlertFirePage::CAlertFirePage(const CamPageContext& context, QWidget* parent)
         connect(m_motion[i], &QCheckBox::clicked, this, [this] { Changed(); });
         connect(m_period[i], &QCheckBox::clicked, this, [this] { Changed(); });
     }
-    for (QComboBox* box : {m_day, m_hour, m_minute, m_every})
+    for (QComboBox* box : {m_day, m_hour, m_minute})
         connect(box, &QComboBox::activated, this, [this] { Changed(); });
+    connect(m_every, &QComboBox::activated, this, [this] {
+        m_everyStandIn = false;  // the person's choice is saved
+        Changed();
+    });
     connect(m_kind, &QComboBox::activated, this, [this] {
         Changed();
         OnPeriodChanged();
@@ -214,7 +218,10 @@ void CAlertFirePage::Load(const CCameraData& c) {
     SelectPosition(m_hour, c.m_nPeriodHour);
     SelectPosition(m_minute, c.m_nPeriodMinute);
     // By the number, as it is saved: a position would move the value on at every OK.
-    SelectEvery(m_every, c.m_nPeriodEvery);
+    if (SelectEvery(m_every, c.m_nPeriodEvery))
+        m_everyStandIn = false;
+    else
+        ShowEveryStandIn();
     for (QCheckBox* box : m_motion) box->setEnabled(c.m_bMotionAlerts == 1);
     EnablePeriodControls(c.m_bPeriodAlerts == 1);
     for (int cell = 0; cell < kGridCells; ++cell) m_cells[cell]->SetState(c.m_hourGrid[cell / 24][cell % 24]);
@@ -238,8 +245,8 @@ void CAlertFirePage::Save(CCameraData& c) const {
     SavePosition(m_day, c.m_nPeriodDay);
     SavePosition(m_hour, c.m_nPeriodHour);
     SavePosition(m_minute, c.m_nPeriodMinute);
-    // The selected item's own number; a text that names none leaves the field.
-    if (m_every->currentIndex() >= 0)
+    // The selected item's own number; a text that names none, or a stand-in, leaves the field.
+    if (m_every->currentIndex() >= 0 && !m_everyStandIn)
         if (const auto n = EveryNumber(m_every->currentText())) c.m_nPeriodEvery = *n;
     c.m_bCheckedHoursOnly = m_anyTime->isChecked() ? 0 : 1;
     for (int cell = 0; cell < kGridCells; ++cell) c.m_hourGrid[cell / 24][cell % 24] = m_cells[cell]->State();
@@ -278,6 +285,7 @@ void CAlertFirePage::OnPeriodChanged() {
     if (!every || !m_ctx.camera) return;
     int32_t& value = m_ctx.camera->m_nPeriodEvery;
     m_every->clear();
+    m_everyStandIn = false;
     if (kind == 3) {
         for (int n = 2; n <= 12; ++n) m_every->addItem(QString::asprintf("%d Hours", n));
         if (value < 2) value = 2;
@@ -287,6 +295,12 @@ void CAlertFirePage::OnPeriodChanged() {
         for (int n = 5; n <= 55; n += 5) m_every->addItem(QString::asprintf("%d Minutes", n));
         SelectPosition(m_every, value < 5 ? 0 : value / 5);
     }
+    if (m_every->currentIndex() < 0) ShowEveryStandIn();
+}
+
+void CAlertFirePage::ShowEveryStandIn() {
+    m_every->setCurrentIndex(m_every->count() > 0 ? 0 : -1);
+    m_everyStandIn = true;
 }
 
 void CAlertFirePage::SetAnyTimeMode() {

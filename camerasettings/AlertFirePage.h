@@ -54,6 +54,9 @@ private:
     void SetAnyTimeMode();
     void SetCheckedHoursMode();
     void EnablePeriodControls(bool on);
+    // For a stored "Every" no item stands for: the first item is shown and the value is saved as
+    // it was until the person chooses one; a blank box would read as a setting that is missing.
+    void ShowEveryStandIn();
     void Changed() { PageChanged(); }
 
     QCheckBox* m_motionOn = nullptr;
@@ -75,4 +78,5 @@ private:
     QWidget* m_noGrid = nullptr;
     QWidget* m_grid = nullptr;  // the hour boxes with the day names and hour numbers
     CSkinToggleButton* m_cells[kGridCells] = {};
+    bool m_everyStandIn = false;  // "Every" shows the first item in place of the stored value
 };

@@ -26,6 +26,7 @@
 #include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/DialogButton.h"
+#include "ui/toolkit/FocusMark.h"
 #include "ui/toolkit/ResourceRegistry.h"
 #include "ui/toolkit/SkinButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
@@ -164,6 +165,7 @@ void CSetDlgCamEdit::PlaceControls() {
     m_list = new QTreeWidget(this);
     SetControlId(m_list, kCameraList);
     m_list->setGeometry(14, 56, 178, 386);
+    MarkKeyboardFocus(m_list);
 }
 
 void CSetDlgCamEdit::InitCameraList() {

@@ -109,7 +109,8 @@ bool SettingsFile::Save(const std::string& signature, const Fields& fields) {
 }
 
 bool SettingsFile::Load(const std::string& signature, const Fields& fields) {
-    // A save cut by a crash left its temporary file; each would otherwise stay for good.
+    // A save cut by a crash left its temporary file; each would otherwise stay for good. Another
+    // program saving this file right now (a second viewer on the same folder) keeps its own.
     TempFile::RemoveLeftovers(m_path);
     const bool ok = LoadFile(signature, fields);
     m_loadError = ok ? std::string() : m_lastError;

@@ -19,6 +19,7 @@
 #include "core/HelperFunc.h"
 #include "core/SysDataStore.h"
 #include "engine/alerts/AlertSlots.h"
+#include "engine/alerts/DeliveryNotices.h"
 #include "engine/alerts/DeliveryWorker.h"
 #include "engine/cache/AviMergeThread.h"
 #include "engine/cache/CacheSegmentList.h"
@@ -28,6 +29,7 @@
 #include "engine/layout/LayoutTable.h"
 #include "engine/layout/ShapeTable.h"
 #include "engine/motion/MotionDevice.h"
+#include "engine/recording/DiskSpaceGuard.h"
 #include "engine/recording/Recorder.h"
 #include "engine/snapshot/Caption.h"
 #include "hub/HubTimers.h"
@@ -138,8 +140,8 @@ public:
     void SetMergeFileOpener(FileOpener opener) { m_mergeOpener = std::move(opener); }
     // Test seam: the clock that does not step, by which cached seconds are picked.
     void SetCacheClock(std::function<SteadyTime()> now) { m_cacheClock = std::move(now); }
-    // Test seam: where the backup writes its copies (backups started afterwards).
-    void SetBackupFileOpener(FileOpener opener) { m_backupOpener = std::move(opener); }
+    // Test seam: a disk over the backup's copies (backups started afterwards).
+    void SetBackupFileWrapper(FileWrapper wrap) { m_backupWrap = std::move(wrap); }
     // Whether a backup runs on the backup thread; whether it was asked to stop. Any thread.
     bool BackupRunning() const { return m_backupWorker.Running(); }
     bool BackupStopping() const { return m_backupWorker.Stopping(); }
@@ -446,17 +448,17 @@ private:
                           const CAlertType& settings, int slot, const std::vector<std::string>& files,
                           const std::string& mailLine, const std::string& ftpLine);
     int QueueFtpUpload(const CAlertType& settings, int slot, const std::string& file,
-                       const std::string& doneLog);
+                       const std::string& doneLog, int part = 0);
     void OnDeliveryDone(const DeliveryResult& result);
     // The log lines of a finished delivery.
     void LogDeliveryResult(const DeliveryResult& result);
     // Exit: the deliveries still queued (the clips cut short) get a bounded time to reach their
     // servers; each one that does not is logged as dropped.
     void FinishDeliveries();
-    // One line for the alert deliveries the full queue dropped.
-    void LogDroppedDeliveries(int dropped);
-    // A delivery failure's box, unless one of the same text stands.
-    void ShowFailureBox(const std::string& text);
+    // One line for the alert deliveries the full queue dropped, and the first time a run a box.
+    void LogDroppedDeliveries(DeliveryJob::Kind kind, int dropped);
+    // A delivery failure's box, when the notices say it is news.
+    void ShowFailureBox(const DeliveryResult& result);
 
     // Publishing (MainDlgWeb.cpp) and commands whose dialogs live elsewhere (MainDlgServices.cpp).
     int64_t OnStartMonitor(uint64_t, int64_t lParam);
@@ -493,14 +495,14 @@ private:
     FileRetention Retention();
     void ApplyAgeRetention();
     void ApplyFreeSpaceRetention();
-    // Whether a new recording or snapshot is refused: its minimum is on and the free space of its
-    // folder's disk is below it or cannot be read.
-    bool VideoDiskBelowMinimum() const;
+    // Whether a new snapshot is refused: its minimum is on and the free space of its folder's disk
+    // is below it or cannot be read.
     bool SnapshotDiskBelowMinimum() const;
     int64_t OnDiskSpaceTick(uint64_t, int64_t);
-    // The manual recordings the tick stopped short of free space start again, in new files, once
-    // the disk has room above its minimum; tried every few seconds.
-    void ResumeRecordingsStoppedForSpace();
+    // The manual recordings and alert clips the tick stopped short of free space start again, in
+    // new files, once the disk (with `freeKB` free) has room above its minimum; tried every few
+    // seconds.
+    void ResumeRecordingsStoppedForSpace(int64_t freeKB);
     int64_t OnBackupTick(uint64_t, int64_t);
     bool CheckBackupSchedule() const;
     void RunDataBackup();  // starts the backup on the backup thread
@@ -565,6 +567,7 @@ private:
     };
     std::shared_ptr<const DisplaySnapshot> m_displaySnapshot;
     std::array<CaptionPainter, kSlotCount> m_slotCaptions;  // the view timer's, one per slot
+    CaptionPainter m_snapshotCaption;                       // the UI thread's: snapshots, web pictures
     // Each slot's caption fitted to its pane, and the caption drawing it was fitted from; the view
     // timer's.
     struct FittedCaption {
@@ -594,9 +597,6 @@ private:
     std::map<std::string, std::deque<CameraLine>> m_cameraLines;  // lines waiting, by camera name
     // Set while the free-space tick stops the recordings.
     bool m_stoppingForDiskSpace = false;
-    bool m_bDiskBoxShown = false;          // a recording stopped or refused for its disk, told once a run
-    std::set<int> m_slotsStoppedForSpace;  // manual recordings the free-space tick stopped
-    BootClock::time_point m_nextSpaceResume{};
     std::atomic<bool> m_picturesInFlight{false};
 
     std::unique_ptr<CCoverWnd> m_pCover;  // only during start-up
@@ -637,7 +637,6 @@ private:
     std::vector<std::unique_ptr<CAviMergeThread>> m_mergeThreads;
     // Alert engine.
     AlertState m_alerts;
-    std::set<std::string> m_standingFailureBoxes;  // the texts of the delivery failure boxes shown
     SoundPlayer m_sound;
     // Declared after what its results reach: destroyed, its thread joined, before them.
     DeliveryWorker m_delivery{
@@ -645,13 +644,13 @@ private:
             QMetaObject::invokeMethod(
                 this, [this, r = std::move(r)] { OnDeliveryDone(r); }, Qt::QueuedConnection);
         },
-        [this](int dropped) {
+        [this](DeliveryJob::Kind kind, int dropped) {
             // At once on the UI thread (the exit's drain), else posted to it.
             QMetaObject::invokeMethod(
-                this, [this, dropped] { LogDroppedDeliveries(dropped); }, Qt::AutoConnection);
+                this, [this, kind, dropped] { LogDroppedDeliveries(kind, dropped); }, Qt::AutoConnection);
         }};
     // The backup runs on copies of what it reads; its lines come back through TakeBackupLines.
-    FileOpener m_backupOpener = OpenWritableFile;
+    FileWrapper m_backupWrap;
     BackupWorker m_backupWorker{[this] {
         QMetaObject::invokeMethod(
             this, [this] { TakeBackupLines(); }, Qt::QueuedConnection);
@@ -669,4 +668,25 @@ private:
     std::atomic<bool> m_bExitLogged{true};  // the exit's lines go to the log file
     bool m_bExitSaveFailed = false;         // said once, though the exit saves twice
     std::chrono::milliseconds m_backupExitBound{10000};
+
+    // Telling of failed and dropped alert deliveries.
+    DeliveryNotices m_deliveryNotices;
+
+    // Disk space (MainDlgRecording.cpp, MainDlgHousekeeping.cpp, MainDlgAlertActions.cpp): the
+    // recordings stopped for it and their resume, and the notice told once a run.
+    DiskSpaceGuard m_diskGuard;
+    // A recording whose disk failed or filled waits for it: told once a run. UI thread.
+    void OnRecordingWaits(int slot, RecordPurpose purpose, uint64_t recording);
+    // Whether a new recording is refused for its folder's disk, told once a run and logged: the
+    // minimum is on and the free space is below it, or cannot be read because the folder cannot
+    // be made or written.
+    bool RefuseRecordingForDisk();
+    // How the disk of `folder` failed with `error`: full, or cannot be written and why.
+    static std::string DiskFaultText(const std::string& folder, int error);
+    // Before the tick stops them: the manual recordings and alert clips running, to go on later.
+    void KeepRecordingsStoppedForSpace();
+    // An alert clip the tick stopped goes on in a new file for the rest of its time.
+    void ResumeAlertClip(const DiskSpaceGuard::Stopped& stopped);
+    // StartAlertClip for a clip that began at `since` (wall-clock seconds) and ends by its time.
+    std::string StartAlertClip(int slot, const std::string& purpose, ClipDelivery delivery, int64_t since);
 };

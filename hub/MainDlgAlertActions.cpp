@@ -89,6 +89,11 @@ int CMainDlg::RunAlertProgram(int index, const std::string& program, const std::
 }
 
 std::string CMainDlg::StartAlertClip(int slot, const std::string& purpose, ClipDelivery delivery) {
+    return StartAlertClip(slot, purpose, delivery, NowSeconds());
+}
+
+std::string CMainDlg::StartAlertClip(int slot, const std::string& purpose, ClipDelivery delivery,
+                                     int64_t since) {
     const auto bank = BankOfPurpose(purpose);
     if (!bank || !CameraOfSlot(slot)) return {};
     AlertClip& clip = m_alerts.bySlot[static_cast<size_t>(slot)].Clip(*bank);
@@ -102,19 +107,33 @@ std::string CMainDlg::StartAlertClip(int slot, const std::string& purpose, ClipD
     m_slotVideoFileName[static_cast<size_t>(slot)] = name;
     // Below the minimum free space a clip is refused as a manual recording is, not cut to a frame
     // by the disk guard.
-    const bool below = VideoDiskBelowMinimum();
-    if (below || StartAlertRecording(purpose, slot, m_state.slotCamera[slot], name) != 1) {
+    if (RefuseRecordingForDisk() || StartAlertRecording(purpose, slot, m_state.slotCamera[slot], name) != 1) {
         m_slotMergePending[static_cast<size_t>(slot)] = 0;
-        if (below) ShowDiskStopBox(false, FreeSpaceBelowText());
         return {};
     }
-    clip.Begin(delivery, NowSeconds(), name,
+    clip.Begin(delivery, since, name,
                m_recordingFiles[static_cast<size_t>(recordPurpose)][static_cast<size_t>(slot)]);
     RecordingFlags(recordPurpose)[slot] = 1;
     RunAlertTimers();  // the once-a-second step ends the clip
     if (m_store.m_sysData.m_general.m_bVideoMinFree == 1 && !m_timers.IsSet(IDT_DISK_SPACE))
         SetHubTimer(IDT_DISK_SPACE, 33, UWM_DISK_SPACE_TICK);
     return name;
+}
+
+void CMainDlg::ResumeAlertClip(const DiskSpaceGuard::Stopped& stopped) {
+    // Services stopped meanwhile end their clips for good.
+    if (!IsSlot(stopped.slot) || m_state.slotAlertOn[stopped.slot] != 1 || !CameraOfSlot(stopped.slot))
+        return;
+    std::string name;
+    for (ClipDelivery delivery : {ClipDelivery::Video, ClipDelivery::Email, ClipDelivery::Ftp}) {
+        if ((stopped.what & (1u << static_cast<unsigned>(delivery))) == 0) continue;
+        // The first starts the clip's new file, the others join it.
+        name = StartAlertClip(stopped.slot, PurposeKey(stopped.purpose), delivery, stopped.since);
+        if (name.empty()) break;
+    }
+    const std::string text = "Alert service - Start to record the video file ";
+    AddLog(name.empty() ? text + m_slotVideoFileName[static_cast<size_t>(stopped.slot)] + " failed."
+                        : text + name);
 }
 
 int CMainDlg::RecordAlertVideo(int slot, const std::string& purpose) {
@@ -190,13 +209,14 @@ int CMainDlg::QueueAlertMail(int cameraIndex, const std::vector<std::string>& fi
 }
 
 int CMainDlg::QueueFtpUpload(const CAlertType& settings, int slot, const std::string& file,
-                             const std::string& doneLog) {
+                             const std::string& doneLog, int part) {
     if (!IsSlot(slot) || file.empty()) return 0;
     DeliveryJob job;
     job.kind = DeliveryJob::Ftp;
     job.settings = settings;
     job.file = file;
     job.slot = slot;
+    job.part = part;
     job.doneLog = doneLog;
     job.camera = CameraOfSlot(slot) ? CameraOfSlot(slot)->m_strName : std::string();
     m_delivery.Submit(std::move(job));
@@ -228,23 +248,28 @@ void CMainDlg::FinishDeliveries() {
     if (logged && m_store.m_sysData.m_general.m_bNoLogSaveOnExit != 1) SaveLog();
 }
 
-void CMainDlg::LogDroppedDeliveries(int dropped) {
+void CMainDlg::LogDroppedDeliveries(DeliveryJob::Kind kind, int dropped) {
     AddLog("Alert service - Deliveries dropped because the queue is full: " + std::to_string(dropped));
+    // Once a run, holding no window; at exit the log alone tells, as the windows are going.
+    if (!m_bExiting && m_deliveryNotices.ShowDropped())
+        ShowNotice(kHubBoxTitle, DroppedDeliveriesText(kind), MsgIcon::Warning, {});
 }
 
 void CMainDlg::OnDeliveryDone(const DeliveryResult& result) {
     LogDeliveryResult(result);
-    if (!result.boxText.empty()) ShowFailureBox(result.boxText);
+    if (result.result == 1) m_deliveryNotices.Succeeded(result);
+    if (!result.boxText.empty()) ShowFailureBox(result);
     if (result.then) result.then(result);
 }
 
-void CMainDlg::ShowFailureBox(const std::string& text) {
-    // A server that stays down fails every alert: one box of a text stands at a time, the failures
-    // meanwhile are in the log only, and the box holds no window so the program goes on answering.
-    if (!m_standingFailureBoxes.insert(text).second) return;
+void CMainDlg::ShowFailureBox(const DeliveryResult& result) {
+    // A server that stays down fails every alert: the failures are in the log, the box tells once
+    // and holds no window, so the program goes on answering.
+    const std::string& text = result.boxText;
+    if (!m_deliveryNotices.ShowFailure(text, result)) return;
     // The mail client's own boxes carry the program's title.
     ShowNotice("kelvane", text, MsgIcon::Information, [hub = QPointer<CMainDlg>(this), text] {
-        if (hub) hub->m_standingFailureBoxes.erase(text);
+        if (hub) hub->m_deliveryNotices.FailureClosed(text);
     });
 }
 
@@ -334,6 +359,7 @@ void CMainDlg::DeliverClipFiles(const std::vector<ClipDelivery>& deliveries, int
     for (ClipDelivery delivery : deliveries) {
         if (delivery == ClipDelivery::Email) QueueAlertMail(cameraIndex, files, mailLine + files.back());
         if (delivery == ClipDelivery::Ftp)
-            for (const std::string& file : files) QueueFtpUpload(settings, slot, file, ftpLine + file);
+            for (size_t part = 0; part < files.size(); ++part)
+                QueueFtpUpload(settings, slot, files[part], ftpLine + files[part], static_cast<int>(part));
     }
 }

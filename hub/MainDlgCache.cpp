@@ -5,6 +5,7 @@
 
 #include "core/AppPath.h"
 #include "engine/cache/CacheLeftovers.h"
+#include "engine/cache/MergeNote.h"
 #include "engine/recording/VideoFileName.h"
 #include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
@@ -65,7 +66,21 @@ bool CMainDlg::MergePending(int slot) const {
 
 void CMainDlg::RemoveCacheLeftoversAtStart() {
     const CacheLeftovers removed =
-        RemoveCacheLeftovers(ProgramFolderNoSlash() + "/Cache", m_store.m_sysData.m_general.m_strVideoFolder);
+        RemoveCacheLeftovers(ProgramFolderNoSlash() + "/Cache", m_store.m_sysData.m_general.m_strVideoFolder,
+                             [this](const std::string& line) { AddLog(line); });
+    for (const AviRepair& repair : removed.repairs) AddLog(AviRepairLine(repair));
+    for (const CutMerge& cut : removed.cutMerges) {
+        const std::string merge =
+            "The merge of the cached video into the file " + cut.clip + " that the last run cut short ";
+        if (cut.outcome == MergeOutcome::Merged)
+            AddLog(merge + "is finished.");
+        else if (cut.outcome == MergeOutcome::NothingCached)
+            AddLog(merge + "found no cached video left; the file stays as recorded.");
+        else if (!cut.kept.empty())
+            AddLog(merge + "cannot be finished; the cached video is kept as the file " + cut.kept + ".");
+        else
+            AddLog(merge + "cannot be finished, nor its cached video kept.");
+    }
     for (const std::string& merged : removed.merged)
         AddLog("The merged file " + merged + " of a merge the last exit cut short is removed; its clip " +
                "stays as recorded.");
@@ -238,6 +253,7 @@ int CMainDlg::StartMergeThread(RecordPurpose purpose, int slot, const std::strin
     params.job.clipFile = clipFile;
     params.job.segmentFiles = m_slotCacheSegments[static_cast<size_t>(slot)].FilesIn(window);
     params.job.indexFile = MergeIndexPath(clipFile, ProgramFolderNoSlash() + "/Cache");
+    params.noteFile = MergeNotePath(clipFile, ProgramFolderNoSlash() + "/Cache");
     params.job.opener = m_mergeOpener;
     if (clipClose) params.job.clipFinished = [clipClose] { return clipClose->Wait(); };
     // A segment ended a moment ago may still be finishing. The merges end before the recorder goes.
@@ -313,24 +329,27 @@ void CMainDlg::StopCacheAndMerges() {
         if (!merge->WaitFinished(until(deadline))) {
             merge->RequestStop();
             AddLog("The merge of the cached video into the file " + merge->ClipFile() +
-                   " did not end in time; the file stays as recorded.");
+                   " did not end in time; the next start finishes it.");
         }
         logged = true;
     }
-    // A merge that gave up has removed its files; one its disk still holds is joined last of all,
-    // and what the exit's bound leaves of it the next start removes.
+    // A merge that gave up has removed its files but its note; one its disk still holds is joined
+    // last of all. Their cached seconds stay for the next start, which does them from the notes.
+    std::vector<std::vector<CachedWindow>> cut(kSlotCount);
     const auto stopped = Clock::now() + kMergeStopWait;
     std::erase_if(m_mergeThreads, [&](const auto& merge) {
-        if (!merge->WaitFinished(until(stopped))) return false;
-        merge->Join();
-        return true;
+        const bool finished = merge->WaitFinished(until(stopped));
+        if (!finished || merge->Outcome() == MergeOutcome::Stopped)
+            cut[static_cast<size_t>(merge->Slot())].push_back(merge->Window());
+        if (finished) merge->Join();
+        return finished;
     });
     for (int s = 0; s < kSlotCount; ++s) {
         const auto i = static_cast<size_t>(s);
         m_slotCacheRecording[i] = 0;
         m_slotCacheFailing[i] = 0;
         m_slotMergePending[i] = 0;
-        m_slotCacheSegments[i].Clear();
+        m_slotCacheSegments[i].Prune(0, cut[i]);
     }
     // The log was saved before the recordings ended; what the merges said is saved too.
     if (logged && m_store.m_sysData.m_general.m_bNoLogSaveOnExit != 1) SaveLog();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -67,14 +66,6 @@ void CMainDlg::ApplyFreeSpaceRetention() {
         retention.DeleteFilesOlderThan(ProgramFolderNoSlash() + "/log", "", g.m_nLogMaxAgeDays);
 }
 
-bool CMainDlg::VideoDiskBelowMinimum() const {
-    const CGeneralData& g = m_store.m_sysData.m_general;
-    if (g.m_bVideoMinFree != 1) return false;
-    const int64_t freeKB =
-        CHelperFunc::GetFreeDiskSpaceKB(g.m_strVideoFolder.empty() ? "." : g.m_strVideoFolder);
-    return freeKB < 0 || freeKB < int64_t{g.m_nVideoMinFreeMB} * 1024;
-}
-
 bool CMainDlg::SnapshotDiskBelowMinimum() const {
     const CGeneralData& g = m_store.m_sysData.m_general;
     if (g.m_bSnapMinFree != 1) return false;
@@ -87,31 +78,58 @@ int64_t CMainDlg::OnDiskSpaceTick(uint64_t, int64_t) {
     const CGeneralData& g = m_store.m_sysData.m_general;
     if (g.m_bVideoMinFree != 1) return kHubDone;
     const int64_t freeKB = CHelperFunc::GetFreeDiskSpaceKB(g.m_strVideoFolder);
-    if (freeKB >= int64_t{g.m_nVideoMinFreeMB} * 1024) ResumeRecordingsStoppedForSpace();
+    ResumeRecordingsStoppedForSpace(freeKB);
     // An unknown free space never stops a recording.
     if (freeKB < 0 || freeKB >= int64_t{g.m_nVideoMinFreeMB} * 1024 || !RecordingsToStop()) return kHubDone;
     // New text: why the recordings stop, each then logged as failed.
     AddLog("Failed to record video because the free space is less than " +
            std::to_string(g.m_nVideoMinFreeMB) + " MB");
-    std::set<int> manual;
-    for (int s = 0; s < kSlotCount; ++s)
-        if (m_state.slotRecording[s] == 1) manual.insert(s);
+    KeepRecordingsStoppedForSpace();
     m_stoppingForDiskSpace = true;
     StopAllRecordings();
     m_stoppingForDiskSpace = false;
-    m_slotsStoppedForSpace.insert(manual.begin(), manual.end());
-    m_nextSpaceResume = BootClock::now() + CAviVfwWriter::kRoomCheckInterval;
     ShowDiskStopBox(true, FreeSpaceBelowText());
     return kHubDone;
 }
 
-void CMainDlg::ResumeRecordingsStoppedForSpace() {
-    const auto now = BootClock::now();
-    if (m_slotsStoppedForSpace.empty() || now < m_nextSpaceResume) return;
-    m_nextSpaceResume = now + CAviVfwWriter::kRoomCheckInterval;
-    // Alert clips need no help: their next alert starts a new one.
-    for (const int s : std::exchange(m_slotsStoppedForSpace, {}))
-        if (m_state.slotRecording[s] == 0 && CameraOfSlot(s)) SendMessage(UWM_START_RECORD, 0, s);
+void CMainDlg::KeepRecordingsStoppedForSpace() {
+    for (int s = 0; s < kSlotCount; ++s) {
+        if (m_state.slotRecording[s] == 1)
+            m_diskGuard.Stop({s, RecordPurpose::Manual, 0, INT64_MAX, 0,
+                              m_recorder.Writer(RecordPurpose::Manual, s).BytesPerSecond()});
+        const CCameraData* camera = CameraOfSlot(s);
+        if (!camera) continue;
+        // A clip goes on for the rest of its time, for the deliveries it was recording for.
+        for (RecordPurpose p : {RecordPurpose::Period, RecordPurpose::Scheduler, RecordPurpose::Motion}) {
+            const AlertClip& clip = m_alerts.bySlot[static_cast<size_t>(s)].Clip(*ClipBankOf(p));
+            if (!clip.Recording() || m_recorder.Current(p, s) == 0) continue;
+            const CAlertType& a = camera->m_alertType;
+            const std::pair<ClipDelivery, int64_t> lengths[] = {{ClipDelivery::Video, a.m_nClipSeconds},
+                                                                {ClipDelivery::Email, a.m_nMailVideoSeconds},
+                                                                {ClipDelivery::Ftp, a.m_nFtpVideoSeconds}};
+            unsigned deliveries = 0;
+            int64_t length = 0;
+            for (const auto& [delivery, seconds] : lengths)
+                if (clip.IsPending(delivery)) {
+                    deliveries |= 1u << static_cast<unsigned>(delivery);
+                    length = std::max(length, seconds);
+                }
+            m_diskGuard.Stop({s, p, clip.Start(), clip.Start() + length, deliveries,
+                              m_recorder.Writer(p, s).BytesPerSecond()});
+        }
+    }
+}
+
+void CMainDlg::ResumeRecordingsStoppedForSpace(int64_t freeKB) {
+    const auto due = m_diskGuard.Resume(freeKB, int64_t{m_store.m_sysData.m_general.m_nVideoMinFreeMB} * 1024,
+                                        NowSeconds());
+    if (due.empty()) return;
+    for (const DiskSpaceGuard::Stopped& stopped : due) {
+        if (stopped.purpose != RecordPurpose::Manual)
+            ResumeAlertClip(stopped);
+        else if (m_state.slotRecording[stopped.slot] == 0 && CameraOfSlot(stopped.slot))
+            SendMessage(UWM_START_RECORD, 0, stopped.slot);
+    }
     RefreshCurrentView();
 }
 
@@ -137,8 +155,8 @@ void CMainDlg::RunDataBackup() {
             merging.insert(merging.end(), {merge->ClipFile(), MergedTempPath(merge->ClipFile())});
     m_backupWorker.Start([settings = m_store.m_sysData.m_backup, sources, now = NowSeconds(),
                           merging = std::move(merging), recorder = &m_recorder,
-                          opener = m_backupOpener](std::stop_token stop, const BackupJob::LogSink& log,
-                                                   const BackupWorker::OwnerCall& owner) {
+                          wrap = m_backupWrap](std::stop_token stop, const BackupJob::LogSink& log,
+                                               const BackupWorker::OwnerCall& owner) {
         BackupJob::Options options;
         // The recorder is asked as each file comes, so a recording begun during the run is left
         // alone and one the exit has just finished is taken.
@@ -150,7 +168,7 @@ void CMainDlg::RunDataBackup() {
         };
         options.log = log;
         options.stop = std::move(stop);
-        options.opener = opener;
+        options.wrap = wrap;
         BackupJob::Run(settings, sources, now, options);
     });
 }

@@ -15,6 +15,7 @@
 #include "platform/app/FolderWritable.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
+#include "platform/media/AviRepair.h"
 #include "ui/dialogs/CoverWnd.h"
 #include "ui/dialogs/WelcomeDlg.h"
 #include "ui/toolkit/ResourceRegistry.h"
@@ -107,6 +108,8 @@ bool CMainDlg::OnInitDialog() {
     ApplyAgeRetention();
     ApplyFreeSpaceRetention();
     RemoveCacheLeftoversAtStart();
+    // After the cut merges are done: a kill or a power cut leaves the recordings without an index.
+    for (const AviRepair& repair : RepairAviFolder(general.m_strVideoFolder)) AddLog(AviRepairLine(repair));
 
     BuildSkinRegion(m_nLayoutSkin);
     m_bRegionPending = false;
@@ -254,18 +257,7 @@ void CMainDlg::ExitSequence(int viewNumber) {
     StopAllRecordings();
     for (int s = 0; s < kSlotCount; ++s)
         if (m_state.slotAlertOn[s] == 1) SendMessage(UWM_STOP_ALERT, 0, s);
-    FinishEndedRecordings();  // what the stops say comes before the exit's line
-
-    // The option keeps the closing lines out of the file: the writer must not take them either.
-    if (!m_bExitLogged) data.m_logLines.StopWriter();
-    m_exitStep = "the settings to be saved";
-    AddLog("*** " + Title() + " Exits ***");
-    if (m_bExitLogged) SaveLog();
-    SaveSettingsAtExit();
-    // After the save: it copies the settings just saved, and a destination that hangs cannot cost them.
-    m_exitStep = "the backup";
-    BackUpAtExit();
-    if (m_bExitLogged) SaveLog();
+    FinishEndedRecordings();
 
     // Stop every thread before what they use goes away.
     m_exitStep = "the threads to stop";
@@ -274,9 +266,22 @@ void CMainDlg::ExitSequence(int viewNumber) {
     m_timers.Kill(IDT_DISK_SPACE);
     m_recordTimer.Stop();
     // Every file finished while the frames and captures still exist, and what waited for the
-    // files ended before: lines, deliveries. A file left unfinished is said in the saved log.
+    // files ended after: merges, deliveries. A file left unfinished is said in the saved log.
     m_exitStep = "the video files to be finished";
-    if (EndRecordingsAtExit() && m_bExitLogged) SaveLog();
+    EndRecordingsAtExit();
+
+    // The option keeps the closing lines out of the file: the writer must not take them either.
+    if (!m_bExitLogged) data.m_logLines.StopWriter();
+    m_exitStep = "the settings to be saved";
+    AddLog("*** " + Title() + " Exits ***");
+    if (m_bExitLogged) SaveLog();
+    SaveSettingsAtExit();
+    // The settings and the files are safe: what follows only waits, and a further signal ends it.
+    m_exitWatchdog.Settled();
+    // After the save: it copies the settings just saved, and a destination that hangs cannot cost them.
+    m_exitStep = "the backup";
+    BackUpAtExit();
+    if (m_bExitLogged) SaveLog();
     m_exitStep = "the merges of the cached videos";
     StopCacheAndMerges();
     m_exitStep = "the alert deliveries";

@@ -10,7 +10,9 @@
 #include "engine/capture/CaptureGraph.h"
 #include "engine/recording/VideoFileName.h"
 #include "hub/MainDlg.h"
+#include "hub/UnwritableFolderText.h"
 #include "platform/app/Clock.h"
+#include "platform/app/DiskSpace.h"
 #include "platform/app/FolderWritable.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/NewFile.h"
@@ -64,6 +66,12 @@ void CMainDlg::InitRecording() {
         // Encode worker: the follow-ups of finished files run on the UI thread.
         QMetaObject::invokeMethod(
             this, [this] { m_recorder.RunClosed(); }, Qt::QueuedConnection);
+    });
+    m_recorder.SetWaitSink([this](int slot, RecordPurpose purpose, uint64_t recording) {
+        // Encode worker: the box is the UI thread's.
+        QMetaObject::invokeMethod(
+            this, [this, slot, purpose, recording] { OnRecordingWaits(slot, purpose, recording); },
+            Qt::QueuedConnection);
     });
     m_recorder.SetGapSink([this](int slot, std::chrono::milliseconds gap) {
         // Record thread: the camera's name is the UI thread's to read.
@@ -139,20 +147,60 @@ void CMainDlg::ReportRecordingDiskFailure(bool started, const CAviVfwWriter& wri
     if (!folder.empty() && ReportFolderWriteFailure(folder)) return;  // its own box tells it
     const int error = writer.DiskError();
     if (error == 0 || !box) return;  // the compressor's failure: the log has it
+    ShowDiskStopBox(started, DiskFaultText(folder, error));
+}
+
+std::string CMainDlg::DiskFaultText(const std::string& folder, int error) {
     const bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
-    ShowDiskStopBox(
-        started, "the disk of the folder " + folder +
-                     (full ? " is full" : " cannot be written (" + std::string(std::strerror(error)) + ")"));
+    return "the disk of the folder " + folder +
+           (full ? " is full" : " cannot be written (" + std::string(std::strerror(error)) + ")");
 }
 
 void CMainDlg::ShowDiskStopBox(bool started, const std::string& why) {
-    if (m_bDiskBoxShown || m_bExiting) return;
-    m_bDiskBoxShown = true;
+    if (m_bExiting || !m_diskGuard.TakeNotice()) return;
     // New texts; the log has said why already.
     ShowNotice(kHubBoxTitle,
                std::string(started ? "Video recording stopped: " : "Video recording could not start: ") +
                    why + ". Free some space on the disk or check it, then start the recording again.",
                MsgIcon::Warning, {});
+}
+
+void CMainDlg::OnRecordingWaits(int slot, RecordPurpose purpose, uint64_t recording) {
+    // A recording that ended meanwhile has its own end to tell.
+    if (!IsSlot(slot) || m_recorder.Current(purpose, slot) != recording) return;
+    const CAviVfwWriter& writer = m_recorder.Writer(purpose, slot);
+    const std::string folder = FolderOfFile(writer.GetFileName());
+    if (!folder.empty() && ReportFolderWriteFailure(folder)) return;  // its own box tells it
+    const int error = writer.DiskError();
+    if (error == 0 || m_bExiting || !m_diskGuard.TakeNotice()) return;
+    // New text: the recording goes on by itself, and the log says when.
+    ShowNotice(kHubBoxTitle,
+               "Video recording waits for its disk: " + DiskFaultText(folder, error) +
+                   ". The recording goes on in a new file once the disk takes it again, or stops "
+                   "after a minute. Free some space on the disk or check it.",
+               MsgIcon::Warning, {});
+}
+
+bool CMainDlg::RefuseRecordingForDisk() {
+    const CGeneralData& g = m_store.m_sysData.m_general;
+    if (g.m_bVideoMinFree != 1) return false;
+    const std::string folder = g.m_strVideoFolder.empty() ? "." : g.m_strVideoFolder;
+    const int64_t freeKB = CHelperFunc::GetFreeDiskSpaceKB(folder);
+    if (freeKB >= int64_t{g.m_nVideoMinFreeMB} * 1024) return false;
+    if (freeKB >= 0) {
+        ShowDiskStopBox(false, FreeSpaceBelowText());
+        return true;
+    }
+    // The free space of a folder that cannot be read is not low: the folder cannot be made or
+    // written, and the person is told so, with what helps.
+    const FolderFault fault = WhyNoFreeSpace(folder);
+    if (fault.error == 0) return false;
+    const std::string text = fault.missing ? UnmadeFolderText(Title(), folder, fault.error)
+                                           : UnwritableFolderText(Title(), folder, fault.error);
+    if (m_unwritableFoldersLogged.insert(folder).second) AddLog(text);
+    if (!m_bExiting && m_diskGuard.TakeNotice())
+        ShowNotice(kHubBoxTitle, "Video recording could not start. " + text, MsgIcon::Warning, {});
+    return true;
 }
 
 std::string CMainDlg::FreeSpaceBelowText() const {
@@ -230,10 +278,7 @@ int CMainDlg::StartManualRecording(int slot) {
 int CMainDlg::StartRecording(int slot) {
     std::string name = m_slotVideoFileName[static_cast<size_t>(slot)];
     if (name.empty()) name = MakeRecordingName(slot, RecordPurpose::Manual);
-    if (VideoDiskBelowMinimum()) {
-        ShowDiskStopBox(false, FreeSpaceBelowText());
-        return 0;
-    }
+    if (RefuseRecordingForDisk()) return 0;
     const CCameraData* cam = CameraOfSlot(slot);
     if (!cam || OpenRecording(RecordPurpose::Manual, slot, *cam, name) != 1) return 0;
     m_state.slotRecording[slot] = 1;
@@ -292,13 +337,14 @@ int CMainDlg::OpenRecording(RecordPurpose purpose, int slot, const CCameraData& 
             if (!next.empty()) files->Add(next);
             return next;
         });
-    // A recording stopped by a full disk goes on once the disk has room above its minimum again.
-    writer.SetRoomCheck(
-        [folder = FolderOfFile(fileName),
-         minKB = general.m_bVideoMinFree == 1 ? int64_t{general.m_nVideoMinFreeMB} * 1024 : 0] {
-            const int64_t freeKB = CHelperFunc::GetFreeDiskSpaceKB(folder.empty() ? "." : folder);
-            return freeKB > 0 && freeKB >= minKB;
-        });
+    // A recording stopped by a full disk goes on once the disk has room above its minimum again,
+    // enough for some seconds of it.
+    writer.SetRoomCheck([folder = FolderOfFile(fileName),
+                         minKB = general.m_bVideoMinFree == 1 ? int64_t{general.m_nVideoMinFreeMB} * 1024
+                                                              : 0](int64_t bytesPerSecond) {
+        const int64_t freeKB = CHelperFunc::GetFreeDiskSpaceKB(folder.empty() ? "." : folder);
+        return DiskSpaceGuard::HasRoom(freeKB, minKB, bytesPerSecond);
+    });
     m_recorder.SetSource(
         slot, {d, camera.m_nViewType,
                camera.IsEnabledAndAvailable() && m_slotDrawOn[static_cast<size_t>(slot)] == 1, camera});
@@ -348,7 +394,7 @@ int64_t CMainDlg::OnStopRecord(uint64_t, int64_t lParam) {
     if (!IsSlotOrNone(lParam)) return Refuse("the slot to stop recording", lParam);
     if (lParam < 0) return kHubRefused;
     const int s = static_cast<int>(lParam);
-    if (!m_stoppingForDiskSpace) m_slotsStoppedForSpace.erase(s);  // the user's stop holds
+    if (!m_stoppingForDiskSpace) m_diskGuard.Forget(s, RecordPurpose::Manual);  // the user's stop holds
     const std::string camera = CameraNameOfSlot(s);
     const std::string text = "Stop video recording of the camera - " + camera;
     if (m_state.slotRecording[s] != 1) {

@@ -173,7 +173,7 @@ Frame CMainDlg::WebPictureOfSlot(int slot) {
     if (const std::optional<int64_t> lost = m_deviceFrames[static_cast<size_t>(d)].NoSignalSince())
         MarkNoSignal(picture, *lost);
     // What a browser sees is what a snapshot holds: the snapshot size, with the caption.
-    return FrameOfPicture(MakeSnapshot(picture, *cam, NowSeconds()));
+    return FrameOfPicture(MakeSnapshot(picture, *cam, NowSeconds(), m_snapshotCaption));
 }
 
 void CMainDlg::PublishMonitoredCameraCount() {

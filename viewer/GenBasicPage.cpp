@@ -33,9 +33,11 @@ long LeadingNumber(const QString& text) {
     return n;
 }
 
-bool HasBlankOrControl(const QString& text) {
+// Blanks and other letters travel encoded, as a browser sends them; a control character is no
+// part of a password one can type.
+bool HasControl(const QString& text) {
     for (QChar c : text)
-        if (c.isSpace() || c.category() == QChar::Other_Control) return true;
+        if (c.category() == QChar::Other_Control) return true;
     return false;
 }
 
@@ -149,8 +151,8 @@ std::string CGenBasicPage::Check() const {
         if (LeadingNumber(octet->text()) > 255) return "Each part of the IP address must be from 0 to 255.";
     const long port = LeadingNumber(m_port->text());
     if (port < 1 || port > 65535) return "The port number must be from 1 to 65535.";
-    if (HasBlankOrControl(m_user->text()) || HasBlankOrControl(m_password->text()))
-        return "The user name and the password cannot hold blanks or control characters.";
+    if (HasControl(m_user->text()) || HasControl(m_password->text()))
+        return "The user name and the password cannot hold control characters.";
     return "";
 }
 

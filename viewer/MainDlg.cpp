@@ -18,6 +18,7 @@
 #include "platform/app/FixedWindowSize.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
+#include "platform/media/AviRepair.h"
 #include "ui/toolkit/JpegPicture.h"
 #include "ui/toolkit/ResourceRegistry.h"
 #include "ui/toolkit/TrayIcon.h"
@@ -159,6 +160,9 @@ bool CMainDlg::OnInitDialog() {
     g.m_strLogFolder = GetAppPath(0) + "log";
     MakeFolder(g.m_strLogFolder);
     DeleteFilesAtStart(g, GetAppPath(0) + "log");
+    // A kill or a power cut leaves the recordings without an index; another viewer's own are locked.
+    for (const AviRepair& repair : RepairAviFolder(g.m_strVideoFolder))
+        std::fprintf(stderr, "kelview: %s\n", AviRepairLine(repair).c_str());
 
     CreateViewWindow();
     PlaceWindow();

@@ -33,6 +33,8 @@ public:
     // finished clip's. `deliver` false drops the deliveries (the services were stopped).
     std::vector<ClipDelivery> Finish(bool deliver);
 
+    // When the running clip began (wall-clock seconds).
+    int64_t Start() const { return m_start; }
     const std::string& FileName() const { return m_fileName; }
     const std::string& FinishedName() const { return m_finishedName; }
     // The files of the last finished clip (its recording's once finished); null before one.

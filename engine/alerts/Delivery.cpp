@@ -44,11 +44,29 @@ DeliveryResult Upload(const DeliveryJob& job, int connectMs, int replyMs, std::s
         r.text = "Log to the FTP server failed.";
         return r;
     }
-    const bool sent = ftp.TransferFile(FtpRemoteName(s, job.slot, job.file), job.file);
+    const bool sent = ftp.TransferFile(FtpRemoteName(s, job.slot, job.file, job.part), job.file);
     ftp.LogOff();
     r.result = sent ? 1 : 0;
     r.text = sent ? "FTP Upload successfully." : "Upload the file to the server failed.";
     return r;
+}
+
+// What names the server and the log-on of a job, one field a line.
+std::string ServerSettings(const DeliveryJob& job) {
+    const CAlertType& s = job.settings;
+    std::string out;
+    const auto add = [&out](const std::string& field) { out += field + '\n'; };
+    if (job.kind == DeliveryJob::Mail) {
+        for (const std::string* field : {&s.m_strSmtpServer, &s.m_strSenderEmail, &s.m_strSmtpPassword})
+            add(*field);
+        add(std::to_string(s.m_nSmtpPort));
+        add(std::to_string(s.m_nAuthType));
+    } else {
+        for (const std::string* field : {&s.m_strFtpServer, &s.m_strFtpUser, &s.m_strFtpPassword})
+            add(*field);
+        add(std::to_string(s.m_nFtpPort));
+    }
+    return out;
 }
 
 }  // namespace
@@ -59,6 +77,7 @@ DeliveryResult RunDelivery(const DeliveryJob& job, int connectMs, int replyMs, s
     r.doneLog = job.doneLog;
     r.mail = job.kind == DeliveryJob::Mail;
     r.camera = job.camera;
+    r.settings = ServerSettings(job);
     r.then = job.then;
     return r;
 }
@@ -80,12 +99,13 @@ CSMTPMail BuildAlertMail(const CAlertType& settings, const std::string& title,
     return mail;
 }
 
-std::string FtpRemoteName(const CAlertType& settings, int slot, const std::string& localPath) {
+std::string FtpRemoteName(const CAlertType& settings, int slot, const std::string& localPath, int part) {
     std::string name = localPath;
     CHelperFunc::GetFileNameFromPath(localPath, name);
     if (settings.m_bUseFtpPrefix == 1 && !settings.m_strFtpPrefix.empty()) {
         const auto dot = name.rfind('.');
         name = settings.m_strFtpPrefix + std::to_string(slot + 1) +
+               (part > 0 ? "-" + std::to_string(part) : std::string()) +
                (dot == std::string::npos ? std::string() : name.substr(dot));
     }
     const std::string& folder = settings.m_strFtpDir;

@@ -18,6 +18,7 @@ struct DeliveryJob {
     CSMTPMail mail;       // Mail: composed and ready
     std::string file;     // Ftp: the local file
     int slot = 0;         // Ftp: names the prefixed remote file
+    int part = 0;         // Ftp: which file of a clip that went on in new files; 0 the first
     std::string doneLog;  // the log line for the UI thread when the delivery succeeded
     std::string camera;   // an alert's: the camera's name, for the line that ends every delivery
     // Runs on the UI thread with the result, after the log line; may be empty.
@@ -26,12 +27,13 @@ struct DeliveryJob {
 
 // What a delivery gave, for the UI thread.
 struct DeliveryResult {
-    int result = 0;       // 1 delivered
-    std::string text;     // the result text the callers show
-    std::string boxText;  // a set-up failure to show in a message box; empty when none
-    std::string doneLog;  // the job's, to be logged when result is 1
-    bool mail = true;     // the job's kind
-    std::string camera;   // the job's
+    int result = 0;        // 1 delivered
+    std::string text;      // the result text the callers show
+    std::string boxText;   // a set-up failure to show in a message box; empty when none
+    std::string doneLog;   // the job's, to be logged when result is 1
+    bool mail = true;      // the job's kind
+    std::string camera;    // the job's
+    std::string settings;  // the server settings the job used, so a change of them can be told apart
     std::function<void(const DeliveryResult&)> then;  // the job's
 };
 
@@ -48,5 +50,6 @@ CSMTPMail BuildAlertMail(const CAlertType& settings, const std::string& title,
 
 // The remote name of an upload: the server folder with one "/" after it (none for an empty
 // folder), then the prefix + slot + 1 + the file's own extension when the prefix is on and not
-// empty, else the local file's name.
-std::string FtpRemoteName(const CAlertType& settings, int slot, const std::string& localPath);
+// empty, else the local file's name. A later `part` of a clip gets "-" + part before the
+// extension under the prefix, so it does not replace the clip's first file on the server.
+std::string FtpRemoteName(const CAlertType& settings, int slot, const std::string& localPath, int part = 0);

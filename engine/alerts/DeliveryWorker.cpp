@@ -22,9 +22,9 @@ bool IsAlert(const DeliveryJob& job) {
 // One kind's bounded queue and the thread that works it.
 class DeliveryWorker::Lane {
 public:
-    Lane(const char* threadName, const Sink& sink, const DropReport& dropReport,
+    Lane(DeliveryJob::Kind kind, const char* threadName, const Sink& sink, const DropReport& dropReport,
          const std::atomic<int>& connectMs, const std::atomic<int>& replyMs)
-        : m_sink(sink), m_dropReport(dropReport), m_connectMs(connectMs), m_replyMs(replyMs) {
+        : m_kind(kind), m_sink(sink), m_dropReport(dropReport), m_connectMs(connectMs), m_replyMs(replyMs) {
         m_thread = StartNamedThread(threadName, [this](std::stop_token stop) { Run(stop); });
     }
     ~Lane() {
@@ -118,7 +118,7 @@ private:
     }
 
     void Report(int dropped) const {
-        if (dropped > 0 && m_dropReport) m_dropReport(dropped);
+        if (dropped > 0 && m_dropReport) m_dropReport(m_kind, dropped);
     }
 
     void Run(std::stop_token stop) {
@@ -158,6 +158,7 @@ private:
         }
     }
 
+    const DeliveryJob::Kind m_kind;
     const Sink& m_sink;
     const DropReport& m_dropReport;
     const std::atomic<int>& m_connectMs;
@@ -178,8 +179,10 @@ private:
 DeliveryWorker::DeliveryWorker(Sink sink, DropReport dropReport)
     : m_sink(std::move(sink)),
       m_dropReport(std::move(dropReport)),
-      m_mail(std::make_unique<Lane>("alerts: mail", m_sink, m_dropReport, m_connectMs, m_replyMs)),
-      m_ftp(std::make_unique<Lane>("alerts: ftp", m_sink, m_dropReport, m_connectMs, m_replyMs)) {}
+      m_mail(std::make_unique<Lane>(DeliveryJob::Mail, "alerts: mail", m_sink, m_dropReport, m_connectMs,
+                                    m_replyMs)),
+      m_ftp(std::make_unique<Lane>(DeliveryJob::Ftp, "alerts: ftp", m_sink, m_dropReport, m_connectMs,
+                                   m_replyMs)) {}
 
 DeliveryWorker::~DeliveryWorker() {
     // Both let go at once, so neither waits for the other's server.

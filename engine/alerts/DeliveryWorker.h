@@ -19,7 +19,7 @@ public:
     // Told how many alert deliveries one kind's full queue dropped since it last told: a minute
     // (NowSeconds) after the first of them, on a submitting thread or that kind's delivery thread,
     // whichever comes first, and at the drain.
-    using DropReport = std::function<void(int dropped)>;
+    using DropReport = std::function<void(DeliveryJob::Kind kind, int dropped)>;
     // Alert deliveries of one kind waiting at most; a settings page's test is never dropped.
     static constexpr size_t kMaxWaiting = 32;
     static constexpr int64_t kDropReportSeconds = 60;

@@ -1,7 +1,9 @@
 #include "engine/cache/AviMergeThread.h"
 
+#include <cstdio>
 #include <system_error>
 
+#include "engine/cache/MergeNote.h"
 #include "platform/app/NamedThread.h"
 
 CAviMergeThread::CAviMergeThread(Params params, MergeLog log, Report report)
@@ -22,6 +24,11 @@ int CAviMergeThread::KindOfPurpose(const std::string& purpose) {
 
 bool CAviMergeThread::Start() {
     if (m_thread.joinable() || m_finished) return false;
+    // Written before the thread runs, so that an exit cut the moment after still finds it. Without
+    // its note the merge still runs; only a cut one is not done again.
+    if (!m_params.noteFile.empty() && !WriteMergeNote(m_params.noteFile, m_params.job) && m_log)
+        m_log("Failed to write " + m_params.noteFile +
+              "; a merge cut short by the exit is not done by the next start.");
     try {
         m_thread = StartNamedThread("merge: slot " + std::to_string(m_params.slot + 1), [this] { Run(); });
     } catch (const std::system_error&) {
@@ -31,7 +38,9 @@ bool CAviMergeThread::Start() {
 }
 
 void CAviMergeThread::Run() {
+    const std::string& note = m_params.noteFile;
     const MergeOutcome outcome = MergeCachedClip(m_params.job, m_stop.get_token(), m_log);
+    if (!note.empty() && outcome != MergeOutcome::Stopped) std::remove(note.c_str());
     const bool good = outcome == MergeOutcome::Merged || outcome == MergeOutcome::NothingCached;
     {
         std::lock_guard lock(m_mutex);

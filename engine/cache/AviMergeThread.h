@@ -27,6 +27,9 @@ public:
         int preSeconds = 0;   // N, the cached seconds wanted in front of the clip
         CachedWindow window;  // the cached seconds in front of the clip, fixed when it began
         ClipMergeJob job;
+        // Where the job is kept while the merge runs (see MergeNote.h); gone once it ended, kept
+        // when it was stopped, for the next start to do. Empty: none.
+        std::string noteFile;
     };
 
     CAviMergeThread(Params params, MergeLog log, Report report);
@@ -34,9 +37,11 @@ public:
     CAviMergeThread(const CAviMergeThread&) = delete;
     CAviMergeThread& operator=(const CAviMergeThread&) = delete;
 
-    // Starts the thread; false when it cannot be created (nothing will be reported). Once.
+    // Writes the note, then starts the thread; false when it cannot be created (nothing will be
+    // reported). Once.
     bool Start();
-    // Asks the merge to give up at its next frame; the clip then stays as recorded.
+    // Asks the merge to give up at its next frame; the clip then stays as recorded until the next
+    // start does the merge from its note.
     void RequestStop() { m_stop.request_stop(); }
     // Waits until the merge has reported, at most `timeout`; whether it has.
     bool WaitFinished(std::chrono::milliseconds timeout);

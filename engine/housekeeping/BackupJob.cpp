@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -44,7 +46,17 @@ bool IsDateFolderName(const std::string& name) {
     return true;
 }
 
-// The temporary files a run cut by the end of the process left in the backup's folders.
+// Whether `name` is one the backup gives a copy: the settings file, a log, video or snapshot.
+bool IsBackupName(const std::string& name) {
+    auto endsWith = [&name](const char* ext) {
+        const size_t n = std::strlen(ext);
+        return name.size() > n && ::strcasecmp(name.c_str() + name.size() - n, ext) == 0;
+    };
+    return name == "SysData.dat" || endsWith(".txt") || endsWith(".avi") || endsWith(".jpg");
+}
+
+// The temporary files of its own copies that a run cut by the end of the process left in the
+// backup's folders; files of other names, and those a process still writes, stay.
 void RemoveLeftovers(const std::string& dest) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -52,8 +64,8 @@ void RemoveLeftovers(const std::string& dest) {
         if (!IsDateFolderName(folder->path().filename().string()) || !folder->is_directory(ec)) continue;
         std::error_code inner;
         for (fs::directory_iterator file(folder->path(), inner); !inner && file != end; file.increment(inner))
-            if (TempFile::IsTempName(file->path().filename().string()) && file->is_regular_file(inner))
-                ::unlink(file->path().c_str());
+            if (IsBackupName(TempFile::TargetNameOf(file->path().filename().string())))
+                TempFile::RemoveUnlessWritten(file->path().string());
     }
 }
 
@@ -96,8 +108,9 @@ private:
         // With the source's mode from the start: the settings file holds passwords.
         TempFile temp(to, before.st_mode);
         if (!temp.Created()) return false;
-        std::unique_ptr<WritableFile> out = m_options.opener(temp.Path(), nullptr);
-        if (!out) return false;
+        // Through the descriptor that made it: its name may be another file by now.
+        std::unique_ptr<WritableFile> out = WritableFileOn(temp.Fd());
+        if (m_options.wrap) out = m_options.wrap(temp.Path(), std::move(out));
         std::vector<char> block(kCopyBlock);
         uint64_t offset = 0;
         bool ok = true;

@@ -34,8 +34,8 @@ public:
         // Asked between files and between the blocks of a file: the run ends, the file being
         // copied is not kept.
         std::stop_token stop;
-        // Where copies are written (test seam: a slow or failing disk).
-        FileOpener opener = OpenWritableFile;
+        // Stands over each copy's file (test seam: a slow or failing disk); none when empty.
+        FileWrapper wrap;
     };
 
     // Whether the schedule of `settings` falls on the minute of `local` (weekday 0 = Sunday):
@@ -49,8 +49,9 @@ public:
     // whole (of their source's size) are kept, others copied again; log files and the settings file
     // are replaced. While snapshots are moved, neither the logs nor the settings file are backed
     // up. A held file, or one written to while it was copied, is left for a later run. Temporary
-    // files a cut run left in the destination's dated folders are removed. Every copy keeps its
-    // source's mode (the settings file is its owner's alone). False when nothing could be done or
+    // files of the backup's own names that a cut run left in the destination's dated folders are
+    // removed, unless a process still writes them (another program's backup to the same folder). Every copy
+    // keeps its source's mode (the settings file is its owner's alone). False when nothing could be done or
     // the run was stopped.
     static bool Run(const CBackupSetData& settings, const Sources& sources, int64_t now,
                     const Options& options);

@@ -3,19 +3,14 @@
 #include <bit>
 
 #include "engine/motion/RowKernels.h"
+#include "platform/media/CpuForms.h"
 
 namespace {
-// The processor's own bit count where it has one: the portable build calls a library routine for
-// each word otherwise.
-#if defined(__x86_64__) || defined(__i386__)
-#define KV_WITH_POPCNT __attribute__((target_clones("popcnt", "default")))
-#else
-#define KV_WITH_POPCNT
-#endif
-
 // Pixels of a row whose 3 x 3 neighbourhood changed everywhere: the bits of the rows above, at and
 // below (out-of-picture rows all ones) ANDed, then each bit with its left and right neighbours.
-KV_WITH_POPCNT int64_t ErodedCount(const uint64_t* up, const uint64_t* mid, const uint64_t* down, int width) {
+// Inlined into each form, so that its bit count becomes the instruction where the form has one.
+[[gnu::always_inline]] inline int64_t ErodedCountOf(const uint64_t* up, const uint64_t* mid,
+                                                    const uint64_t* down, int width) {
     const int words = (width + 63) / 64;
     int64_t n = 0;
     uint64_t before = ~uint64_t{0};  // left of the picture
@@ -33,6 +28,27 @@ KV_WITH_POPCNT int64_t ErodedCount(const uint64_t* up, const uint64_t* mid, cons
     return n;
 }
 
+using ErodedCount = int64_t (*)(const uint64_t* up, const uint64_t* mid, const uint64_t* down, int width);
+
+// The portable form calls a library routine for each word's bits.
+int64_t ErodedCountPortable(const uint64_t* up, const uint64_t* mid, const uint64_t* down, int width) {
+    return ErodedCountOf(up, mid, down, width);
+}
+
+#ifdef KV_CPU_X86
+KV_POPCNT int64_t ErodedCountPopcnt(const uint64_t* up, const uint64_t* mid, const uint64_t* down,
+                                    int width) {
+    return ErodedCountOf(up, mid, down, width);
+}
+#endif
+
+ErodedCount ChosenErodedCount() {
+#ifdef KV_CPU_X86
+    if (ChosenCpuForms().bitCount == CpuForm::Popcnt) return ErodedCountPopcnt;
+#endif
+    return ErodedCountPortable;
+}
+
 // The changed pixels of a w x h picture pair that stay after the erosion; changeRow(y, bits) sets
 // row y's bits as RowKernels::changeRow does.
 template <typename ChangeRow>
@@ -43,13 +59,14 @@ int64_t ErodedChangeCount(int w, int h, std::vector<uint64_t>& scratch, const Ch
     uint64_t* outside = scratch.data() + 3 * words;
     for (size_t i = 0; i < words; ++i) outside[i] = ~uint64_t{0};
 
+    const ErodedCount erodedCount = ChosenErodedCount();
     changeRow(0, ring[0]);
     if (h > 1) changeRow(1, ring[1]);
     int64_t n = 0;
     for (int y = 0; y < h; ++y) {
         const uint64_t* up = y > 0 ? ring[(y - 1) % 3] : outside;
         const uint64_t* down = y + 1 < h ? ring[(y + 1) % 3] : outside;
-        n += ErodedCount(up, ring[y % 3], down, w);
+        n += erodedCount(up, ring[y % 3], down, w);
         if (y + 2 < h) changeRow(y + 2, ring[(y + 2) % 3]);
     }
     return n;

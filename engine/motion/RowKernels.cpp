@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/motion/ImageOps.h"
+#include "platform/media/CpuForms.h"
 
-// Defined where the processor family has a wider form; null when this processor lacks it.
+// The wide form where the build's processor family has one, else null; it runs where
+// ChosenCpuForms() says so.
 const RowKernels* Avx2RowKernels();
 
 namespace {
@@ -38,7 +40,8 @@ void ChangeRowGrayPortable(const uint8_t* a, const uint8_t* grayB, uint8_t* gray
 
 std::vector<RowKernels> Detect() {
     std::vector<RowKernels> forms{{"portable", GrayRowPortable, ChangeRowPortable, ChangeRowGrayPortable}};
-    if (const RowKernels* avx2 = Avx2RowKernels()) forms.push_back(*avx2);
+    const RowKernels* avx2 = Avx2RowKernels();
+    if (avx2 && ChosenCpuForms().motionRows == CpuForm::Avx2) forms.push_back(*avx2);
     return forms;
 }
 }  // namespace

@@ -17,7 +17,8 @@ struct RowKernels {
     void (*changeRowGray)(const uint8_t* a, const uint8_t* grayB, uint8_t* grayA, uint64_t* bits, int width);
 };
 
-// Every form this processor runs, the portable one first. Tests compare each with the plain code.
+// Every form this process runs (CpuForms.h), the portable one first. Tests compare each with the
+// plain code.
 std::span<const RowKernels> AvailableRowKernels();
 // The fastest of them (the last).
 const RowKernels& FastestRowKernels();

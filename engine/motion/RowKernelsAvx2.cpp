@@ -7,8 +7,9 @@
 // D < 0 is 17 (808 g - 58 b) < 2125 r, which reuses the red product. E < 2^22 is exact in a float,
 // and E x 1e-4f truncates to floor(E / 10000) for every such E (the tests check every pixel value).
 #include "engine/motion/RowKernels.h"
+#include "platform/media/CpuForms.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef KV_CPU_X86
 #include <cstring>
 
 #include "platform/media/BgrLanesAvx2.h"
@@ -108,7 +109,7 @@ const RowKernels kAvx2{"avx2", GrayRowAvx2, ChangeRowAvx2, ChangeRowGrayAvx2};
 }  // namespace
 
 const RowKernels* Avx2RowKernels() {
-    return ProcessorHasAvx2() ? &kAvx2 : nullptr;
+    return &kAvx2;
 }
 
 #else

@@ -116,7 +116,7 @@ std::unique_ptr<CAviVfwWriter> CAviVfwWriter::Successor() const {
     auto next = std::make_unique<CAviVfwWriter>();
     std::lock_guard lock(m_mutex);
     next->m_nMode = m_nMode;
-    next->m_nFps = m_nFps;
+    next->m_nFps = m_nFps.load();
     next->m_nWidth = m_nWidth;
     next->m_nHeight = m_nHeight;
     next->m_strFileName = m_strFileName;
@@ -178,6 +178,7 @@ int CAviVfwWriter::OpenLocked(const std::string& path) {
             return kErrMemory;
     }
     m_file = std::move(file);
+    m_fileStart = m_file->Bytes();
     m_strFileName = path;
     m_bOpen = true;
     m_diskError = 0;
@@ -193,8 +194,14 @@ int CAviVfwWriter::WriteFrame(const OverlaidFrame& frame, SharedPackets* shared)
     std::string error;
     AviWriter::Result result = m_file->WriteFrame(frame, shared, &error);
     if (result == AviWriter::Result::Full) return Rollover(frame);
-    if (result == AviWriter::Result::Ok) return 0;
-    return WriteFailed(error);
+    if (result == AviWriter::Result::Failed) return WriteFailed(error);
+    CountFrame();
+    return 0;
+}
+
+void CAviVfwWriter::CountFrame() {
+    if (const uint32_t frames = m_file->Frames(); frames > 0)
+        m_bytesPerFrame = static_cast<int64_t>((m_file->Bytes() - m_fileStart) / frames);
 }
 
 int CAviVfwWriter::RepeatFrame(const OverlaidFrame& frame) {
@@ -206,6 +213,7 @@ int CAviVfwWriter::RepeatFrame(const OverlaidFrame& frame) {
             std::string error;
             switch (m_file->RepeatFrame(&error)) {
                 case AviWriter::Result::Ok:
+                    CountFrame();
                     return 0;
                 case AviWriter::Result::Failed:
                     return WriteFailed(error);
@@ -220,12 +228,15 @@ int CAviVfwWriter::RepeatFrame(const OverlaidFrame& frame) {
 int CAviVfwWriter::WriteFailed(const std::string& error) {
     const std::string failed = m_strFileName;
     const uint32_t frames = m_file->Frames();
+    const bool resume = m_resume && m_namer;
     std::string closeError;
-    // A file the disk takes nothing more of keeps its frames and the headers it last got.
-    const bool unfinished = !m_file->Close(&closeError) && m_file->IsOpen();
+    // A file the disk takes nothing more of keeps its frames and the headers it last got. One
+    // whose recording goes on waits for room for its index, even on a disk that still takes its
+    // headers: the frames play without an index meanwhile.
+    const bool unfinished =
+        !(resume ? m_file->CloseWhole(&closeError) : m_file->Close(&closeError)) && m_file->IsOpen();
     const int cause = m_file->LastError();
     m_diskError = cause;
-    const bool resume = m_resume && m_namer;
     // New texts: what the file kept, and what becomes of the recording.
     std::string line = "Failed to write the video file " + failed + ": " + error + ". ";
     if (!unfinished)
@@ -274,7 +285,7 @@ bool CAviVfwWriter::FinishUnfinished() {
     if (!m_unfinished) return true;
     const uint32_t frames = m_unfinished->Frames();
     std::string error;
-    if (!m_unfinished->Close(&error) && m_unfinished->IsOpen()) return false;
+    if (!m_unfinished->CloseWhole(&error) && m_unfinished->IsOpen()) return false;
     Notice(FinishedLateLine(m_unfinishedName, frames));
     m_unfinished.reset();
     return true;
@@ -285,12 +296,13 @@ int CAviVfwWriter::Resume(const OverlaidFrame& frame) {
     if (now >= m_nextTry) {
         m_nextTry = now + (m_diskFull ? kRoomCheckInterval : kRetryInterval);
         const std::string failed = m_strFileName;
-        const bool room = !m_diskFull || !m_roomCheck || m_roomCheck();
+        const bool room = !m_diskFull || !m_roomCheck || m_roomCheck(BytesPerSecond());
         // The same name again (a second not yet over) would write over the file that failed.
         const std::string next = FinishUnfinished() && room ? m_namer() : failed;
         if (next != failed && OpenLocked(next) == 0) {
             std::string error;
             if (m_file->WriteFrame(frame, &error) == AviWriter::Result::Ok) {
+                CountFrame();
                 m_suspended = false;
                 Notice("The recording continues in the video file " + next + "; " +
                        std::to_string(m_lostFrames) +
@@ -345,7 +357,10 @@ int CAviVfwWriter::Rollover(const OverlaidFrame& frame) {
     }
     Notice("The recording continues in the video file " + next + ".");
     std::string error;
-    if (m_file->WriteFrame(frame, &error) == AviWriter::Result::Ok) return 0;
+    if (m_file->WriteFrame(frame, &error) == AviWriter::Result::Ok) {
+        CountFrame();
+        return 0;
+    }
     m_file->Close();
     m_file.reset();
     m_bOpen = false;

@@ -47,9 +47,10 @@ public:
     using NoticeSink = std::function<void(const std::string& line)>;
     // The full path of the file a recording continues in once its file is full.
     using RolloverNamer = std::function<std::string()>;
-    // Whether the disk has room for the recording to go on (above its free-space minimum). Called
-    // on the writing thread with the writer's lock held.
-    using RoomCheck = std::function<bool()>;
+    // Whether the disk has room for the recording to go on (above its free-space minimum, with
+    // room for some seconds of it at `bytesPerSecond`, 0 when not known). Called on the writing
+    // thread with the writer's lock held.
+    using RoomCheck = std::function<bool(int64_t bytesPerSecond)>;
 
     CAviVfwWriter();
     ~CAviVfwWriter();
@@ -79,7 +80,8 @@ public:
     // kRoomCheckInterval once the room check says it has room. After kResumeWindow of failures the
     // recording stops. Off by default: a write error stops the recording.
     void SetResumeAfterWriteError(bool resume);
-    // Without a room check a full disk is simply tried again.
+    // Without a room check a full disk is simply tried again. The file that filled the disk is
+    // finished with its index once the disk has room for it.
     void SetRoomCheck(RoomCheck check);
     // Where a file whose headers the disk refused goes to be finished once the disk answers, when
     // its recording cannot wait for it; without one such a file keeps its last headers.
@@ -123,6 +125,9 @@ public:
     std::unique_ptr<CAviVfwWriter> Successor() const;
 
     bool IsOpen() const { return m_bOpen; }
+    // What the recording writes a second, from the frames of its files so far; 0 before one. Any
+    // thread.
+    int64_t BytesPerSecond() const { return m_bytesPerFrame * m_nFps; }
     // After a failure that stopped a recording or its start: the system's error number when the
     // disk was the cause (ENOSPC: full), 0 when the compressor was. Any thread.
     int DiskError() const { return m_diskError; }
@@ -140,9 +145,10 @@ private:
     // it keeps its last headers. Whether a file now waits for its disk.
     bool ParkUnfinished();
     void Notice(const std::string& line) const;
+    void CountFrame();  // after a frame went into m_file
 
     int m_nMode = kModeVfw;
-    int m_nFps = 10;
+    std::atomic<int> m_nFps{10};
     int m_nWidth = 0;
     int m_nHeight = 0;
     std::string m_strFileName;
@@ -153,6 +159,8 @@ private:
     std::atomic<bool> m_bOpen{false};
     std::atomic<int64_t> m_givenUp{0};
     std::atomic<int> m_diskError{0};
+    std::atomic<int64_t> m_bytesPerFrame{0};
+    uint64_t m_fileStart = 0;  // m_file's size before its first frame
     NoticeSink m_notice;
     RolloverNamer m_namer;
     FileOpener m_opener;

@@ -1,6 +1,7 @@
 #include "engine/recording/Recorder.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/capture/NoSignalMark.h"
 #include "engine/motion/FrameCopy.h"
@@ -345,6 +346,7 @@ void CRecorder::WriteRecordings(const SlotPlan& plan, const SlotPicture& picture
                                 bool final) {
     const std::shared_ptr<const Frame>& frame = picture.frame;
     if (frame->Empty()) return;
+    const auto bytes = static_cast<int64_t>(frame->data.size());
     std::chrono::milliseconds gap{0};
     // The slot's files take the same picture: those with the same compressor and size share its
     // compressed bytes.
@@ -360,18 +362,21 @@ void CRecorder::WriteRecordings(const SlotPlan& plan, const SlotPicture& picture
         // Only a stop of the steps makes the pacer give up frames: its length in the files.
         gap = std::max(gap, std::chrono::milliseconds(dropped * 1000 / r.pacer.Fps()));
         if (n <= 0) continue;
-        // An encoder this far behind gives up pictures rather than hold ever more of them; the
-        // last picture it wrote stands in for them, so the file keeps its length.
+        // An encoder this far behind, or encoders that hold as much as they may all together, give
+        // up pictures rather than hold ever more of them; the last picture written stands in for
+        // them, so the file keeps its length.
         const int queued = r.queued;
         if (!final && queued > 0 &&
             (queued + n > kMaxQueuedFrames ||
-             (queued + n) * r.frameNanos > std::chrono::nanoseconds(kMaxBacklog).count())) {
+             (queued + n) * r.frameNanos > std::chrono::nanoseconds(kMaxBacklog).count() ||
+             m_waitingBytes + bytes > m_waitingLimit)) {
             m_dropped += n;
             r.givenUp += n;
             GiveUp(plan.slot, recording, n);
             continue;
         }
         r.queued += n;
+        m_waitingBytes += bytes;
         r.givenUpTail.reset();  // pictures given up later go behind this one
         // The end's frames are the time since the last step, not a step that came late.
         if (!final) m_repeated += n - 1;
@@ -379,6 +384,7 @@ void CRecorder::WriteRecordings(const SlotPlan& plan, const SlotPicture& picture
             WriteFrames(slot, *recording, {picture.frame->data.data(), picture.overlay.get()}, packets.get(),
                         n);
             recording->queued -= n;
+            m_waitingBytes -= static_cast<int64_t>(picture.frame->data.size());
         });
     }
     if (gap.count() > 0 && m_gap) m_gap(plan.slot, gap);
@@ -406,6 +412,7 @@ void CRecorder::WriteFrames(int slot, Recording& r, const OverlaidFrame& picture
         }
         if (rc == CAviVfwWriter::kFrameLost) {
             ++m_dropped;  // the disk fails for now; the recording goes on
+            if (!std::exchange(r.waitTold, true) && m_waits) m_waits(slot, r.purpose, r.id);
             continue;
         }
         // -1: closed meanwhile (a clip whose open failed), nothing to report.
@@ -439,6 +446,8 @@ void CRecorder::WriteGivenUp(int slot, Recording& r, int64_t count) {
         const int rc = r.writer->RepeatFrame(nullptr);
         r.progressAt = SteadyNanos();
         if (rc == 0) continue;
+        if (rc == CAviVfwWriter::kFrameLost && !std::exchange(r.waitTold, true) && m_waits)
+            m_waits(slot, r.purpose, r.id);
         // Nothing to repeat (a file just begun), a closed writer or a disk that fails for now:
         // the rest are lost, as given up already.
         if (rc < -1 && rc != CAviVfwWriter::kErrBadParam) {

@@ -78,6 +78,9 @@ public:
     // Told on the recording thread when the steps stopped so long (the process held, the machine
     // asleep) that the slot's recordings lack `gap` of pictures: once a slot for each such stop.
     using GapSink = std::function<void(int slot, std::chrono::milliseconds gap)>;
+    // A recording whose disk failed or filled now waits for it (its pictures lost meanwhile; see
+    // CAviVfwWriter::SetResumeAfterWriteError): told once a recording, on an encode worker.
+    using WaitSink = std::function<void(int slot, RecordPurpose purpose, uint64_t recording)>;
 
     CRecorder();
     ~CRecorder();  // finishes every file; the recording thread must have stopped
@@ -90,6 +93,7 @@ public:
     void SetSignalReader(SignalReader reader) { m_signal = std::move(reader); }
     void SetClosedSink(ClosedSink sink) { m_closedSink = std::move(sink); }
     void SetGapSink(GapSink sink) { m_gap = std::move(sink); }
+    void SetWaitSink(WaitSink sink) { m_waits = std::move(sink); }
     // Test seam: the clock recordings are paced by; by default one that goes on while the machine
     // sleeps, so a suspend is a stop of the steps like any other.
     void SetClock(std::function<Clock::time_point()> now) { m_now = std::move(now); }
@@ -157,6 +161,13 @@ public:
     // them stands in for them in their place in the file, so the file keeps its length.
     static constexpr int kMaxQueuedFrames = 50;
     static constexpr std::chrono::milliseconds kMaxBacklog{1000};
+    // Bytes of pictures every recording together may have waiting for the encoders (a picture
+    // counted once for each recording it waits for), beyond the one each has on its way: however
+    // many recordings fall behind, and however large their pictures, the machine that cannot keep
+    // up gives up pictures, not ever more memory.
+    static constexpr int64_t kMaxWaitingBytes = int64_t{64} << 20;
+    // Test seam: another bound than kMaxWaitingBytes. Before the first step.
+    void SetWaitingLimit(int64_t bytes) { m_waitingLimit = bytes; }
     // After End, how long frames still waiting are compressed; later ones repeat the last picture.
     static constexpr std::chrono::milliseconds kStopBudget{500};
 
@@ -198,6 +209,7 @@ private:
         // Steady-clock nanoseconds from which frames repeat the last picture (a stop); set once.
         std::atomic<int64_t> hurryFrom{INT64_MAX};
         std::atomic<bool> abandoned{false};         // nothing more goes into the file
+        bool waitTold = false;                      // its lane's: the wait sink was told
         int openResult = 0;                         // of an opening on the lane; the lane's
         std::promise<int> opened;                   // set by an opening on the lane
         std::shared_ptr<EncodeWorkers::Lane> lane;  // its frames, in order
@@ -254,6 +266,7 @@ private:
     std::function<Clock::time_point()> m_now = [] { return Clock::now(); };
     ClosedSink m_closedSink;
     GapSink m_gap;
+    WaitSink m_waits;
     // Files whose disk refused their headers, finished once it answers; shared with the writers.
     std::shared_ptr<UnfinishedFiles> m_unfinishedFiles = std::make_shared<UnfinishedFiles>();
     std::array<std::array<std::shared_ptr<CAviVfwWriter>, kSlotCount>, kRecordPurposeCount> m_writers;
@@ -274,6 +287,8 @@ private:
     std::array<SlotFrames, kSlotCount> m_slotFrames;
 
     std::atomic<int64_t> m_written{0}, m_repeated{0}, m_dropped{0};
+    int64_t m_waitingLimit = kMaxWaitingBytes;
+    std::atomic<int64_t> m_waitingBytes{0};  // of the pictures posted to the encoders and not yet written
     // When the last step ran, in nanoseconds of the clock; kNoStep before the first.
     static constexpr int64_t kNoStep = INT64_MIN;
     std::atomic<int64_t> m_lastStep{kNoStep};

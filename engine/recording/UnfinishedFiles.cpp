@@ -60,7 +60,7 @@ void UnfinishedFiles::TryAll() {
     std::vector<Waiting> still;
     for (Waiting& w : trying) {
         const uint32_t frames = w.file->Frames();
-        if (!w.file->Close() && w.file->IsOpen()) {
+        if (!w.file->CloseWhole() && w.file->IsOpen()) {
             still.push_back(std::move(w));
             continue;
         }

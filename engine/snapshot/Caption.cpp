@@ -21,7 +21,10 @@
 
 namespace {
 constexpr int kDefaultFontSize = 14;
-constexpr int kMinFontSize = 6;    // below this no text reads
+constexpr int kMinFontSize = 6;  // below this no text reads
+// A caption shown smaller than its picture shrinks to fit on one line only down to this size on
+// screen (or its own set size when that is smaller); a longer text wraps: narrow panes keep it legible.
+constexpr int kReadableScreenSize = 8;
 constexpr int kMaxFontSize = 480;  // the tallest picture a camera makes
 constexpr int kTranslucentAlpha = 0x7F;
 
@@ -85,17 +88,25 @@ QFont CaptionFont(const CCameraData& camera, double displayScale) {
     return font;
 }
 
-// Shrinks the font until every text fits `width` on one line: a long name and date in a small
-// picture are still read whole.
-void FitFont(QFont& font, const std::vector<QString>& texts, double width) {
+// The smallest font FitFont may choose, in picture pixels.
+int SmallestFontSize(const CCameraData& camera, double displayScale) {
+    if (displayScale <= 0 || displayScale >= 1) return kMinFontSize;
+    const int set = camera.m_nFontSize > 0 ? std::min(camera.m_nFontSize, kMaxFontSize) : kDefaultFontSize;
+    const double readable = std::min(set, kReadableScreenSize) / displayScale;
+    return std::clamp(static_cast<int>(readable + 0.5), kMinFontSize, kMaxFontSize);
+}
+
+// Shrinks the font until every text fits `width` on one line, down to `smallest`: a long name and
+// date in a small picture are still read whole.
+void FitFont(QFont& font, const std::vector<QString>& texts, double width, int smallest) {
     for (;;) {
         const QFontMetricsF fm(font);
         double widest = 0;
         for (const QString& t : texts) widest = std::max(widest, fm.horizontalAdvance(t));
         const int size = font.pixelSize();
-        if (widest <= width - 2 || size <= kMinFontSize) return;
+        if (widest <= width - 2 || size <= smallest) return;
         font.setPixelSize(
-            std::max(kMinFontSize, std::min(size - 1, static_cast<int>(size * (width - 2) / widest))));
+            std::max(smallest, std::min(size - 1, static_cast<int>(size * (width - 2) / widest))));
     }
 }
 
@@ -158,12 +169,12 @@ std::optional<CaptionPainter::Texts> Compose(const CCameraData& camera, const QS
 }
 
 CaptionPainter::Layout LayOut(QPainter& painter, const CaptionPainter::Texts& texts, const QFont& asked,
-                              QSizeF area) {
-    CaptionPainter::Layout layout{texts, asked, area, asked, {}, {}, {}};
+                              int smallest, QSizeF area) {
+    CaptionPainter::Layout layout{texts, asked, smallest, area, asked, {}, {}, {}};
     std::vector<QString> lines;
     if (!texts.text.isEmpty()) lines.push_back(texts.text);
     if (!texts.message.isEmpty()) lines.push_back(texts.message);
-    FitFont(layout.font, lines, area.width());
+    FitFont(layout.font, lines, area.width(), smallest);
     painter.setFont(layout.font);
     if (!texts.text.isEmpty())
         layout.text = Place(painter, texts.text, ColumnAlignment(texts.textPos), texts.textPos / 3, area);
@@ -280,8 +291,9 @@ const PictureOverlay* CaptionPainter::Overlay(QSize size, const CCameraData& cam
     if (!texts) return nullptr;
     const QSizeF area = size;
     const QFont asked = CaptionFont(camera, displayScale);
-    const bool sameLayout =
-        m_laidOut && m_layout.texts == *texts && m_layout.asked == asked && m_layout.area == area;
+    const int smallest = SmallestFontSize(camera, displayScale);
+    const bool sameLayout = m_laidOut && m_layout.texts == *texts && m_layout.asked == asked &&
+                            m_layout.smallest == smallest && m_layout.area == area;
     // A caller may still hold the last overlay: the new one goes where nobody looks.
     if (!m_overlay || m_overlay.use_count() > 1) {
         std::swap(m_overlay, m_spare);
@@ -305,7 +317,7 @@ const PictureOverlay* CaptionPainter::Overlay(QSize size, const CCameraData& cam
     {
         QPainter painter(&m_canvas);
         if (!sameLayout) {
-            m_layout = LayOut(painter, *texts, asked, area);
+            m_layout = LayOut(painter, *texts, asked, smallest, area);
             m_laidOut = true;
         }
         if (WarmGlyphs(painter, *texts)) std::fill(overlay.pixels.begin(), overlay.pixels.end(), 0u);
@@ -334,6 +346,7 @@ bool CaptionPainter::WarmGlyphs(QPainter& painter, const Texts& texts) {
     if (fresh.isEmpty()) return false;
     DrawAtEveryFraction(painter, m_layout.font, fresh);
     warmed->second += fresh;
+    m_glyphsWarmed += static_cast<uint64_t>(fresh.size());
     return true;
 }
 

@@ -27,7 +27,8 @@ struct Frame;
 // Draws the caption laid out in the whole picture; `now` (seconds since 1970) is shown in local
 // time. A null picture is left alone. A picture that will be shown `displayScale` times its size
 // gets its font scaled by the inverse, so the caption keeps its size on screen; either way the
-// font shrinks until each text fits the picture's width on one line.
+// font shrinks until each text fits the picture's width on one line, but one shown smaller than
+// its picture no further than a size still read on screen (8 pixels): there a longer text wraps.
 void DrawCaption(QImage& picture, const CCameraData& camera, int64_t now, double displayScale = 1.0);
 // The same on a frame (bottom row first), such as a frame about to be recorded.
 void DrawCaption(Frame& frame, const CCameraData& camera, int64_t now);
@@ -65,6 +66,7 @@ public:
     struct Layout {
         Texts texts;  // what it was laid out for
         QFont asked;
+        int smallest = 0;  // the pixel size the fit stops at
         QSizeF area;
         QFont font;  // `asked`, shrunk to fit the area's width
         Placed text, message, mark;
@@ -84,6 +86,9 @@ public:
     };
     // Counts the overlays drawn: it changes whenever Overlay answers with a different picture.
     uint64_t OverlaysDrawn() const { return m_drawn; }
+    // Counts the characters whose glyphs were made ready at every fraction of a pixel: each is
+    // made once per font for as long as the painter is kept.
+    uint64_t GlyphsWarmed() const { return m_glyphsWarmed; }
 
 private:
     QString DateTimeText(const CCameraData& camera, int64_t now);
@@ -103,4 +108,5 @@ private:
     QImage m_canvas, m_spareCanvas;                   // the overlays' pixels, painted on
     std::vector<std::pair<QFont, QString>> m_warmed;  // WarmGlyphs' fonts and the characters it drew
     uint64_t m_drawn = 0;
+    uint64_t m_glyphsWarmed = 0;
 };

@@ -34,7 +34,7 @@ std::string SnapshotFileName(int slot, const std::string& nameStyle, const std::
     return name;
 }
 
-QImage MakeSnapshot(const QImage& upright, const CCameraData& camera, int64_t now) {
+QImage MakeSnapshot(const QImage& upright, const CCameraData& camera, int64_t now, CaptionPainter& caption) {
     if (upright.isNull()) return {};
     const QImage source = upright.convertToFormat(QImage::Format_BGR888);
     const QSize size = SnapshotSize(camera.m_nSnapSize);
@@ -44,7 +44,7 @@ QImage MakeSnapshot(const QImage& upright, const CCameraData& camera, int64_t no
                              static_cast<int>(source.bytesPerLine()), shot.bits(), size.width(),
                              size.height(), static_cast<int>(shot.bytesPerLine())))
         shot = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    DrawCaption(shot, camera, now);
+    caption.Draw(shot, camera, now);
     return shot;
 }
 

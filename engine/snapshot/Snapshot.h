@@ -6,6 +6,7 @@
 #include <string>
 
 class CCameraData;
+class CaptionPainter;
 
 // Snapshots: a camera's picture scaled to its snapshot size, captioned and saved as a JPEG file.
 // Any thread; the caption needs a QGuiApplication.
@@ -21,8 +22,10 @@ QSize SnapshotSize(int setting);
 std::string SnapshotFileName(int slot, const std::string& nameStyle, const std::tm& local);
 
 // The snapshot of an upright picture: scaled to fill the camera's snapshot size, with the caption
-// of `now` laid out in it. A null picture for a null one.
-QImage MakeSnapshot(const QImage& upright, const CCameraData& camera, int64_t now);
+// of `now` laid out in it. A null picture for a null one. `caption` is the caller's, kept from one
+// snapshot to the next as a recording keeps its own: its fonts' glyphs are then made once, not for
+// every picture.
+QImage MakeSnapshot(const QImage& upright, const CCameraData& camera, int64_t now, CaptionPainter& caption);
 
 // Writes the picture as a new JPEG file of quality 100 at `path`, or at the first free of NAME-1.jpg,
 // NAME-2.jpg, ... when that name is taken: a snapshot never replaces a file. Written through a

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <tuple>
 
 #include "netserver/http/HttpAnswers.h"
 #include "netserver/http/HttpAuthorizer.h"
@@ -31,9 +30,9 @@ constexpr auto kAcceptPause = 100ms;
 int Capacity() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return CWebServer::kMaxConnections;
+        return CConnectionTable::kMaxConnections;
     return static_cast<int>(std::clamp<rlim_t>(limit.rlim_cur / 2, CWebServer::kMinConnections,
-                                               static_cast<rlim_t>(CWebServer::kMaxConnections)));
+                                               static_cast<rlim_t>(CConnectionTable::kMaxConnections)));
 }
 
 long SendSome(int fd, const char* data, size_t size) {
@@ -46,7 +45,7 @@ long SendSome(int fd, const char* data, size_t size) {
 }
 }  // namespace
 
-CWebServer::CWebServer(LogSink log) : m_log(std::move(log)) {}
+CWebServer::CWebServer(LogSink log) : m_log(std::move(log)), m_watchControl(::epoll_ctl) {}
 
 CWebServer::~CWebServer() {
     Stop();
@@ -60,9 +59,12 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
     // second later: a flood must not fill it before honest clients, so it is as long as allowed.
     m_listener = ListenTcp(bindAddress, port, SystemListenBacklog(), error);
     if (!m_listener.IsOpen()) return false;
+    ::fcntl(m_listener.Get(), F_SETFL, ::fcntl(m_listener.Get(), F_GETFL) | O_NONBLOCK);
+    m_watchFailed = false;
     m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_epoll < 0 || m_wake < 0) {
+    if (m_epoll < 0 || m_wake < 0 || !Watch(m_listener.Get(), EPOLLIN, true) ||
+        !Watch(m_wake, EPOLLIN, true)) {
         if (error) *error = SocketErrorText("Listen Socket", errno);
         if (m_epoll >= 0) ::close(m_epoll);
         if (m_wake >= 0) ::close(m_wake);
@@ -70,9 +72,6 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
         m_listener.Close();
         return false;
     }
-    ::fcntl(m_listener.Get(), F_SETFL, ::fcntl(m_listener.Get(), F_GETFL) | O_NONBLOCK);
-    Watch(m_listener.Get(), EPOLLIN, true);
-    Watch(m_wake, EPOLLIN, true);
 
     sockaddr_in local{};
     socklen_t len = sizeof local;
@@ -83,13 +82,10 @@ bool CWebServer::Start(int port, std::shared_ptr<const WebServerSettings> settin
         std::lock_guard lock(m_clientMutex);
         m_loggedRefusals.clear();
     }
-    m_capacity = Capacity();
+    m_table.Reset(Capacity());
     m_working = 0;
     m_acceptFailing = false;
     m_acceptPausedUntil = {};
-    m_crowded = 0;
-    m_lostRoom.Clear();
-    m_servedLately.Clear();
     m_throttle = CLoginThrottle();
     m_clientLog = CClientLog();
     m_guessesJudged = 0;
@@ -134,11 +130,27 @@ void CWebServer::Log(const std::string& text) {
     if (m_log) m_log(StampLogLine(NowSeconds(), text));
 }
 
-void CWebServer::Watch(int fd, uint32_t events, bool add) {
+bool CWebServer::Watch(int fd, uint32_t events, bool add) {
+    return ControlWatch(add ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, events);
+}
+
+bool CWebServer::Unwatch(int fd) {
+    return ControlWatch(EPOLL_CTL_DEL, fd, 0);
+}
+
+bool CWebServer::ControlWatch(int op, int fd, uint32_t events) {
     epoll_event e{};
     e.events = events;
     e.data.fd = fd;
-    ::epoll_ctl(m_epoll, add ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &e);
+    if (m_watchControl(m_epoll, op, fd, &e) == 0) return true;
+    // Out of watches (the user's limit) or memory, say.
+    const int error = errno;
+    if (!m_watchFailed) {
+        m_watchFailed = true;
+        Log("The web server failed to watch a connection: " + SocketErrorText("Watch Socket", error));
+    }
+    errno = error;
+    return false;
 }
 
 void CWebServer::Loop(std::stop_token stop) {
@@ -164,9 +176,10 @@ void CWebServer::Loop(std::stop_token stop) {
             auto it = m_open.find(fd);
             if (it == m_open.end()) continue;
             Connection& c = it->second;
-            if (c.state == Connection::State::Reading)
+            const State state = m_table.StateOf(fd);
+            if (state == State::Reading)
                 OnReadable(c, now);
-            else if (c.state == Connection::State::Writing)
+            else if (state == State::Writing)
                 OnWritable(c, now);
             else if (events[i].events & (EPOLLERR | EPOLLHUP))
                 Close(fd);  // reported whatever is watched: a waiting connection the peer broke
@@ -201,35 +214,38 @@ void CWebServer::AcceptConnections(Clock::time_point now) {
                 Log("The web server failed to accept a connection: " +
                     SocketErrorText("Accept Socket", error));
             }
-            bool crowded = false;
-            const Connection* victim =
-                (error == EMFILE || error == ENFILE) && !madeDescriptor ? Victim(crowded) : nullptr;
-            if (!victim) return PauseAccepting(now + kAcceptPause);
-            CloseForRoom(*victim, now);
+            const int victim = (error == EMFILE || error == ENFILE) && !madeDescriptor
+                                   ? m_table.FreeDescriptor(now)
+                                   : CConnectionTable::kNone;
+            if (victim == CConnectionTable::kNone) return PauseAccepting(now + kAcceptPause);
+            Close(victim);
             madeDescriptor = true;
             continue;
         }
         if (!madeDescriptor) m_acceptFailing = false;
         ++m_connections;
         const std::string address = AddressText(peer);
-        if (!Admit(address, now) || !MakeRoom(address, now)) {
+        const CConnectionTable::Room room =
+            Screen(address, now) ? m_table.Admit(address, now) : CConnectionTable::Room{false};
+        if (!room.admitted) {
             ::close(fd);
             m_connections.fetch_sub(1);
             continue;
         }
+        if (room.close != CConnectionTable::kNone) Close(room.close);
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         Connection& c = m_open[fd];
         c.fd = fd;
-        c.serial = m_nextSerial++;
         c.address = address;
         c.settings = Settings();
-        c.lastByte = now;
-        c.standing = m_lostRoom.Noted(address, now) ? 0 : m_servedLately.Noted(address, now) ? 2 : 1;
         c.lineDeadline = now + std::chrono::seconds(http::kReadTimeoutSecs);
         c.requestDeadline = now + std::chrono::seconds(std::max(c.settings->requestTimeoutSeconds, 1));
-        Track(c);
-        Watch(fd, EPOLLIN | EPOLLRDHUP, true);
+        m_table.Add(fd, address, now);
+        if (!Watch(fd, EPOLLIN | EPOLLRDHUP, true)) {
+            Close(fd);
+            continue;
+        }
         OnReadable(c, now);  // a request sent with the connection needs no wait for readiness
     }
 }
@@ -239,7 +255,7 @@ void CWebServer::PauseAccepting(Clock::time_point until) {
     m_acceptPausedUntil = until;
 }
 
-bool CWebServer::Admit(const std::string& address, Clock::time_point now) {
+bool CWebServer::Screen(const std::string& address, Clock::time_point now) {
     IpFilterDecision filter = CheckIpFilter(*Settings(), address);
     std::string text;
     {
@@ -255,82 +271,6 @@ bool CWebServer::Admit(const std::string& address, Clock::time_point now) {
     return !filter.refused;
 }
 
-bool CWebServer::MayMakeRoom(const Connection& c) const {
-    return c.state == Connection::State::Reading || c.state == Connection::State::Delayed;
-}
-
-bool CWebServer::GoesFirst(const Connection& a, const Connection& b) {
-    // By standing; in each, the silent and the waiting, then the requests under way; the one that
-    // has sent nothing for longest first.
-    auto rank = [](const Connection& c) {
-        return std::tuple(c.standing, c.state == Connection::State::Reading && c.begun, c.lastByte, c.serial);
-    };
-    return rank(a) < rank(b);
-}
-
-const CWebServer::Connection* CWebServer::Victim(bool& crowded) const {
-    const std::map<uint64_t, int>* most = nullptr;
-    if (m_crowded > 0)
-        for (const auto& [address, conns] : m_byAddress)
-            if (!most || conns.size() > most->size()) most = &conns;
-    crowded = most && static_cast<int>(most->size()) > kFairShare;
-    const Connection* first = nullptr;
-    auto consider = [&](const Connection& c) {
-        if (MayMakeRoom(c) && (!first || GoesFirst(c, *first))) first = &c;
-    };
-    if (crowded) {
-        for (const auto& [serial, fd] : *most) consider(m_open.at(fd));
-        if (first) return first;
-    }
-    crowded = false;
-    for (const auto& [fd, c] : m_open) consider(c);
-    return first;
-}
-
-bool CWebServer::MakeRoom(const std::string& address, Clock::time_point now) {
-    auto own = m_byAddress.find(address);
-    const size_t mine = own == m_byAddress.end() ? 0 : own->second.size();
-    const bool addressFull = static_cast<int>(mine) >= std::min(kMaxPerAddress, m_capacity);
-    if (!addressFull && static_cast<int>(m_open.size()) < m_capacity) return true;
-    bool crowded = false;
-    const Connection* victim = addressFull ? nullptr : Victim(crowded);
-    // An address at its own limit, or crowding as much as the one that would pay, pays itself.
-    const bool paysItself =
-        static_cast<int>(mine) > kFairShare && (!victim || m_byAddress.at(victim->address).size() <= mine);
-    if (addressFull || paysItself) {
-        victim = nullptr;
-        for (const auto& [serial, fd] : own->second) {
-            const Connection& c = m_open.at(fd);
-            if (c.state != Connection::State::Writing && (!victim || GoesFirst(c, *victim))) victim = &c;
-        }
-    }
-    if (!victim) return false;
-    if (addressFull || paysItself || crowded)
-        Close(victim->fd);
-    else
-        CloseForRoom(*victim, now);
-    return true;
-}
-
-void CWebServer::CloseForRoom(const Connection& victim, Clock::time_point now) {
-    m_lostRoom.Note(victim.address, now);
-    Close(victim.fd);
-}
-
-void CWebServer::Track(const Connection& c) {
-    auto& own = m_byAddress[c.address];
-    own[c.serial] = c.fd;
-    if (static_cast<int>(own.size()) == kFairShare + 1) ++m_crowded;
-}
-
-void CWebServer::Untrack(const Connection& c) {
-    auto own = m_byAddress.find(c.address);
-    if (own == m_byAddress.end()) return;
-    if (static_cast<int>(own->second.size()) == kFairShare + 1) --m_crowded;
-    own->second.erase(c.serial);
-    if (own->second.empty()) m_byAddress.erase(own);
-}
-
 void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
     char buffer[4096];
     for (;;) {
@@ -340,10 +280,7 @@ void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
             if (errno == EAGAIN || errno == EWOULDBLOCK) break;
             return Close(c.fd);
         }
-        if (n > 0) {
-            c.begun = true;
-            c.lastByte = now;
-        }
+        if (n > 0) m_table.Heard(c.fd, now);
         if ((n == 0 ? c.reader.PeerClosed() : c.reader.Feed(buffer, static_cast<size_t>(n))) !=
             CHttpRequestReader::Progress::NeedMore)
             break;
@@ -359,9 +296,9 @@ void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
                 judge = m_throttle.MayJudge(c.address, now, judgeAt);
                 if (judge == CLoginThrottle::Judge::Reserved && judgeAt > now) {
                     // Its turn among the failures of every address comes later: it waits here.
-                    c.state = Connection::State::Parked;
+                    m_table.SetState(c.fd, State::Parked);
                     c.sendAt = judgeAt;
-                    Watch(c.fd, 0, false);
+                    if (!Watch(c.fd, 0, false)) Close(c.fd);
                     return;
                 }
             }
@@ -378,12 +315,12 @@ void CWebServer::OnReadable(Connection& c, Clock::time_point now) {
 
 void CWebServer::Dispatch(Connection& c, bool offersCredentials, CLoginThrottle::Judge judge,
                           Clock::time_point now) {
-    m_lostRoom.Forget(c.address);  // a whole request: no flood's
-    m_servedLately.Note(c.address, now);
+    m_table.Served(c.address, now);
+    // Still watched, it would wake the loop for a descriptor the loop no longer knows.
+    if (!Unwatch(c.fd)) return Close(c.fd);
     Job job{c.fd, c.address, c.reader.Request(), c.settings, c.requestDeadline};
     job.offersCredentials = offersCredentials;
     job.judge = judge;
-    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
     Forget(c.fd);  // the worker's now, or answered here as a worker would
     if (m_answerHere) {
         Answered answered;
@@ -462,39 +399,39 @@ void CWebServer::TakeAnswers(Clock::time_point now, bool draining) {
 
 void CWebServer::Finish(Answered& a, Clock::time_point now, bool draining) {
     const int fd = a.job.fd;
-    Connection& c = m_open[fd];
-    c.fd = fd;
-    c.serial = m_nextSerial++;
-    c.address = a.job.address;
-    c.settings = a.job.settings;
-    c.requestDeadline = a.job.requestDeadline;
-    c.lastByte = now;
-    c.answer = std::move(a.answer);
-    Track(c);
-    Watch(fd, 0, true);
+    const std::string& address = a.job.address;
     if (a.credentialsRight)
-        m_throttle.Succeeded(c.address, now, a.job.judge);
+        m_throttle.Succeeded(address, now, a.job.judge);
     else if (!a.credentialsWrong && a.job.judge == CLoginThrottle::Judge::Reserved)
-        m_throttle.Released(c.address);
+        m_throttle.Released(address);
+    bool delayed = false;
+    Clock::time_point sendAt;
     if (a.credentialsWrong) {
         std::string report;
-        auto delay = m_throttle.Failed(c.address, now, a.job.judge, report);
+        auto delay = m_throttle.Failed(address, now, a.job.judge, report);
         if (!report.empty()) Log(report);
-        if (delay.count() > 0 && !c.answer.Empty() && !draining) {
-            // The refusal itself is unchanged; only its time is.
-            c.state = Connection::State::Delayed;
-            c.sendAt = now + delay;
-            return;
-        }
+        // The refusal itself is unchanged; only its time is.
+        delayed = delay.count() > 0 && !a.answer.Empty() && !draining;
+        sendAt = now + delay;
     }
-    if (c.answer.Empty()) return Close(fd);
-    StartWriting(c, now);
+    Connection& c = m_open[fd];
+    c.fd = fd;
+    c.address = address;
+    c.settings = a.job.settings;
+    c.requestDeadline = a.job.requestDeadline;
+    c.answer = std::move(a.answer);
+    m_table.AddAnswer(fd, c.address, delayed ? State::Delayed : State::Writing, now);
+    if (!Watch(fd, 0, true) || c.answer.Empty()) return Close(fd);
+    if (delayed)
+        c.sendAt = sendAt;
+    else
+        StartWriting(c, now);
 }
 
 void CWebServer::StartWriting(Connection& c, Clock::time_point now) {
-    c.state = Connection::State::Writing;
+    m_table.SetState(c.fd, State::Writing);
     c.writeDeadline = now + std::chrono::seconds(http::kSendTimeoutSecs);
-    Watch(c.fd, EPOLLOUT, false);
+    if (!Watch(c.fd, EPOLLOUT, false)) return Close(c.fd);
     OnWritable(c, now);
 }
 
@@ -511,28 +448,28 @@ void CWebServer::OnWritable(Connection& c, Clock::time_point now) {
 }
 
 void CWebServer::CheckDeadlines(Clock::time_point now) {
-    if (m_acceptPausedUntil != Clock::time_point{} && now >= m_acceptPausedUntil) {
+    // Tried again next time when the listener cannot be watched again.
+    if (m_acceptPausedUntil != Clock::time_point{} && now >= m_acceptPausedUntil &&
+        Watch(m_listener.Get(), EPOLLIN, false))
         m_acceptPausedUntil = {};
-        Watch(m_listener.Get(), EPOLLIN, false);
-    }
     std::vector<int> expired;
     std::vector<Connection*> due;
     std::vector<int> turns;
     for (auto& [fd, c] : m_open) {
-        switch (c.state) {
-            case Connection::State::Parked:
+        switch (m_table.StateOf(fd)) {
+            case State::Parked:
                 if (now >= c.requestDeadline)
                     expired.push_back(fd);
                 else if (now >= c.sendAt)
                     turns.push_back(fd);
                 break;
-            case Connection::State::Reading:
+            case State::Reading:
                 if (now >= c.lineDeadline || now >= c.requestDeadline) expired.push_back(fd);
                 break;
-            case Connection::State::Delayed:
+            case State::Delayed:
                 if (now >= c.sendAt) due.push_back(&c);
                 break;
-            case Connection::State::Writing:
+            case State::Writing:
                 if (now >= c.writeDeadline || now >= c.requestDeadline) expired.push_back(fd);
                 break;
         }
@@ -550,7 +487,7 @@ void CWebServer::Drain() {
     m_listener.Close();
     std::vector<int> idle;
     for (auto& [fd, c] : m_open)
-        if (c.state != Connection::State::Writing) idle.push_back(fd);
+        if (m_table.StateOf(fd) != State::Writing) idle.push_back(fd);
     for (int fd : idle) Close(fd);
     const Clock::time_point end = Clock::now() + kStopGrace;
     epoll_event events[256];
@@ -564,7 +501,7 @@ void CWebServer::Drain() {
                 continue;
             }
             auto it = m_open.find(events[i].data.fd);
-            if (it != m_open.end() && it->second.state == Connection::State::Writing)
+            if (it != m_open.end() && m_table.StateOf(it->first) == State::Writing)
                 OnWritable(it->second, now);
         }
         TakeAnswers(now, true);
@@ -586,22 +523,20 @@ void CWebServer::Drain() {
 void CWebServer::Close(int fd) {
     auto it = m_open.find(fd);
     if (it == m_open.end()) return;
-    if (it->second.state == Connection::State::Parked) m_throttle.Released(it->second.address);
+    if (m_table.StateOf(fd) == State::Parked) m_throttle.Released(it->second.address);
     Forget(fd);
     ::close(fd);
     EndConnection();
     // Room again: newcomers waiting in the listen queue need not wait for the pause to end.
     if (m_acceptPausedUntil != Clock::time_point{} && m_listener.Get() >= 0 &&
-        static_cast<int>(m_open.size()) < m_capacity) {
+        m_table.Size() < m_table.Capacity() && Watch(m_listener.Get(), EPOLLIN, false))
         m_acceptPausedUntil = {};
-        Watch(m_listener.Get(), EPOLLIN, false);
-    }
 }
 
 void CWebServer::Forget(int fd) {
     auto it = m_open.find(fd);
     if (it == m_open.end()) return;
-    Untrack(it->second);
+    m_table.Remove(fd);
     m_open.erase(it);
 }
 

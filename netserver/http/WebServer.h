@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -14,14 +13,16 @@
 #include <vector>
 
 #include "netserver/http/ClientLog.h"
+#include "netserver/http/ConnectionTable.h"
 #include "netserver/http/HttpAnswer.h"
 #include "netserver/http/HttpRequestReader.h"
 #include "netserver/http/LoginThrottle.h"
-#include "netserver/http/RecentAddresses.h"
 #include "netserver/http/SessionTokens.h"
 #include "netserver/http/WebServerSettings.h"
 #include "platform/app/Clock.h"
 #include "platform/net/Socket.h"
+
+struct epoll_event;
 
 // The built-in HTTP/1.0 server: one request and one answer per connection. One event loop thread
 // ("http: loop") accepts every connection, puts it through the IP filter and reads its request with
@@ -34,21 +35,7 @@
 class CWebServer {
 public:
     using Clock = BootClock;
-    // Far above honest use. When full, a new connection makes room by closing a connection still
-    // sending its request (or waiting for a refusal's time): one of the address holding the most
-    // when that is more than kFairShare (itself when it holds as many), so a flood from a few
-    // addresses pays for itself, else any. Connections of addresses that lost one to make room in
-    // the last kReopenMemory go first (a flood that reopens what it loses turns over its own), those
-    // of addresses that sent a whole request in the last kServedMemory last (a viewer or browser
-    // that came back), the rest between; in each, the one silent for longest goes first and a
-    // request that has begun to arrive goes last. So an honest client, silent only between
-    // connecting and sending, keeps its connection, and no address is ever refused for having
-    // lost one. One address can hold only a quarter of them.
-    static constexpr int kMaxConnections = 1024;
-    static constexpr int kMaxPerAddress = kMaxConnections / 4;
-    static constexpr int kFairShare = 32;  // a viewer fetches up to 16 cameras side by side
-    static constexpr std::chrono::seconds kReopenMemory{10};
-    static constexpr std::chrono::seconds kServedMemory{60};
+    // Connections kept however low the descriptor limit (at most CConnectionTable::kMaxConnections).
     static constexpr int kMinConnections = 16;
     // How long Stop lets answers already being written finish.
     static constexpr std::chrono::milliseconds kStopGrace{1000};
@@ -82,26 +69,19 @@ public:
     // Offered user names and passwords compared since the start, right or wrong.
     int64_t GuessesJudged() const { return m_guessesJudged.load(); }
 
+    // Test seam: every change to the loop's watch list goes through `control` in place of
+    // epoll_ctl (same arguments; -1 with errno set when it fails). Before Start.
+    using WatchControl = std::function<int(int epoll, int op, int fd, epoll_event* event)>;
+    void SetWatchControlForTest(WatchControl control) { m_watchControl = std::move(control); }
+
 private:
+    using State = CConnectionTable::State;  // of each connection, kept in m_table
     struct Connection {
-        enum class State {
-            Reading,
-            Parked,   // a complete request offering credentials, waiting for its turn to be judged
-            Delayed,  // a refusal waiting for its time
-            Writing,
-        };
         int fd = -1;
-        uint64_t serial = 0;  // accept order
         std::string address;
         std::shared_ptr<const WebServerSettings> settings;  // as when it was accepted
-        State state = State::Reading;
         CHttpRequestReader reader;
         int linesRead = 0;
-        bool begun = false;  // a byte of the request has arrived
-        // Whom it goes before when one must make room: 0 its address lost a connection for room
-        // lately, 2 its address sent a whole request lately, 1 neither.
-        int standing = 1;
-        Clock::time_point lastByte;         // when the last byte arrived (accepted, before any)
         Clock::time_point lineDeadline;     // the line being read
         Clock::time_point requestDeadline;  // the whole request, answer included
         Clock::time_point writeDeadline;    // the peer must take some bytes by then
@@ -112,21 +92,7 @@ private:
     void Loop(std::stop_token stop);
     void AcceptConnections(Clock::time_point now);
     // The IP filter and the new-client log; false when the address is refused.
-    bool Admit(const std::string& address, Clock::time_point now);
-    // Whether closing `c` may make room: it is still sending its request or waiting.
-    bool MayMakeRoom(const Connection& c) const;
-    // Whether `a` goes before `b` when one must make room.
-    static bool GoesFirst(const Connection& a, const Connection& b);
-    // The connection that makes room for a newcomer when full, nullptr when none may; `crowded`
-    // tells whether it comes from an address holding more than kFairShare.
-    const Connection* Victim(bool& crowded) const;
-    // Room for one more connection from `address`, closing another if needed.
-    bool MakeRoom(const std::string& address, Clock::time_point now);
-    // Closes `victim` for another's room and remembers its address.
-    void CloseForRoom(const Connection& victim, Clock::time_point now);
-    // Files a connection under its address, and takes it off.
-    void Track(const Connection& c);
-    void Untrack(const Connection& c);
+    bool Screen(const std::string& address, Clock::time_point now);
     // Leaves new connections in the listen queue until `until`.
     void PauseAccepting(Clock::time_point until);
     void OnReadable(Connection& c, Clock::time_point now);
@@ -163,7 +129,12 @@ private:
     // Drops the loop's record of a connection, leaving the descriptor open.
     void Forget(int fd);
     void EndConnection();  // any thread
-    void Watch(int fd, uint32_t events, bool add);
+    // Adds `fd` to the watch list or changes its events; false when the system refuses, which is
+    // logged once a run. A connection that cannot be watched must be closed: it would never be
+    // read, written or timed out.
+    bool Watch(int fd, uint32_t events, bool add);
+    bool Unwatch(int fd);
+    bool ControlWatch(int op, int fd, uint32_t events);
     void Log(const std::string& text);
     std::shared_ptr<const WebServerSettings> Settings() const;
 
@@ -183,16 +154,10 @@ private:
     // Owned by the loop thread while it runs.
     int m_epoll = -1;
     int m_wake = -1;  // eventfd that ends the loop's wait at stop
-    int m_capacity = kMaxConnections;
-    uint64_t m_nextSerial = 0;
+    WatchControl m_watchControl;
+    bool m_watchFailed = false;  // logged in this run
     std::unordered_map<int, Connection> m_open;
-    // Each address's connections, serial -> descriptor (accept order).
-    std::unordered_map<std::string, std::map<uint64_t, int>> m_byAddress;
-    int m_crowded = 0;  // addresses holding more than kFairShare
-    // Addresses that lost a connection for another's room (forgotten once they send a whole
-    // request), and that sent a whole request; a flood's pool cannot stretch them past the bound.
-    CRecentAddresses m_lostRoom{kReopenMemory, size_t{kMaxConnections} * 64};
-    CRecentAddresses m_servedLately{kServedMemory, size_t{kMaxConnections} * 64};
+    CConnectionTable m_table;  // the same connections, by address, and who makes room
     bool m_acceptFailing = false;
     Clock::time_point m_acceptPausedUntil{};
     CLoginThrottle m_throttle;

@@ -144,7 +144,7 @@ bool CFtpClient::ReadReplyLine() {
         }
         if (!m_controlSocket.IsOpen() || m_strPending.size() > kMaxReplyBytes) return false;
         char buffer[4096];
-        ssize_t n = ReceiveSome(m_controlSocket.Get(), buffer, sizeof buffer, m_nReplyTimeout, m_stop);
+        ssize_t n = ReceiveSomeBy(m_controlSocket.Get(), buffer, sizeof buffer, m_replyDeadline, m_stop);
         if (n <= 0) {
             // Closed, failed or silent too long: the connection is of no further use.
             CloseConnection();
@@ -155,6 +155,8 @@ bool CFtpClient::ReadReplyLine() {
 }
 
 bool CFtpClient::ReadReply() {
+    // The whole reply within the time-out: a server that trickles it holds the upload no longer.
+    m_replyDeadline = BootClock::now() + std::chrono::milliseconds(m_nReplyTimeout);
     if (!ReadReplyLine()) return false;
     if (m_strReplyLine.size() <= 3 || m_strReplyLine[3] != '-') return true;
     const int code = LeadingNumber(m_strReplyLine);

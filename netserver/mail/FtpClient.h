@@ -24,7 +24,8 @@ public:
     // Sends QUIT without waiting for the answer and closes the connection.
     void LogOff();
 
-    // Milliseconds: the connect, and the silence after which a reply read, an accept or a send gives up.
+    // Milliseconds: the connect; the time a whole reply or an accept may take, and the silence after
+    // which a send gives up.
     void SetTimeouts(int connectMs, int replyMs) {
         m_nConnectTimeout = connectMs;
         m_nReplyTimeout = replyMs;
@@ -49,5 +50,6 @@ private:
     int m_nReplyClass = 0;
     int m_nConnectTimeout = 10000;
     int m_nReplyTimeout = 60000;
+    BootClock::time_point m_replyDeadline;  // of the reply being read
     std::stop_token m_stop;
 };

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "netserver/mail/Base64.h"
@@ -202,7 +203,7 @@ bool CSMTPConnection::ReadLine(std::string& line) {
         }
         if (!m_socket.IsOpen() || m_strPending.size() > kMaxReplyBytes) return false;
         char buffer[4096];
-        ssize_t n = ReceiveSome(m_socket.Get(), buffer, sizeof buffer, m_nReplyTimeout, m_stop);
+        ssize_t n = ReceiveSomeBy(m_socket.Get(), buffer, sizeof buffer, m_replyDeadline, m_stop);
         if (n <= 0) {
             m_strLastReply = m_strPending;
             Broken();
@@ -214,6 +215,8 @@ bool CSMTPConnection::ReadLine(std::string& line) {
 
 bool CSMTPConnection::ReadCommandResponse(int expectedCode) {
     // A reply is complete at its last line, the one without "-" after the code, and is judged by it.
+    // It must come whole within the time-out: a server that trickles it holds the delivery no longer.
+    m_replyDeadline = BootClock::now() + std::chrono::milliseconds(m_nReplyTimeout);
     std::string line;
     size_t total = 0;
     do {

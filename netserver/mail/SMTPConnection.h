@@ -37,7 +37,8 @@ public:
 
     // "auto" (the default) sends this machine's host name.
     void SetHeloName(const std::string& name) { m_strHeloName = name; }
-    // Milliseconds: the connect, and the silence after which a reply read or a send gives up.
+    // Milliseconds: the connect; the time a whole reply may take, and the silence after which a send
+    // gives up.
     void SetTimeouts(int connectMs, int replyMs) {
         m_nConnectTimeout = connectMs;
         m_nReplyTimeout = replyMs;
@@ -69,6 +70,7 @@ private:
     std::string m_strSetupFailure;
     int m_nConnectTimeout = 10000;
     int m_nReplyTimeout = 60000;
+    BootClock::time_point m_replyDeadline;  // of the reply being read
     int m_nLastReplyCode = 0;
     std::stop_token m_stop;
 };

@@ -25,6 +25,7 @@ std::atomic<int> g_watchdogFd{-1};
 
 constexpr char kSignalled = 's';
 constexpr char kBegun = 'b';
+constexpr char kSettled = 'c';
 constexpr char kEnded = 'e';
 
 // Async-signal-safe: writes only.
@@ -60,6 +61,7 @@ void ExitWatchdog::Arm(std::chrono::milliseconds bound, LastWords lastWords) {
     m_thread = StartNamedThread("exit: watchdog", [this, in, lastWords = std::move(lastWords)] {
         using Clock = BootClock;
         std::optional<Clock::time_point> end;  // set once the exit has begun
+        bool settled = false, again = false;   // the exit's Settled came; a further signal came
         Cut cut = Cut::Late;
         for (;;) {
             int wait = -1;
@@ -72,7 +74,11 @@ void ExitWatchdog::Arm(std::chrono::milliseconds bound, LastWords lastWords) {
             char byte = 0;
             if (::poll(&wake, 1, wait) <= 0 || ::read(in, &byte, 1) != 1) continue;
             if (byte == kEnded) return;
-            if (byte == kSignalled && end) {
+            // A second signal ten milliseconds after the first comes before the exit has saved
+            // anything: it ends the waits that follow the save and the files, never those.
+            again |= byte == kSignalled && end.has_value();
+            settled |= byte == kSettled;
+            if (again && settled) {
                 cut = Cut::Signal;
                 break;
             }
@@ -116,6 +122,12 @@ void ExitWatchdog::Begin() {
     if (!m_thread.joinable()) return;
     SetEnd();
     const char byte = kBegun;
+    [[maybe_unused]] ssize_t n = ::write(m_pipe[1], &byte, 1);
+}
+
+void ExitWatchdog::Settled() {
+    if (!m_thread.joinable()) return;
+    const char byte = kSettled;
     [[maybe_unused]] ssize_t n = ::write(m_pipe[1], &byte, 1);
 }
 

@@ -15,9 +15,11 @@ void InstallExitSignals(std::function<void()> onSignal);
 // The bound on an exit, whatever a disk, a share or a thread does meanwhile. Once armed, the
 // watchdog thread ("exit: watchdog") waits for the exit to begin: Begin, or SIGTERM or SIGINT, so
 // the bound counts from the signal even while the event loop is held. It ends the process when
-// Disarm has not come within the bound, or at once on a further signal: it says its last words,
-// closes every descriptor beyond the standard ones (the instance locks with them, so a new start
-// is not refused) and leaves with code 0. One armed watchdog in the process at a time.
+// Disarm has not come within the bound, or on a further signal: at once when the exit has Settled
+// (saved what it must and finished its files), else as soon as it has, still within the bound. It
+// says its last words, closes every descriptor beyond the standard ones (the instance locks with
+// them, so a new start is not refused) and leaves with code 0. One armed watchdog in the process at
+// a time.
 class ExitWatchdog {
 public:
     enum class Cut { Late, Signal };
@@ -34,6 +36,9 @@ public:
     void Arm(std::chrono::milliseconds bound, LastWords lastWords);
     // The exit begins now; nothing when it has begun already or nothing is armed. Any thread.
     void Begin();
+    // What a further signal may not cut is done: from now on it ends the process at once. Any
+    // thread.
+    void Settled();
     // The exit ended in order, or never began: the watchdog stands down and is joined. Owner's
     // thread.
     void Disarm();

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,11 +31,29 @@ std::string TempNameFor(const std::string& target) {
     const auto [folder, name] = FolderAndName(target);
     return folder + "." + name + kTempSuffix;
 }
+
+// Made exclusively and locked: a process removing leftovers may take the new file between the two,
+// in which case it is gone (no links left) and another is made.
+int CreateLocked(std::string& path, mode_t mode) {
+    const std::string first = path;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        path = first;
+        const int fd = CreateFreeFile(path, O_WRONLY, mode);
+        if (fd < 0) return -1;
+        // A file system without locks keeps the file unlocked, as a removal there cannot lock it either.
+        const int refused = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+        struct stat st {};
+        if (refused != EWOULDBLOCK && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
 }  // namespace
 
 TempFile::TempFile(std::string target, mode_t mode) : m_target(std::move(target)) {
     std::string path = TempNameFor(m_target);
-    m_fd = CreateFreeFile(path, O_WRONLY, mode & 07777);
+    m_fd = CreateLocked(path, mode & 07777);
     if (m_fd < 0) {
         m_error = errno;
         return;
@@ -44,15 +63,16 @@ TempFile::TempFile(std::string target, mode_t mode) : m_target(std::move(target)
 }
 
 TempFile::~TempFile() {
-    if (m_fd >= 0) ::close(m_fd);
+    // Removed while still locked, so no one else's removal can meet it half gone.
     if (!m_path.empty()) ::unlink(m_path.c_str());
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 bool TempFile::Fail() {
     m_error = errno;
+    if (!m_path.empty()) ::unlink(m_path.c_str());
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
-    if (!m_path.empty()) ::unlink(m_path.c_str());
     m_path.clear();
     return false;
 }
@@ -82,8 +102,12 @@ bool TempFile::Place(Placing how, bool sync) {
         return false;
     }
     if (sync && ::fsync(m_fd) != 0) return Fail();
+    // The close reports a failed write back (a network disk's); the lock stays with a second
+    // descriptor until the file has its name, so no removal of leftovers meets it unlocked.
+    const int held = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (held < 0) return Fail();
     const int fd = m_fd;
-    m_fd = -1;
+    m_fd = held;
     if (::close(fd) != 0) return Fail();
     bool placed = false;
     switch (how) {
@@ -99,6 +123,8 @@ bool TempFile::Place(Placing how, bool sync) {
     }
     if (!placed) return Fail();
     m_path.clear();
+    ::close(m_fd);
+    m_fd = -1;
     return true;
 }
 
@@ -108,11 +134,40 @@ bool TempFile::IsTempName(const std::string& name) {
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+std::string TempFile::TargetNameOf(const std::string& name) {
+    if (!IsTempName(name)) return "";
+    std::string middle = name.substr(1, name.size() - 1 - std::strlen(kTempSuffix));
+    // The "-N" CreateFreeFile adds when ".NAME.tmp" is taken.
+    const size_t dash = middle.rfind('-');
+    if (dash != std::string::npos && dash > 0 && dash + 1 < middle.size() &&
+        std::all_of(middle.begin() + static_cast<std::ptrdiff_t>(dash) + 1, middle.end(),
+                    [](unsigned char c) { return std::isdigit(c) != 0; }))
+        middle.resize(dash);
+    return middle;
+}
+
+bool TempFile::RemoveUnlessWritten(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat held {};
+    struct stat named {};
+    // Under the lock, the name can leave this file only through someone else holding the lock:
+    // a writer placing it, or another removal. So the name checked here is still its name.
+    const bool removed = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+                         named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
+                         ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
 void TempFile::RemoveLeftovers(const std::string& target) {
     const auto [folder, name] = FolderAndName(target);
     const std::string head = "." + name;
-    // The names TempNameFor and CreateFreeFile give: ".NAME.tmp", ".NAME-1.tmp", ...
+    // The names TempNameFor and CreateFreeFile give, ".NAME.tmp", ".NAME-1.tmp", ..., and the
+    // unhidden "NAME.tmp" of older builds.
     auto isLeftover = [&](const std::string& entry) {
+        if (entry == name + kTempSuffix) return true;
         if (!IsTempName(entry) || entry.compare(0, head.size(), head) != 0) return false;
         const std::string middle =
             entry.substr(head.size(), entry.size() - head.size() - std::strlen(kTempSuffix));
@@ -126,9 +181,5 @@ void TempFile::RemoveLeftovers(const std::string& target) {
     while (const dirent* e = ::readdir(dir))
         if (isLeftover(e->d_name)) found.emplace_back(e->d_name);
     ::closedir(dir);
-    for (const std::string& entry : found) {
-        const std::string path = folder + entry;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
-    }
+    for (const std::string& entry : found) RemoveUnlessWritten(folder + entry);
 }

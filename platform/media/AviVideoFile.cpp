@@ -70,7 +70,7 @@ AviWriter::Result AviVideoFile::RepeatFrame(std::string* error) {
     return result;
 }
 
-bool AviVideoFile::Close(std::string* error) {
+bool AviVideoFile::Finish(std::string* error, bool whole) {
     if (!IsOpen()) {
         m_encoder.Close();
         return true;
@@ -88,7 +88,7 @@ bool AviVideoFile::Close(std::string* error) {
         m_encoder.Close();
     }
     std::string closeError;
-    if (!m_writer.Close(&closeError)) {
+    if (!(whole ? m_writer.CloseWhole(&closeError) : m_writer.Close(&closeError))) {
         ok = false;
         if (error) *error = closeError;
     }

@@ -45,17 +45,24 @@ public:
     // Writes what the encoder still holds, the index and the final headers. True when not open.
     // False when the file could not be finished whole: closed when it plays without an index,
     // still open when the disk took nothing (try again later, or Abandon). See AviWriter::Close.
-    bool Close(std::string* error = nullptr);
+    bool Close(std::string* error = nullptr) { return Finish(error, false); }
+    // As Close, but a file whose index the disk refuses stays open, its headers counting every
+    // frame, for CloseWhole to be tried again once the disk has room. See AviWriter::CloseWhole.
+    bool CloseWhole(std::string* error = nullptr) { return Finish(error, true); }
     // Closes the file as it stands, writing nothing more.
     void Abandon();
 
     bool IsOpen() const { return m_writer.IsOpen(); }
     uint32_t Frames() const { return m_writer.Frames(); }
+    // What the file would measure if closed now.
+    uint64_t Bytes() const { return m_writer.ClosedSize(); }
     // See AviWriter::LastError.
     int LastError() const { return m_writer.LastError(); }
     const std::string& Path() const { return m_writer.Path(); }
 
 private:
+    bool Finish(std::string* error, bool whole);
+
     VideoEncoder m_encoder;
     AviWriter m_writer;
     std::vector<uint8_t> m_lastPacket;  // the compressed bytes of the newest frame in the file

@@ -188,7 +188,12 @@ AviWriter::Result AviWriter::WriteFrame(const uint8_t* data, size_t size, bool k
 
 bool AviWriter::Close(std::string* error) {
     if (!m_file) return true;
-    return Finish(error);
+    return Finish(error, false);
+}
+
+bool AviWriter::CloseWhole(std::string* error) {
+    if (!m_file) return true;
+    return Finish(error, true);
 }
 
 void AviWriter::Abandon() {
@@ -197,7 +202,7 @@ void AviWriter::Abandon() {
     Reset();
 }
 
-bool AviWriter::Finish(std::string* error) {
+bool AviWriter::Finish(std::string* error, bool whole) {
     std::vector<uint8_t> idx(8 + 16 * m_index.size());
     PutLE32(idx.data(), MakeFourCC("idx1"));
     PutLE32(idx.data() + 4, static_cast<uint32_t>(16 * m_index.size()));
@@ -224,6 +229,8 @@ bool AviWriter::Finish(std::string* error) {
     bool ok = indexed;
     if (!indexed)
         SetError(error, indexError + "; its " + std::to_string(Frames()) + " frames play without it");
+    // Kept open for the index: a disk that fills overwrites what it holds but takes nothing more.
+    if (!indexed && whole) return false;
     if (!m_file->Close()) {
         SetError(error, "cannot close " + m_path + ": " + Reason(*m_file, &m_lastError));
         ok = false;

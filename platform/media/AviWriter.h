@@ -61,6 +61,10 @@ public:
     // stays open and untouched, so Close may be tried again once the disk answers (false, still
     // open). True and nothing done when not open.
     bool Close(std::string* error = nullptr);
+    // As Close, but a file whose index the disk refuses (a full disk) stays open, its headers
+    // brought up to every frame written (players read them without an index), so CloseWhole may be
+    // tried again once the disk has room (false, still open).
+    bool CloseWhole(std::string* error = nullptr);
     // Closes without writing anything more: the file keeps the frames and the headers it has.
     void Abandon();
 
@@ -78,7 +82,7 @@ private:
     };
     // The headers for the frames written so far; `indexed`: with 'idx1' right after the movie list.
     std::vector<uint8_t> BuildHeader(bool indexed) const;
-    bool Finish(std::string* error);
+    bool Finish(std::string* error, bool whole);
     void Reset();
 
     FileOpener m_opener;

@@ -1,17 +1,12 @@
 #pragma once
 // Blue, green, red pixels in 256-bit integer vectors, for the row loops that weigh their channels
-// (gray, YUV). Include only where __x86_64__ or __i386__ is defined, and call from functions marked
-// KV_AVX2 on processors that ProcessorHasAvx2.
+// (gray, YUV). Include only where KV_CPU_X86 is defined (CpuForms.h), and call from functions marked
+// KV_AVX2 for a family whose form is CpuForm::Avx2.
 #include <immintrin.h>
 
 #include <cstdint>
 
-#define KV_AVX2 __attribute__((target("avx2")))
-
-inline bool ProcessorHasAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
+#include "platform/media/CpuForms.h"
 
 // Eight pixels, per 128-bit half four: (blue, green) as 16-bit pairs and red as a 32-bit lane, so
 // that one multiply-add of each gives a weighted sum per pixel.

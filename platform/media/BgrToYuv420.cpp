@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "platform/media/BgrToYuv420Math.h"
+#include "platform/media/CpuForms.h"
 
-// Defined where the processor family has a wider form; null when this processor lacks it.
+// The wide form where the build's processor family has one, else null; it runs where
+// ChosenCpuForms() says so.
 const Yuv420Kernel* Avx2Yuv420Kernel();
 
 namespace {
@@ -15,7 +17,8 @@ void RowPairPortable(const uint8_t* bgr0, const uint8_t* bgr1, uint8_t* y0, uint
 
 std::vector<Yuv420Kernel> Detect() {
     std::vector<Yuv420Kernel> forms{{"portable", RowPairPortable}};
-    if (const Yuv420Kernel* avx2 = Avx2Yuv420Kernel()) forms.push_back(*avx2);
+    const Yuv420Kernel* avx2 = Avx2Yuv420Kernel();
+    if (avx2 && ChosenCpuForms().bgrToYuv420 == CpuForm::Avx2) forms.push_back(*avx2);
     return forms;
 }
 }  // namespace

@@ -23,7 +23,7 @@ struct Yuv420Kernel {
     void (*rowPair)(const uint8_t* bgr0, const uint8_t* bgr1, uint8_t* y0, uint8_t* y1, uint8_t* u,
                     uint8_t* v, int width);
 };
-// Every form this processor runs, the portable one first; the fastest last.
+// Every form this process runs (CpuForms.h), the portable one first; the fastest last.
 std::span<const Yuv420Kernel> AvailableYuv420Kernels();
 
 // Converts `picture` into `out` with `kernel` (by default the fastest). Nothing for an empty picture.

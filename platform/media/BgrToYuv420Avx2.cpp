@@ -1,8 +1,9 @@
 // The row-pair conversion of BgrToYuv420.h with 256-bit integer vectors, chosen at run time on
 // processors that have them: 32 pixels of each row a step, the same sums as the plain form.
 #include "platform/media/BgrToYuv420.h"
+#include "platform/media/CpuForms.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef KV_CPU_X86
 #include <cstring>
 
 #include "platform/media/BgrLanesAvx2.h"
@@ -96,7 +97,7 @@ const Yuv420Kernel kAvx2{"avx2", RowPairAvx2};
 }  // namespace
 
 const Yuv420Kernel* Avx2Yuv420Kernel() {
-    return ProcessorHasAvx2() ? &kAvx2 : nullptr;
+    return &kAvx2;
 }
 
 #else

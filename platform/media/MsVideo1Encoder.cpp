@@ -5,12 +5,13 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__x86_64__)
+#include "platform/media/CpuForms.h"
+#include "platform/media/RiffBytes.h"
+
+#if defined(KV_CPU_X86) && defined(__x86_64__)
 #include <immintrin.h>
 #define KV_MSVIDEO1_SSSE3 1
 #endif
-
-#include "platform/media/RiffBytes.h"
 
 namespace {
 
@@ -170,8 +171,6 @@ private:
 };
 
 #ifdef KV_MSVIDEO1_SSSE3
-
-#define KV_SSSE3 __attribute__((target("ssse3")))
 
 // The same answers from 16-byte vectors: each channel of the block in one register, byte i pixel
 // i, so a comparison's mask is the flag bits and a sum of absolute differences sums a channel.
@@ -399,10 +398,6 @@ void EncodeFrame(const BgrRows& picture, std::vector<uint8_t>& out) {
 KV_SSSE3 __attribute__((flatten)) void EncodeFrameVector(const BgrRows& picture, std::vector<uint8_t>& out) {
     EncodeFrame<VectorBlock>(picture, out);
 }
-
-bool HasSsse3() {
-    return __builtin_cpu_supports("ssse3");
-}
 #endif
 
 // A frame stored bottom row first, `stride` bytes a row.
@@ -419,8 +414,7 @@ bool MsVideo1SizeSupported(int width, int height) {
 
 void EncodeMsVideo1(const BgrRows& picture, std::vector<uint8_t>& out) {
 #ifdef KV_MSVIDEO1_SSSE3
-    static const bool vectors = HasSsse3();
-    if (vectors) return EncodeFrameVector(picture, out);
+    if (ChosenCpuForms().msVideo1 == CpuForm::Ssse3) return EncodeFrameVector(picture, out);
 #endif
     EncodeFrame<PlainBlock>(picture, out);
 }

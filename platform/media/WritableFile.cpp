@@ -1,6 +1,7 @@
 #include "platform/media/WritableFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -13,9 +14,10 @@ namespace {
 
 class PosixFile final : public WritableFile {
 public:
-    explicit PosixFile(int fd) : m_fd(fd) {}
+    // A borrowed descriptor stays open: its owner closes it.
+    PosixFile(int fd, bool borrowed) : m_fd(fd), m_borrowed(borrowed) {}
     ~PosixFile() override {
-        if (m_fd >= 0) ::close(m_fd);
+        if (m_fd >= 0 && !m_borrowed) ::close(m_fd);
     }
 
     bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
@@ -57,7 +59,7 @@ public:
     bool Close() override {
         const int fd = m_fd;
         m_fd = -1;
-        if (fd >= 0 && ::close(fd) == 0) return true;
+        if (fd >= 0 && (m_borrowed || ::close(fd) == 0)) return true;
         m_error = fd >= 0 ? errno : EBADF;
         return false;
     }
@@ -66,6 +68,7 @@ public:
 
 private:
     int m_fd;
+    bool m_borrowed;
     int m_error = EIO;
 };
 
@@ -76,7 +79,9 @@ std::unique_ptr<WritableFile> OpenPosixFile(const std::string& path, int flags, 
         if (error) *error = "cannot create " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    return std::make_unique<PosixFile>(fd);
+    // Held until closed: a program finishing the files a cut run left leaves this one alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    return std::make_unique<PosixFile>(fd, false);
 }
 
 }  // namespace
@@ -87,4 +92,8 @@ std::unique_ptr<WritableFile> OpenWritableFile(const std::string& path, std::str
 
 std::unique_ptr<WritableFile> CreateNewWritableFile(const std::string& path, std::string* error) {
     return OpenPosixFile(path, O_EXCL, error);
+}
+
+std::unique_ptr<WritableFile> WritableFileOn(int fd) {
+    return std::make_unique<PosixFile>(fd, true);
 }

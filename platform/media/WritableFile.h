@@ -31,8 +31,16 @@ public:
 // Creates (or truncates) `path` for writing. nullptr with a message in `error` on failure.
 using FileOpener = std::function<std::unique_ptr<WritableFile>(const std::string& path, std::string* error)>;
 
-// The real file system.
+// Stands a test's file over the real one at `path` (a slow or failing disk).
+using FileWrapper =
+    std::function<std::unique_ptr<WritableFile>(const std::string& path, std::unique_ptr<WritableFile> file)>;
+
+// The real file system. Both openers hold the file locked (flock) until it is closed, so that no
+// other program takes it for a file a cut run left unfinished.
 std::unique_ptr<WritableFile> OpenWritableFile(const std::string& path, std::string* error);
 // Creates `path` only when nothing is there: a file or link of that name is never opened, so a
 // new recording can never replace an older one. nullptr with a message in `error` otherwise.
 std::unique_ptr<WritableFile> CreateNewWritableFile(const std::string& path, std::string* error);
+// Writes through `fd`, an open file its caller keeps and closes (a TempFile's), so nothing is
+// opened by name: Close only ends the writes.
+std::unique_ptr<WritableFile> WritableFileOn(int fd);

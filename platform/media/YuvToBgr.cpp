@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "platform/media/CpuForms.h"
 #include "platform/media/YuvToBgrMath.h"
 
-// Defined where the processor family has a wider form; null when this processor lacks it.
+// The wide form where the build's processor family has one, else null; it runs where
+// ChosenCpuForms() says so.
 const YuvToBgrKernel* Avx2YuvToBgrKernel();
 
 namespace {
@@ -19,7 +21,8 @@ void SplitYuyvPortable(const uint8_t* pairs, uint8_t* y, uint8_t* u, uint8_t* v,
 
 std::vector<YuvToBgrKernel> Detect() {
     std::vector<YuvToBgrKernel> forms{{"portable", RowPortable, SplitYuyvPortable}};
-    if (const YuvToBgrKernel* avx2 = Avx2YuvToBgrKernel()) forms.push_back(*avx2);
+    const YuvToBgrKernel* avx2 = Avx2YuvToBgrKernel();
+    if (avx2 && ChosenCpuForms().yuvToBgr == CpuForm::Avx2) forms.push_back(*avx2);
     return forms;
 }
 }  // namespace

@@ -44,7 +44,7 @@ struct YuvToBgrKernel {
                 const yuvtobgr::YuvWeights& weights);
     void (*splitYuyv)(const uint8_t* pairs, uint8_t* y, uint8_t* u, uint8_t* v, int width);
 };
-// Every form this processor runs, the portable one first; the fastest last.
+// Every form this process runs (CpuForms.h), the portable one first; the fastest last.
 std::span<const YuvToBgrKernel> AvailableYuvToBgrKernels();
 // Whether a wide form runs here. The portable one alone is many times slower than the library's
 // scaler, which has wide forms of its own for more processors.

@@ -1,8 +1,9 @@
 // The row conversion of YuvToBgr.h with 256-bit integer vectors, chosen at run time on processors
 // that have them: 32 pixels a step in 16-bit lanes, the same sums as the plain form.
+#include "platform/media/CpuForms.h"
 #include "platform/media/YuvToBgr.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef KV_CPU_X86
 
 #include "platform/media/BgrLanesAvx2.h"
 #include "platform/media/YuvToBgrMath.h"
@@ -127,7 +128,7 @@ const YuvToBgrKernel kAvx2{"avx2", RowAvx2, SplitYuyvAvx2};
 }  // namespace
 
 const YuvToBgrKernel* Avx2YuvToBgrKernel() {
-    return ProcessorHasAvx2() ? &kAvx2 : nullptr;
+    return &kAvx2;
 }
 
 #else

@@ -177,6 +177,13 @@ ssize_t ReceiveSome(int fd, void* buffer, size_t size, int timeoutMs, std::stop_
     }
 }
 
+ssize_t ReceiveSomeBy(int fd, void* buffer, size_t size, BootClock::time_point deadline,
+                      std::stop_token stop) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - BootClock::now()).count();
+    if (left <= 0) return kReceiveTimeout;
+    return ReceiveSome(fd, buffer, size, static_cast<int>(std::min<int64_t>(left, INT32_MAX)), stop);
+}
+
 SocketFd ListenTcp(const std::string& address, int port, int backlog, std::string* error) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;

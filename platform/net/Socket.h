@@ -5,6 +5,8 @@
 #include <stop_token>
 #include <string>
 
+#include "platform/app/Clock.h"
+
 // POSIX TCP helpers shared by the web server, the mail and FTP clients and the viewer. Sends never
 // raise SIGPIPE; every wait is a poll() with a time-out in milliseconds (negative: no time-out).
 // A wait given `stop` gives up within a tenth of a second of it being set, so the thread that owns
@@ -48,6 +50,10 @@ bool SendAll(int fd, const std::string& text, int timeoutMs, std::stop_token sto
 constexpr ssize_t kReceiveError = -1;
 constexpr ssize_t kReceiveTimeout = -2;
 ssize_t ReceiveSome(int fd, void* buffer, size_t size, int timeoutMs, std::stop_token stop = {});
+// As ReceiveSome, waiting until `deadline` at most: a reply read piece by piece under one deadline
+// must come whole in time, however the peer trickles it.
+ssize_t ReceiveSomeBy(int fd, void* buffer, size_t size, BootClock::time_point deadline,
+                      std::stop_token stop = {});
 
 // A listening IPv4 socket with SO_REUSEADDR on `address` ("" = every interface) and `port`
 // (0 = any free port). On failure `error` names the failed step as SocketErrorText does

@@ -74,6 +74,17 @@ public:
         return false;
     }
     void Signal(int sig) { ::kill(m_pid, sig); }
+    // Whether `sig` was sent and not yet taken by the program: a second one sent meanwhile merges
+    // with it, so two signals in quick succession wait for this to clear in between.
+    bool SignalPending(int sig) const {
+        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+        std::string line;
+        bool pending = false;
+        while (std::getline(status, line))
+            if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0)
+                pending |= (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+        return pending;
+    }
     // Whether one of the program's threads has the name `name` (see NamedThread.h) right now.
     bool HasThread(const std::string& name) const {
         std::error_code ec;

@@ -73,14 +73,19 @@ protected:
     // Settings that back up the settings file at every exit into `share`, and what a run needs for
     // every write under `share` to hang for good: a destination that never answers.
     std::map<std::string, std::string> BackUpAtExitToAShareThatHangs(const fs::path& share) {
-        CSysDataStore store((root / "prog" / "SysData.dat").string());
-        store.SaveOrLoad(false);  // none yet: the defaults
-        auto& b = store.m_sysData.m_backup;
-        b.m_bEnabled = 1;
-        b.m_bAtExit = 1;
-        b.m_bDataFile = 1;
-        b.m_strDestFolder = share.string();
-        EXPECT_TRUE(store.SaveOrLoad(true));
+        {
+            // The records make their folders in the program folder: the run's, not this test's.
+            setenv("KELVANE_PROGRAM_DIR", (root / "prog").c_str(), 1);
+            CSysDataStore store((root / "prog" / "SysData.dat").string());
+            store.SaveOrLoad(false);  // none yet: the defaults
+            auto& b = store.m_sysData.m_backup;
+            b.m_bEnabled = 1;
+            b.m_bAtExit = 1;
+            b.m_bDataFile = 1;
+            b.m_strDestFolder = share.string();
+            EXPECT_TRUE(store.SaveOrLoad(true));
+            unsetenv("KELVANE_PROGRAM_DIR");
+        }
         fs::create_directories(share);
         const char* asan = std::getenv("ASAN_OPTIONS");
         return {{"LD_PRELOAD", KV_HANG_WRITES_LIB},

@@ -32,8 +32,8 @@ TEST_F(AlertFire, TheCycleListsShowAndKeepTheStoredNumber) {
         const char* shown;
         int saved;
     } cases[] = {
-        {3, 1, "2 Hours", 2},                        // below the list: 2 from then on
-        {3, 7, "7 Hours", 7},      {3, 13, "", 13},  // above the list: nothing selected, the value kept
+        {3, 1, "2 Hours", 2},                               // below the list: 2 from then on
+        {3, 7, "7 Hours", 7},      {3, 13, "2 Hours", 13},  // above the list: the first shown, the value kept
         {4, 1, "1 Minute", 1},     {4, 7, "5 Minutes", 5},  // the 5-minute item
         {4, 55, "55 Minutes", 55},
     };
@@ -49,19 +49,18 @@ TEST_F(AlertFire, TheCycleListsShowAndKeepTheStoredNumber) {
 }
 
 // The other kinds keep the template's list, disabled; its item is found by the stored number and
-// saved as that number, so OK after OK leaves the value where the person put it.
+// saved as that number, so OK after OK leaves the value where the person put it. A number no item
+// stands for (a new camera's 0) shows the first item, never a blank box, and is kept.
 TEST_F(AlertFire, TheTemplatesEveryListKeepsTheStoredNumberOkAfterOk) {
     AddCameras(1);
     const struct {
         int every;
         const char* shown;
     } cases[] = {
-        {1, "1 minute"},    {5, "5 minutes"},
-        {25, "25 minutes"}, {30, "30 minutes"},
-        {40, "40minutes"},  {50, " 50 minutes"},
-        {2, "2 Hours"},     {7, "7 Hours"},
-        {12, "12 Hours"},   {0, ""},  // no item: nothing selected, the value kept
-        {33, ""},
+        {1, "1 minute"},   {5, "5 minutes"},    {25, "25 minutes"}, {30, "30 minutes"},
+        {40, "40minutes"}, {50, " 50 minutes"}, {2, "2 Hours"},     {7, "7 Hours"},
+        {12, "12 Hours"},  {0, "1 minute"},  // no item: the first shown, the value kept
+        {33, "1 minute"},
     };
     for (int kind : {0, 1, 2}) {
         for (const auto& c : cases) {
@@ -76,6 +75,32 @@ TEST_F(AlertFire, TheTemplatesEveryListKeepsTheStoredNumberOkAfterOk) {
                 EXPECT_EQ(Cam(0).m_nPeriodEvery, c.every) << "after OK " << ok + 1;
             }
         }
+    }
+}
+
+// The item shown in place of a stored number is saved once the person chooses it, even when it is
+// the same item.
+TEST_F(AlertFire, TheEveryItemShownInPlaceIsSavedOnceChosen) {
+    AddCameras(1);
+    const struct {
+        int kind, every;
+        int choose;  // -1: nothing chosen
+        const char* shown;
+        int saved;
+    } cases[] = {
+        {3, 13, -1, "2 Hours", 13}, {3, 13, 0, "2 Hours", 2},  // the shown item itself
+        {3, 13, 3, "5 Hours", 5},   {4, 70, -1, "1 Minute", 70}, {4, 70, 0, "1 Minute", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.every) + "/" + std::to_string(c.choose));
+        Cam(0).m_bPeriodAlerts = 1;
+        Cam(0).m_nPeriodKind = c.kind;
+        Cam(0).m_nPeriodEvery = c.every;
+        Open(0, "alertperiod");
+        if (c.choose >= 0) Choose(CAlertFirePage::kEvery, c.choose);
+        EXPECT_EQ(Box(CAlertFirePage::kEvery)->currentText().toStdString(), c.shown);
+        Press(dlg.get(), CSetDlgCamEdit::kOk);
+        EXPECT_EQ(Cam(0).m_nPeriodEvery, c.saved);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/app/Clock.h"
 #include "tests/kit/FileSizeLimit.h"
 #include "tests/kit/TempFolder.h"
+#include "tests/kit/WriterProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -322,17 +323,19 @@ TEST_F(StoreTest, ADamagedFileIsKeptAsideFromWhatWasLoaded) {
     }
 }
 
-// A save cut by a crash leaves its temporary file; the next run's load clears it, and the file
-// itself loads as it was.
+// A save cut by a crash leaves its temporary file, an older build its unhidden one; the next
+// run's load clears them, and the file itself loads as it was.
 TEST_F(StoreTest, LoadingClearsWhatACutSaveLeftBehind) {
     CSysDataStore saved(path);
     saved.m_sysData.m_strReserved = "kept";
     ASSERT_TRUE(saved.SaveOrLoad(true));
     Write((dir / ".SysData.dat.tmp").string(), {1, 2, 3});
+    Write((dir / "SysData.dat.tmp").string(), {1, 2, 3});
     CSysDataStore loaded(path);
     ASSERT_TRUE(loaded.SaveOrLoad(false));
     EXPECT_EQ(loaded.m_sysData.m_strReserved, "kept");
     EXPECT_FALSE(fs::exists(dir / ".SysData.dat.tmp"));
+    EXPECT_FALSE(fs::exists(dir / "SysData.dat.tmp"));
     ASSERT_TRUE(loaded.SaveOrLoad(true));
     EXPECT_EQ(std::vector<std::string>{"SysData.dat"}, [&] {
         std::vector<std::string> names;
@@ -340,6 +343,25 @@ TEST_F(StoreTest, LoadingClearsWhatACutSaveLeftBehind) {
             if (e.is_regular_file()) names.push_back(e.path().filename());
         return names;
     }());
+}
+
+// A second program on the same folder loads the file while the first is saving it: the first
+// one's save goes through, and the file is the one it saved.
+TEST_F(StoreTest, ALoadLeavesTheSaveAnotherProcessIsWriting) {
+    CSysDataStore first(path);
+    first.m_sysData.m_strReserved = "saved at the first one's exit";
+    ASSERT_TRUE(first.SaveOrLoad(true));
+    const std::vector<uint8_t> whole = Read(path);
+    fs::remove(path);
+
+    WriterProcess saving(path, std::string(whole.begin(), whole.end()));
+    ASSERT_FALSE(saving.TempPath().empty());
+    CSysDataStore second(path);
+    ASSERT_TRUE(second.SaveOrLoad(false));
+    ASSERT_TRUE(saving.Place());
+    CSysDataStore after(path);
+    ASSERT_TRUE(after.SaveOrLoad(false));
+    EXPECT_EQ(after.m_sysData.m_strReserved, "saved at the first one's exit");
 }
 
 TEST_F(StoreTest, TheBackupScheduleIsSavedAndLoaded) {

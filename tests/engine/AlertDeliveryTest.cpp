@@ -29,22 +29,28 @@ TEST(AlertDeliveryTest, FtpRemoteNames) {
         const char* prefix;
         int slot;
         const char* file;
+        int part;  // of a clip that went on in new files
         const char* remote;
     } cases[] = {
-        {"/pub/", 0, "Webcam", 0, "/snaps/1-20240305-070809.jpg", "/pub/1-20240305-070809.jpg"},
-        {"/pub", 0, "Webcam", 0, "/snaps/1-20240305-070809.jpg", "/pub/1-20240305-070809.jpg"},
-        {"", 0, "Webcam", 0, "/snaps/1-20240305-070809.jpg", "1-20240305-070809.jpg"},
-        {"/pub", 1, "Webcam", 2, "/snaps/3-20240305-070809.jpg", "/pub/Webcam3.jpg"},
-        {"/pub", 1, "Webcam", 0, "/videos/1-20240305-070809M.avi", "/pub/Webcam1.avi"},
-        {"/pub", 1, "", 0, "/snaps/1-x.jpg", "/pub/1-x.jpg"},
-        {"cams", 1, "Door", 15, "/snaps/noext", "cams/Door16"},
+        {"/pub/", 0, "Webcam", 0, "/snaps/1-20240305-070809.jpg", 0, "/pub/1-20240305-070809.jpg"},
+        {"/pub", 0, "Webcam", 0, "/snaps/1-20240305-070809.jpg", 0, "/pub/1-20240305-070809.jpg"},
+        {"", 0, "Webcam", 0, "/snaps/1-20240305-070809.jpg", 0, "1-20240305-070809.jpg"},
+        {"/pub", 1, "Webcam", 2, "/snaps/3-20240305-070809.jpg", 0, "/pub/Webcam3.jpg"},
+        {"/pub", 1, "Webcam", 0, "/videos/1-20240305-070809M.avi", 0, "/pub/Webcam1.avi"},
+        {"/pub", 1, "", 0, "/snaps/1-x.jpg", 0, "/pub/1-x.jpg"},
+        {"cams", 1, "Door", 15, "/snaps/noext", 0, "cams/Door16"},
+        // The later files of a clip: their own names, not the first file's.
+        {"/pub", 1, "Webcam", 0, "/videos/1-20240305-070815M.avi", 1, "/pub/Webcam1-1.avi"},
+        {"/pub", 1, "Webcam", 0, "/videos/1-20240305-070821M.avi", 2, "/pub/Webcam1-2.avi"},
+        {"cams", 1, "Door", 15, "/videos/noext", 1, "cams/Door16-1"},
+        {"/pub", 0, "Webcam", 0, "/videos/1-20240305-070815M.avi", 1, "/pub/1-20240305-070815M.avi"},
     };
     for (const auto& c : cases) {
         CAlertType s;
         s.m_strFtpDir = c.folder;
         s.m_bUseFtpPrefix = c.usePrefix;
         s.m_strFtpPrefix = c.prefix;
-        EXPECT_EQ(FtpRemoteName(s, c.slot, c.file), c.remote) << c.folder << " " << c.file;
+        EXPECT_EQ(FtpRemoteName(s, c.slot, c.file, c.part), c.remote) << c.folder << " " << c.file;
     }
 }
 
@@ -348,8 +354,9 @@ TEST(AlertDeliveryTest, EachKindHasAQueueAndABoundOfItsOwn) {
     const TempFolder folder("kv-bound");
     const std::string file = (folder.Path() / "big.avi").string();
     std::ofstream(file, std::ios::binary) << std::string(16u << 20, 'x');
-    std::vector<int> reports;
-    DeliveryWorker worker([](DeliveryResult) {}, [&](int dropped) { reports.push_back(dropped); });
+    std::vector<std::pair<DeliveryJob::Kind, int>> reports;
+    DeliveryWorker worker([](DeliveryResult) {},
+                          [&](DeliveryJob::Kind kind, int dropped) { reports.emplace_back(kind, dropped); });
     const auto ftpJob = [&](const std::string& camera) {
         DeliveryJob job = MailTo(mailServer.Port(), camera);
         job.kind = DeliveryJob::Ftp;
@@ -374,7 +381,7 @@ TEST(AlertDeliveryTest, EachKindHasAQueueAndABoundOfItsOwn) {
         if (job.kind == DeliveryJob::Ftp) uploads.push_back(job.camera);
     EXPECT_EQ(uploads, (std::vector<std::string>{"ftp held", "ftp1", "ftp2", "ftp3"}));
     EXPECT_EQ(left.size(), uploads.size() + 1 + DeliveryWorker::kMaxWaiting);
-    EXPECT_EQ(reports, std::vector<int>{extra});
+    EXPECT_EQ(reports, (std::vector<std::pair<DeliveryJob::Kind, int>>{{DeliveryJob::Mail, extra}}));
 }
 
 // Drops are told in one report a minute after the first of them, not one per drop; the drain tells
@@ -386,7 +393,7 @@ TEST(AlertDeliveryTest, DropsAreReportedOnceAMinute) {
     std::mutex mutex;
     std::vector<int> reports;
     DeliveryWorker worker([](DeliveryResult) {},
-                          [&](int dropped) {
+                          [&](DeliveryJob::Kind, int dropped) {
                               std::lock_guard lock(mutex);
                               reports.push_back(dropped);
                           });

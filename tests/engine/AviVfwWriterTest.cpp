@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/recording/AviVfwWriter.h"
+#include "engine/recording/DiskSpaceGuard.h"
 #include "engine/recording/UnfinishedFiles.h"
 #include "platform/app/Clock.h"
 #include "platform/media/AviReader.h"
@@ -739,7 +740,7 @@ TEST_F(AviVfwWriterTest, AFullDiskRecordingGoesOnInANewFileOnceTheDiskHasRoomAga
         auto now = BootClock::time_point{} + std::chrono::hours(1);
         CAviVfwWriter writer;
         ConfigureResuming(writer, sub, disk, now);
-        writer.SetRoomCheck([&] {
+        writer.SetRoomCheck([&](int64_t) {
             ++roomChecks;
             return room;
         });
@@ -794,6 +795,174 @@ TEST_F(AviVfwWriterTest, AFullDiskRecordingGoesOnInANewFileOnceTheDiskHasRoomAga
             EXPECT_FALSE(fs::exists(sub / "second.avi"));
         }
     }
+}
+
+// A disk that fills takes no more bytes but still lets a file's headers be written over (a real
+// file system): the file that filled plays its frames without an index while the recording waits,
+// and gets its index once the disk has room, whether the recording goes on or ended meanwhile.
+TEST_F(AviVfwWriterTest, AFileThatFilledTheDiskGetsItsIndexOnceTheDiskHasRoom) {
+    const struct {
+        const char* name;
+        bool endedWhileFull;
+    } cases[] = {{"the recording goes on", false}, {"the recording ended while the disk was full", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path sub = dir / (c.endedWhileFull ? "ended" : "goes-on");
+        fs::create_directories(sub);
+        std::mutex linesMutex;
+        std::vector<std::string> lines;
+        auto keeper = std::make_shared<UnfinishedFiles>();
+        FlakyDisk::Disk disk;
+        std::atomic<bool> room{false};
+        auto now = BootClock::time_point{} + std::chrono::hours(1);
+        CAviVfwWriter writer;
+        ConfigureResuming(writer, sub, disk, now);
+        writer.SetNoticeSink([&](const std::string& line) {
+            std::lock_guard lock(linesMutex);
+            lines.push_back(line);
+        });
+        writer.SetUnfinishedFiles(keeper);
+        writer.SetRoomCheck([&](int64_t) { return room.load(); });
+        ASSERT_EQ(writer.Open(), 0);
+        const auto frame = PatternFrame(1);
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0) << i;
+
+        const fs::path first = sub / "first.avi";
+        disk.capacity = fs::file_size(first);  // nothing more, but what the file holds may be written over
+        ASSERT_EQ(writer.WriteFrame(frame.data()), CAviVfwWriter::kFrameLost);
+        EXPECT_EQ(Probe(first)["nb_read_frames"], "5") << "its frames play while it waits for its index";
+        AviReader waiting;
+        EXPECT_FALSE(waiting.Open(first.string())) << "finished without its index";
+
+        disk.capacity = UINT64_MAX;
+        room = true;
+        if (c.endedWhileFull) {
+            EXPECT_EQ(writer.Close(), CAviVfwWriter::kErrFileWrite);
+            ASSERT_TRUE(WaitUntil([&] { return keeper->Names().empty(); }));
+        } else {
+            int rc = CAviVfwWriter::kFrameLost;
+            for (int i = 0; i < 100 && rc == CAviVfwWriter::kFrameLost; ++i) {
+                now += std::chrono::milliseconds(100);
+                rc = writer.WriteFrame(frame.data());
+            }
+            ASSERT_EQ(rc, 0);
+            EXPECT_EQ(writer.GetFileName(), (sub / "second.avi").string());
+            ASSERT_EQ(writer.Close(), 0);
+        }
+        AviReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(first.string(), &error)) << error;
+        EXPECT_EQ(reader.Index().size(), 5u);
+        EXPECT_EQ(reader.MainHeader().totalFrames, 5u);
+        std::lock_guard lock(linesMutex);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "The video file " + first.string() + " was finished with its 5 frames."),
+                  1);
+    }
+}
+
+// A small disk shared with another program that frees a little of it all the time (a cache
+// rotating its segments): the recording fills it, then waits until some seconds of it fit before
+// it goes on, so its files are whole seconds long, each finished with its index, and the log has
+// a few lines a file, not lines every few seconds.
+TEST_F(AviVfwWriterTest, ARecordingOnADiskThatFillsAndFreesGoesOnOnlyWithRoomForSomeSecondsOfIt) {
+    constexpr int w = 160, h = 120;
+    constexpr uint64_t kFreedPerSecond = 100 * 1024;
+    // The recording's files on a disk of `capacity`, of which the other program holds `others`.
+    struct SharedDisk {
+        std::mutex mutex;
+        uint64_t capacity = 64ull << 20;
+        uint64_t others = capacity - (8ull << 20);
+        std::map<std::string, uint64_t> sizes;
+        uint64_t Used() {
+            uint64_t used = others;
+            for (const auto& [path, size] : sizes)
+                if (fs::exists(path)) used += size;  // a file removed gives its room back
+            return used;
+        }
+    } disk;
+    class SharedDiskFile final : public WritableFile {
+    public:
+        SharedDiskFile(std::unique_ptr<WritableFile> file, std::string path, SharedDisk& disk)
+            : m_file(std::move(file)), m_path(std::move(path)), m_disk(disk) {}
+        bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
+            std::lock_guard lock(m_disk.mutex);
+            uint64_t end = offset;
+            for (const Bytes& p : pieces) end += p.size;
+            uint64_t& size = m_disk.sizes[m_path];
+            if (end > size && m_disk.Used() + (end - size) > m_disk.capacity) {
+                m_error = ENOSPC;
+                return false;
+            }
+            if (!m_file->WriteAt(offset, pieces)) return false;
+            size = std::max(size, end);
+            return true;
+        }
+        bool Truncate(uint64_t size) override {
+            std::lock_guard lock(m_disk.mutex);
+            m_disk.sizes[m_path] = size;
+            return m_file->Truncate(size);
+        }
+        bool Close() override { return m_file->Close(); }
+        int LastError() const override { return m_error; }
+
+    private:
+        std::unique_ptr<WritableFile> m_file;
+        std::string m_path;
+        SharedDisk& m_disk;
+        int m_error = EIO;
+    };
+
+    auto now = BootClock::time_point{} + std::chrono::hours(1);
+    int named = 0;
+    CAviVfwWriter writer;
+    Configure(writer, dir / "rec-0.avi", "Full Frames (Uncompressed)", 0);
+    writer.SetFrameSize(w, h);
+    writer.SetFileOpener([&](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+        auto file = CreateNewWritableFile(path, error);
+        return file ? std::make_unique<SharedDiskFile>(std::move(file), path, disk) : nullptr;
+    });
+    writer.SetResumeAfterWriteError(true);
+    writer.SetClock([&now] { return now; });
+    writer.SetRolloverNamer([&] { return (dir / ("rec-" + std::to_string(++named) + ".avi")).string(); });
+    writer.SetRoomCheck([&](int64_t bytesPerSecond) {
+        std::lock_guard lock(disk.mutex);
+        return DiskSpaceGuard::HasRoom(int64_t(disk.capacity - disk.Used()) / 1024, 0, bytesPerSecond);
+    });
+    ASSERT_EQ(writer.Open(), 0);
+    const auto frame = PatternFrame(1, w, h);
+    int lost = 0;
+    for (int i = 0; i < 3000; ++i) {  // five minutes
+        now += std::chrono::milliseconds(100);
+        if (i % 10 == 0) {
+            std::lock_guard lock(disk.mutex);
+            disk.others -= std::min(disk.others, kFreedPerSecond);
+        }
+        const int rc = writer.WriteFrame(frame.data());
+        ASSERT_TRUE(rc == 0 || rc == CAviVfwWriter::kFrameLost) << rc;
+        lost += rc == CAviVfwWriter::kFrameLost;
+    }
+    writer.Close();
+    EXPECT_GT(lost, 0) << "the disk never filled";
+
+    std::vector<fs::path> files;
+    for (int n = 0; n <= named; ++n)
+        if (fs::exists(dir / ("rec-" + std::to_string(n) + ".avi")))
+            files.push_back(dir / ("rec-" + std::to_string(n) + ".avi"));
+    ASSERT_GE(files.size(), 2u) << "the recording never went on";
+    EXPECT_LE(files.size(), 8u);
+    for (const fs::path& file : files) {
+        AviReader reader;
+        std::string error;
+        if (!reader.Open(file.string(), &error)) {
+            EXPECT_EQ(file, files.back())
+                << "only the file the recording ended in waits for its index: " << error;
+            continue;
+        }
+        EXPECT_GE(reader.Index().size(), 50u) << file << ": a file of fewer than five seconds";
+    }
+    EXPECT_LE(NoticesContaining("Failed to write the video file "), files.size());
+    EXPECT_LE(NoticesContaining("The recording continues in the video file "), files.size());
 }
 
 // A file whose index and headers the disk refuses too is finished once the disk answers, even

@@ -10,6 +10,8 @@
 #include "HousekeepingFiles.h"
 #include "core/HelperFunc.h"
 #include "engine/housekeeping/BackupJob.h"
+#include "tests/kit/LinkSwapper.h"
+#include "tests/kit/WriterProcess.h"
 
 namespace {
 std::tm At(int weekday, int hour, int minute) {
@@ -217,10 +219,10 @@ TEST_F(Backup, StopEndsTheRunInsideALargeFile) {
     int writes = 0;
     const std::function<void()> onWrite = [&] { stop.request_stop(); };
     options.stop = stop.get_token();
-    options.opener = [&](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-        auto file = OpenWritableFile(path, error);
+    options.wrap = [&](const std::string& path,
+                       std::unique_ptr<WritableFile> file) -> std::unique_ptr<WritableFile> {
         if (path.find("big.avi") == std::string::npos) return file;
-        return file ? std::make_unique<WatchedDisk>(std::move(file), writes, onWrite) : nullptr;
+        return std::make_unique<WatchedDisk>(std::move(file), writes, onWrite);
     };
     EXPECT_FALSE(Run());
     EXPECT_EQ(writes, 1);
@@ -244,10 +246,9 @@ TEST_F(Backup, ARunCutMidCopyLeavesNoRealNameAndTheNextRunCleansUp) {
             const std::function<void()> onWrite = [&] {
                 if (writes == 2) std::_Exit(0);  // the process ends with a block written
             };
-            options.opener = [&](const std::string& path,
-                                 std::string* error) -> std::unique_ptr<WritableFile> {
-                auto file = OpenWritableFile(path, error);
-                if (!file || path.find("big.avi") == std::string::npos) return file;
+            options.wrap = [&](const std::string& path,
+                               std::unique_ptr<WritableFile> file) -> std::unique_ptr<WritableFile> {
+                if (path.find("big.avi") == std::string::npos) return file;
                 return std::make_unique<WatchedDisk>(std::move(file), writes, onWrite);
             };
             Run();
@@ -268,13 +269,43 @@ TEST_F(Backup, ARunCutMidCopyLeavesNoRealNameAndTheNextRunCleansUp) {
     EXPECT_TRUE(Exists("dest/mine/.keep.tmp"));  // outside the backup's dated folders
 }
 
+// In the dated folders the backup removes only what its own cut runs left: a hidden file of
+// another name stays, and so does a copy another program's backup into the same destination is
+// writing at that moment, which that program then places.
+TEST_F(Backup, LeavesTemporaryFilesNotItsOwnOrStillWritten) {
+    Make("dest/2023-11-13/.old.avi.tmp", 0, "left by an older cut run");
+    Make("dest/2023-11-13/.draft.odt.tmp", 0, "an editor's");
+    Make("dest/2023-11-13/.notes.tmp", 0, "someone's");
+    WriterProcess other(Folder("dest/2023-11-13/9.avi"), "another program's copy");
+    ASSERT_FALSE(other.TempPath().empty());
+    ASSERT_TRUE(Run());
+    EXPECT_FALSE(Exists("dest/2023-11-13/.old.avi.tmp"));
+    EXPECT_TRUE(Exists("dest/2023-11-13/.draft.odt.tmp"));
+    EXPECT_TRUE(Exists("dest/2023-11-13/.notes.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(other.TempPath()));
+    ASSERT_TRUE(other.Place());
+    EXPECT_EQ(Read("dest/2023-11-13/9.avi"), "another program's copy");
+}
+
+// Someone who may write the destination puts a link in place of a copy's temporary file the
+// moment it is made: the copy's bytes never go where the link points.
+TEST_F(Backup, ALinkPutInPlaceOfACopysTemporaryFileIsNotFollowed) {
+    settings.m_bSnapshots = settings.m_bVideos = settings.m_bLogs = 0;
+    const std::string victim = Make("victim", 0, "keep");
+    std::filesystem::create_directories(dir / Target(""));
+    LinkSwapper swapper(Folder(Target(".SysData.dat.tmp")), victim);
+    if (!swapper.Running()) GTEST_SKIP() << "no right to watch the file system (fanotify)";
+    Run();
+    EXPECT_EQ(Read("victim"), "keep");
+}
+
 // The settings file and the logs go first, then videos, then snapshots: a run cut short by the
 // exit's bound still has the settings and the log.
 TEST_F(Backup, SettingsAndLogsGoFirst) {
     std::vector<std::string> order;
-    options.opener = [&](const std::string& path, std::string* error) {
+    options.wrap = [&](const std::string& path, std::unique_ptr<WritableFile> file) {
         order.push_back(std::filesystem::path(path).filename());
-        return OpenWritableFile(path, error);
+        return file;
     };
     ASSERT_TRUE(Run());
     ASSERT_EQ(order.size(), 5u);
@@ -288,11 +319,11 @@ TEST_F(Backup, SettingsAndLogsGoFirst) {
 TEST_F(Backup, AVideoWrittenWhileCopiedIsLeftBehind) {
     const std::function<void()> none;
     int writes = 0;
-    options.opener = [&](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+    options.wrap = [&](const std::string& path,
+                       std::unique_ptr<WritableFile> file) -> std::unique_ptr<WritableFile> {
         if (path == Folder("dest/" + day + "/.1.avi.tmp"))
             std::ofstream(dir / "video/1.avi", std::ios::binary | std::ios::app) << "more frames";
-        auto file = OpenWritableFile(path, error);
-        return file ? std::make_unique<WatchedDisk>(std::move(file), writes, none) : nullptr;
+        return std::make_unique<WatchedDisk>(std::move(file), writes, none);
     };
     ASSERT_TRUE(Run());
     EXPECT_FALSE(Exists(Target("1.avi")));
@@ -304,13 +335,13 @@ TEST_F(Backup, AVideoWrittenWhileCopiedIsLeftBehind) {
 // logs) is left alone, and one finished meanwhile is taken, whatever their time stamps say.
 TEST_F(Backup, TheWriterIsAskedAsEachFileComes) {
     held.insert(Folder("video") + "/2M.AVI");
-    options.opener = [&](const std::string& path, std::string* error) {
+    options.wrap = [&](const std::string& path, std::unique_ptr<WritableFile> file) {
         if (path == Folder("dest/" + day + "/.20231114log.txt.tmp")) {
             Make("video/new.avi", -60, "first frames");  // begun now, stamped in the future
             held.insert(Folder("video") + "/new.avi");
             held.erase(Folder("video") + "/2M.AVI");  // the exit finished it
         }
-        return OpenWritableFile(path, error);
+        return file;
     };
     ASSERT_TRUE(Run());
     EXPECT_FALSE(Exists(Target("new.avi")));

@@ -251,6 +251,43 @@ TEST_F(CaptionTest, TheCaptionFitsOnOneLineAndKeepsItsSizeOnScreen) {
     EXPECT_LT(boxHeight(enlarged), oneLine * 2 / 3) << "shown three times larger, drawn smaller";
 }
 
+// A picture shown in a narrow pane (the camera strips, the 16-camera grid) keeps a caption that is
+// read on screen: at least an 8-pixel font, on a second line where one does not hold it, never
+// shrunk to a few pixels. In a wider pane it stays on one line.
+TEST_F(CaptionTest, ACaptionShownInANarrowPaneWrapsRatherThanShrinkingPastReading) {
+    CCameraData cam;
+    cam.m_strName = "Test Pattern 1";
+    CCameraData nameOnly = cam;
+    nameOnly.m_bShowDate = nameOnly.m_bShowTime = 0;
+    auto boxHeight = [](const QImage& picture) {
+        const QImage upper = picture.copy(0, 0, picture.width(), picture.height() / 2);
+        return Changed(upper, Plain(upper.width(), upper.height())).bottom() + 1;
+    };
+    auto boxWidthOf = [](const QImage& picture) {
+        const QImage upper = picture.copy(0, 0, picture.width(), picture.height() / 2);
+        return Changed(upper, Plain(upper.width(), upper.height())).right() + 1;
+    };
+    constexpr int kFrameWidth = 640;
+    const struct {
+        int pane;  // its width on screen
+        bool narrow;
+    } cases[] = {{160, true}, {161, true}, {180, true}, {322, false}, {419, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pane);
+        const double scale = static_cast<double>(c.pane) / kFrameWidth;
+        QImage shown = Plain(kFrameWidth, 480), oneLine = Plain(kFrameWidth, 480);
+        DrawCaption(shown, cam, kNow, scale);
+        DrawCaption(oneLine, nameOnly, kNow, scale);  // short enough for one line at its set size
+        const double onScreen = boxHeight(shown) * scale;
+        if (c.narrow) {
+            EXPECT_GE(onScreen, 9) << "the box of a line of an 8-pixel font at least";
+            EXPECT_LE(boxWidthOf(shown), kFrameWidth) << "within the picture";
+        } else {
+            EXPECT_LE(boxHeight(shown), boxHeight(oneLine)) << "one line";
+        }
+    }
+}
+
 TEST_F(CaptionTest, ACaptionOnAFrameIsDrawnUpright) {
     Frame frame(kW, kH);
     for (auto& b : frame.data) b = 128;

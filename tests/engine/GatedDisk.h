@@ -45,6 +45,14 @@ public:
         };
     }
 
+    // Stands files behind `gate`.
+    static FileWrapper Wrapper(Gate& gate) {
+        return
+            [&gate](const std::string&, std::unique_ptr<WritableFile> file) -> std::unique_ptr<WritableFile> {
+                return std::make_unique<GatedDisk>(std::move(file), gate);
+            };
+    }
+
 private:
     std::unique_ptr<WritableFile> m_file;
     Gate& m_gate;

@@ -7,6 +7,7 @@
 #include "engine/motion/ImageOps.h"
 #include "engine/motion/MotionLevel.h"
 #include "engine/motion/RowKernels.h"
+#include "platform/media/CpuForms.h"
 
 namespace {
 double Level(const Frame& latest, const Frame& previous) {
@@ -169,6 +170,12 @@ TEST(MotionLevel, EveryRowKernelGivesTheDefinitionsBits) {
                     << "width " << w << " pixel " << x;
         }
     }
+}
+
+TEST(MotionLevel, TheLevelRunsTheChosenRowForm) {
+    const bool wide = ChosenCpuForms().motionRows == CpuForm::Avx2;
+    EXPECT_EQ(AvailableRowKernels().size(), wide ? 2u : 1u);
+    EXPECT_EQ(std::string(FastestRowKernels().name), wide ? "avx2" : "portable");
 }
 
 TEST(MotionLevel, EveryRowKernelAgainstGraysGivesTheBitsOfThePictures) {

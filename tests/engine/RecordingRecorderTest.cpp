@@ -421,6 +421,60 @@ TEST_F(RecordingRecorder, ASlowEncoderGivesUpPicturesAndDoesNotHoldTheStop) {
         << notices[0];
 }
 
+// Encoders that are all held while every camera keeps sending new pictures: what waits for them
+// stays within the bound, however many recordings fall behind, and the pictures given up are
+// counted, told in the log and stood in for, so each file keeps its length.
+TEST_F(RecordingRecorder, HeldEncodersHoldNoMoreThanTheBoundOfPicturesAllTogether) {
+    constexpr int kSlots = 8, kSteps = 60;
+    constexpr int64_t kPictureBytes = int64_t{kW} * kH * 3;
+    constexpr int64_t kLimit = 40 * kPictureBytes;  // five a camera: less than any one may hold
+    recorder.SetWaitingLimit(kLimit);
+    GatedDisk::Gate gate;
+    std::mutex noticesMutex;
+    std::vector<std::string> notices;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        recorder.Writer(RecordPurpose::Manual, slot).SetFileOpener(GatedDisk::Opener(gate));
+        recorder.Writer(RecordPurpose::Manual, slot).SetNoticeSink([&](const std::string& line) {
+            std::lock_guard lock(noticesMutex);
+            notices.push_back(line);
+        });
+        SetDeviceFrame(slot, Pattern(0));
+        Start(RecordPurpose::Manual, slot, std::to_string(slot) + ".avi", Live(slot));
+    }
+    recorder.Flush();
+    gate.open = false;
+
+    // Every picture the cameras sent, to count those still held by anyone.
+    std::vector<std::weak_ptr<const Frame>> sent;
+    size_t mostHeld = 0;
+    for (int i = 1; i <= kSteps; ++i) {
+        for (int slot = 0; slot < kSlots; ++slot) sent.push_back(SetDeviceFrame(slot, Pattern(i)));
+        StepAt(std::chrono::milliseconds(100 * i));
+        const auto held = std::count_if(sent.begin(), sent.end(), [](const auto& f) { return !f.expired(); });
+        mostHeld = std::max(mostHeld, static_cast<size_t>(held));
+    }
+    // The bound, one picture on its way for each recording, the cameras' newest ones.
+    EXPECT_LE(static_cast<int64_t>(mostHeld) * kPictureBytes, kLimit + 2 * kSlots * kPictureBytes)
+        << mostHeld << " pictures were held at once";
+    gate.open = true;
+    recorder.EndAll();
+
+    const int64_t givenUp = recorder.Counters().dropped;
+    EXPECT_GT(givenUp, 0);
+    int64_t told = 0;
+    {
+        std::lock_guard lock(noticesMutex);
+        for (const std::string& line : notices) {
+            const auto at = line.find("could not keep up: ");
+            ASSERT_NE(at, std::string::npos) << line;
+            told += std::stoll(line.substr(at + 19));
+        }
+    }
+    EXPECT_EQ(told, givenUp) << "every picture given up is told";
+    for (int slot = 0; slot < kSlots; ++slot)
+        EXPECT_EQ(FramesIn(std::to_string(slot) + ".avi").size(), size_t(kSteps)) << slot;
+}
+
 // A camera that captions its pictures with its name alone: the same caption whatever the clock says.
 RecordSource Named(int device, const std::string& name) {
     RecordSource s = Live(device);

@@ -10,6 +10,7 @@
 
 #include "GuiTestApp.h"
 #include "core/CameraData.h"
+#include "engine/snapshot/Caption.h"
 #include "engine/snapshot/FramePicture.h"
 #include "engine/snapshot/Snapshot.h"
 #include "platform/media/Jpeg.h"
@@ -54,6 +55,8 @@ protected:
         fs::create_directories(dir);
     }
 
+    CaptionPainter caption;  // kept from snapshot to snapshot, as the hub keeps its own
+
     static QImage Gray(int w, int h) {
         QImage picture(w, h, QImage::Format_BGR888);
         picture.fill(QColor(128, 128, 128));
@@ -92,7 +95,7 @@ TEST_F(SnapshotTest, SavedAtTheSnapshotSizeWithTheCaptionLaidOutInIt) {
             cam.m_strCaptionMessage = "Hi";
             cam.m_nMessagePos = 2;  // top right of the snapshot, not of the capture
             cam.m_bShowDate = cam.m_bShowTime = 0;
-            const QImage shot = MakeSnapshot(Gray(capture.width(), capture.height()), cam, 0);
+            const QImage shot = MakeSnapshot(Gray(capture.width(), capture.height()), cam, 0, caption);
             const fs::path path =
                 dir / ("shot" + std::to_string(c.setting) + "-" + std::to_string(capture.width()) + ".jpg");
             std::string error;
@@ -106,6 +109,36 @@ TEST_F(SnapshotTest, SavedAtTheSnapshotSizeWithTheCaptionLaidOutInIt) {
     }
 }
 
+// The hub's one painter captions every snapshot and published picture of every camera, second
+// after second: the glyphs of a font are made once, and each picture is the one a fresh painter
+// draws.
+TEST_F(SnapshotTest, AKeptCaptionPainterMakesTheGlyphsOnceAndDrawsWhatAFreshOneDraws) {
+    QImage picture(320, 240, QImage::Format_BGR888);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    CCameraData front, yard;
+    front.m_strName = "Front 1";
+    yard.m_strName = "Yard 2";
+    yard.m_bShowMessage = 1;
+    yard.m_strCaptionMessage = "Gate";
+    yard.m_nMessagePos = 8;
+    yard.m_nBkStyle = 1;
+    for (CCameraData* cam : {&front, &yard}) cam->m_bShowName = cam->m_bShowDate = cam->m_bShowTime = 1;
+    constexpr int64_t kStart = 1709622489;
+    uint64_t warmedAtFirst = 0;
+    for (int64_t now = kStart; now < kStart + 4; ++now) {
+        for (const CCameraData* cam : {&front, &yard}) {
+            SCOPED_TRACE(cam->m_strName + " at " + std::to_string(now - kStart));
+            CaptionPainter fresh;
+            EXPECT_EQ(MakeSnapshot(picture, *cam, now, caption), MakeSnapshot(picture, *cam, now, fresh));
+        }
+        if (now == kStart) warmedAtFirst = caption.GlyphsWarmed();
+    }
+    EXPECT_GT(warmedAtFirst, 0u);
+    EXPECT_EQ(caption.GlyphsWarmed(), warmedAtFirst) << "glyphs made again for a later picture";
+}
+
 TEST_F(SnapshotTest, TheSnapshotKeepsThePictureTheRightWayUp) {
     // Upper half white, lower half black; no caption to draw.
     QImage picture(320, 240, QImage::Format_BGR888);
@@ -116,7 +149,7 @@ TEST_F(SnapshotTest, TheSnapshotKeepsThePictureTheRightWayUp) {
     cam.m_bShowName = cam.m_bShowDate = cam.m_bShowTime = 0;
     cam.m_nSnapSize = 3;
     const fs::path path = dir / "upright.jpg";
-    ASSERT_TRUE(SaveSnapshotFile(path.string(), MakeSnapshot(picture, cam, 0)));
+    ASSERT_TRUE(SaveSnapshotFile(path.string(), MakeSnapshot(picture, cam, 0, caption)));
     const Frame saved = Decode(path);
     ASSERT_EQ(saved.height, 480);
     EXPECT_GT(saved.TopRow(10)[100], 240);
@@ -133,7 +166,7 @@ TEST_F(SnapshotTest, TheSnapshotIsScaledBicubically) {
     CCameraData cam;
     cam.m_bShowName = cam.m_bShowDate = cam.m_bShowTime = 0;
     cam.m_nSnapSize = 3;  // 640 x 480, eight times wider
-    const QImage shot = MakeSnapshot(picture, cam, 0);
+    const QImage shot = MakeSnapshot(picture, cam, 0, caption);
     ASSERT_EQ(shot.width(), 640);
     int low = 255, high = 0;
     for (int x = 0; x < 640; ++x) {
@@ -193,7 +226,7 @@ TEST_F(SnapshotTest, AFileThatCannotBeWrittenFailsAndLeavesNothing) {
     std::string error;
     EXPECT_FALSE(SaveSnapshotFile((dir / "none.jpg").string(), QImage(), &error));
     EXPECT_FALSE(fs::exists(dir / "none.jpg"));
-    EXPECT_TRUE(MakeSnapshot(QImage(), CCameraData(), 0).isNull());
+    EXPECT_TRUE(MakeSnapshot(QImage(), CCameraData(), 0, caption).isNull());
 }
 
 TEST(FramePicture, RoundTripKeepsRowsAndColours) {

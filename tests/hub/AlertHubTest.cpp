@@ -5,6 +5,7 @@
 
 #include <QThread>
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "peers/SmtpPeer.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
+#include "platform/net/Socket.h"
 #include "tests/kit/FlakyDisk.h"
 #include "tests/kit/WaitUntil.h"
 
@@ -198,6 +200,50 @@ TEST_F(AlertHubTest, TheDiskGuardEndsRunningAlertClips) {
     const auto size = fs::file_size(clip);
     ASSERT_TRUE(FramesTaken(3));
     EXPECT_EQ(fs::file_size(clip), size) << "the clip no longer grows";
+}
+
+// A clip the disk guard stopped goes on in a new file once the disk has room again, for the rest
+// of its time: it ends when the clip it went on from would have ended.
+TEST_F(AlertHubTest, AnAlertClipStoppedShortOfFreeSpaceGoesOnInANewFileForTheRestOfItsTime) {
+    StartAlerting(1, [](CCameraData& cam) {
+        cam.m_bSchedulerOn = 1;
+        cam.m_alertType.m_nClipSeconds = 600;
+        cam.m_schedulerEvents = {Entry("Fire Video Alert")};
+    });
+    OneSecond();
+    const std::string lead = "Alert service - Start to record the video file ";
+    const std::string end = "[Scheduler Alert Service] - End recording the video file:";
+    ASSERT_EQ(CountLogged(lead), 1);
+    ASSERT_TRUE(FramesRecorded(5));
+
+    auto& g = hub->m_store.m_sysData.m_general;
+    g.m_bVideoMinFree = 1;
+    g.m_nVideoMinFreeMB = INT32_MAX;  // more than any disk has
+    hub->SendMessage(UWM_DISK_SPACE_TICK);
+    ASSERT_TRUE(WaitUntil([&] { return CountLogged(end) == 1; }));
+    g_now += 300;             // half of its time
+    g.m_nVideoMinFreeMB = 1;  // room again
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            hub->SendMessage(UWM_DISK_SPACE_TICK);
+            return CountLogged(lead) == 2;
+        },
+        std::chrono::seconds(20)))
+        << "the clip did not go on once the disk had room";
+    std::string resumed;
+    for (const auto& line : hub->m_store.m_sysData.m_logLines.Lines())
+        if (auto p = line.find(lead); p != std::string::npos) resumed = line.substr(p + lead.size());
+    ASSERT_TRUE(FramesRecorded(5));
+    EXPECT_TRUE(fs::exists(resumed)) << resumed;
+
+    g_now += 299;
+    OneSecond();
+    EXPECT_EQ(CountLogged(end), 1) << "ended before its time";
+    g_now += 1;
+    OneSecond();
+    EXPECT_TRUE(WaitUntil([&] { return Logged(end + resumed); }));
+    const auto video = peers::ProbeVideo(resumed);
+    EXPECT_EQ(video.count("error"), 0u) << video.at("error");
 }
 
 // At their disk's minimum free space alert snapshots and clips are refused with their failure
@@ -462,8 +508,9 @@ TEST_F(AlertMailTest, AMailServerThatCannotBeReachedShowsItsBoxOnTheHubsThread) 
 }
 
 // A mail server that stays down fails every alert: one box stands at a time, holding no window, and
-// the failures meanwhile are logged only; once it is closed the next failure shows it again.
-TEST_F(AlertMailTest, OneFailureBoxStandsWhileTheServerStaysDown) {
+// the failures meanwhile are logged only; once it is closed the failures go on in the log alone,
+// until the settings change.
+TEST_F(AlertMailTest, OneFailureBoxTellsWhileTheServerStaysDown) {
     StartServer();
     const int port = peer->Port();
     peer.reset();  // nothing listens there any more
@@ -476,7 +523,7 @@ TEST_F(AlertMailTest, OneFailureBoxStandsWhileTheServerStaysDown) {
             close = std::move(closed);  // the box stands until the test closes it
         });
     std::vector<std::string> entries;
-    for (const char* minute : {"07:08", "07:09", "07:10", "07:11"})
+    for (const char* minute : {"07:08", "07:09", "07:10", "07:11", "07:12", "07:13"})
         entries.push_back(std::string("2024-03-05|") + minute + "|Fire Email Alert|Ready");
     StartAlerting(1, [&](CCameraData& cam) {
         cam.m_alertType.m_strSmtpServer = "127.0.0.1";
@@ -486,21 +533,58 @@ TEST_F(AlertMailTest, OneFailureBoxStandsWhileTheServerStaysDown) {
         cam.m_schedulerEvents = entries;
     });
     const std::string failed = "Alert service - Email delivery for the camera - cam1 failed.";
-    for (int minute = 0; minute < 3; ++minute) {
+    const auto failAtMinute = [&](int minute) {
         g_now = k0708 + 60 * minute;
         OneSecond();
-        ASSERT_TRUE(WaitUntil([&] { return CountLogged(failed) == minute + 1; }, std::chrono::seconds(60)))
-            << minute;
-    }
+        return WaitUntil([&] { return CountLogged(failed) == minute + 1; }, std::chrono::seconds(60));
+    };
+    for (int minute = 0; minute < 3; ++minute) ASSERT_TRUE(failAtMinute(minute)) << minute;
     const std::string box = "kelvane: Failed to connect with the SMTP server";
     EXPECT_EQ(shown, std::vector<std::string>{box});
     ASSERT_TRUE(close);
     close();
-    g_now = k0708 + 180;
-    OneSecond();
-    EXPECT_TRUE(WaitUntil([&] { return CountLogged(failed) == 4; }, std::chrono::seconds(60)));
+    for (int minute = 3; minute < 5; ++minute) ASSERT_TRUE(failAtMinute(minute)) << minute;
+    EXPECT_EQ(shown, std::vector<std::string>{box}) << "the box came back while the server stayed down";
+
+    // Other settings, down as well: the person is told of them.
+    {
+        SocketFd other = ListenTcp("127.0.0.1", 0, 1);
+        hub->m_store.m_sysData.m_cameras[0].m_alertType.m_nSmtpPort = LocalPort(other.Get());
+    }
+    ASSERT_TRUE(failAtMinute(5));
     SetNoticePresenter(nullptr);
     EXPECT_EQ(shown, (std::vector<std::string>{box, box}));
+}
+
+// Alert mails dropped behind a server that takes a mail and never answers: the person is told once
+// a run, with why, not only the log, which goes on counting them a minute at a time.
+TEST_F(AlertMailTest, DroppedAlertMailsAreToldOnceARun) {
+    const fs::path release = dir / "release";
+    StartServer({"--hold-data", release.string()});
+    constexpr int kMinutes = 40;  // an alert mail a minute: more than the queue holds
+    StartMailing([](CCameraData& cam) {
+        for (int minute = 0; minute < kMinutes; ++minute) {
+            char at[6];
+            std::snprintf(at, sizeof at, "%02d:%02d", 7 + (8 + minute) / 60, (8 + minute) % 60);
+            cam.m_schedulerEvents.push_back(std::string("2024-03-05|") + at + "|Fire Email Alert|Ready");
+        }
+    });
+    unsetenv("KELVANE_AUTO_ANSWER");
+    std::vector<std::string> shown;
+    SetNoticePresenter([&](const std::string& title, const std::string& text, MsgIcon,
+                           std::function<void()>) { shown.push_back(title + ": " + text); });
+    OneSecond();
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir / "spool" / "1.held"); }));
+    for (int minute = 1; minute < kMinutes; ++minute) {
+        g_now = k0708 + 60 * minute;
+        OneSecond();
+    }
+    const std::string dropped = "Alert service - Deliveries dropped because the queue is full: ";
+    EXPECT_GE(CountLogged(dropped), 2) << "a line for each minute of drops, as before";
+    SetNoticePresenter(nullptr);
+    ASSERT_EQ(shown.size(), 1u) << "told once a run";
+    EXPECT_EQ(shown[0], std::string(kHubBoxTitle) + ": " + DroppedDeliveriesText(DeliveryJob::Mail));
+    EXPECT_NE(shown[0].find("mail server does not take them"), std::string::npos) << "the box says why";
 }
 
 TEST_F(AlertMailTest, ThePagesTestWithoutARecipientGetsTheSettingsText) {
@@ -798,41 +882,51 @@ protected:
             }
         return {};
     }
+    // A clip mailed and uploaded as `settings` says, its recording gone on in a second file after
+    // the disk failed a moment, ended: its first and second file (the second empty on a failure).
+    std::pair<std::string, std::string> ResumedClip(const std::function<void(CAlertType&)>& settings) {
+        StartServer();
+        StartMailing([&](CCameraData& cam) {
+            CAlertType& a = cam.m_alertType;
+            a.m_nAttachType = 1;
+            a.m_nFtpFileType = 1;
+            UploadTo(*ftp, a);
+            settings(a);
+            cam.m_schedulerEvents = {Entry("Fire Video Alert"), Entry("Fire Email Alert"),
+                                     Entry("Fire FTP Alert")};
+        });
+        hub->SetRecordFileOpener(RecordPurpose::Scheduler, FlakyDisk::Opener(disk));
+        OneSecond();
+        const std::string first = LoggedAfter("Alert service - Start to record the video file ", " ");
+        EXPECT_FALSE(first.empty());
+        EXPECT_TRUE(FramesRecorded(5)) << "frames for the first file";
+        disk.failing = true;
+        EXPECT_TRUE(WaitUntil(
+            [&] { return Logged("The recording goes on in a new file once the disk can be written."); }));
+        disk.failing = false;
+        std::string second;
+        EXPECT_TRUE(WaitUntil([&] {
+            return !(second = LoggedAfter("The recording continues in the video file ", "; ")).empty();
+        }));
+        if (first.empty() || second == first) return {first, {}};
+        EXPECT_TRUE(FramesRecorded(5)) << "frames for the second file";
+
+        g_now = k0708 + 10;  // every delivery's length has passed
+        OneSecond();
+        EXPECT_TRUE(WaitUntil(
+            [&] { return Logged("[Scheduler Alert Service] - End recording the video file:" + second); }));
+        EXPECT_FALSE(Logged("End recording the video file:" + first));
+        return {first, second};
+    }
+
     FlakyDisk::Disk disk;
     fs::path root;
     std::unique_ptr<peers::PythonPeer> ftp;
 };
 
 TEST_F(ResumedClipTest, TheEndLineNamesTheLastFileAndTheDeliveriesCarryEvery) {
-    StartServer();
-    StartMailing([&](CCameraData& cam) {
-        CAlertType& a = cam.m_alertType;
-        a.m_nAttachType = 1;
-        a.m_nFtpFileType = 1;
-        UploadTo(*ftp, a);
-        cam.m_schedulerEvents = {Entry("Fire Video Alert"), Entry("Fire Email Alert"),
-                                 Entry("Fire FTP Alert")};
-    });
-    hub->SetRecordFileOpener(RecordPurpose::Scheduler, FlakyDisk::Opener(disk));
-    OneSecond();
-    const std::string first = LoggedAfter("Alert service - Start to record the video file ", " ");
-    ASSERT_FALSE(first.empty());
-    ASSERT_TRUE(FramesRecorded(5)) << "frames for the first file";
-    disk.failing = true;
-    ASSERT_TRUE(WaitUntil(
-        [&] { return Logged("The recording goes on in a new file once the disk can be written."); }));
-    disk.failing = false;
-    std::string second;
-    ASSERT_TRUE(WaitUntil(
-        [&] { return !(second = LoggedAfter("The recording continues in the video file ", "; ")).empty(); }));
-    ASSERT_NE(second, first);
-    ASSERT_TRUE(FramesRecorded(5)) << "frames for the second file";
-
-    g_now = k0708 + 10;  // every delivery's length has passed
-    OneSecond();
-    EXPECT_TRUE(WaitUntil(
-        [&] { return Logged("[Scheduler Alert Service] - End recording the video file:" + second); }));
-    EXPECT_FALSE(Logged("End recording the video file:" + first));
+    const auto [first, second] = ResumedClip([](CAlertType&) {});
+    ASSERT_FALSE(second.empty());
 
     ASSERT_TRUE(WaitUntil([&] { return Arrived(1); }));
     EXPECT_TRUE(WaitUntil(
@@ -847,6 +941,22 @@ TEST_F(ResumedClipTest, TheEndLineNamesTheLastFileAndTheDeliveriesCarryEvery) {
             [&] { return Logged("[Scheduler Alert Service] - FTP upload : the video file-" + file); }));
         EXPECT_TRUE(ReadFile(root / name) == ReadFile(file)) << name << " is uploaded whole";
     }
+}
+
+// Under the FTP prefix every file of the clip has a name of its own on the server: the first the
+// prefixed name, the later ones numbered after it, none overwritten by the next.
+TEST_F(ResumedClipTest, UnderThePrefixEachFileOfTheClipKeepsItsOwnRemoteName) {
+    const auto [first, second] = ResumedClip([](CAlertType& a) {
+        a.m_bUseFtpPrefix = 1;
+        a.m_strFtpPrefix = "Webcam";
+    });
+    ASSERT_FALSE(second.empty());
+    for (const std::string& file : {first, second})
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Logged("[Scheduler Alert Service] - FTP upload : the video file-" + file); }));
+    EXPECT_TRUE(ReadFile(root / "Webcam1.avi") == ReadFile(first)) << "the first file under the prefix";
+    EXPECT_TRUE(ReadFile(root / "Webcam1-1.avi") == ReadFile(second)) << "the second beside it";
+    EXPECT_NE(ReadFile(first), ReadFile(second));
 }
 
 }  // namespace

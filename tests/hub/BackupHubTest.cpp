@@ -24,13 +24,13 @@ std::string ReadAll(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Counts the copies opened of files named `name`, then opens them behind `gate`.
-FileOpener CountingOpener(GatedDisk::Gate& gate, const std::string& name, std::atomic<int>& opened) {
-    return
-        [&gate, name, &opened](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-            if (fs::path(path).filename() == name) ++opened;
-            return GatedDisk::Opener(gate)(path, error);
-        };
+// Counts the copies made of files named `name`, then holds them behind `gate`.
+FileWrapper CountingWrapper(GatedDisk::Gate& gate, const std::string& name, std::atomic<int>& made) {
+    return [&gate, name, &made](const std::string& path,
+                                std::unique_ptr<WritableFile> file) -> std::unique_ptr<WritableFile> {
+        if (fs::path(path).filename() == name) ++made;
+        return GatedDisk::Wrapper(gate)(path, std::move(file));
+    };
 }
 }  // namespace
 
@@ -102,7 +102,7 @@ TEST_F(BackupHubTest, MotionAlertsFireWhileABackupIsHeld) {
     Video("done.avi", 1000);
     std::atomic<int> settingsCopies{0};
     // Copies are written under their temporary names.
-    hub->SetBackupFileOpener(CountingOpener(gate, ".SysData.dat.tmp", settingsCopies));
+    hub->SetBackupFileWrapper(CountingWrapper(gate, ".SysData.dat.tmp", settingsCopies));
     ASSERT_EQ(hub->SendMessage(UWM_START_ALERT, 0, 0), kHubDone);
     gate.open = false;
 
@@ -126,7 +126,7 @@ TEST_F(BackupHubTest, MotionAlertsFireWhileABackupIsHeld) {
 TEST_F(BackupHubTest, ExitStopsARunningBackup) {
     StartWithBackup();
     const fs::path big = Video("big.avi", (8 << 20) + 1);
-    hub->SetBackupFileOpener(GatedDisk::Opener(gate));
+    hub->SetBackupFileWrapper(GatedDisk::Wrapper(gate));
     gate.open = false;
     hub->SendMessage(UWM_BACKUP_TICK);
     ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
@@ -151,7 +151,7 @@ TEST_F(BackupHubTest, ExitLeavesABackupWhoseDestinationDoesNotAnswer) {
     hung.open = false;
     StartWithBackup([](CSysData& d) { d.m_backup.m_bAtExit = 1; });
     hub->SetExitBounds(std::chrono::milliseconds(500), std::chrono::milliseconds::zero());
-    hub->SetBackupFileOpener(GatedDisk::Opener(hung));
+    hub->SetBackupFileWrapper(GatedDisk::Wrapper(hung));
     Video("done.avi", 10);
     hub->m_store.m_sysData.m_backup.m_nHourlyMinute = 42;
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/cache/ClipMerge.h"
+#include "engine/cache/MergeNote.h"
 #include "hub/HubFixture.h"
 #include "peers/FfProbe.h"
 #include "platform/app/Clock.h"
@@ -81,6 +82,11 @@ protected:
         return clip;
     }
 
+    // The frames a finished file holds, read without a hub (before one starts).
+    static uint32_t FramesOnDisk(const std::string& path) {
+        AviReader reader;
+        return reader.Open(path) ? reader.MainHeader().totalFrames : 0;
+    }
     uint32_t Frames(const std::string& path) const {
         hub->WaitFileFinished(path);
         AviReader reader;
@@ -529,9 +535,11 @@ TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
 
 // The exit gave a merge 60 s while its own bound ended the process at 14: the cut left a headerless
 // merged file beside the clip, the scratch index and the segments. A merge that cannot finish in
-// the bound is stopped in time: it removes its files, the segments go, the clip stays as recorded.
-TEST_F(CacheHubTest, AMergeTooSlowForTheExitsBoundIsStoppedAndLeavesNothing) {
+// the bound is stopped in time: it removes its merged file, the clip stays as recorded, and its
+// note and cached seconds stay for the next start, which does the merge.
+TEST_F(CacheHubTest, AMergeTooSlowForTheExitsBoundIsStoppedAndDoneByTheNextStart) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ShareFolderWithDeathTestChild();
     EXPECT_EXIT(
         {
             StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
@@ -549,17 +557,32 @@ TEST_F(CacheHubTest, AMergeTooSlowForTheExitsBoundIsStoppedAndLeavesNothing) {
             hub->SendMessage(UWM_STOP_RECORD, 0, 0);
             const uint32_t frames = Frames(clip);
             hub->ExitApp();
-            const bool left = fs::exists(MergedTempPath(clip)) || !FilesIn(dir / "Cache").empty();
-            std::fprintf(stderr, "the exit ended; %s; the clip has %s frames\n",
-                         left ? "files left" : "nothing left", Frames(clip) == frames ? "its" : "other");
+            const bool kept = fs::exists(MergeNotePath(clip, (dir / "Cache").string())) &&
+                              FilesIn(dir / "Cache").size() > 1;
+            std::fprintf(stderr, "the exit ended; %s; %s; the clip has %s frames\n",
+                         fs::exists(MergedTempPath(clip)) ? "a merged file left" : "no merged file",
+                         kept ? "its note and seconds kept" : "nothing kept",
+                         Frames(clip) == frames ? "its" : "other");
             std::_Exit(0);
         },
-        ::testing::ExitedWithCode(0), "the exit ended; nothing left; the clip has its frames");
+        ::testing::ExitedWithCode(0),
+        "the exit ended; no merged file; its note and seconds kept; the clip has its frames");
+    const auto clips = FilesIn(dir / "video_output");
+    ASSERT_EQ(clips.size(), 1u);
+    const uint32_t recorded = FramesOnDisk(clips[0]);
+    ASSERT_GT(recorded, 0u);
+    Start();
+    EXPECT_TRUE(Logged("The merge of the cached video into the file " + clips[0] +
+                       " that the last run cut short is finished."));
+    EXPECT_GT(Frames(clips[0]), recorded) << "the cached seconds are in front of the clip";
+    EXPECT_EQ(FilesIn(Videos()), clips);
+    EXPECT_EQ(FilesIn(dir / "Cache"), SegmentFiles()) << "only the new run's own seconds";
 }
 
 // A merge its disk holds in a write cannot stop: the bound ends the process and the merge leaves
-// its files. The next start removes them, and the cached seconds no recording can use any more.
-TEST_F(CacheHubTest, WhatACutMergeLeavesTheNextStartRemoves) {
+// its files. The next start does the merge from its note, and removes the cached seconds no
+// recording can use any more.
+TEST_F(CacheHubTest, AMergeTheBoundCutIsDoneByTheNextStart) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ShareFolderWithDeathTestChild();
     EXPECT_EXIT(
@@ -590,12 +613,16 @@ TEST_F(CacheHubTest, WhatACutMergeLeavesTheNextStartRemoves) {
     ASSERT_EQ(MergedTempPath(clip), merged);
     ASSERT_TRUE(fs::exists(MergeIndexPath(clip, (dir / "Cache").string())));
 
+    const uint32_t recorded = FramesOnDisk(clip);
+    ASSERT_GT(recorded, 0u);
     Start();
     EXPECT_EQ(FilesIn(Videos()), std::vector<std::string>{clip});
     const auto probe = peers::ProbeVideo(clip);
     EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
+    EXPECT_GT(Frames(clip), recorded) << "the cut merge is done from its note";
     EXPECT_EQ(FilesIn(dir / "Cache"), SegmentFiles()) << "only the new run's own seconds";
-    EXPECT_TRUE(Logged("The merged file " + merged + " of a merge the last exit cut short is removed"));
+    EXPECT_TRUE(Logged("The merge of the cached video into the file " + clip +
+                       " that the last run cut short is finished."));
     EXPECT_TRUE(Logged("The cached video files the last run left are removed: "));
 }
 

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
 #include "platform/media/AviReader.h"
+#include "platform/media/AviWriter.h"
 #include "platform/media/FourCC.h"
 #include "platform/media/RiffBytes.h"
 #include "tests/engine/GatedDisk.h"
@@ -614,7 +616,7 @@ TEST_F(RecordingTest, ARecordingOnAFullDiskGoesOnInANewFileOnceTheDiskIsFreed) {
         int status = -1;
         const std::string out = peers::RunCommand(
             unshare +
-                " sh -c 'mount -t tmpfs -o size=256k kvsmall \"$0\" || exit 77; echo KV-MOUNTED; "
+                " sh -c 'mount -t tmpfs -o size=32m kvsmall \"$0\" || exit 77; echo KV-MOUNTED; "
                 "KV_SMALL_DISK=\"$0\" exec \"$1\" \"$2\"' '" +
                 mount.string() + "' '" + self + "' '" + filter + "'",
             &status);
@@ -624,15 +626,24 @@ TEST_F(RecordingTest, ARecordingOnAFullDiskGoesOnInANewFileOnceTheDiskIsFreed) {
         return;
     }
 
-    // Something else takes half the disk; deleting it frees the room.
-    const fs::path filler = fs::path(small) / "filler";
-    std::ofstream(filler) << std::string(128 * 1024, 'x');
     Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}}, [&](CGeneralData& g) {
         g.m_strVideoFolder = small;
         g.m_bVideoMinFree = 0;
     });
     Start();
     ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
+    // Thirty seconds of pictures: an index longer than the last page of the file holds spare.
+    ASSERT_TRUE(WaitUntil([&] { return hub->RecordTotals().written >= 300; }, std::chrono::seconds(120)));
+    // Then something else takes every page left; deleting it frees the room.
+    const fs::path filler = fs::path(small) / "filler";
+    {
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string chunk(1 << 20, 'x');
+        for (size_t size = chunk.size(); size >= 512;)
+            if (::write(fd, chunk.data(), size) <= 0) size /= 2;
+        ::close(fd);
+    }
     ASSERT_TRUE(
         WaitUntil([&] { return LogCount("|Failed to write the video file " + std::string(small)) == 1; },
                   std::chrono::seconds(60)))
@@ -659,9 +670,88 @@ TEST_F(RecordingTest, ARecordingOnAFullDiskGoesOnInANewFileOnceTheDiskIsFreed) {
         ASSERT_TRUE(in.read(reinterpret_cast<char*>(head), sizeof head));
         const uint32_t frames = GetLE32(head + 48);
         EXPECT_GT(frames, 0u) << file;
+        EXPECT_NE(GetLE32(head + 44) & AviWriter::kMainFlagHasIndex, 0u)
+            << file << " was left without its index";
         auto probe = peers::ProbeVideo(file.string());
         EXPECT_EQ(probe["error"], "") << file;
         EXPECT_EQ(probe["nb_read_frames"], std::to_string(frames)) << file;
+    }
+}
+
+// A recording whose disk fills waits for room for up to a minute with its button lit: the person
+// is told at once, once a run, whether or not the alert services run.
+TEST_F(RecordingTest, ARecordingThatWaitsForItsDiskIsToldAtOnceOnceARun) {
+    Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}, {"Microsoft Video 1", MakeFourCC("MSVC")}});
+    Start();
+    unsetenv("KELVANE_AUTO_ANSWER");
+    std::vector<std::string> shown;
+    SetNoticePresenter([&](const std::string& title, const std::string& text, MsgIcon,
+                           std::function<void()>) { shown.push_back(title + ": " + text); });
+    FlakyDisk::Disk disk;
+    hub->SetRecordFileOpener(RecordPurpose::Manual, FlakyDisk::Opener(disk));
+    for (int slot : {0, 1}) ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, slot), kHubDone);
+    ASSERT_TRUE(FramesRecorded(4));
+    disk.full = true;
+    EXPECT_TRUE(WaitUntil([&] { return !shown.empty(); }, std::chrono::seconds(20)))
+        << "nothing said while the recordings wait";
+    ASSERT_TRUE(WaitUntil(
+        [&] { return LogCount(" The recording goes on in a new file once the disk has room again.") == 2; }));
+    QApplication::processEvents();
+    SetNoticePresenter(nullptr);
+    setenv("KELVANE_AUTO_ANSWER", "ok", 1);
+    EXPECT_EQ(hub->State().slotRecording[0], 1) << "the recording waits";
+    EXPECT_FALSE(hub->IsTimerSet(IDT_DISK_SPACE));
+    EXPECT_EQ(shown,
+              std::vector<std::string>{"Quarvel Lookwright Message: Video recording waits for its disk: the "
+                                       "disk of the folder " +
+                                       General().m_strVideoFolder +
+                                       " is full. The recording goes on in a new file once the disk takes "
+                                       "it again, or stops after a minute. Free some space on the disk or "
+                                       "check it."});
+    hub->ExitApp();  // while the disk its writers write on is still there
+    hub.reset();
+}
+
+// A video folder whose free space cannot be read is not a disk short of room: the start is
+// refused with the real cause, the folder that cannot be made, and what helps.
+TEST_F(RecordingTest, ARecordingInAFolderThatCannotBeMadeIsRefusedWithTheRealCause) {
+    const struct {
+        const char* name;
+        std::string under;  // what is where the folder's parent should be
+        std::string box;
+    } cases[] = {
+        {"a file where its parent should be", "afile", "cannot be made (Not a directory)."},
+        {"a parent that is gone", "gone", "does not exist."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path videos = dir / c.under / "videos";
+        fs::remove_all(dir / c.under);
+        if (c.under == "afile") std::ofstream(dir / c.under) << "x";
+        Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}}, [&](CGeneralData& g) {
+            g.m_strVideoFolder = videos.string();
+            g.m_bVideoMinFree = 1;
+            g.m_nVideoMinFreeMB = 50;
+        });
+        Start();
+        fs::remove_all(dir / c.under);  // whatever the start made of it
+        if (c.under == "afile") std::ofstream(dir / c.under) << "x";
+        unsetenv("KELVANE_AUTO_ANSWER");
+        std::vector<std::string> shown;
+        SetNoticePresenter([&](const std::string&, const std::string& text, MsgIcon, std::function<void()>) {
+            shown.push_back(text);
+        });
+        EXPECT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubRefused);
+        EXPECT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubRefused);
+        SetNoticePresenter(nullptr);
+        setenv("KELVANE_AUTO_ANSWER", "ok", 1);
+        const std::string text = "The folder " + videos.string() + " " + c.box +
+                                 " Recordings, snapshots, the log and the settings cannot be saved there.";
+        EXPECT_EQ(shown, std::vector<std::string>{"Video recording could not start. " + text});
+        EXPECT_EQ(LogCount("|" + text), 1);
+        EXPECT_EQ(LogCount("free space"), 0);
+        hub->ExitApp();
+        hub.reset();
     }
 }
 

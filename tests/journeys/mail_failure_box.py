@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A camera alerting by e-mail while the mail server is down: every alert's mail fails, yet one
 "Failed to connect with the SMTP server" box stands at a time, the failures meanwhile go to the log,
-and the main window goes on answering clicks while the box stands. Message boxes are real windows
-here, counted by title."""
+and the main window goes on answering clicks while the box stands; once closed, the box does not come
+back while the server stays down. Message boxes are real windows here, counted by title."""
 import socket
 
 import controls
@@ -54,12 +54,20 @@ with Journey("mail_failure_box") as j:
     j.display.key("Escape")
     wait_for("the menu to close", lambda: not menu.viewable(), 10)
 
-    j.step("the box closed, the next failure shows it again")
+    j.step("the box closed, the failures that follow go to the log alone")
     j.display.answer(FAILURE_BOX)
-    wait_for("the failure box again", lambda: j.display.visible_windows(FAILURE_BOX), 60)
-    expect(len(j.display.visible_windows(FAILURE_BOX)) == 1, "more than one failure box")
+    wait_for("the failure box to close", lambda: not j.display.visible_windows(FAILURE_BOX), 10)
+    closed_at = evidence.log_texts(j.prog).count(FAILED)
+    most[0] = 0
 
-    j.step("ended by the session while the box stands and mails still fail")
+    def two_more_failures_logged():
+        most[0] = max(most[0], len(j.display.visible_windows(FAILURE_BOX)))
+        return evidence.log_texts(j.prog).count(FAILED) >= closed_at + 2
+
+    wait_for("two more failed mails in the log", two_more_failures_logged, 90, 0.2)
+    expect(most[0] == 0, "the failure box came back while the server stayed down")
+
+    j.step("ended by the session while mails still fail")
     run.proc.terminate()
     code = run.wait_exit(60)
     expect(code == 0, "kelvane ended with status %d" % code)

@@ -121,6 +121,37 @@ int PlayUpToStor(ScriptedConnection& c) {
     return static_cast<int>(p1 * 256 + p2);
 }
 
+// A server that answers a byte at a time keeps every piece of its reply within the time-out: the
+// reply as a whole must come within it, or the upload is held as long as the server pleases.
+TEST(FtpReplies, ATrickledReplyMustComeWholeWithinTheTimeOut) {
+    struct Case {
+        const char* name;
+        std::string greeting, userReply;
+    };
+    const Case cases[] = {
+        {"the greeting", "220 " + std::string(200, 'x') + "\r\n", {}},
+        {"the reply to USER, over several lines", "220 ready\r\n",
+         "331-" + std::string(60, 'a') + "\r\n331-" + std::string(60, 'b') + "\r\n331 pass\r\n"},
+    };
+    for (const auto& tc : cases) {
+        size_t sent = 0, whole = 0;
+        bool ok;
+        {
+            ScriptedPeer peer([&](ScriptedConnection& c) {
+                whole = tc.greeting.size() + tc.userReply.size();
+                sent = c.Trickle(tc.greeting, std::chrono::milliseconds(20));
+                if (sent < tc.greeting.size() || c.ReadLine() != "USER cam") return;
+                sent += c.Trickle(tc.userReply, std::chrono::milliseconds(20));
+            });
+            CFtpClient ftp;
+            ftp.SetTimeouts(5000, 400);  // each byte comes well within it, the reply does not
+            ok = ftp.LogOn("127.0.0.1", peer.Port(), "cam", "pw");
+        }
+        EXPECT_FALSE(ok) << tc.name;
+        EXPECT_LT(sent, whole) << tc.name << ": the client waited for the whole trickle";
+    }
+}
+
 class FtpData : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -108,15 +108,14 @@ protected:
         return {answer, std::chrono::duration<double>(Clock::now() - start).count()};
     }
 
-    // `idle` silent and kTrickling trickling connections, the i-th from `source(i)`, reopened as
-    // soon as the server closes one (from the same source, or with `fromNext` the next one), on a
-    // server given room for 100 (its descriptor limit at start), as 1 200 against 1 024 so that a
-    // loaded machine churns fast enough; once `churned` were reopened, clients from 127.0.0.1 that
-    // send their request 200 ms and 1 s after connecting are all served.
-    void ServeThroughAReopeningFlood(std::string (*source)(int), long churned, int idle = 100,
-                                     bool fromNext = false) {
+    // 100 silent and kTrickling trickling connections, the i-th from `source(i)`, reopened from
+    // the same source as soon as the server closes one, on a server given room for 100 (its
+    // descriptor limit at start), as 1 200 against 1 024 so that a loaded machine churns fast
+    // enough; once `churned` were reopened, clients from 127.0.0.1 that send their request 200 ms
+    // and 1 s after connecting are all served.
+    void ServeThroughAReopeningFlood(std::string (*source)(int), long churned) {
         StartWithRoomFor(100);
-        const int kIdle = idle, kTrickling = 20;
+        const int kIdle = 100, kTrickling = 20;
         std::vector<SocketFd> flood;
         for (int i = 0; i < kIdle + kTrickling; ++i)
             flood.push_back(ConnectBelowEphemeralPorts(m.Port(), source(i)));
@@ -130,8 +129,7 @@ protected:
                 ::poll(fds.data(), fds.size(), 5);
                 for (size_t i = 0; i < flood.size() && !done; ++i) {
                     if (flood[i].IsOpen() && fds[i].revents == 0) continue;
-                    const long from = fromNext ? long(flood.size()) + reopened : long(i);
-                    flood[i] = ConnectBelowEphemeralPorts(m.Port(), source(static_cast<int>(from)));
+                    flood[i] = ConnectBelowEphemeralPorts(m.Port(), source(static_cast<int>(i)));
                     ++reopened;
                 }
                 if (Clock::now() - lastTrickle >= 50ms) {
@@ -186,7 +184,7 @@ TEST_F(HttpFlood, HonestClientsAreServedAtOnceUnderAThousandIdleAndTwoHundredTri
     SocketFd slowReader = ConnectFrom(m.Port(), "127.0.0.60");
     SendAll(slowReader.Get(), std::string("GET /camera2.jpg HTTP/1.0\r\n\r\n"), 1000);
     // Every connection accepted and waiting: the server holds as many as it keeps.
-    WaitUntil([&] { return m.Server().Connections() >= CWebServer::kMaxConnections; }, 60s);
+    WaitUntil([&] { return m.Server().Connections() >= CConnectionTable::kMaxConnections; }, 60s);
 
     for (int round = 0; round < 3; ++round) {
         auto [list, listSeconds] = Timed("/clientlist?camera");
@@ -201,107 +199,53 @@ TEST_F(HttpFlood, HonestClientsAreServedAtOnceUnderAThousandIdleAndTwoHundredTri
     // 1 200 are more than the server keeps: the oldest idle ones made room, the newest are kept.
     EXPECT_TRUE(IsClosed(idle.front().Get()));
     EXPECT_FALSE(IsClosed(trickling.back().Get()));
-    EXPECT_LE(m.Server().Connections(), CWebServer::kMaxConnections);
+    EXPECT_LE(m.Server().Connections(), CConnectionTable::kMaxConnections);
 }
 
-// Which connection a newcomer closes when the server is full. Each step opens a connection from
-// 127.0.2.<from> and sends `bytes` with it, or sends `bytes` on the `on`-th connection opened.
-TEST_F(HttpFlood, AFullServerClosesTheConnectionSilentForLongestAndNeverRefusesAnAddressThatLostOne) {
+// The loop tells the connection table what it sees: which address sent a whole request, which
+// connection has begun its request, which one was closed for another's room. Each step opens a
+// connection from 127.0.2.<from> and sends `bytes` with it.
+TEST_F(HttpFlood, AFullServerClosesWhatItsConnectionTableChooses) {
     constexpr int kRoom = CWebServer::kMinConnections + 4;
     struct Step {
         int from;
         std::string bytes;
-        int on = -1;
     };
-    auto opened = [](int first, int count, const std::string& bytes = "") {
-        std::vector<Step> steps;
-        for (int i = 0; i < count; ++i) steps.push_back({first + i, bytes});
-        return steps;
-    };
-    auto joined = [](std::vector<std::vector<Step>> parts) {
-        std::vector<Step> steps;
-        for (auto& part : parts) steps.insert(steps.end(), part.begin(), part.end());
-        return steps;
-    };
-    struct Case {
-        const char* name;
-        std::vector<Step> steps;
-        std::vector<int> closed;  // the connections closed, by the order they were opened
-        int servedFirst = 0;      // an address whose whole request was answered before the steps
-    } cases[] = {
-        {"all silent: the first", joined({opened(1, kRoom), {{100, ""}}}), {0}},
-        {"a begun request goes after every silent one",
-         joined({{{1, "GET /clientlist?camera HT"}}, opened(2, kRoom - 1), {{100, ""}}}),
-         {1}},
-        {"of begun requests, the one that moved least recently",
-         joined({opened(1, kRoom, "G"), {{0, "E", 0}, {100, ""}}}),
-         {1}},
-        {"the address that lost its connection gets room at once",
-         joined({opened(1, kRoom), {{100, ""}, {1, ""}}}),
-         {0, 1}},
-        {"a connection reopened by an address that lost one goes before older ones",
-         joined({opened(1, kRoom), {{100, ""}, {1, ""}, {101, ""}}}),
-         {0, 1, kRoom + 1}},
-        {"an address served lately keeps its silent connection longer",
-         joined({opened(1, kRoom), {{100, ""}}}),
-         {1},
-         1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        StartWithRoomFor(kRoom);
-        if (c.servedFirst) {
-            ASSERT_EQ(Exchange(m.Port(), "GET /clientlist?camera HTTP/1.0\r\n\r\n",
-                               "127.0.2." + std::to_string(c.servedFirst)),
-                      kList);
-        }
-        std::vector<SocketFd> open;
-        auto closedNow = [&] {
-            std::vector<int> closed;
-            for (size_t i = 0; i < open.size(); ++i)
-                if (IsClosed(open[i].Get())) closed.push_back(static_cast<int>(i));
-            return closed;
-        };
-        for (const Step& step : c.steps) {
-            if (step.on >= 0) {
-                SendAll(open[size_t(step.on)].Get(), step.bytes, 1000);
-                continue;
-            }
-            open.push_back(ConnectFrom(m.Port(), "127.0.2." + std::to_string(step.from)));
-            ASSERT_TRUE(open.back().IsOpen());
-            if (!step.bytes.empty()) SendAll(open.back().Get(), step.bytes, 1000);
-            // Full: this one closed another; wait for it before the next step.
-            const size_t over = open.size() > size_t(kRoom) ? open.size() - kRoom : 0;
-            if (over == 0)
-                ASSERT_TRUE(WaitUntil([&] { return m.Server().Connections() == int(open.size()); }));
-            else
-                ASSERT_TRUE(WaitUntil([&] { return closedNow().size() >= over; })) << open.size();
-        }
-        EXPECT_EQ(closedNow(), c.closed);
-        // The newest connection is served whole.
-        SendAll(open.back().Get(), std::string("GET /clientlist?camera HTTP/1.0\r\n\r\n"), 1000);
-        std::string reply;
-        char buf[4096];
-        for (ssize_t n; (n = ReceiveSome(open.back().Get(), buf, sizeof buf, 10000)) > 0;)
-            reply.append(buf, size_t(n));
-        EXPECT_EQ(reply, kList);
-        m.Server().Stop();
-    }
-}
+    std::vector<Step> steps = {{1, ""}, {2, "GET /clientlist?camera HT"}};
+    for (int i = 3; i <= kRoom; ++i) steps.push_back({i, ""});
+    // The oldest silent one of an address neither served nor robbed lately; then the newcomer of
+    // the address that lost it gets room at once and goes first itself.
+    steps.insert(steps.end(), {{100, ""}, {3, ""}, {101, ""}});
+    const std::vector<int> expected = {2, 3, kRoom + 1};
 
-TEST_F(HttpFlood, OneAddressCannotTakeEveryConnection) {
-    Start();
-    std::vector<SocketFd> own = Open(CWebServer::kMaxPerAddress + 20, 70, 10000);
-    WaitUntil([&] { return IsClosed(own.front().Get()); });
-    // Its oldest connections made room for its newest; the others' are untouched.
-    EXPECT_TRUE(IsClosed(own.front().Get()));
-    EXPECT_FALSE(IsClosed(own.back().Get()));
-    // Once the server has taken every connection, as the last may still be on its way in.
-    EXPECT_TRUE(WaitUntil([&] { return m.Server().Connections() <= CWebServer::kMaxPerAddress; }))
-        << m.Server().Connections();
-    std::string list = Exchange(m.Port(), "GET /clientlist?camera HTTP/1.0\r\n\r\n", "127.0.0.70");
-    EXPECT_EQ(list, kList);  // the address's own honest request still gets through
-    EXPECT_EQ(Get(m.Port(), "/clientlist?camera"), kList);
+    StartWithRoomFor(kRoom);
+    ASSERT_EQ(Exchange(m.Port(), "GET /clientlist?camera HTTP/1.0\r\n\r\n", "127.0.2.1"), kList);
+    std::vector<SocketFd> open;
+    auto closedNow = [&] {
+        std::vector<int> closed;
+        for (size_t i = 0; i < open.size(); ++i)
+            if (IsClosed(open[i].Get())) closed.push_back(static_cast<int>(i));
+        return closed;
+    };
+    for (const Step& step : steps) {
+        open.push_back(ConnectFrom(m.Port(), "127.0.2." + std::to_string(step.from)));
+        ASSERT_TRUE(open.back().IsOpen());
+        if (!step.bytes.empty()) SendAll(open.back().Get(), step.bytes, 1000);
+        // Full: this one closed another; wait for it before the next step.
+        const size_t over = open.size() > size_t(kRoom) ? open.size() - kRoom : 0;
+        if (over == 0)
+            ASSERT_TRUE(WaitUntil([&] { return m.Server().Connections() == int(open.size()); }));
+        else
+            ASSERT_TRUE(WaitUntil([&] { return closedNow().size() >= over; })) << open.size();
+    }
+    EXPECT_EQ(closedNow(), expected);
+    // The newest connection is served whole.
+    SendAll(open.back().Get(), std::string("GET /clientlist?camera HTTP/1.0\r\n\r\n"), 1000);
+    std::string reply;
+    char buf[4096];
+    for (ssize_t n; (n = ReceiveSome(open.back().Get(), buf, sizeof buf, 10000)) > 0;)
+        reply.append(buf, size_t(n));
+    EXPECT_EQ(reply, kList);
 }
 
 TEST_F(HttpFlood, AClientThatStopsMidRequestIsDroppedAtItsDeadline) {
@@ -420,24 +364,6 @@ TEST_F(HttpFlood, RepeatedWrongPasswordsAreSlowedAndLoggedOnceWithTheSameRefusal
 TEST_F(HttpFlood, AReopeningFloodFromTenAddressesNeverClosesAnHonestClientsConnection) {
     constexpr int kAddresses = 10;
     ServeThroughAReopeningFlood([](int i) { return "127.0.0." + std::to_string(20 + i % kAddresses); }, 500);
-}
-
-// The same flood from 120 addresses, a connection each: none pays for itself, so the connections
-// closed to make room are the oldest, and only once they had time to send their request.
-TEST_F(HttpFlood, AReopeningFloodFromManyAddressesLetsAnHonestClientSendItsRequest) {
-    ServeThroughAReopeningFlood([](int i) { return "127.0.1." + std::to_string(1 + i); }, 150);
-}
-
-// Three hundred addresses, a silent connection each, where every connection the server closes is
-// reopened from the next address of the pool, so that no address seems to reopen what it lost.
-TEST_F(HttpFlood, AFloodThatReopensFromTheNextAddressOfItsPoolLetsAnHonestClientSendItsRequest) {
-    constexpr int kPool = 300;
-    ServeThroughAReopeningFlood(
-        [](int i) {
-            const int k = i % kPool;
-            return "127.0." + std::to_string(10 + k / 250) + "." + std::to_string(k % 250 + 1);
-        },
-        1000, kPool - 20, true);
 }
 
 // Descriptors run out for a moment while one connection is open: once they are back, the server

@@ -97,6 +97,38 @@ TEST(SmtpReplies, SilenceOrHangUpFailsInsteadOfWaiting) {
     }
 }
 
+// A server that answers a byte at a time keeps every piece of its reply within the time-out: the
+// reply as a whole must come within it, or the delivery is held as long as the server pleases.
+TEST(SmtpReplies, ATrickledReplyMustComeWholeWithinTheTimeOut) {
+    const std::string longReply = "220 " + std::string(200, 'x') + "\r\n";
+    struct Case {
+        const char* name;
+        std::string greeting, heloReply;
+    };
+    const Case cases[] = {
+        {"the greeting", longReply, {}},
+        {"the reply to HELO, over several lines", "220 ready\r\n",
+         "250-" + std::string(60, 'a') + "\r\n250-" + std::string(60, 'b') + "\r\n250 ok\r\n"},
+    };
+    for (const auto& tc : cases) {
+        size_t sent = 0, whole = 0;
+        bool ok;
+        {
+            ScriptedPeer peer([&](ScriptedConnection& c) {
+                whole = tc.greeting.size() + tc.heloReply.size();
+                sent = c.Trickle(tc.greeting, std::chrono::milliseconds(20));
+                if (sent < tc.greeting.size() || c.ReadLine().rfind("HELO ", 0) != 0) return;
+                sent += c.Trickle(tc.heloReply, std::chrono::milliseconds(20));
+            });
+            CSMTPConnection smtp;
+            smtp.SetTimeouts(5000, 400);  // each byte comes well within it, the reply does not
+            ok = smtp.Connect("127.0.0.1", CSMTPConnection::kNoLogin, "u", "p", peer.Port());
+        }
+        EXPECT_FALSE(ok) << tc.name;
+        EXPECT_LT(sent, whole) << tc.name << ": the client waited for the whole trickle";
+    }
+}
+
 // RFC 2195's example: the challenge, the secret and the answer the client must send.
 TEST(SmtpCramMd5, AnswersTheRfcExample) {
     std::string answer;

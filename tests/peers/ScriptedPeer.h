@@ -2,6 +2,7 @@
 // A stand-in server on loopback that plays a fixed dialogue, for replies no real server sends on demand
 // (split or stalled replies, foreign data connections). It accepts one connection and runs the script on
 // its own thread; every wait of the script is bounded, and the destructor joins the thread.
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -15,6 +16,19 @@ public:
     explicit ScriptedConnection(int fd) : m_fd(fd) {}
     int Fd() const { return m_fd; }
     void Send(const std::string& text) { SendAll(m_fd, text, 5000); }
+    // Sends `text` a byte at a time, `pause` apart, as a server on its last legs answers; stops once
+    // the client hung up. The bytes sent.
+    size_t Trickle(const std::string& text, std::chrono::milliseconds pause) {
+        for (size_t sent = 0; sent < text.size(); ++sent) {
+            if (!SendAll(m_fd, text.data() + sent, 1, 5000)) return sent;
+            std::this_thread::sleep_for(pause);
+            char buffer[4096];
+            const ssize_t n = ReceiveSome(m_fd, buffer, sizeof buffer, 0);
+            if (n == 0 || n == kReceiveError) return sent + 1;
+            if (n > 0) m_pending.append(buffer, static_cast<size_t>(n));
+        }
+        return text.size();
+    }
     // One line without its CRLF; "" when the client closed or stayed silent for 5 s.
     std::string ReadLine() {
         for (;;) {

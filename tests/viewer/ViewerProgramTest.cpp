@@ -1,9 +1,13 @@
 // The real kelview program: it starts with its own program folder and ends on SIGTERM through its
 // exit sequence, which saves its settings.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include "platform/media/AviReader.h"
 #include "tests/apps/ProgramRun.h"
+#include "tests/peers/FfProbe.h"
 #include "tests/viewer/ViewerTestDir.h"
+#include "viewer/AviFileWriter.h"
 #include "viewer/SysDataStore.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +56,57 @@ TEST_F(ViewerProgramTest, SigtermSavesItsOwnSettings) {
     EXPECT_EQ(after.m_sysData.m_General.m_strServerAddress, "10.9.8.7");
     EXPECT_TRUE(fs::is_directory(Dir() / "snapshot_output"));
     EXPECT_FALSE(fs::exists(Dir() / "SysData.dat.tmp"));
+}
+
+// A viewer killed while it recorded leaves its file without an index, its headers up to two seconds
+// behind: the next start finishes it, so players show its true length.
+TEST_F(ViewerProgramTest, ARecordingAKillCutIsFinishedAtTheNextStart) {
+    StageProgramFolder(Dir());
+    const fs::path videos = Dir() / "video_output";
+    fs::create_directories(videos);
+    const std::string file = (videos / "1-cut.avi").string();
+    const pid_t recorder = ::fork();
+    ASSERT_GE(recorder, 0);
+    if (recorder == 0) {  // a recording as the viewer makes it, ended by a kill
+        kelview::CAviFileWriter writer;
+        writer.SetCodec("Microsoft Video 1", 0x4356534D, 0x73646976);
+        writer.InitFrameFormat(64, 48);
+        writer.SetFileName(file);
+        if (writer.Open() != 0) ::_exit(2);
+        Frame frame(64, 48);
+        for (int i = 0; i < 37; ++i) {
+            std::fill(frame.data.begin(), frame.data.end(), static_cast<uint8_t>(i * 6));
+            if (writer.AddFrame(frame) != 0) ::_exit(3);
+        }
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(recorder, &status, 0), recorder);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    AviReader cut;
+    ASSERT_FALSE(cut.Open(file)) << "the kill left it without an index";
+
+    ProgramRun run("kelview", Env(Dir()), (Dir() / "stderr.txt").string());
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForMainWindow(Dir()));
+    ASSERT_TRUE(
+        WaitUntil([&] { return run.Stderr().find("left unfinished is finished") != std::string::npos; },
+                  std::chrono::seconds(30)))
+        << run.Stderr();
+    EXPECT_EQ(TerminateAndWait(run), 0);
+    EXPECT_NE(run.Stderr().find("kelview: The video file " + file +
+                                " that the last run left unfinished is finished: 37 frames, 3.7 seconds."),
+              std::string::npos)
+        << run.Stderr();
+    AviReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(file, &error)) << error;
+    EXPECT_EQ(reader.MainHeader().totalFrames, 37u);
+    const auto probe =
+        peers::ProbeEntries(file, "-count_frames -show_entries stream=nb_frames,nb_read_frames");
+    EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
+    EXPECT_EQ(probe.at("nb_frames"), "37");
+    EXPECT_EQ(probe.at("nb_read_frames"), "37");
 }
 
 TEST_F(ViewerProgramTest, TwoViewersRunSideBySide) {

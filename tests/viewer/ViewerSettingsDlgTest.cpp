@@ -9,6 +9,7 @@
 
 #include "dialogkit/FileManDlg.h"
 #include "dialogkit/GenCyclePage.h"
+#include "tests/kit/MessageBoxes.h"
 #include "tests/viewer/ViewerHubFixture.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinMenu.h"
@@ -60,8 +61,10 @@ TEST_F(ViewerSettingsDlgTest, ServerSetInTheDialogIsSavedAndConnects) {
             const char* octets[4] = {"127", "0", "0", "1"};
             SetServer(d, octets, port.c_str());
             FindControl<QCheckBox>(page, CGenBasicPage::kNeedLogin)->click();
-            FindControl<QLineEdit>(page, CGenBasicPage::kUserName)->setText("ann");
-            FindControl<QLineEdit>(page, CGenBasicPage::kPassword)->setText("secret");
+            // Blanks and other letters are taken: they travel encoded, as a browser sends them.
+            FindControl<QLineEdit>(page, CGenBasicPage::kUserName)->setText("ann b");
+            FindControl<QLineEdit>(page, CGenBasicPage::kPassword)
+                ->setText(QString::fromUtf8("p4ss w\xC3\xB6rd"));
             FindControl<QComboBox>(page, CGenBasicPage::kRate)->setCurrentIndex(4);
         },
         CSetDlgGen::kOk);
@@ -71,8 +74,8 @@ TEST_F(ViewerSettingsDlgTest, ServerSetInTheDialogIsSavedAndConnects) {
     EXPECT_EQ(g.m_strServerAddress, "127.0.0.1");
     EXPECT_EQ(g.m_nServerPort, m_server.Port());
     EXPECT_EQ(g.m_bLogin, 1);
-    EXPECT_EQ(g.m_strUserName, "ann");
-    EXPECT_EQ(g.m_strPassword, "secret");
+    EXPECT_EQ(g.m_strUserName, "ann b");
+    EXPECT_EQ(g.m_strPassword, "p4ss w\xC3\xB6rd");
     EXPECT_EQ(g.m_nFramesPerSecond, 5);
 
     // The server asks for no login; the credentials travel all the same.
@@ -88,14 +91,21 @@ TEST_F(ViewerSettingsDlgTest, BadAddressPortOrCredentialsAreRefused) {
         const char* octets[4];
         const char* port;
         const char* user;
+        const char* refusal;
     };
     const Case cases[] = {
-        {{"127", "0", "0", "256"}, "8099", ""},
-        {{"127", "0", "0", "1"}, "0", ""},
-        {{"127", "0", "0", "1"}, "65536", ""},
-        {{"127", "0", "0", "1"}, "8099", "an n"},
+        {{"127", "0", "0", "256"}, "8099", "", "Each part of the IP address must be from 0 to 255."},
+        {{"127", "0", "0", "1"}, "0", "", "The port number must be from 1 to 65535."},
+        {{"127", "0", "0", "1"}, "65536", "", "The port number must be from 1 to 65535."},
+        {{"127", "0", "0", "1"},
+         "8099",
+         "an\tn",
+         "The user name and the password cannot hold control characters."},
     };
+    std::vector<std::string> boxes;
+    RecordMessageBoxes(boxes);
     for (const Case& c : cases) {
+        boxes.clear();
         CMainDlg hub;
         ASSERT_TRUE(hub.Start());
         InSettingsDialog(
@@ -108,10 +118,13 @@ TEST_F(ViewerSettingsDlgTest, BadAddressPortOrCredentialsAreRefused) {
             },
             CSetDlgGen::kOk);
         EXPECT_FALSE(fs::exists(Dir() / "SysData.dat")) << c.port << " " << c.user;
+        EXPECT_EQ(boxes.size(), 1u) << c.port << " " << c.user;
+        if (!boxes.empty()) EXPECT_NE(boxes[0].find(c.refusal), std::string::npos) << boxes[0];
         EXPECT_EQ(hub.Store().m_sysData.m_General.m_strServerAddress, "");
         hub.SendMessage(UWM_EXIT_APP, 0, 1);
         fs::remove(Dir() / "SysData.dat");
     }
+    SetMessageBoxPresenter(nullptr);
 }
 
 // Credentials stay stored while the login is off; a bad stored address leaves the other controls

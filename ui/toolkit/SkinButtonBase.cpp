@@ -1,5 +1,6 @@
 #include "ui/toolkit/SkinButtonBase.h"
 
+#include <QFocusEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
@@ -77,6 +78,7 @@ void CSkinButtonBase::paintEvent(QPaintEvent*) {
                              plan.trimText ? text().trimmed() : text());
         }
     }
+    if (FocusMarkShown()) DrawFocusMark(painter, rect());
     if (plan.hoverLook) {
         const int id = ControlId();
         QMetaObject::invokeMethod(
@@ -111,4 +113,22 @@ void CSkinButtonBase::leaveEvent(QEvent* event) {
         update();
     }
     QAbstractButton::leaveEvent(event);
+}
+
+void CSkinButtonBase::mousePressEvent(QMouseEvent* event) {
+    if (m_focus.FromKeyboard()) {
+        m_focus.MousePressed();
+        update();
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void CSkinButtonBase::focusInEvent(QFocusEvent* event) {
+    m_focus.FocusIn(event->reason());
+    QAbstractButton::focusInEvent(event);  // repaints
+}
+
+void CSkinButtonBase::focusOutEvent(QFocusEvent* event) {
+    m_focus.FocusOut(event->reason());
+    QAbstractButton::focusOutEvent(event);  // repaints
 }

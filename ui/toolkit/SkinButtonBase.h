@@ -3,14 +3,18 @@
 #include <QColor>
 #include <vector>
 
+#include "ui/toolkit/FocusMark.h"
 #include "ui/toolkit/JpegPicture.h"
 
 // What every skinned button shares: its pictures by slot, the pictures-given flag, hover tracking,
-// the hand cursor of the hand variants, and the notifications to its owner (ToolkitMessages.h).
+// the hand cursor of the hand variants, the keyboard focus mark, and the notifications to its owner
+// (ToolkitMessages.h).
 //
 // A button draws nothing but its text until its class's setter gave it pictures; a picture that is
 // missing stays empty and draws nothing. Pressing clears the hover look; the next mouse movement over
-// the button brings it back. Each picture is fitted into the button (CJpegPicture mode 1).
+// the button brings it back. Each picture is fitted into the button (CJpegPicture mode 1). Focus
+// reached with the keyboard is marked over the pictures (FocusMark.h), so Space is never pressed
+// blind; a click gives none.
 // UI thread only: owners on other threads queue their state changes to it.
 class CSkinButtonBase : public QAbstractButton {
     Q_OBJECT
@@ -27,6 +31,8 @@ public:
     // Draws the text with its top-left corner at `topLeft` on an opaque `background`, instead of
     // aligned in the button (the views' countdown digits).
     void SetTextSpot(QPoint topLeft, QColor background);
+    // Whether the paint draws the focus mark: the button holds the focus and the keyboard gave it.
+    bool FocusMarkShown() const { return hasFocus() && m_focus.FromKeyboard(); }
 
 signals:
     // UWM_BUTTON_HOVER: queued at the end of every paint that drew the hover look.
@@ -66,6 +72,9 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct Slot {
@@ -80,4 +89,5 @@ private:
     bool m_picturesGiven = false;
     QPoint m_textSpot{-1, -1};
     QColor m_textBackground;
+    KeyboardFocus m_focus;
 };

@@ -16,6 +16,7 @@ const QColor kInk("#E6EAF0");
 const QColor kDimInk("#8A939E");
 const QColor kAccent("#2C5279");
 const QColor kLink("#5B9BD5");
+const QColor kFocusOuter("#8CC4FF");  // lighter than the links: it must stand out on the blue panels too
 
 const char* const kStyleSheet = R"(
 QHeaderView::section { background: #2E3640; color: #E6EAF0; border: 0; border-right: 1px solid #3D4754;
@@ -60,4 +61,12 @@ void ApplyProductTheme(QApplication& app) {
         p.setColor(QPalette::Disabled, role, kDimInk);
     app.setPalette(p);
     app.setStyleSheet(kStyleSheet);
+}
+
+QColor FocusMarkOuterColor() {
+    return kFocusOuter;
+}
+
+QColor FocusMarkInnerColor() {
+    return kWindow;
 }

@@ -8,10 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/media/CpuForms.h"
 #include "ui/toolkit/ControlId.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include "platform/media/BgrLanesAvx2.h"
+#ifdef KV_CPU_X86
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -77,7 +78,7 @@ void PickPixelsPortable(const uchar* in, const int* offset, uint32_t* out, int w
     }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef KV_CPU_X86
 // Eight pixels a gather: the view timer's fit takes about a quarter less time than one by one.
 KV_AVX2 void PickPixelsAvx2(const uchar* in, const int* offset, uint32_t* out, int width) {
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -94,8 +95,8 @@ KV_AVX2 void PickPixelsAvx2(const uchar* in, const int* offset, uint32_t* out, i
 using PickPixels = void (*)(const uchar*, const int*, uint32_t*, int);
 
 PickPixels ChoosePickPixels() {
-#if defined(__x86_64__) || defined(__i386__)
-    if (ProcessorHasAvx2()) return PickPixelsAvx2;
+#ifdef KV_CPU_X86
+    if (ChosenCpuForms().paneFit == CpuForm::Avx2) return PickPixelsAvx2;
 #endif
     return PickPixelsPortable;
 }

@@ -1,7 +1,9 @@
 // The bound on an exit: the process ends with code 0 whatever holds it, its last words included.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -11,6 +13,21 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// An application whose SIGTERM and SIGINT reach an armed watchdog, which tells how it cut the exit.
+struct SignalledExit {
+    SignalledExit() {
+        InstallExitSignals([] {});
+        watchdog.Arm(1h, [](ExitWatchdog::Cut cut) {
+            std::fprintf(stderr, "cut %s\n", cut == ExitWatchdog::Cut::Late ? "late" : "by a signal");
+        });
+    }
+    int argc = 1;
+    char name[10] = "exit-test";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+    ExitWatchdog watchdog;
+};
 
 // Last words held by the disk that held the exit (a log on a share that stopped answering): the
 // process still ends, with code 0, not by a timer's signal.
@@ -27,6 +44,40 @@ TEST(ExitWatchdogTest, LastWordsThatNeverEndStillLeaveWithCodeZero) {
             std::this_thread::sleep_for(1h);
         },
         ::testing::ExitedWithCode(0), "cut late");
+}
+
+// Two signals a few milliseconds apart: the second comes before the exit has saved anything. It
+// ends the process only once the exit has settled (the settings saved, the files finished), then
+// at once.
+TEST(ExitWatchdogTest, ASecondSignalWaitsForTheExitToSettle) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SignalledExit exit;
+            ExitWatchdog& watchdog = exit.watchdog;
+            std::raise(SIGTERM);
+            std::raise(SIGTERM);
+            std::this_thread::sleep_for(300ms);
+            std::fprintf(stderr, "settings saved, files finished\n");
+            watchdog.Settled();
+            std::this_thread::sleep_for(1h);
+        },
+        ::testing::ExitedWithCode(0), "settings saved, files finished\ncut by a signal");
+}
+
+// Once the exit has settled, what is left only waits: a second signal ends it at once.
+TEST(ExitWatchdogTest, ASecondSignalAfterTheExitSettledEndsItAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SignalledExit exit;
+            ExitWatchdog& watchdog = exit.watchdog;
+            std::raise(SIGTERM);
+            watchdog.Settled();
+            std::raise(SIGTERM);
+            std::this_thread::sleep_for(1h);
+        },
+        ::testing::ExitedWithCode(0), "cut by a signal");
 }
 
 TEST(ExitWatchdogTest, TheEndIsKnownOnceTheExitBegins) {

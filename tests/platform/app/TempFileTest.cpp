@@ -11,6 +11,7 @@
 #include "platform/app/TempFile.h"
 #include "tests/kit/FileSizeLimit.h"
 #include "tests/kit/TempFolder.h"
+#include "tests/kit/WriterProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -119,23 +120,62 @@ TEST(TempFile, KnowsTheNamesItGivesItsTemporaryFiles) {
     for (const auto& c : cases) EXPECT_EQ(TempFile::IsTempName(c.name), c.temp) << c.name;
 }
 
-// What saves cut by a crash left beside a target goes; other files, other targets' temporary
-// files and a folder of such a name stay.
+// What saves cut by a crash left beside a target goes, the older builds' unhidden name too; other
+// files, other targets' temporary files and a folder of such a name stay.
 TEST(TempFile, RemovesTheLeftoversOfItsTargetAlone) {
     TempFolder temp{"kv-tempfile"};
     const fs::path folder = temp.Path();
     fs::create_directories(folder);
     for (const char* name : {"SysData.dat", ".SysData.dat.tmp", ".SysData.dat-1.tmp", ".SysData.dat-12.tmp",
                              ".SysData.dat-x.tmp", ".SysData.dat-.tmp", ".SysData.dat.bak.tmp",
-                             ".Other.dat.tmp", "SysData.dat.tmp"})
+                             ".Other.dat.tmp", "SysData.dat.tmp", "Other.dat.tmp"})
         std::ofstream(folder / name) << "x";
     fs::create_directory(folder / ".SysData.dat-2.tmp");
     TempFile::RemoveLeftovers((folder / "SysData.dat").string());
     EXPECT_EQ(Names(folder),
               (std::vector<std::string>{".Other.dat.tmp", ".SysData.dat-.tmp", ".SysData.dat-2.tmp",
-                                        ".SysData.dat-x.tmp", ".SysData.dat.bak.tmp", "SysData.dat",
-                                        "SysData.dat.tmp"}));
+                                        ".SysData.dat-x.tmp", ".SysData.dat.bak.tmp", "Other.dat.tmp",
+                                        "SysData.dat"}));
     TempFile::RemoveLeftovers((folder / "missing" / "SysData.dat").string());  // no folder: nothing
+}
+
+// A temporary file another process is writing is no leftover: it stays through a removal, and
+// that process then places it; once the writer is gone, what it left is removed.
+TEST(TempFile, LeavesTheFileAnotherProcessWrites) {
+    TempFolder temp{"kv-tempfile"};
+    const std::string target = (temp.Path() / "SysData.dat").string();
+    std::ofstream(target) << "old";
+    WriterProcess writing(target, "written by the other process");
+    ASSERT_FALSE(writing.TempPath().empty());
+    WriterProcess crashed(target, "cut short");
+    ASSERT_FALSE(crashed.TempPath().empty());
+    crashed.Kill();
+
+    TempFile::RemoveLeftovers(target);
+    EXPECT_TRUE(fs::exists(writing.TempPath()));
+    EXPECT_FALSE(fs::exists(crashed.TempPath()));
+    EXPECT_FALSE(TempFile::RemoveUnlessWritten(writing.TempPath()));
+    ASSERT_TRUE(writing.Place());
+    EXPECT_EQ(Read(target), "written by the other process");
+    EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"SysData.dat"});
+}
+
+// The name of the target a temporary file is for, as the backup tells its own copies' files.
+TEST(TempFile, TellsTheTargetOfATemporaryName) {
+    const struct {
+        const char* name;
+        const char* target;
+    } cases[] = {
+        {".1.avi.tmp", "1.avi"},
+        {".1.avi-2.tmp", "1.avi"},
+        {".a-1.avi.tmp", "a-1.avi"},
+        {".SysData.dat-12.tmp", "SysData.dat"},
+        {".x-.tmp", "x-"},
+        {"1.avi.tmp", ""},
+        {".tmp", ""},
+        {".notes.txt", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TempFile::TargetNameOf(c.name), c.target) << c.name;
 }
 
 }  // namespace

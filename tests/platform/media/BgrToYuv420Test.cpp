@@ -44,6 +44,8 @@ std::vector<uint8_t> Noise(int w, int h, uint32_t seed) {
 }
 
 TEST(BgrToYuv420, EveryKernelGivesThePlainPlanes) {
+    if (AvailableYuv420Kernels().size() < 2)
+        GTEST_SKIP() << "no wide form runs here: nothing to hold to the plain one";
     const std::pair<int, int> sizes[] = {{1, 1},  {2, 2},  {3, 5},  {33, 3}, {34, 2},  {35, 4},   {63, 7},
                                          {64, 2}, {66, 4}, {67, 3}, {97, 5}, {130, 6}, {320, 240}};
     uint32_t seed = 1;

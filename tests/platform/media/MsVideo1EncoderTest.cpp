@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/media/CompressorTable.h"
+#include "platform/media/CpuForms.h"
 #include "platform/media/FourCC.h"
 #include "platform/media/Frame.h"
 #include "platform/media/MsVideo1Encoder.h"
@@ -168,6 +169,8 @@ TEST(MsVideo1Encoder, QuartersWithTheirOwnColourPairsDecodeExactlyUpToRounding) 
 }
 
 TEST(MsVideo1Encoder, TheVectorCodeAgreesWithThePlainCodeOnNoise) {
+    if (ChosenCpuForms().msVideo1 == CpuForm::Portable)
+        GTEST_SKIP() << "no vector form runs here: nothing to hold to the plain code";
     Frame f(64, 48);
     std::mt19937 rng(17);
     for (int round = 0; round < 20; ++round) {

@@ -132,6 +132,7 @@ TEST(YuvToBgr, EveryKernelRoundsTheDefinitionToNearest) {
 }
 
 TEST(YuvToBgr, EveryKernelGivesThePlainBytes) {
+    if (!YuvToBgrIsWide()) GTEST_SKIP() << "no wide form runs here: nothing to hold to the plain one";
     const int widths[] = {1, 2, 31, 32, 33, 63, 64, 65, 66, 97, 320};
     const std::vector<YuvToBgrKernel> kernels(AvailableYuvToBgrKernels().begin(),
                                               AvailableYuvToBgrKernels().end());

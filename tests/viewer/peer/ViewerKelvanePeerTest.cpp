@@ -64,8 +64,9 @@ protected:
         unsetenv("KELVANE_TEST_CAMERAS");
         unsetenv("KELVANE_AUTO_ANSWER");
     }
-    // kelvane with four test-pattern cameras, every one published on `port`.
-    void StartKelvane() {
+    // kelvane with four test-pattern cameras, every one published on `port`; `edit` changes its
+    // settings further before it starts.
+    void StartKelvane(const std::function<void(CSysData&)>& edit = {}) {
         SetProgramDirVariable("KELVANE_PROGRAM_DIR");
         ::CSysDataStore store((root / "kelvane" / "SysData.dat").string());
         for (int i = 0; i < 4; ++i) {
@@ -81,6 +82,7 @@ protected:
         store.m_sysData.m_remoteMonitor.m_nPort = port;
         store.m_sysData.m_remoteMonitor.m_nFps = 5;
         store.m_sysData.m_remoteMonitor.m_strHomeDir = (root / "kelvane" / "webserver").string();
+        if (edit) edit(store.m_sysData);
         ASSERT_TRUE(store.SaveOrLoad(true));
         kelvane = std::make_unique<::CMainDlg>();
         ASSERT_TRUE(kelvane->OnInitDialog());
@@ -143,5 +145,53 @@ TEST_F(ViewerKelvanePeer, SetInTheDialogConnectRecordAndSnap) {
     for (const auto& e : fs::directory_iterator(root / "kelview" / "snapshot_output"))
         snaps += e.path().filename().string().rfind("2-", 0) == 0 && fs::file_size(e.path()) > 1000;
     EXPECT_EQ(snaps, 1);
+}
+// The station's user name and password, blank and non-ASCII letter included, typed into the
+// viewer's dialog: taken, saved as typed, and they log in.
+TEST_F(ViewerKelvanePeer, APasswordWithABlankAndALetterBeyondAsciiLogsIn) {
+    const std::string user = "ann b";
+    const std::string password = "p4ss w\xC3\xB6rd";
+    StartKelvane([&](CSysData& data) {
+        data.m_remoteMonitor.m_bAuthorization = 1;
+        data.m_remoteMonitor.m_strUser = user;
+        data.m_remoteMonitor.m_strPassword = password;
+    });
+    viewer = std::make_unique<kelview::CMainDlg>();
+    ASSERT_TRUE(viewer->Start());
+
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<kelview::CSetDlgGen*>(viewer->OpenDialog());
+        ASSERT_NE(dialog, nullptr);
+        kelview::CGenBasicPage* page = dialog->BasicPage();
+        const char* octets[4] = {"127", "0", "0", "1"};
+        for (int i = 0; i < 4; ++i) page->AddressField(i)->setText(octets[i]);
+        FindControl<QLineEdit>(page, kelview::CGenBasicPage::kPort)->setText(QString::number(port));
+        FindControl<QAbstractButton>(page, kelview::CGenBasicPage::kNeedLogin)->click();
+        QTest::keyClicks(FindControl<QLineEdit>(page, kelview::CGenBasicPage::kUserName),
+                         QString::fromStdString(user));
+        // Typed; the letter beyond ASCII as a keyboard layout gives it.
+        auto* passwordBox = FindControl<QLineEdit>(page, kelview::CGenBasicPage::kPassword);
+        QTest::keyClicks(passwordBox, "p4ss w");
+        QTest::sendKeyEvent(QTest::Click, passwordBox, Qt::Key_unknown, QString::fromUtf8("\xC3\xB6"),
+                            Qt::NoModifier);
+        QTest::keyClicks(passwordBox, "rd");
+        FindControl<QAbstractButton>(dialog, kelview::CSetDlgGen::kOk)->click();
+        if (viewer->OpenDialog()) viewer->OpenDialog()->reject();  // a refused OK stays open
+    });
+    viewer->SendMessage(kelview::UWM_VIEWER_SETTINGS, 0, 702);
+    kelview::CSysDataStore saved;
+    ASSERT_EQ(saved.SaveOrLoad(0), 1);
+    EXPECT_EQ(saved.m_sysData.m_General.m_bLogin, 1);
+    EXPECT_EQ(saved.m_sysData.m_General.m_strUserName, user);
+    EXPECT_EQ(saved.m_sysData.m_General.m_strPassword, password);
+
+    viewer->SendMessage(kelview::UWM_CONNECT, 0, 702);
+    ASSERT_TRUE(WaitUntil([&] { return !viewer->Connecting(); }));
+    ASSERT_TRUE(viewer->State().connected);
+    EXPECT_EQ(viewer->Store().m_sysData.m_vecCameraUrls.size(), 4u);
+    ASSERT_EQ(viewer->SendMessage(kelview::UWM_SET_VIEW_MODE, 0, 6), 0);
+    kelview::CPaneViewBase* view = viewer->PaneView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return view->HasPicture(view->PaneCell(0)); }));
 }
 }  // namespace
