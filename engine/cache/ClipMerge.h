@@ -11,15 +11,15 @@
 // What the merge of cached seconds in front of a finished recording works on: copies made by the
 // UI thread when the recording ended, so the merge shares nothing with it.
 struct ClipMergeJob {
-    std::string clipFile;                          // the finished recording; the merged file replaces it
-    std::vector<std::string> segmentFiles;         // the cached seconds before its start, oldest first
-    std::string indexFile;                         // scratch file for the merged index ("...H.idx")
+    std::string clipFile{};                        // the finished recording; the merged file replaces it
+    std::vector<std::string> segmentFiles{};       // the cached seconds before its start, oldest first
+    std::string indexFile{};                       // scratch file for the merged index ("...H.idx")
     uint64_t sizeLimit = AviWriter::kMaxFileSize;  // the oldest seconds are left out to stay below
     FileOpener opener = OpenWritableFile;          // where the merged file is created (test seam)
     // Wait until the clip, and a segment file, are finished by the recordings that wrote them; the
     // clip's gives its close's result (negative: it could not be finished). Empty: finished already.
-    std::function<int()> clipFinished;
-    std::function<void(const std::string& path)> segmentFinished;
+    std::function<int()> clipFinished{};
+    std::function<void(const std::string& path)> segmentFinished{};
 };
 
 enum class MergeOutcome {

@@ -180,7 +180,9 @@ TEST_F(CacheLeftoversTest, TheSecondsOfAMergeWhoseClipIsGoneAreKeptAsAFile) {
         EXPECT_EQ(Tags(kept), std::string(10, 'a') + std::string(5, 'b'));
         EXPECT_EQ(Packets(kept), "15");
         EXPECT_TRUE(Names(cache).empty());
-        if (damaged) EXPECT_EQ(fs::file_size(clip), 2000u) << "a damaged clip is left as it is";
+        if (damaged) {
+            EXPECT_EQ(fs::file_size(clip), 2000u) << "a damaged clip is left as it is";
+        }
         fs::remove_all(videos);
         fs::create_directories(videos);
     }

@@ -119,7 +119,9 @@ TEST_F(ViewerSettingsDlgTest, BadAddressPortOrCredentialsAreRefused) {
             CSetDlgGen::kOk);
         EXPECT_FALSE(fs::exists(Dir() / "SysData.dat")) << c.port << " " << c.user;
         EXPECT_EQ(boxes.size(), 1u) << c.port << " " << c.user;
-        if (!boxes.empty()) EXPECT_NE(boxes[0].find(c.refusal), std::string::npos) << boxes[0];
+        if (!boxes.empty()) {
+            EXPECT_NE(boxes[0].find(c.refusal), std::string::npos) << boxes[0];
+        }
         EXPECT_EQ(hub.Store().m_sysData.m_General.m_strServerAddress, "");
         hub.SendMessage(UWM_EXIT_APP, 0, 1);
         fs::remove(Dir() / "SysData.dat");
