@@ -11,8 +11,8 @@
 
 #include "HubFixture.h"
 #include "core/HelperFunc.h"
-#include "engine/GatedDisk.h"
 #include "platform/app/Clock.h"
+#include "tests/engine/GatedDisk.h"
 
 namespace fs = std::filesystem;
 

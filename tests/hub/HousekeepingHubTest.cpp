@@ -9,10 +9,10 @@
 #include "HubFixture.h"
 #include "core/HelperFunc.h"
 #include "dialogkit/ShellOpen.h"
-#include "engine/TinyCamera.h"
 #include "peers/FreePort.h"
 #include "platform/app/Clock.h"
 #include "platform/net/Socket.h"
+#include "tests/engine/ipcamera/TinyCamera.h"
 
 namespace fs = std::filesystem;
 

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "GuiTestApp.h"
 #include "core/CameraData.h"
 #include "engine/snapshot/Caption.h"
 #include "engine/snapshot/FramePicture.h"
 #include "engine/snapshot/Snapshot.h"
 #include "platform/media/Jpeg.h"
+#include "tests/engine/GuiTestApp.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;

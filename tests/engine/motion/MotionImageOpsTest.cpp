@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/MotionTestFrames.h"
 #include "engine/motion/ImageOps.h"
 #include "engine/motion/RowKernels.h"
+#include "tests/engine/motion/MotionTestFrames.h"
 
 namespace {
 GrayPlane PlaneOf(int w, int h, std::initializer_list<int> values) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/recording/EncodeWorkers.h"
-#include "tests/engine/WorkerGate.h"
+#include "tests/engine/recording/WorkerGate.h"
 
 namespace {
 

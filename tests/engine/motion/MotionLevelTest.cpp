@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/MotionTestFrames.h"
 #include "engine/motion/ImageOps.h"
 #include "engine/motion/MotionLevel.h"
 #include "engine/motion/RowKernels.h"
 #include "platform/media/CpuForms.h"
+#include "tests/engine/motion/MotionTestFrames.h"
 
 namespace {
 double Level(const Frame& latest, const Frame& previous) {

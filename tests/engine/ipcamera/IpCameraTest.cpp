@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "TinyCamera.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
 #include "engine/ipcamera/IpCameraPreviewThread.h"
 #include "engine/ipcamera/IpPictureFetch.h"
@@ -16,6 +15,7 @@
 #include "peers/ScriptedPeer.h"
 #include "platform/media/Jpeg.h"
 #include "platform/net/Socket.h"
+#include "tests/engine/ipcamera/TinyCamera.h"
 
 namespace {
 void Send(int fd, const std::string& text) {

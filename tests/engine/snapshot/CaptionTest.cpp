@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "GuiTestApp.h"
 #include "core/CameraData.h"
 #include "engine/snapshot/Caption.h"
 #include "engine/snapshot/FramePicture.h"
+#include "tests/engine/GuiTestApp.h"
 
 namespace {
 constexpr int kW = 320, kH = 240;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "HousekeepingFiles.h"
 #include "core/HelperFunc.h"
 #include "engine/housekeeping/BackupJob.h"
+#include "tests/engine/housekeeping/HousekeepingFiles.h"
 #include "tests/kit/LinkSwapper.h"
 #include "tests/kit/WriterProcess.h"
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "GuiTestApp.h"
 #include "engine/capture/NoSignalMark.h"
 #include "platform/media/Frame.h"
+#include "tests/engine/GuiTestApp.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "engine/MotionTestFrames.h"
 #include "engine/motion/FrameCopy.h"
 #include "engine/motion/HighlightModes.h"
 #include "engine/motion/MotionDevice.h"
+#include "tests/engine/motion/MotionTestFrames.h"
 
 namespace {
 // A gray scene and the same scene with a 6 x 6 block of light gray at (8, 5).

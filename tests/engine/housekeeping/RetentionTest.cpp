@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "HousekeepingFiles.h"
 #include "engine/housekeeping/FileRetention.h"
+#include "tests/engine/housekeeping/HousekeepingFiles.h"
 
 namespace {
 class Retention : public HousekeepingFiles {

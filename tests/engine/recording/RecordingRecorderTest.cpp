@@ -11,7 +11,6 @@
 #include <mutex>
 #include <thread>
 
-#include "GuiTestApp.h"
 #include "engine/cache/ClipMerge.h"
 #include "engine/capture/NoSignalMark.h"
 #include "engine/recording/Recorder.h"
@@ -22,6 +21,7 @@
 #include "platform/media/FourCC.h"
 #include "platform/media/VideoEncoder.h"
 #include "tests/engine/GatedDisk.h"
+#include "tests/engine/GuiTestApp.h"
 #include "tests/kit/FlakyDisk.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/MotionTestFrames.h"
 #include "engine/motion/MotionReference.h"
+#include "tests/engine/motion/MotionTestFrames.h"
 
 namespace {
 TEST(MotionReference, EachComparisonIsAgainstThePictureSetOrTakenLast) {
