@@ -21,8 +21,8 @@
 #include "engine/alerts/AlertSlots.h"
 #include "engine/alerts/DeliveryNotices.h"
 #include "engine/alerts/DeliveryWorker.h"
-#include "engine/cache/AviMergeThread.h"
 #include "engine/cache/CacheSegmentList.h"
+#include "engine/cache/PreAlarmCache.h"
 #include "engine/capture/CaptureDeviceTable.h"
 #include "engine/capture/DeviceFrames.h"
 #include "engine/housekeeping/BackupWorker.h"
@@ -125,21 +125,16 @@ public:
     Frame DeviceFrame(int deviceIndex) const;
     // The last snapshot saved for a slot; empty when none or when the last one failed.
     std::string LastSnapshotFile(int slot) const;
-    // The slot's pre-alarm cache segments, oldest first; whether a finished recording of the slot
-    // waits for its merge; how many merges have not reported yet.
+    // The slot's pre-alarm cache segments, oldest first.
     const std::vector<CacheSegment>& CacheSegments(int slot) const;
-    bool MergePending(int slot) const;
-    int MergesRunning() const { return static_cast<int>(m_mergeThreads.size()); }
+    // The pre-alarm cache and its merges (test seam: its clock, the merges' disk, their state).
+    PreAlarmCache& Cache() { return m_cache; }
     // Test seam: where the recordings of a purpose write their files.
     void SetRecordFileOpener(RecordPurpose purpose, const FileOpener& opener);
     // Waits until a file whose recording ended is finished.
     void WaitFileFinished(const std::string& path) const { m_recorder.WaitClosed(path); }
     // The recorder's totals over every recording so far (frames handed to the writers); any thread.
     RecordCounters RecordTotals() const { return m_recorder.Counters(); }
-    // Test seam: where merged files are written.
-    void SetMergeFileOpener(FileOpener opener) { m_mergeOpener = std::move(opener); }
-    // Test seam: the clock that does not step, by which cached seconds are picked.
-    void SetCacheClock(std::function<SteadyTime()> now) { m_cacheClock = std::move(now); }
     // Test seam: a disk over the backup's copies (backups started afterwards).
     void SetBackupFileWrapper(FileWrapper wrap) { m_backupWrap = std::move(wrap); }
     // Whether a backup runs on the backup thread; whether it was asked to stop. Any thread.
@@ -373,38 +368,23 @@ private:
     void ReportRecordingDiskFailure(bool started, const CAviVfwWriter& writer, bool box);
     std::string FreeSpaceBelowText() const;  // `why` for a disk below its free-space minimum
 
-    // Pre-alarm cache and the merge of cached seconds in front of recordings (MainDlgCache.cpp).
+    // Pre-alarm cache and the merge of cached seconds in front of recordings (MainDlgCache.cpp): the
+    // messages and the recorder, log and messages PreAlarmCache reports through; the rest forwards.
+    PreAlarmCache::Host CacheHost();
     int64_t OnStartCacheRecording(uint64_t, int64_t);
     int64_t OnCacheRotateTick(uint64_t, int64_t);
     int64_t OnClearCameraCache(uint64_t, int64_t lParam);
     int64_t OnAlertVideoReady(uint64_t wParam, int64_t lParam);
     void StartCacheRecording();
     void RotateCacheSegments();
-    void StartCacheSegment(int slot);
-    void PruneCacheSegments(int slot, int keep);
-    // The cache segment of `second` failed, to start when its file was never `created`, else to
-    // stop (logged once until it records again); or it recorded its whole second.
     void CacheFailed(int slot, int64_t second, bool created);
-    void CacheRecovered(int slot, int64_t second);
-    // Whether a slot's cache segments name `path`.
     bool CacheSegmentListed(const std::string& path) const;
-    std::vector<CachedWindow> PendingCacheWindows(int slot);
-    // The cached seconds a recording of the slot beginning now gets; fixes them for the recording
-    // of (purpose, slot) beginning now.
-    CachedWindow CachedWindowNow(int slot) const;
     void FixCachedWindow(RecordPurpose purpose, int slot);
-    // Starts merging the cached seconds of `window` in front of the finished `clipFile`: 1 started,
-    // 0 when the thread could not be created (the slot's pending flag is then updated). The merge
-    // waits for `clipClose` (none: the clip is finished already) and gives up when the file could
-    // not be finished.
     int StartMergeThread(RecordPurpose purpose, int slot, const std::string& clipFile,
                          const CachedWindow& window, std::shared_ptr<const FileClose> clipClose);
     void UpdateMergePending(int slot);
-    // After an alert clip ended: merges the cached seconds in front when its camera asks for it.
     void MergeAlertClip(RecordPurpose purpose, int slot, std::shared_ptr<const FileClose> clipClose);
-    // Start-up: removes what an exit cut short left of the cache and its merges, saying so.
     void RemoveCacheLeftoversAtStart();
-    // Exit: the merges end (within the bound, joined when they did), then every segment is deleted.
     void StopCacheAndMerges();
 
     // The alert engine: services, motion and hold ticks, period and scheduler firing (MainDlgAlerts.cpp).
@@ -621,20 +601,13 @@ private:
 
     int m_nConnections = 0;
     std::unique_ptr<IpCameraFetcher> m_ipFetcher;  // made on first use
-    // Pre-alarm cache per slot, and the merges not yet reported. The merges are declared after
-    // what they log or post to, so they are joined before it goes away.
+    // Pre-alarm cache per slot. The cache is declared after what its merges log or post to, so
+    // they are joined before that goes away.
     std::array<CCacheSegmentList, kSlotCount> m_slotCacheSegments;
     std::array<int64_t, kSlotCount> m_slotCacheSegmentStart{};
-    std::array<SteadyTime, kSlotCount> m_slotCacheSegmentBegun{};
-    std::function<SteadyTime()> m_cacheClock = [] { return BootClock::now(); };
-    // The cached seconds of each recording, fixed when it began; its merge takes them.
-    std::array<std::array<CachedWindow, kSlotCount>, kRecordPurposeCount> m_cachedWindows{};
-    // The slot's cache could not record its segment of m_slotCacheFailedSecond; cleared by a later
-    // one recorded whole (an earlier one finishing late says nothing of the disk now).
-    std::array<int, kSlotCount> m_slotCacheFailing{};
-    std::array<int64_t, kSlotCount> m_slotCacheFailedSecond{};
-    FileOpener m_mergeOpener = OpenWritableFile;
-    std::vector<std::unique_ptr<CAviMergeThread>> m_mergeThreads;
+    PreAlarmCache m_cache{
+        {m_slotCacheSegments, m_slotCacheSegmentStart, m_slotCacheRecording, m_slotMergePending},
+        CacheHost()};
     // Alert engine.
     AlertState m_alerts;
     SoundPlayer m_sound;

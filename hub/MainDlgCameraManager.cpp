@@ -102,10 +102,5 @@ void CMainDlg::StopSlotServices(int s) {
     if (m_slotMotionRecording[i]) SendMessage(UWM_END_MOTION_VIDEO, 0, s);
     if (m_state.slotAlertOn[s] == 1) SendMessage(UWM_STOP_ALERT, 0, s);
     for (auto& pending : m_state.delayPending) pending[s] = 0;
-    if (m_slotCacheRecording[i] == 1) {
-        m_recorder.End(RecordPurpose::Cache, s);
-        m_slotCacheRecording[i] = 0;
-        m_slotCacheFailing[i] = 0;
-    }
-    PruneCacheSegments(s, 0);  // the old camera's seconds, never merged into another's clip
+    m_cache.StopSlot(s);  // the old camera's seconds, never merged into another's clip
 }

@@ -149,10 +149,7 @@ void CMainDlg::RunDataBackup() {
     BackupJob::Sources sources{g.m_strSnapshotFolder, g.m_strVideoFolder, g.m_strLogFolder,
                                m_store.m_strFilePath};
     // A merge reads its clip and writes the merged file beside it until it reports.
-    std::vector<std::string> merging;
-    for (const auto& merge : m_mergeThreads)
-        if (!merge->Finished())
-            merging.insert(merging.end(), {merge->ClipFile(), MergedTempPath(merge->ClipFile())});
+    std::vector<std::string> merging = m_cache.FilesOfRunningMerges();
     m_backupWorker.Start([settings = m_store.m_sysData.m_backup, sources, now = NowSeconds(),
                           merging = std::move(merging), recorder = &m_recorder,
                           wrap = m_backupWrap](std::stop_token stop, const BackupJob::LogSink& log,

@@ -298,7 +298,7 @@ void CMainDlg::ExitSequence(int viewNumber) {
     for (auto& frames : m_deviceFrames) frames.Free();
     m_store.ClearStrings();
     m_exitStep = "the last threads to end";
-    m_mergeThreads.clear();  // a merge its disk still holds: the exit's bound ends the wait
+    m_cache.EndMerges();  // a merge its disk still holds: the exit's bound ends the wait
     m_bExited = true;
     done(QDialog::Accepted);
     if (m_pRunLoop) m_pRunLoop->exit();

@@ -416,9 +416,8 @@ int64_t CMainDlg::OnStopRecord(uint64_t, int64_t lParam) {
     }
     // The merge waits for the file, and leaves one that could not be finished alone.
     const CAviVfwWriter& writer = m_recorder.Writer(RecordPurpose::Manual, s);
-    const int started = StartMergeThread(
-        RecordPurpose::Manual, s, writer.GetFileName(),
-        m_cachedWindows[static_cast<size_t>(RecordPurpose::Manual)][static_cast<size_t>(s)], closing);
+    const int started = StartMergeThread(RecordPurpose::Manual, s, writer.GetFileName(),
+                                         m_cache.Window(RecordPurpose::Manual, s), closing);
     LogCameraLine(camera, closing, [text, started, cut](int closed) {
         return closed >= 0 && started == 1 && !cut ? text : text + " failed.";
     });

@@ -37,7 +37,7 @@ protected:
             options(cam);
         });
         hub = std::make_unique<CMainDlg>();
-        hub->SetCacheClock([this] { return SteadyTime(std::chrono::milliseconds(elapsed.load())); });
+        hub->Cache().SetClock([this] { return SteadyTime(std::chrono::milliseconds(elapsed.load())); });
         ASSERT_TRUE(hub->OnInitDialog()) << hub->LastMessage();
     }
 
@@ -186,13 +186,14 @@ TEST_F(CacheHubTest, AManualRecordingGetsTheCachedSecondsInFront) {
     NextSecond();
     const std::vector<std::string> window = {SegmentFiles()[0], SegmentFiles()[1]};
     const std::string clip = RecordManually();
-    EXPECT_TRUE(hub->MergePending(0));
+    EXPECT_TRUE(hub->Cache().MergePending(0));
     const uint32_t cachedFrames = Frames(window[0]) + Frames(window[1]);
     ASSERT_GT(cachedFrames, 0u);
 
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
     EXPECT_TRUE(WaitUntil([&] { return Logged("Stop video recording of the camera - cam1"); }));
-    ASSERT_TRUE(WaitUntil([&] { return hub->MergesRunning() == 0 && !hub->MergePending(0); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return hub->Cache().MergesRunning() == 0 && !hub->Cache().MergePending(0); }));
 
     // The cached frames, byte for byte, then the clip's; every frame decodes.
     const auto merged = Chunks(clip);
@@ -234,7 +235,8 @@ TEST_F(CacheHubTest, AfterTheClockWentBackTheMergeTakesTheSecondsJustBefore) {
     cached.insert(cached.end(), repeated.begin(), repeated.end());
     ASSERT_GT(Frames(again), 0u);
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return hub->MergesRunning() == 0 && !hub->MergePending(0); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return hub->Cache().MergesRunning() == 0 && !hub->Cache().MergePending(0); }));
     const auto merged = Chunks(clip);
     ASSERT_GT(merged.size(), cached.size());
     EXPECT_TRUE(std::equal(cached.begin(), cached.end(), merged.begin())) << "the two seconds before lead";
@@ -261,7 +263,8 @@ TEST_F(CacheHubTest, AClockStepLosesNoneOfThePreEventSeconds) {
         for (const std::string& segment : window)
             for (auto& chunk : Chunks(segment)) cached.push_back(std::move(chunk));
         hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-        ASSERT_TRUE(WaitUntil([&] { return hub->MergesRunning() == 0 && !hub->MergePending(0); }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return hub->Cache().MergesRunning() == 0 && !hub->Cache().MergePending(0); }));
         const auto merged = Chunks(clip);
         ASSERT_GT(merged.size(), cached.size());
         EXPECT_TRUE(std::equal(cached.begin(), cached.end(), merged.begin()))
@@ -286,7 +289,7 @@ TEST_F(CacheHubTest, SecondsAPendingMergeNeedsOutlivePruning) {
     EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0, t0 + 4, t0 + 5}));
 
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return hub->MergesRunning() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->Cache().MergesRunning() == 0; }));
     NextSecond();
     EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 5, t0 + 6}));
     // The newest segment's file is created off the UI thread.
@@ -303,13 +306,13 @@ TEST_F(CacheHubTest, DamagedSegmentIsLeftOutAndLogged) {
     const std::string clip = RecordManually();
 
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return hub->MergesRunning() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->Cache().MergesRunning() == 0; }));
     EXPECT_TRUE(Logged("The cached video file " + damaged + " is left out of the merge: "));
     const auto merged = Chunks(clip);
     const auto cached = Chunks(kept);
     ASSERT_GT(merged.size(), cached.size());
     EXPECT_TRUE(std::equal(cached.begin(), cached.end(), merged.begin()));
-    EXPECT_FALSE(hub->MergePending(0));
+    EXPECT_FALSE(hub->Cache().MergePending(0));
 }
 
 // A merge that fails (here its scratch index cannot be created) still reports for its slot: the
@@ -321,8 +324,8 @@ TEST_F(CacheHubTest, AFailedMergeClearsThePendingFlag) {
     fs::create_directories(MergeIndexPath(clip, (dir / "Cache").string()));
 
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return hub->MergesRunning() == 0; }));
-    EXPECT_FALSE(hub->MergePending(0));
+    ASSERT_TRUE(WaitUntil([&] { return hub->Cache().MergesRunning() == 0; }));
+    EXPECT_FALSE(hub->Cache().MergePending(0));
     EXPECT_TRUE(Logged("Failed to merge the cached video into the file " + clip));
     EXPECT_EQ(peers::ProbeVideo(clip).count("error"), 0u);
     EXPECT_FALSE(fs::exists(MergedTempPath(clip)));
@@ -423,10 +426,11 @@ TEST_F(CacheHubTest, AFailedSegmentWriteIsRetriedEverySecondAndLoggedOnce) {
 // Leaving with a merge under way waits for it; then every segment is deleted.
 TEST_F(CacheHubTest, ExitJoinsARunningMergeAndDeletesTheSegments) {
     StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
-    hub->SetMergeFileOpener([](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-        auto file = OpenWritableFile(path, error);
-        return file ? std::make_unique<SlowDisk>(std::move(file)) : nullptr;
-    });
+    hub->Cache().SetMergeFileOpener(
+        [](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
+            auto file = OpenWritableFile(path, error);
+            return file ? std::make_unique<SlowDisk>(std::move(file)) : nullptr;
+        });
     for (int i = 0; i < 3; ++i) NextSecond();
     const std::string clip = RecordManually();
     const fs::path videos = Videos();
@@ -436,10 +440,10 @@ TEST_F(CacheHubTest, ExitJoinsARunningMergeAndDeletesTheSegments) {
     for (size_t i = 0; i + 1 < segments.size(); ++i)
         for (auto& chunk : Chunks(segments[i])) cached.push_back(std::move(chunk));
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-    ASSERT_EQ(hub->MergesRunning(), 1);
+    ASSERT_EQ(hub->Cache().MergesRunning(), 1);
 
     hub->ExitApp();
-    EXPECT_EQ(hub->MergesRunning(), 0);
+    EXPECT_EQ(hub->Cache().MergesRunning(), 0);
     EXPECT_TRUE(FilesIn(dir / "Cache").empty());
     const auto probe = peers::ProbeVideo(clip);
     EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
@@ -497,7 +501,7 @@ TEST_F(CacheHubTest, ASegmentClearedWhileItsFileIsBeingCreatedStaysGone) {
 TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
     StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
     std::atomic<bool> open{false};
-    hub->SetMergeFileOpener(
+    hub->Cache().SetMergeFileOpener(
         [&open](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
             auto file = OpenWritableFile(path, error);
             return file ? std::make_unique<GatedDisk>(std::move(file), open) : nullptr;
@@ -505,7 +509,7 @@ TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
     for (int i = 0; i < 3; ++i) NextSecond();
     const std::string clip = RecordManually();
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-    ASSERT_EQ(hub->MergesRunning(), 1);
+    ASSERT_EQ(hub->Cache().MergesRunning(), 1);
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(MergedTempPath(clip)); }));
 
     const fs::path dest = dir / "backup";
@@ -528,7 +532,7 @@ TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
         EXPECT_NE(e.path().extension(), ".avi") << e.path();
 
     open = true;
-    ASSERT_TRUE(WaitUntil([&] { return hub->MergesRunning() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->Cache().MergesRunning() == 0; }));
     const auto probe = peers::ProbeVideo(clip);
     EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
 }
@@ -544,7 +548,7 @@ TEST_F(CacheHubTest, AMergeTooSlowForTheExitsBoundIsStoppedAndDoneByTheNextStart
         {
             StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
             hub->SetExitBounds(std::chrono::seconds(10), std::chrono::seconds(5));
-            hub->SetMergeFileOpener(
+            hub->Cache().SetMergeFileOpener(
                 [](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
                     auto file = OpenWritableFile(path, error);
                     // So slow that the merge takes longer than the whole exit may.
@@ -590,7 +594,7 @@ TEST_F(CacheHubTest, AMergeTheBoundCutIsDoneByTheNextStart) {
             StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
             hub->SetExitBounds(std::chrono::seconds(10), std::chrono::seconds(4));
             static std::atomic<bool> open{true};
-            hub->SetMergeFileOpener(
+            hub->Cache().SetMergeFileOpener(
                 [](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
                     auto file = OpenWritableFile(path, error);
                     return file ? std::make_unique<GatedDisk>(std::move(file), open) : nullptr;
