@@ -31,6 +31,7 @@
 #include "engine/motion/MotionDevice.h"
 #include "engine/recording/DiskSpaceGuard.h"
 #include "engine/recording/Recorder.h"
+#include "engine/recording/Recordings.h"
 #include "engine/snapshot/Caption.h"
 #include "hub/HubTimers.h"
 #include "netserver/http/WebServer.h"
@@ -328,7 +329,8 @@ private:
     void DiscardWizard();
     void DrawWizardPreviews(int device);  // view timer thread
 
-    // Recording (MainDlgRecording.cpp).
+    // Recording (MainDlgRecording.cpp): the commands and the record timer; names, files, log lines
+    // and failures are m_recordings'.
     int64_t OnStartRecord(uint64_t, int64_t lParam);
     int64_t OnStopRecord(uint64_t, int64_t lParam);
     int64_t OnRecordTick(uint64_t, int64_t);
@@ -340,33 +342,18 @@ private:
                       const std::string& fileName);
     std::string MakeRecordingName(int slot, RecordPurpose purpose);
     void StartRecordTimer();
+    // Wires the recorder and m_recordings to the devices, the log, the boxes and the UI thread.
     void InitRecording();
     void RefreshRecordSources();
-    void OnRecordingFailed(int slot, RecordPurpose purpose, uint64_t recording, bool created);
     int* RecordingFlags(RecordPurpose purpose);
-    // Waits for a start's file at most what is left of this event-loop turn's time for disks;
-    // whether the opening's result is known.
-    bool WaitForOpening(const std::shared_future<int>& opening);
-    // Logs a line of `camera` in the order of its events: once `after` (when given) is finished,
-    // with its result, and never before a line of the camera logged earlier waits for its file.
     void LogCameraLine(const std::string& camera, std::shared_ptr<const FileClose> after,
                        std::function<std::string(int result)> line);
-    void LogCameraLinesDue(const std::string& camera);
-    // Leaving: waits for the files ended so far while their disks make progress, within a bound,
-    // and logs those left unfinished; whether it logged any. The second ends every recording still
-    // running first.
+    // Leaving (see Recordings): the second ends every recording still running first.
     bool FinishEndedRecordings();
     bool EndRecordingsAtExit();
     // Whether a manual recording or an alert clip runs: what StopAllRecordings stops.
     bool RecordingsToStop() const;
-    // A recording stopped (`started`) or refused for its disk, `why` naming how (full, below its
-    // free-space minimum, failing): told once a run in a box that does not hold the window, never
-    // while leaving.
     void ShowDiskStopBox(bool started, const std::string& why);
-    // After a recording's writer failed: a folder that refuses every file is logged and told by its
-    // own box; else, with `box`, a disk that is full or fails is told by the one above. UI thread.
-    void ReportRecordingDiskFailure(bool started, const CAviVfwWriter& writer, bool box);
-    std::string FreeSpaceBelowText() const;  // `why` for a disk below its free-space minimum
 
     // Pre-alarm cache and the merge of cached seconds in front of recordings (MainDlgCache.cpp): the
     // messages and the recorder, log and messages PreAlarmCache reports through; the rest forwards.
@@ -475,14 +462,8 @@ private:
     FileRetention Retention();
     void ApplyAgeRetention();
     void ApplyFreeSpaceRetention();
-    // Whether a new snapshot is refused: its minimum is on and the free space of its folder's disk
-    // is below it or cannot be read.
     bool SnapshotDiskBelowMinimum() const;
     int64_t OnDiskSpaceTick(uint64_t, int64_t);
-    // The manual recordings and alert clips the tick stopped short of free space start again, in
-    // new files, once the disk (with `freeKB` free) has room above its minimum; tried every few
-    // seconds.
-    void ResumeRecordingsStoppedForSpace(int64_t freeKB);
     int64_t OnBackupTick(uint64_t, int64_t);
     bool CheckBackupSchedule() const;
     void RunDataBackup();  // starts the backup on the backup thread
@@ -560,23 +541,13 @@ private:
     std::array<std::array<QImage, 3>, kSlotCount> m_slotFittedPictures;
     // The kept picture of `slot` to fit the next picture into (moved from, then assigned).
     QImage& SpareFittedPicture(int slot);
+    // Declared before the recorder: the recorder's threads, joined when it goes, report to it.
+    Recordings m_recordings{m_recorder};
     CRecorder m_recorder;  // declared before the record timer: the timer's thread ends first
     PeriodicThread m_viewTimer;
     PeriodicThread m_recordTimer;
     std::array<std::string, kSlotCount> m_slotVideoFileName;
-    // The files each recording was written into; its rollover namer adds to them.
-    std::array<std::array<std::shared_ptr<RecordingFiles>, kSlotCount>, kRecordPurposeCount> m_recordingFiles;
     std::array<int, kSlotCount> m_slotMergePending{};
-    // What the recording starts of this event-loop turn waited on disks; reset at the next turn.
-    BootClock::duration m_startWaitSpent{};
-    bool m_startWaitResetQueued = false;
-    struct CameraLine {
-        std::shared_ptr<const FileClose> after;
-        std::function<std::string(int)> line;
-    };
-    std::map<std::string, std::deque<CameraLine>> m_cameraLines;  // lines waiting, by camera name
-    // Set while the free-space tick stops the recordings.
-    bool m_stoppingForDiskSpace = false;
     std::atomic<bool> m_picturesInFlight{false};
 
     std::unique_ptr<CCoverWnd> m_pCover;  // only during start-up
@@ -645,19 +616,13 @@ private:
     // Telling of failed and dropped alert deliveries.
     DeliveryNotices m_deliveryNotices;
 
-    // Disk space (MainDlgRecording.cpp, MainDlgHousekeeping.cpp, MainDlgAlertActions.cpp): the
-    // recordings stopped for it and their resume, and the notice told once a run.
+    // Disk space (MainDlgHousekeeping.cpp, MainDlgAlertActions.cpp): the recordings stopped for it
+    // and their resume, refused starts, and the notice told once a run.
     DiskSpaceGuard m_diskGuard;
-    // A recording whose disk failed or filled waits for it: told once a run. UI thread.
-    void OnRecordingWaits(int slot, RecordPurpose purpose, uint64_t recording);
-    // Whether a new recording is refused for its folder's disk, told once a run and logged: the
-    // minimum is on and the free space is below it, or cannot be read because the folder cannot
-    // be made or written.
+    // Whether a new recording is refused for its folder's disk (see DiskSpaceGuard).
     bool RefuseRecordingForDisk();
-    // How the disk of `folder` failed with `error`: full, or cannot be written and why.
-    static std::string DiskFaultText(const std::string& folder, int error);
-    // Before the tick stops them: the manual recordings and alert clips running, to go on later.
-    void KeepRecordingsStoppedForSpace();
+    // Wires m_diskGuard to the disk, the log, the boxes and the recordings it stops and resumes.
+    void InitDiskGuard();
     // An alert clip the tick stopped goes on in a new file for the rest of its time.
     void ResumeAlertClip(const DiskSpaceGuard::Stopped& stopped);
     // StartAlertClip for a clip that began at `since` (wall-clock seconds) and ends by its time.

@@ -111,8 +111,7 @@ std::string CMainDlg::StartAlertClip(int slot, const std::string& purpose, ClipD
         m_slotMergePending[static_cast<size_t>(slot)] = 0;
         return {};
     }
-    clip.Begin(delivery, since, name,
-               m_recordingFiles[static_cast<size_t>(recordPurpose)][static_cast<size_t>(slot)]);
+    clip.Begin(delivery, since, name, m_recordings.Files(recordPurpose, slot));
     RecordingFlags(recordPurpose)[slot] = 1;
     RunAlertTimers();  // the once-a-second step ends the clip
     if (m_store.m_sysData.m_general.m_bVideoMinFree == 1 && !m_timers.IsSet(IDT_DISK_SPACE))

@@ -15,6 +15,7 @@
 #include "engine/housekeeping/MonitorSchedule.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
 #include "hub/MainDlg.h"
+#include "hub/UnwritableFolderText.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
 
@@ -67,70 +68,67 @@ void CMainDlg::ApplyFreeSpaceRetention() {
 }
 
 bool CMainDlg::SnapshotDiskBelowMinimum() const {
-    const CGeneralData& g = m_store.m_sysData.m_general;
-    if (g.m_bSnapMinFree != 1) return false;
-    // A negative limit counts as none; an unknown free space (-1) still refuses.
-    return CHelperFunc::GetFreeDiskSpaceKB(g.m_strSnapshotFolder) <
-           int64_t{std::max(0, g.m_nSnapMinFreeMB)} * 1024;
+    return m_diskGuard.SnapshotBelowMinimum(m_store.m_sysData.m_general);
 }
 
 int64_t CMainDlg::OnDiskSpaceTick(uint64_t, int64_t) {
-    const CGeneralData& g = m_store.m_sysData.m_general;
-    if (g.m_bVideoMinFree != 1) return kHubDone;
-    const int64_t freeKB = CHelperFunc::GetFreeDiskSpaceKB(g.m_strVideoFolder);
-    ResumeRecordingsStoppedForSpace(freeKB);
-    // An unknown free space never stops a recording.
-    if (freeKB < 0 || freeKB >= int64_t{g.m_nVideoMinFreeMB} * 1024 || !RecordingsToStop()) return kHubDone;
-    // New text: why the recordings stop, each then logged as failed.
-    AddLog("Failed to record video because the free space is less than " +
-           std::to_string(g.m_nVideoMinFreeMB) + " MB");
-    KeepRecordingsStoppedForSpace();
-    m_stoppingForDiskSpace = true;
-    StopAllRecordings();
-    m_stoppingForDiskSpace = false;
-    ShowDiskStopBox(true, FreeSpaceBelowText());
+    m_diskGuard.Tick(m_store.m_sysData.m_general);
     return kHubDone;
 }
 
-void CMainDlg::KeepRecordingsStoppedForSpace() {
-    for (int s = 0; s < kSlotCount; ++s) {
-        if (m_state.slotRecording[s] == 1)
-            m_diskGuard.Stop({s, RecordPurpose::Manual, 0, INT64_MAX, 0,
-                              m_recorder.Writer(RecordPurpose::Manual, s).BytesPerSecond()});
-        const CCameraData* camera = CameraOfSlot(s);
-        if (!camera) continue;
-        // A clip goes on for the rest of its time, for the deliveries it was recording for.
-        for (RecordPurpose p : {RecordPurpose::Period, RecordPurpose::Scheduler, RecordPurpose::Motion}) {
-            const AlertClip& clip = m_alerts.bySlot[static_cast<size_t>(s)].Clip(*ClipBankOf(p));
-            if (!clip.Recording() || m_recorder.Current(p, s) == 0) continue;
-            const CAlertType& a = camera->m_alertType;
-            const std::pair<ClipDelivery, int64_t> lengths[] = {{ClipDelivery::Video, a.m_nClipSeconds},
-                                                                {ClipDelivery::Email, a.m_nMailVideoSeconds},
-                                                                {ClipDelivery::Ftp, a.m_nFtpVideoSeconds}};
-            unsigned deliveries = 0;
-            int64_t length = 0;
-            for (const auto& [delivery, seconds] : lengths)
-                if (clip.IsPending(delivery)) {
-                    deliveries |= 1u << static_cast<unsigned>(delivery);
-                    length = std::max(length, seconds);
-                }
-            m_diskGuard.Stop({s, p, clip.Start(), clip.Start() + length, deliveries,
-                              m_recorder.Writer(p, s).BytesPerSecond()});
+void CMainDlg::InitDiskGuard() {
+    DiskSpaceGuard::Host host;
+    host.log = [this](const std::string& line) { AddLog(line); };
+    host.notice = [this](const std::string& text) { ShowNotice(kHubBoxTitle, text, MsgIcon::Warning, {}); };
+    host.exiting = [this] { return m_bExiting; };
+    host.folderFailed = [this](const std::string& folder) { return ReportFolderWriteFailure(folder); };
+    host.folderFaultText = [this](const std::string& folder, const FolderFault& fault) {
+        return fault.missing ? UnmadeFolderText(Title(), folder, fault.error)
+                             : UnwritableFolderText(Title(), folder, fault.error);
+    };
+    host.logFolderOnce = [this](const std::string& folder, const std::string& text) {
+        if (m_unwritableFoldersLogged.insert(folder).second) AddLog(text);
+    };
+    host.anyToStop = [this] { return RecordingsToStop(); };
+    // Those running go on later: a clip for the rest of its time, for the deliveries it was recording for.
+    host.running = [this] {
+        std::vector<DiskSpaceGuard::Stopped> running;
+        for (int s = 0; s < kSlotCount; ++s) {
+            if (m_state.slotRecording[s] == 1)
+                running.push_back({s, RecordPurpose::Manual, 0, INT64_MAX, 0,
+                                   m_recorder.Writer(RecordPurpose::Manual, s).BytesPerSecond()});
+            const CCameraData* camera = CameraOfSlot(s);
+            if (!camera) continue;
+            for (RecordPurpose p : {RecordPurpose::Period, RecordPurpose::Scheduler, RecordPurpose::Motion}) {
+                const AlertClip& clip = m_alerts.bySlot[static_cast<size_t>(s)].Clip(*ClipBankOf(p));
+                if (!clip.Recording() || m_recorder.Current(p, s) == 0) continue;
+                const CAlertType& a = camera->m_alertType;
+                const std::pair<ClipDelivery, int64_t> lengths[] = {
+                    {ClipDelivery::Video, a.m_nClipSeconds},
+                    {ClipDelivery::Email, a.m_nMailVideoSeconds},
+                    {ClipDelivery::Ftp, a.m_nFtpVideoSeconds}};
+                unsigned deliveries = 0;
+                int64_t length = 0;
+                for (const auto& [delivery, seconds] : lengths)
+                    if (clip.IsPending(delivery)) {
+                        deliveries |= 1u << static_cast<unsigned>(delivery);
+                        length = std::max(length, seconds);
+                    }
+                running.push_back({s, p, clip.Start(), clip.Start() + length, deliveries,
+                                   m_recorder.Writer(p, s).BytesPerSecond()});
+            }
         }
-    }
-}
-
-void CMainDlg::ResumeRecordingsStoppedForSpace(int64_t freeKB) {
-    const auto due = m_diskGuard.Resume(freeKB, int64_t{m_store.m_sysData.m_general.m_nVideoMinFreeMB} * 1024,
-                                        NowSeconds());
-    if (due.empty()) return;
-    for (const DiskSpaceGuard::Stopped& stopped : due) {
+        return running;
+    };
+    host.stopAll = [this] { StopAllRecordings(); };
+    host.resume = [this](const DiskSpaceGuard::Stopped& stopped) {
         if (stopped.purpose != RecordPurpose::Manual)
             ResumeAlertClip(stopped);
         else if (m_state.slotRecording[stopped.slot] == 0 && CameraOfSlot(stopped.slot))
             SendMessage(UWM_START_RECORD, 0, stopped.slot);
-    }
-    RefreshCurrentView();
+    };
+    host.resumed = [this] { RefreshCurrentView(); };
+    m_diskGuard.SetHost(std::move(host));
 }
 
 int64_t CMainDlg::OnBackupTick(uint64_t, int64_t) {
