@@ -18,9 +18,8 @@
 
 #include "core/HelperFunc.h"
 #include "core/SysDataStore.h"
-#include "engine/alerts/AlertSlots.h"
-#include "engine/alerts/DeliveryNotices.h"
-#include "engine/alerts/DeliveryWorker.h"
+#include "engine/alerts/AlertDeliveries.h"
+#include "engine/alerts/AlertEngine.h"
 #include "engine/cache/CacheSegmentList.h"
 #include "engine/cache/PreAlarmCache.h"
 #include "engine/capture/CaptureDeviceTable.h"
@@ -43,6 +42,7 @@
 #include "ui/hub/HubState.h"
 
 class CAddCamWizard;
+class CMainDlg;
 struct CamHubAccess;
 class CCaptureGraph;
 class FileRetention;
@@ -53,6 +53,10 @@ class CViewBase;
 class CWelcomeDlg;
 class MessageQueue;
 class QEventLoop;
+
+// What the alert engine and its deliveries read of the hub and tell it (MainDlgAlert*.cpp).
+AlertEngineHost AlertEngineHostOf(CMainDlg& hub);
+AlertDeliveriesHost AlertDeliveriesHostOf(CMainDlg& hub);
 
 // The hub: kelvane's main window. It owns the settings store, the per-slot and per-device state,
 // the capture objects and frames, the current view and the timers, and receives every command as
@@ -145,7 +149,9 @@ public:
     // without it (zero: no bound, the default: a test program must not be ended by one hub).
     void SetExitBounds(std::chrono::milliseconds backup, std::chrono::milliseconds whole);
     // Test seam: how long mail and upload deliveries wait for a connection and for each reply.
-    void SetDeliveryTimeouts(int connectMs, int replyMs) { m_delivery.SetTimeouts(connectMs, replyMs); }
+    void SetDeliveryTimeouts(int connectMs, int replyMs) {
+        m_alertDeliveries.SetTimeouts(connectMs, replyMs);
+    }
 
     // The camera pages' tests of edited alert settings for a slot (UI thread). The result (1/0)
     // and the text to show reach `done` on the UI thread once known; the mail and upload run on
@@ -374,31 +380,23 @@ private:
     void RemoveCacheLeftoversAtStart();
     void StopCacheAndMerges();
 
-    // The alert engine: services, motion and hold ticks, period and scheduler firing (MainDlgAlerts.cpp).
+    // The alert engine's commands and ticks, forwarded to m_alertEngine (MainDlgAlerts.cpp).
     int64_t OnStartAlert(uint64_t, int64_t lParam);
     int64_t OnStopAlert(uint64_t, int64_t lParam);
     int64_t OnMotionTick(uint64_t, int64_t);
     int64_t OnAlertHoldTick(uint64_t, int64_t);
     // The motion and hold ticks, when a slot whose services run has anything they act on.
     void StartAlertTimers();
-    // The same ticks unconditionally (a running clip needs its end step).
-    void RunAlertTimers();
     void StopAlertTimersIfIdle();
-    void DetectMotion(int slot);
-    void EndAlertClips(int slot);  // those that are long enough
-    // Ends the bank's clip now, long enough or not: writer closed, merge started when asked, flag
-    // cleared, deliveries made.
-    void EndAlertClip(int slot, ClipBank bank);
-    int64_t EndClipCommand(ClipBank bank, int64_t lParam);
     int64_t OnEndPeriodVideo(uint64_t, int64_t lParam);
     int64_t OnEndSchedulerVideo(uint64_t, int64_t lParam);
     int64_t OnEndMotionVideo(uint64_t, int64_t lParam);
     void FirePeriodAlerts(const CCameraData& camera, int slot);
     void FireSchedulerEvents(const CCameraData& camera, int slot, int cameraIndex);
-    void FireAction(AlertAction action, int slot, const char* purpose);
+    friend AlertEngineHost AlertEngineHostOf(CMainDlg& hub);
 
-    // The alert actions and their deliveries (MainDlgAlertActions.cpp). Slots are checked; e-mail and
-    // FTP go to the delivery thread and their results come back to OnDeliveryDone.
+    // The alert actions (MainDlgAlertActions.cpp). Slots are checked; e-mail and FTP go to the
+    // delivery threads of m_alertDeliveries, whose results come back on the UI thread.
     int PlayAlertSound(int index, const std::string& file);
     int TakeAlertSnapshot(int slot, const std::string& folder);
     // Slot -1 with a `url`: the page's test opens that address, whatever the camera holds.
@@ -407,25 +405,10 @@ private:
     int SendAlertEmail(int slot, const std::string& purpose);
     int UploadAlertFtp(int slot, const std::string& purpose);
     int RecordAlertVideo(int slot, const std::string& purpose);
-    std::string StartAlertClip(int slot, const std::string& purpose, ClipDelivery delivery);
-    int QueueAlertMail(int cameraIndex, const std::vector<std::string>& files, const std::string& doneLog);
-    // Sends the files of a finished clip by its deliveries: one e-mail carrying every file, one
-    // upload each; the e-mail's line names the last, the file the recording ended in.
-    void DeliverClipFiles(const std::vector<ClipDelivery>& deliveries, int cameraIndex,
-                          const CAlertType& settings, int slot, const std::vector<std::string>& files,
-                          const std::string& mailLine, const std::string& ftpLine);
-    int QueueFtpUpload(const CAlertType& settings, int slot, const std::string& file,
-                       const std::string& doneLog, int part = 0);
-    void OnDeliveryDone(const DeliveryResult& result);
-    // The log lines of a finished delivery.
-    void LogDeliveryResult(const DeliveryResult& result);
     // Exit: the deliveries still queued (the clips cut short) get a bounded time to reach their
     // servers; each one that does not is logged as dropped.
     void FinishDeliveries();
-    // One line for the alert deliveries the full queue dropped, and the first time a run a box.
-    void LogDroppedDeliveries(DeliveryJob::Kind kind, int dropped);
-    // A delivery failure's box, when the notices say it is news.
-    void ShowFailureBox(const DeliveryResult& result);
+    friend AlertDeliveriesHost AlertDeliveriesHostOf(CMainDlg& hub);
 
     // Publishing (MainDlgWeb.cpp) and commands whose dialogs live elsewhere (MainDlgServices.cpp).
     int64_t OnStartMonitor(uint64_t, int64_t lParam);
@@ -579,20 +562,10 @@ private:
     PreAlarmCache m_cache{
         {m_slotCacheSegments, m_slotCacheSegmentStart, m_slotCacheRecording, m_slotMergePending},
         CacheHost()};
-    // Alert engine.
-    AlertState m_alerts;
-    SoundPlayer m_sound;
-    // Declared after what its results reach: destroyed, its thread joined, before them.
-    DeliveryWorker m_delivery{
-        [this](DeliveryResult r) {
-            QMetaObject::invokeMethod(
-                this, [this, r = std::move(r)] { OnDeliveryDone(r); }, Qt::QueuedConnection);
-        },
-        [this](DeliveryJob::Kind kind, int dropped) {
-            // At once on the UI thread (the exit's drain), else posted to it.
-            QMetaObject::invokeMethod(
-                this, [this, kind, dropped] { LogDroppedDeliveries(kind, dropped); }, Qt::AutoConnection);
-        }};
+    // The alert engine, and the alert deliveries, declared after what their results reach:
+    // destroyed, their threads joined, before them.
+    AlertEngine m_alertEngine{AlertEngineHostOf(*this)};
+    AlertDeliveries m_alertDeliveries{AlertDeliveriesHostOf(*this)};
     // The backup runs on copies of what it reads; its lines come back through TakeBackupLines.
     FileWrapper m_backupWrap;
     BackupWorker m_backupWorker{[this] {
@@ -613,9 +586,6 @@ private:
     bool m_bExitSaveFailed = false;         // said once, though the exit saves twice
     std::chrono::milliseconds m_backupExitBound{10000};
 
-    // Telling of failed and dropped alert deliveries.
-    DeliveryNotices m_deliveryNotices;
-
     // Disk space (MainDlgHousekeeping.cpp, MainDlgAlertActions.cpp): the recordings stopped for it
     // and their resume, refused starts, and the notice told once a run.
     DiskSpaceGuard m_diskGuard;
@@ -625,6 +595,4 @@ private:
     void InitDiskGuard();
     // An alert clip the tick stopped goes on in a new file for the rest of its time.
     void ResumeAlertClip(const DiskSpaceGuard::Stopped& stopped);
-    // StartAlertClip for a clip that began at `since` (wall-clock seconds) and ends by its time.
-    std::string StartAlertClip(int slot, const std::string& purpose, ClipDelivery delivery, int64_t since);
 };

@@ -88,7 +88,7 @@ int64_t CMainDlg::OnCountdownTick(uint64_t, int64_t) {
             SendMessage(d.endMessage, 1, s);
             TellView(m_pView, d.action, s, false);
             RefreshCurrentView();
-            m_sound.PlaySound(MakeTone(d.beepHz, d.beepMs));
+            m_alertEngine.Sound().PlaySound(MakeTone(d.beepHz, d.beepMs));
         }
     }
     if (!anyPending) m_timers.Kill(IDT_COUNTDOWN);

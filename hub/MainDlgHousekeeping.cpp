@@ -100,7 +100,7 @@ void CMainDlg::InitDiskGuard() {
             const CCameraData* camera = CameraOfSlot(s);
             if (!camera) continue;
             for (RecordPurpose p : {RecordPurpose::Period, RecordPurpose::Scheduler, RecordPurpose::Motion}) {
-                const AlertClip& clip = m_alerts.bySlot[static_cast<size_t>(s)].Clip(*ClipBankOf(p));
+                const AlertClip& clip = m_alertEngine.Clip(s, *ClipBankOf(p));
                 if (!clip.Recording() || m_recorder.Current(p, s) == 0) continue;
                 const CAlertType& a = camera->m_alertType;
                 const std::pair<ClipDelivery, int64_t> lengths[] = {

@@ -42,7 +42,7 @@ void CMainDlg::InitRecording() {
         if (const auto bank = ClipBankOf(purpose)) {
             // An alert clip that stopped writing is over: the next start opens a new one instead of joining
             // it.
-            m_alerts.bySlot[static_cast<size_t>(slot)].Clip(*bank).Finish(false);
+            m_alertEngine.Clip(slot, *bank).Finish(false);
             AddLog(ClipLogPrefix(*bank) + std::string("End recording the video file:") + file + " failed.");
         } else if (purpose == RecordPurpose::Cache) {
             CacheFailed(slot, m_slotCacheSegmentStart[static_cast<size_t>(slot)], created);
