@@ -251,7 +251,7 @@ void CMainDlg::FinishDeliveries() {
 void CMainDlg::LogDroppedDeliveries(DeliveryJob::Kind kind, int dropped) {
     AddLog("Alert service - Deliveries dropped because the queue is full: " + std::to_string(dropped));
     // Once a run, holding no window; at exit the log alone tells, as the windows are going.
-    if (!m_bExiting && m_deliveryNotices.ShowDropped())
+    if (!m_exit.Exiting() && m_deliveryNotices.ShowDropped())
         ShowNotice(kHubBoxTitle, DroppedDeliveriesText(kind), MsgIcon::Warning, {});
 }
 

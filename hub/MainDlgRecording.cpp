@@ -157,7 +157,7 @@ std::string CMainDlg::DiskFaultText(const std::string& folder, int error) {
 }
 
 void CMainDlg::ShowDiskStopBox(bool started, const std::string& why) {
-    if (m_bExiting || !m_diskGuard.TakeNotice()) return;
+    if (m_exit.Exiting() || !m_diskGuard.TakeNotice()) return;
     // New texts; the log has said why already.
     ShowNotice(kHubBoxTitle,
                std::string(started ? "Video recording stopped: " : "Video recording could not start: ") +
@@ -172,7 +172,7 @@ void CMainDlg::OnRecordingWaits(int slot, RecordPurpose purpose, uint64_t record
     const std::string folder = FolderOfFile(writer.GetFileName());
     if (!folder.empty() && ReportFolderWriteFailure(folder)) return;  // its own box tells it
     const int error = writer.DiskError();
-    if (error == 0 || m_bExiting || !m_diskGuard.TakeNotice()) return;
+    if (error == 0 || m_exit.Exiting() || !m_diskGuard.TakeNotice()) return;
     // New text: the recording goes on by itself, and the log says when.
     ShowNotice(kHubBoxTitle,
                "Video recording waits for its disk: " + DiskFaultText(folder, error) +
@@ -198,7 +198,7 @@ bool CMainDlg::RefuseRecordingForDisk() {
     const std::string text = fault.missing ? UnmadeFolderText(Title(), folder, fault.error)
                                            : UnwritableFolderText(Title(), folder, fault.error);
     if (m_unwritableFoldersLogged.insert(folder).second) AddLog(text);
-    if (!m_bExiting && m_diskGuard.TakeNotice())
+    if (!m_exit.Exiting() && m_diskGuard.TakeNotice())
         ShowNotice(kHubBoxTitle, "Video recording could not start. " + text, MsgIcon::Warning, {});
     return true;
 }
