@@ -24,7 +24,8 @@
 #include "engine/cache/PreAlarmCache.h"
 #include "engine/capture/CaptureDeviceTable.h"
 #include "engine/capture/DeviceFrames.h"
-#include "engine/housekeeping/BackupWorker.h"
+#include "engine/exit/ExitPlan.h"
+#include "engine/housekeeping/HousekeepingRuns.h"
 #include "engine/layout/LayoutTable.h"
 #include "engine/layout/ShapeTable.h"
 #include "engine/motion/MotionDevice.h"
@@ -35,7 +36,6 @@
 #include "hub/HubTimers.h"
 #include "netserver/http/WebServer.h"
 #include "platform/app/Clock.h"
-#include "platform/app/ExitSignals.h"
 #include "platform/app/PeriodicThread.h"
 #include "platform/app/Sound.h"
 #include "ui/hub/HubMessages.h"
@@ -45,7 +45,6 @@ class CAddCamWizard;
 class CMainDlg;
 struct CamHubAccess;
 class CCaptureGraph;
-class FileRetention;
 class IpCameraFetcher;
 class CCoverWnd;
 class CSelectViewDlg;
@@ -65,8 +64,9 @@ AlertDeliveriesHost AlertDeliveriesHostOf(CMainDlg& hub);
 // logged, never used as an index. Its handlers live in files by concern (MainDlg*.cpp).
 class CMainDlg : public QDialog {
     Q_OBJECT
-    // Declared first, so it stands until every other member has been torn down.
-    ExitWatchdog m_exitWatchdog;
+    // The exit's steps and its bound. Declared first, so its watchdog stands until every other
+    // member has been torn down.
+    ExitPlan m_exit;
 
 public:
     explicit CMainDlg(QWidget* parent = nullptr);
@@ -96,7 +96,7 @@ public:
     // loop has returned. UI thread.
     void ExitOnSignal();
     // Whether start-up completed.
-    bool Initialised() const { return m_bInitialised; }
+    bool Initialised() const { return m_exit.StartedUp(); }
 
     // Queries used across the engine (UI thread).
     void RebuildSlotMap();
@@ -141,13 +141,14 @@ public:
     // The recorder's totals over every recording so far (frames handed to the writers); any thread.
     RecordCounters RecordTotals() const { return m_recorder.Counters(); }
     // Test seam: a disk over the backup's copies (backups started afterwards).
-    void SetBackupFileWrapper(FileWrapper wrap) { m_backupWrap = std::move(wrap); }
+    void SetBackupFileWrapper(FileWrapper wrap) { m_housekeeping.SetBackupFileWrapper(std::move(wrap)); }
     // Whether a backup runs on the backup thread; whether it was asked to stop. Any thread.
-    bool BackupRunning() const { return m_backupWorker.Running(); }
-    bool BackupStopping() const { return m_backupWorker.Stopping(); }
+    bool BackupRunning() const { return m_housekeeping.BackupRunning(); }
+    bool BackupStopping() const { return m_housekeeping.BackupStopping(); }
     // How long the exit waits for the backup, and for the whole teardown before the process ends
-    // without it (zero: no bound, the default: a test program must not be ended by one hub).
-    void SetExitBounds(std::chrono::milliseconds backup, std::chrono::milliseconds whole);
+    // without it (zero: no bound, the default: a test program must not be ended by one hub). False,
+    // said in the log, when the bound cannot be set up.
+    bool SetExitBounds(std::chrono::milliseconds backup, std::chrono::milliseconds whole);
     // Test seam: how long mail and upload deliveries wait for a connection and for each reply.
     void SetDeliveryTimeouts(int connectMs, int replyMs) {
         m_alertDeliveries.SetTimeouts(connectMs, replyMs);
@@ -193,20 +194,15 @@ private:
     int64_t OnExitApp(uint64_t, int64_t lParam);
     bool ConfirmExit();
     int StopAllRecordings();
+    // Runs the exit's steps (the plan's order) with `viewNumber` remembered, then leaves the loop.
     void ExitSequence(int viewNumber);
-    // Saves the settings at exit, logging a failure once.
-    void SaveSettingsAtExit();
-    // Takes every window of the program off the screen, tray icon included: a window left up
-    // would stand unpainted while a disk or a server holds the exit.
-    void HideWindowsAtExit();
-    // `want` from now, but no later than `margin` before the exit's watchdog ends the process (or
-    // halfway there, when less is left), so that each wait of the exit leaves the steps after it
-    // their time.
+    // The hub's work in each step of the exit.
+    ExitPlan::Steps ExitSteps();
+    // The exit's deadline for a wait (ExitPlan::Deadline).
     BootClock::time_point ExitDeadline(std::chrono::milliseconds want,
-                                       std::chrono::milliseconds margin) const;
-    // The watchdog's last words when the exit is cut short: what it was waiting for, in the log
-    // and on standard error. Watchdog thread.
-    void ExitCutShort(ExitWatchdog::Cut cut);
+                                       std::chrono::milliseconds margin) const {
+        return m_exit.Deadline(want, margin);
+    }
     int64_t OnMinimize(uint64_t, int64_t);
     int64_t OnTrayNotify(uint64_t, int64_t lParam);
     // Puts the tray icon up (made on first use); whether it is visible, which it never is on a
@@ -442,23 +438,17 @@ private:
 
     // Housekeeping: retention, the disk guard, backup, the remote-monitoring schedule, help and the
     // web client count (MainDlgHousekeeping.cpp).
-    FileRetention Retention();
     void ApplyAgeRetention();
-    void ApplyFreeSpaceRetention();
+    // Whether a new snapshot is refused: its minimum is on and the free space of its folder's disk
+    // is below it or cannot be read.
     bool SnapshotDiskBelowMinimum() const;
     int64_t OnDiskSpaceTick(uint64_t, int64_t);
     int64_t OnBackupTick(uint64_t, int64_t);
     bool CheckBackupSchedule() const;
-    void RunDataBackup();  // starts the backup on the backup thread
-    void TakeBackupLines();
-    // Leaving: stops a backup that runs, then, when backup at every exit is ticked, runs the
-    // backup and waits for it; after the settings are saved. A backup that does not end within
-    // the bound is left unfinished, with a log line.
-    void BackUpAtExit();
+    void RunDataBackup();      // starts the backup on the backup thread
     void UpdateBackupTimer();  // IDT_BACKUP set or killed by the backup's enable flag
     int64_t OnMonitorScheduleTick(uint64_t, int64_t);
     void ApplyMonitorSchedule();
-    void ScheduleMonitoring(bool start);
     int64_t OnShowHelp(uint64_t, int64_t);
     int64_t OnWebClientOpened(uint64_t, int64_t);
     int64_t OnWebClientClosed(uint64_t, int64_t);
@@ -566,25 +556,20 @@ private:
     // destroyed, their threads joined, before them.
     AlertEngine m_alertEngine{AlertEngineHostOf(*this)};
     AlertDeliveries m_alertDeliveries{AlertDeliveriesHostOf(*this)};
-    // The backup runs on copies of what it reads; its lines come back through TakeBackupLines.
-    FileWrapper m_backupWrap;
-    BackupWorker m_backupWorker{[this] {
-        QMetaObject::invokeMethod(
-            this, [this] { TakeBackupLines(); }, Qt::QueuedConnection);
+    // Retention and the backup; the backup's lines come back to the UI thread.
+    HousekeepingRuns m_housekeeping{HousekeepingRuns::Host{
+        .log = [this](const std::string& line) { AddLog(line); },
+        .linesWaiting =
+            [this] {
+                QMetaObject::invokeMethod(
+                    this, [this] { m_housekeeping.TakeBackupLines(); }, Qt::QueuedConnection);
+            },
+        .heldFiles = [this] { return m_recorder.HeldFiles(); },
+        .busyFiles = [this] { return m_cache.FilesOfRunningMerges(); },
     }};
 
     QPoint m_dragOffset;
     QEventLoop* m_pRunLoop = nullptr;  // Run()'s loop, left by the exit sequence alone
-    bool m_bInitialised = false;
-    bool m_bStarting = false;     // inside start-up, past the shape file
-    bool m_bExitPending = false;  // an exit asked for while starting
-    bool m_bExiting = false;
-    bool m_bExited = false;
-    // What the exit waits for, for the watchdog's last words.
-    std::atomic<const char*> m_exitStep{"the exit to begin"};
-    std::atomic<bool> m_bExitLogged{true};  // the exit's lines go to the log file
-    bool m_bExitSaveFailed = false;         // said once, though the exit saves twice
-    std::chrono::milliseconds m_backupExitBound{10000};
 
     // Disk space (MainDlgHousekeeping.cpp, MainDlgAlertActions.cpp): the recordings stopped for it
     // and their resume, refused starts, and the notice told once a run.

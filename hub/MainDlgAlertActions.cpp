@@ -38,7 +38,7 @@ AlertDeliveriesHost AlertDeliveriesHostOf(CMainDlg& hub) {
     };
     h.cameraName = [d](int s) { return d->CameraNameOfSlot(s); };
     h.title = [d] { return d->Title(); };
-    h.exiting = [d] { return d->m_bExiting; };
+    h.exiting = [d] { return d->m_exit.Exiting(); };
     return h;
 }
 

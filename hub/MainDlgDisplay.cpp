@@ -172,7 +172,7 @@ QImage CMainDlg::DevicePicture(int device, int viewType) {
 
 void CMainDlg::OnPicturesReady(const std::map<int, QImage>& pictures, const std::map<int, QImage>& fitted) {
     m_picturesInFlight = false;
-    if (m_bExiting) return;
+    if (m_exit.Exiting()) return;
     CycleCameras();
     if (m_pView) {
         // A batch made before a slot lost its camera must not bring that camera's picture back.

@@ -10,8 +10,6 @@
 
 #include "core/AppPath.h"
 #include "dialogkit/ShellOpen.h"
-#include "engine/housekeeping/BackupJob.h"
-#include "engine/housekeeping/FileRetention.h"
 #include "engine/housekeeping/MonitorSchedule.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
 #include "hub/MainDlg.h"
@@ -19,52 +17,8 @@
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
 
-namespace {
-// Videos, then snapshots: the folder and the extension retention and backup work on.
-constexpr const char* kVideoExtension = ".avi";
-constexpr const char* kSnapshotExtension = ".jpg";
-// Left of the exit's bound when the backup has had its time: the files it must not keep from
-// being finished, the merges and the deliveries.
-constexpr std::chrono::milliseconds kBackupExitMargin{3000};
-
-// One spelling of a path, so a writer's file and the same file found in its folder compare equal.
-std::string SamePath(const std::string& path) {
-    std::error_code ec;
-    const auto canonical = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : canonical.string();
-}
-
-// Whether `files` name `path`; names are compared before the spelling, which costs system calls.
-bool HoldsFile(const std::vector<std::string>& files, const std::string& path) {
-    const auto name = std::filesystem::path(path).filename();
-    for (const std::string& file : files)
-        if (std::filesystem::path(file).filename() == name && SamePath(file) == SamePath(path)) return true;
-    return false;
-}
-}  // namespace
-
-FileRetention CMainDlg::Retention() {
-    return FileRetention([this](const std::string& line) { AddLog(line); });
-}
-
 void CMainDlg::ApplyAgeRetention() {
-    const CGeneralData& g = m_store.m_sysData.m_general;
-    const FileRetention retention = Retention();
-    if (g.m_bDeleteOldVideos == 1)
-        retention.DeleteFilesOlderThan(g.m_strVideoFolder, kVideoExtension, g.m_nVideoMaxAgeDays);
-    if (g.m_bDeleteOldSnaps == 1)
-        retention.DeleteFilesOlderThan(g.m_strSnapshotFolder, kSnapshotExtension, g.m_nSnapMaxAgeDays);
-}
-
-void CMainDlg::ApplyFreeSpaceRetention() {
-    const CGeneralData& g = m_store.m_sysData.m_general;
-    const FileRetention retention = Retention();
-    if (g.m_bDeleteOldestVideos == 1)
-        retention.DeleteOldestWhileBelow(g.m_strVideoFolder, kVideoExtension, g.m_nVideoDeleteBelowMB);
-    if (g.m_bDeleteOldestSnaps == 1)
-        retention.DeleteOldestWhileBelow(g.m_strSnapshotFolder, kSnapshotExtension, g.m_nSnapDeleteBelowMB);
-    if (g.m_bDeleteOldLogs == 1)
-        retention.DeleteFilesOlderThan(ProgramFolderNoSlash() + "/log", "", g.m_nLogMaxAgeDays);
+    m_housekeeping.ApplyAgeRetention(m_store.m_sysData.m_general);
 }
 
 bool CMainDlg::SnapshotDiskBelowMinimum() const {
@@ -80,7 +34,7 @@ void CMainDlg::InitDiskGuard() {
     DiskSpaceGuard::Host host;
     host.log = [this](const std::string& line) { AddLog(line); };
     host.notice = [this](const std::string& text) { ShowNotice(kHubBoxTitle, text, MsgIcon::Warning, {}); };
-    host.exiting = [this] { return m_bExiting; };
+    host.exiting = [this] { return m_exit.Exiting(); };
     host.folderFailed = [this](const std::string& folder) { return ReportFolderWriteFailure(folder); };
     host.folderFaultText = [this](const std::string& folder, const FolderFault& fault) {
         return fault.missing ? UnmadeFolderText(Title(), folder, fault.error)
@@ -133,62 +87,16 @@ void CMainDlg::InitDiskGuard() {
 
 int64_t CMainDlg::OnBackupTick(uint64_t, int64_t) {
     // One backup at a time: a tick while one runs lets its turn go.
-    if (!m_backupWorker.Running() && CheckBackupSchedule()) RunDataBackup();
+    if (!m_housekeeping.BackupRunning() && CheckBackupSchedule()) RunDataBackup();
     return kHubDone;
 }
 
 bool CMainDlg::CheckBackupSchedule() const {
-    std::tm local{};
-    return CHelperFunc::LocalTime(NowSeconds(), local) && BackupJob::IsDue(m_store.m_sysData.m_backup, local);
+    return HousekeepingRuns::BackupDue(m_store.m_sysData.m_backup, NowSeconds());
 }
 
 void CMainDlg::RunDataBackup() {
-    const CGeneralData& g = m_store.m_sysData.m_general;
-    BackupJob::Sources sources{g.m_strSnapshotFolder, g.m_strVideoFolder, g.m_strLogFolder,
-                               m_store.m_strFilePath};
-    // A merge reads its clip and writes the merged file beside it until it reports.
-    std::vector<std::string> merging = m_cache.FilesOfRunningMerges();
-    m_backupWorker.Start([settings = m_store.m_sysData.m_backup, sources, now = NowSeconds(),
-                          merging = std::move(merging), recorder = &m_recorder,
-                          wrap = m_backupWrap](std::stop_token stop, const BackupJob::LogSink& log,
-                                               const BackupWorker::OwnerCall& owner) {
-        BackupJob::Options options;
-        // The recorder is asked as each file comes, so a recording begun during the run is left
-        // alone and one the exit has just finished is taken.
-        options.held = [&](const std::string& path) {
-            if (HoldsFile(merging, path)) return true;
-            std::vector<std::string> recording;
-            if (!owner([&] { recording = recorder->HeldFiles(); })) return true;  // the hub is leaving
-            return HoldsFile(recording, path);
-        };
-        options.log = log;
-        options.stop = std::move(stop);
-        options.wrap = wrap;
-        BackupJob::Run(settings, sources, now, options);
-    });
-}
-
-void CMainDlg::TakeBackupLines() {
-    for (const std::string& line : m_backupWorker.TakeLines()) AddLog(line);
-}
-
-void CMainDlg::BackUpAtExit() {
-    const auto deadline = ExitDeadline(m_backupExitBound, kBackupExitMargin);
-    const auto left = [&deadline] {
-        return std::max(std::chrono::milliseconds::zero(),
-                        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - BootClock::now()));
-    };
-    bool ended = m_backupWorker.Stop(left());  // a scheduled backup still running
-    const CBackupSetData& b = m_store.m_sysData.m_backup;
-    // The option belongs to the backup being on: the dialog greys it out otherwise.
-    if (ended && b.m_bEnabled == 1 && b.m_bAtExit == 1) {
-        RunDataBackup();
-        ended = m_backupWorker.Wait(left());
-    }
-    TakeBackupLines();
-    if (ended) return;
-    m_backupWorker.Abandon();
-    AddLog("The backup did not end in time at the exit; it is left unfinished.");
+    m_housekeeping.RunBackup(m_store.m_sysData, m_store.m_strFilePath);
 }
 
 void CMainDlg::UpdateBackupTimer() {
@@ -201,50 +109,24 @@ void CMainDlg::UpdateBackupTimer() {
 int64_t CMainDlg::OnMonitorScheduleTick(uint64_t, int64_t) {
     std::tm local{};
     if (!CHelperFunc::LocalTime(NowSeconds(), local)) return kHubDone;
-    switch (MonitorScheduleTick(m_store.m_sysData.m_remoteMonitor, local)) {
-        case MonitorScheduleStep::Start:
-            ScheduleMonitoring(true);
-            break;
-        case MonitorScheduleStep::Stop:
-            ScheduleMonitoring(false);
-            break;
-        case MonitorScheduleStep::None:
-            break;
-    }
+    const CRemoteMonitorData& rm = m_store.m_sysData.m_remoteMonitor;
+    const MonitorScheduleStep step = MonitorScheduleTick(rm, local);
+    if (step == MonitorScheduleStep::None) return kHubDone;
+    const bool start = step == MonitorScheduleStep::Start;
+    for (int slot : MonitorScheduleSlots(rm, m_store.m_sysData.m_cameras, m_state.slotCamera,
+                                         m_state.slotMonitoring, start))
+        if (SendMessage(start ? UWM_START_MONITOR : UWM_STOP_MONITOR, 0, slot) == kHubDone)
+            RefreshCurrentView();
     return kHubDone;
 }
 
 void CMainDlg::ApplyMonitorSchedule() {
     std::tm local{};
-    if (CHelperFunc::LocalTime(NowSeconds(), local) &&
-        MonitorScheduleStartsNow(m_store.m_sysData.m_remoteMonitor, local))
-        ScheduleMonitoring(true);
-}
-
-void CMainDlg::ScheduleMonitoring(bool start) {
     const CRemoteMonitorData& rm = m_store.m_sysData.m_remoteMonitor;
-    const uint32_t message = start ? UWM_START_MONITOR : UWM_STOP_MONITOR;
-    const int wanted = start ? 0 : 1;  // the slots to act on are those not yet in the wanted state
-    auto act = [&](int slot) {
-        if (SendMessage(message, 0, slot) == kHubDone) RefreshCurrentView();
-    };
-    if (rm.m_bCheckedCamerasOnly != 1) {
-        for (int s = 0; s < kSlotCount; ++s)
-            if (!m_state.IsEmptySlot(s) && m_state.slotMonitoring[s] == wanted) act(s);
-        return;
-    }
-    const auto& cams = m_store.m_sysData.m_cameras;
-    for (size_t c = 0; c < cams.size(); ++c) {
-        const std::string& name = cams[c].m_strName;
-        bool named = false;
-        for (const std::string& entry : rm.m_strScheduleCameras) named |= !entry.empty() && entry == name;
-        if (!named) continue;
-        for (int s = 0; s < kSlotCount; ++s) {
-            if (m_state.slotCamera[s] != static_cast<int>(c) || m_state.slotMonitoring[s] != wanted) continue;
-            act(s);
-            break;  // the first slot showing the camera
-        }
-    }
+    if (!CHelperFunc::LocalTime(NowSeconds(), local) || !MonitorScheduleStartsNow(rm, local)) return;
+    for (int slot : MonitorScheduleSlots(rm, m_store.m_sysData.m_cameras, m_state.slotCamera,
+                                         m_state.slotMonitoring, true))
+        if (SendMessage(UWM_START_MONITOR, 0, slot) == kHubDone) RefreshCurrentView();
 }
 
 int64_t CMainDlg::OnShowHelp(uint64_t, int64_t) {

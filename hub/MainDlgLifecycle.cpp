@@ -27,7 +27,7 @@ int CMainDlg::Run() {
     // program: only the exit sequence leaves this loop.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     if (!OnInitDialog()) return 0;
-    if (m_bExited) return result();  // ended while starting
+    if (m_exit.Ended()) return result();  // ended while starting
     QEventLoop loop;
     m_pRunLoop = &loop;
     loop.exec();
@@ -63,7 +63,7 @@ bool CMainDlg::ReportFolderWriteFailure(const std::string& folder) {
     if (m_unwritableFoldersLogged.insert(folder).second) AddLog(text);
     // A folder that turned read-only fails every snapshot and recording from now on: said once,
     // with no box at all while leaving, when nobody could read it.
-    if (IsWriteRefused(error) && !m_bFolderBoxShown && !m_bExiting) {
+    if (IsWriteRefused(error) && !m_bFolderBoxShown && !m_exit.Exiting()) {
         m_bFolderBoxShown = true;
         ShowNotice(kHubBoxTitle, text, MsgIcon::Warning, {});
     }
@@ -82,7 +82,7 @@ bool CMainDlg::OnInitDialog() {
     }
     // The cover stays up while the slow steps run. The loop does not run before start-up ends, so
     // the window system gets one pass now to put it on screen; an exit asked for meanwhile waits.
-    m_bStarting = true;
+    m_exit.StartupBegins();
     m_pCover = std::make_unique<CCoverWnd>();
     m_pCover->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
@@ -99,6 +99,7 @@ bool CMainDlg::OnInitDialog() {
     });
     data.m_logLines.StartWriter();  // a crash must not take the log with it
     AddLog("*** " + Title() + " Starts ***");
+    if (!m_exit.BoundFailure().empty()) AddLog(m_exit.BoundFailure());
     if (!m_store.LoadError().empty()) AddLog("Loading the settings failed: " + m_store.LoadError());
     if (m_store.LoadedDamagedFile())
         AddLog(m_store.KeptDamagedFile()
@@ -106,7 +107,7 @@ bool CMainDlg::OnInitDialog() {
                    : "The settings file is damaged; keeping it as SysData.dat.bad failed: " +
                          m_store.KeepError());
     ApplyAgeRetention();
-    ApplyFreeSpaceRetention();
+    m_housekeeping.ApplyFreeSpaceRetention(general, ProgramFolderNoSlash() + "/log");
     RemoveCacheLeftoversAtStart();
     // After the cut merges are done: a kill or a power cut leaves the recordings without an index.
     for (const AviRepair& repair : RepairAviFolder(general.m_strVideoFolder)) AddLog(AviRepairLine(repair));
@@ -154,9 +155,7 @@ bool CMainDlg::OnInitDialog() {
         m_timers.Set(
             IDT_WELCOME, 1, [this] { PostMessage(UWM_WELCOME_AT_START); }, true);
     StartViewTimer();
-    m_bStarting = false;
-    m_bInitialised = true;
-    if (m_bExitPending) ExitApp();
+    if (m_exit.StartupEnds()) ExitApp();
     return true;
 }
 
@@ -217,18 +216,14 @@ int CMainDlg::StopAllRecordings() {
 }
 
 int64_t CMainDlg::OnExitApp(uint64_t, int64_t lParam) {
-    if (m_bExited) return kHubDone;
+    if (m_exit.Ended()) return kHubDone;
     if (!ConfirmExit()) return kHubRefused;
     ExitSequence(static_cast<int>(lParam));
     return kHubDone;
 }
 
 void CMainDlg::ExitApp() {
-    if (m_bExited) return;
-    if (m_bStarting) {
-        m_bExitPending = true;  // half-built: the exit runs once start-up is complete
-        return;
-    }
+    if (m_exit.Ended() || m_exit.PutOff()) return;
     ExitSequence(LayoutForKey(m_layoutKey).viewNumber);
 }
 
@@ -239,111 +234,87 @@ void CMainDlg::ExitOnSignal() {
 }
 
 void CMainDlg::ExitSequence(int viewNumber) {
-    if (m_bExited || m_bExiting) return;
-    m_bExiting = true;
+    if (m_exit.Exiting()) return;
     auto& data = m_store.m_sysData;
-    m_bExitLogged = data.m_general.m_bNoLogSaveOnExit != 1;
-    m_exitWatchdog.Begin();  // whatever a disk, a share or an encoder does, the process ends in time
-    HideWindowsAtExit();
-    // Saved before anything that can wait on a disk, so a second signal while a disk holds the
-    // exit cannot cost them; saved again below with what stopping the jobs changed.
-    m_exitStep = "the settings to be saved";
     data.m_nViewMode = viewNumber;
-    SaveSettingsAtExit();
-    m_exitStep = "the recordings to stop";
-    m_timers.Kill(IDT_CACHE_ROTATE);
-    for (int s = 0; s < kSlotCount; ++s)
-        if (m_state.slotMonitoring[s] == 1) SendMessage(UWM_STOP_MONITOR, 0, s);
-    StopAllRecordings();
-    for (int s = 0; s < kSlotCount; ++s)
-        if (m_state.slotAlertOn[s] == 1) SendMessage(UWM_STOP_ALERT, 0, s);
-    FinishEndedRecordings();
-
-    // Stop every thread before what they use goes away.
-    m_exitStep = "the threads to stop";
-    StopViewTimer();
-    m_ipFetcher.reset();
-    m_timers.Kill(IDT_DISK_SPACE);
-    m_recordTimer.Stop();
-    // Every file finished while the frames and captures still exist, and what waited for the
-    // files ended after: merges, deliveries. A file left unfinished is said in the saved log.
-    m_exitStep = "the video files to be finished";
-    EndRecordingsAtExit();
-
-    // The option keeps the closing lines out of the file: the writer must not take them either.
-    if (!m_bExitLogged) data.m_logLines.StopWriter();
-    m_exitStep = "the settings to be saved";
-    AddLog("*** " + Title() + " Exits ***");
-    if (m_bExitLogged) SaveLog();
-    SaveSettingsAtExit();
-    // The settings and the files are safe: what follows only waits, and a further signal ends it.
-    m_exitWatchdog.Settled();
-    // After the save: it copies the settings just saved, and a destination that hangs cannot cost them.
-    m_exitStep = "the backup";
-    BackUpAtExit();
-    if (m_bExitLogged) SaveLog();
-    m_exitStep = "the merges of the cached videos";
-    StopCacheAndMerges();
-    m_exitStep = "the alert deliveries";
-    FinishDeliveries();  // the clips just ended may still be on their way
-    m_exitStep = "the windows to close";
-    m_timers.Kill(IDT_RECORD_IDLE);
-    KillAllTimers();
-    m_timers.Kill(IDT_WELCOME);
-    CloseDialogs();
-    m_messages->Close();
-    DestroyViewWindow();
-    m_exitStep = "the cameras to stop";
-    DeleteCaptureObjects();
-    for (auto& frames : m_deviceFrames) frames.Free();
-    m_store.ClearStrings();
-    m_exitStep = "the last threads to end";
-    m_cache.EndMerges();  // a merge its disk still holds: the exit's bound ends the wait
-    m_bExited = true;
+    m_exit.Run(ExitSteps(), data.m_general.m_bNoLogSaveOnExit != 1);
     done(QDialog::Accepted);
     if (m_pRunLoop) m_pRunLoop->exit();
 }
 
-void CMainDlg::SaveSettingsAtExit() {
-    if (m_store.SaveOrLoad(true) || m_bExitSaveFailed) return;
-    m_bExitSaveFailed = true;
-    AddLog("Failed to save the settings file:" + m_store.m_strFilePath + " (" + m_store.LastError() + ")");
-    std::fprintf(stderr, "kelvane: Failed to save the settings file:%s\n", m_store.m_strFilePath.c_str());
-    SaveLog();
+ExitPlan::Steps CMainDlg::ExitSteps() {
+    ExitPlan::Steps steps;
+    // A window left up would stand unpainted while a disk or a server holds the exit.
+    steps.hideWindows = [this] {
+        if (m_pTray) m_pTray->hide();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible()) window->hide();
+    };
+    steps.saveSettings = [this] { return m_store.SaveOrLoad(true); };
+    steps.saveFailed = [this] {
+        AddLog("Failed to save the settings file:" + m_store.m_strFilePath + " (" + m_store.LastError() +
+               ")");
+        std::fprintf(stderr, "kelvane: Failed to save the settings file:%s\n", m_store.m_strFilePath.c_str());
+        SaveLog();
+    };
+    steps.stopJobs = [this] {
+        m_timers.Kill(IDT_CACHE_ROTATE);
+        for (int s = 0; s < kSlotCount; ++s)
+            if (m_state.slotMonitoring[s] == 1) SendMessage(UWM_STOP_MONITOR, 0, s);
+        StopAllRecordings();
+        for (int s = 0; s < kSlotCount; ++s)
+            if (m_state.slotAlertOn[s] == 1) SendMessage(UWM_STOP_ALERT, 0, s);
+        FinishEndedRecordings();
+    };
+    steps.stopThreads = [this] {
+        StopViewTimer();
+        m_ipFetcher.reset();
+        m_timers.Kill(IDT_DISK_SPACE);
+        m_recordTimer.Stop();
+    };
+    // A file left unfinished is said in the saved log.
+    steps.finishFiles = [this] { EndRecordingsAtExit(); };
+    steps.stopLogWriter = [this] { m_store.m_sysData.m_logLines.StopWriter(); };
+    steps.logClosingLine = [this] { AddLog("*** " + Title() + " Exits ***"); };
+    steps.saveLog = [this] { SaveLog(); };
+    steps.backUp = [this] {
+        m_housekeeping.BackUpAtExit(m_store.m_sysData, m_store.m_strFilePath, m_exit.BackupDeadline());
+    };
+    steps.stopMerges = [this] { StopCacheAndMerges(); };
+    steps.finishDeliveries = [this] { FinishDeliveries(); };
+    steps.closeWindows = [this] {
+        m_timers.Kill(IDT_RECORD_IDLE);
+        KillAllTimers();
+        m_timers.Kill(IDT_WELCOME);
+        CloseDialogs();
+        m_messages->Close();
+        DestroyViewWindow();
+    };
+    steps.stopCameras = [this] {
+        DeleteCaptureObjects();
+        for (auto& frames : m_deviceFrames) frames.Free();
+        m_store.ClearStrings();
+    };
+    steps.endThreads = [this] {
+        m_cache.EndMerges();
+    };  // a merge its disk still holds: the bound ends the wait
+    return steps;
 }
 
-BootClock::time_point CMainDlg::ExitDeadline(std::chrono::milliseconds want,
-                                             std::chrono::milliseconds margin) const {
-    const auto now = BootClock::now();
-    const auto end = m_exitWatchdog.End();
-    if (!end) return now + want;
-    // A short bound (a test's) keeps half of what is left for this wait, whatever the margin.
-    return std::min(now + want, std::max(*end - margin, now + (*end - now) / 2));
-}
-
-void CMainDlg::HideWindowsAtExit() {
-    if (m_pTray) m_pTray->hide();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible()) window->hide();
-}
-
-void CMainDlg::SetExitBounds(std::chrono::milliseconds backup, std::chrono::milliseconds whole) {
-    m_backupExitBound = backup;
-    if (whole.count() > 0) m_exitWatchdog.Arm(whole, [this](ExitWatchdog::Cut cut) { ExitCutShort(cut); });
-}
-
-void CMainDlg::ExitCutShort(ExitWatchdog::Cut cut) {
-    const std::string line = std::string(cut == ExitWatchdog::Cut::Late ? "The exit did not end in time"
-                                                                        : "The exit was asked for again") +
-                             "; the program ends without waiting for " + m_exitStep.load() + ".";
-    std::fprintf(stderr, "kelvane: %s\n", line.c_str());
-    if (!m_bExitLogged) return;
-    AddLog(line);
-    m_store.m_sysData.m_logLines.Flush();
+bool CMainDlg::SetExitBounds(std::chrono::milliseconds backup, std::chrono::milliseconds whole) {
+    const bool bounded = m_exit.SetBounds(backup, whole, [this](const std::string& line) {
+        AddLog(line);
+        m_store.m_sysData.m_logLines.Flush();
+    });
+    if (bounded) return true;
+    std::fprintf(stderr, "kelvane: %s\n", m_exit.BoundFailure().c_str());
+    // Before start-up the log is not there yet: start-up says it.
+    if (m_exit.StartedUp()) AddLog(m_exit.BoundFailure());
+    return false;
 }
 
 void CMainDlg::reject() {
-    if (m_bExited) {
+    if (m_exit.Ended()) {
         QDialog::reject();
         return;
     }

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include "core/MonitorApp.h"
 #include "hub/MainDlg.h"
@@ -18,12 +20,17 @@ int main(int argc, char** argv) {
     InstallWidgetMessageBoxes();
     // Installed first, so a signal at any moment ends the run through the main window's exit.
     CMainDlg* mainDlg = nullptr;
-    InstallExitSignals([&mainDlg] {
+    const auto onSignal = [&mainDlg] {
         if (mainDlg) mainDlg->ExitOnSignal();
-    });
+    };
+    if (int error = 0; !InstallExitSignals(onSignal, &error))
+        std::fprintf(stderr,
+                     "kelvane: SIGTERM and SIGINT cannot be handled (%s); they end it without its exit.\n",
+                     std::strerror(error));
     CMonitorApp app([&mainDlg] {
         CMainDlg dlg;
-        // Every way out ends the process within 15 s, whatever a disk, a share or an encoder does.
+        // Every way out ends the process within 15 s, whatever a disk, a share or an encoder does;
+        // a bound that cannot be set up is said on standard error and in the log.
         dlg.SetExitBounds(std::chrono::seconds(10), std::chrono::seconds(14));
         mainDlg = &dlg;
         dlg.Run();

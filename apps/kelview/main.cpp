@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/app/ExitSignals.h"
 #include "platform/app/MessageBoxWidget.h"
@@ -16,9 +18,13 @@ int main(int argc, char** argv) {
     // A signal ends the run through the main window's exit, which finishes the recordings and
     // saves the settings without asking: nobody may be there to answer.
     kelview::CMainDlg* mainDlg = nullptr;
-    InstallExitSignals([&mainDlg] {
+    const auto onSignal = [&mainDlg] {
         if (mainDlg) mainDlg->ExitOnSignal();
-    });
+    };
+    if (int error = 0; !InstallExitSignals(onSignal, &error))
+        std::fprintf(stderr,
+                     "kelview: SIGTERM and SIGINT cannot be handled (%s); they end it without its exit.\n",
+                     std::strerror(error));
     kelview::CViewerApp app([&mainDlg](kelview::CMainDlg* dlg) { mainDlg = dlg; });
     return app.Run();
 }

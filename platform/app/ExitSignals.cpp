@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <future>
 #include <optional>
@@ -36,8 +37,11 @@ void OnSignal(int) {
 }
 }  // namespace
 
-void InstallExitSignals(std::function<void()> onSignal) {
-    if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+bool InstallExitSignals(std::function<void()> onSignal, int* error) {
+    if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (error) *error = errno;
+        return false;
+    }
     auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [onSignal = std::move(onSignal)] {
         char buf[16];
@@ -51,14 +55,19 @@ void InstallExitSignals(std::function<void()> onSignal) {
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
+    return true;
 }
 
-void ExitWatchdog::Arm(std::chrono::milliseconds bound, LastWords lastWords) {
-    if (m_thread.joinable() || ::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+bool ExitWatchdog::Arm(std::chrono::milliseconds bound, LastWords lastWords, int* error) {
+    if (m_thread.joinable()) return true;
+    if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (error) *error = errno;
+        return false;
+    }
     const int in = m_pipe[0];
     m_bound = bound;
     m_end = 0;
-    m_thread = StartNamedThread("exit: watchdog", [this, in, lastWords = std::move(lastWords)] {
+    auto watch = [this, in, lastWords = std::move(lastWords)] {
         using Clock = BootClock;
         std::optional<Clock::time_point> end;  // set once the exit has begun
         bool settled = false, again = false;   // the exit's Settled came; a further signal came
@@ -100,8 +109,18 @@ void ExitWatchdog::Arm(std::chrono::milliseconds bound, LastWords lastWords) {
         }
         ::syscall(SYS_close_range, 3u, ~0u, 0u);
         ::_exit(0);
-    });
+    };
+    try {
+        m_thread = StartNamedThread("exit: watchdog", std::move(watch));
+    } catch (const std::system_error& e) {  // no thread to spare: no bound
+        if (error) *error = e.code().value();
+        ::close(m_pipe[0]);
+        ::close(m_pipe[1]);
+        m_pipe[0] = m_pipe[1] = -1;
+        return false;
+    }
     g_watchdogFd = m_pipe[1];
+    return true;
 }
 
 BootClock::time_point ExitWatchdog::SetEnd() {

@@ -9,8 +9,9 @@
 
 // Turns SIGTERM and SIGINT into a call of `onSignal` on the thread that runs the Qt event loop,
 // so a signal ends the program through its ordinary exit path. Call once, after the
-// QCoreApplication exists, from its thread.
-void InstallExitSignals(std::function<void()> onSignal);
+// QCoreApplication exists, from its thread. False, with the errno in `error`, when the signals
+// cannot be heard: they then end the program at once, without its exit.
+[[nodiscard]] bool InstallExitSignals(std::function<void()> onSignal, int* error = nullptr);
 
 // The bound on an exit, whatever a disk, a share or a thread does meanwhile. Once armed, the
 // watchdog thread ("exit: watchdog") waits for the exit to begin: Begin, or SIGTERM or SIGINT, so
@@ -32,8 +33,9 @@ public:
     ExitWatchdog(const ExitWatchdog&) = delete;
     ExitWatchdog& operator=(const ExitWatchdog&) = delete;
 
-    // Starts the watchdog, idle until the exit begins; nothing when armed already. Owner's thread.
-    void Arm(std::chrono::milliseconds bound, LastWords lastWords);
+    // Starts the watchdog, idle until the exit begins; nothing when armed already. False, with the
+    // errno in `error`, when it cannot be started: the exit then has no bound. Owner's thread.
+    [[nodiscard]] bool Arm(std::chrono::milliseconds bound, LastWords lastWords, int* error = nullptr);
     // The exit begins now; nothing when it has begun already or nothing is armed. Any thread.
     void Begin();
     // What a further signal may not cut is done: from now on it ends the process at once. Any

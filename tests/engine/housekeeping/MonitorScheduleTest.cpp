@@ -61,3 +61,44 @@ TEST(MonitorSchedule, ASwitchedOffServiceNeitherStartsNorStops) {
     EXPECT_FALSE(MonitorScheduleStartsNow(rm, At(2, 14, 20)));
 }
 }  // namespace
+
+namespace {
+// Slots 0-3 show cameras a, b, a, c; slot 4 is empty. A start takes the slots not published, a stop
+// those published; with checked cameras only, the first such slot of each camera named.
+TEST(MonitorSchedule, TheSlotsAScheduledStartOrStopActsOn) {
+    std::vector<CCameraData> cameras(3);
+    cameras[0].m_strName = "a";
+    cameras[1].m_strName = "b";
+    cameras[2].m_strName = "c";
+    int slotCamera[kSlotCount];
+    for (int& camera : slotCamera) camera = -1;
+    slotCamera[0] = 0;
+    slotCamera[1] = 1;
+    slotCamera[2] = 0;
+    slotCamera[3] = 2;
+    const struct {
+        bool checkedOnly;
+        std::vector<std::string> named;
+        std::vector<int> published;
+        bool start;
+        std::vector<int> slots;
+    } cases[] = {
+        {false, {}, {}, true, {0, 1, 2, 3}},
+        {false, {}, {1}, true, {0, 2, 3}},
+        {false, {}, {1, 3}, false, {1, 3}},
+        {true, {"a", "c"}, {}, true, {0, 3}},  // camera a: its first slot only
+        {true, {"a"}, {0}, true, {2}},         // the first slot of a not yet published
+        {true, {"a", ""}, {0, 2}, false, {0}},
+        {true, {"x"}, {}, true, {}},  // a name no camera has
+    };
+    for (const auto& c : cases) {
+        CRemoteMonitorData rm;
+        rm.m_bCheckedCamerasOnly = c.checkedOnly ? 1 : 0;
+        for (size_t i = 0; i < c.named.size(); ++i) rm.m_strScheduleCameras[i] = c.named[i];
+        int slotMonitoring[kSlotCount] = {};
+        for (int s : c.published) slotMonitoring[s] = 1;
+        EXPECT_EQ(MonitorScheduleSlots(rm, cameras, slotCamera, slotMonitoring, c.start), c.slots)
+            << "checked only " << c.checkedOnly << ", start " << c.start << ", case " << (&c - cases);
+    }
+}
+}  // namespace

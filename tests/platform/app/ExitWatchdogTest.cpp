@@ -5,10 +5,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/app/Clock.h"
 #include "platform/app/ExitSignals.h"
+#include "tests/kit/NoDescriptorsLeft.h"
 
 namespace {
 
@@ -17,10 +20,10 @@ using namespace std::chrono_literals;
 // An application whose SIGTERM and SIGINT reach an armed watchdog, which tells how it cut the exit.
 struct SignalledExit {
     SignalledExit() {
-        InstallExitSignals([] {});
-        watchdog.Arm(1h, [](ExitWatchdog::Cut cut) {
+        EXPECT_TRUE(InstallExitSignals([] {}));
+        EXPECT_TRUE(watchdog.Arm(1h, [](ExitWatchdog::Cut cut) {
             std::fprintf(stderr, "cut %s\n", cut == ExitWatchdog::Cut::Late ? "late" : "by a signal");
-        });
+        }));
     }
     int argc = 1;
     char name[10] = "exit-test";
@@ -36,10 +39,11 @@ TEST(ExitWatchdogTest, LastWordsThatNeverEndStillLeaveWithCodeZero) {
     EXPECT_EXIT(
         {
             ExitWatchdog watchdog;
-            watchdog.Arm(100ms, [](ExitWatchdog::Cut cut) {
-                std::fprintf(stderr, "cut %s\n", cut == ExitWatchdog::Cut::Late ? "late" : "by a signal");
-                std::this_thread::sleep_for(1h);
-            });
+            if (!watchdog.Arm(100ms, [](ExitWatchdog::Cut cut) {
+                    std::fprintf(stderr, "cut %s\n", cut == ExitWatchdog::Cut::Late ? "late" : "by a signal");
+                    std::this_thread::sleep_for(1h);
+                }))
+                std::abort();
             watchdog.Begin();
             std::this_thread::sleep_for(1h);
         },
@@ -83,7 +87,7 @@ TEST(ExitWatchdogTest, ASecondSignalAfterTheExitSettledEndsItAtOnce) {
 TEST(ExitWatchdogTest, TheEndIsKnownOnceTheExitBegins) {
     ExitWatchdog watchdog;
     EXPECT_FALSE(watchdog.End());
-    watchdog.Arm(1h, {});
+    ASSERT_TRUE(watchdog.Arm(1h, {}));
     EXPECT_FALSE(watchdog.End()) << "not begun";
     const auto before = BootClock::now();
     watchdog.Begin();
@@ -94,6 +98,39 @@ TEST(ExitWatchdogTest, TheEndIsKnownOnceTheExitBegins) {
     watchdog.Begin();  // begun already: the end stays
     EXPECT_EQ(watchdog.End(), end);
     watchdog.Disarm();
+}
+
+// Sets up the signals and a watchdog with no descriptor left, then again with them back; says how
+// each went on standard error and ends the process.
+[[noreturn]] void SetUpWithoutDescriptorsThenWith() {
+    int argc = 1;
+    char name[] = "exit-test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    ExitWatchdog watchdog;
+    int signalsError = 0;
+    int boundError = 0;
+    bool heard = true;
+    bool bounded = true;
+    {
+        NoDescriptorsLeft none;
+        heard = InstallExitSignals([] {}, &signalsError);
+        bounded = watchdog.Arm(1h, {}, &boundError);
+    }
+    std::fprintf(stderr, "signals %d (%s), bound %d (%s)\n", heard, std::strerror(signalsError), bounded,
+                 std::strerror(boundError));
+    const bool signalsLater = InstallExitSignals([] {});
+    const bool boundLater = watchdog.Arm(1h, {});
+    std::fprintf(stderr, "later %d %d\n", signalsLater, boundLater);
+    std::_Exit(0);
+}
+
+// With no descriptor left, neither the signals nor the bound can be set up: each says so, with the
+// system's reason, and each works once descriptors are back. In a child: the limit is the process's.
+TEST(ExitWatchdogTest, WithoutDescriptorsNeitherIsSetUpAndEachSaysWhy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SetUpWithoutDescriptorsThenWith(), ::testing::ExitedWithCode(0),
+                "signals 0 \\(Too many open files\\), bound 0 \\(Too many open files\\)\nlater 1 1");
 }
 
 }  // namespace
