@@ -26,7 +26,7 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | 
 CMainDlg::~CMainDlg() {
     // Normally the exit sequence has run; a hub torn down otherwise still stops its threads.
     m_messages->Close();
-    m_viewTimer.Stop();
+    m_display.Stop();
     m_recordTimer.Stop();
     DestroyViewWindow();
     DeleteCaptureObjects();

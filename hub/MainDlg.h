@@ -24,6 +24,7 @@
 #include "engine/cache/PreAlarmCache.h"
 #include "engine/capture/CaptureDeviceTable.h"
 #include "engine/capture/DeviceFrames.h"
+#include "engine/display/LiveDisplay.h"
 #include "engine/exit/ExitPlan.h"
 #include "engine/housekeeping/HousekeepingRuns.h"
 #include "engine/layout/LayoutTable.h"
@@ -113,7 +114,7 @@ public:
     const std::string& LayoutKey() const { return m_layoutKey; }
     const std::string& LastMessage() const { return m_strLastMessage; }
     bool IsTimerSet(int id) const { return m_timers.IsSet(id); }
-    bool IsViewTimerRunning() const { return m_viewTimer.IsRunning(); }
+    bool IsViewTimerRunning() const { return m_display.IsRunning(); }
     bool IsRecordTimerRunning() const { return m_recordTimer.IsRunning(); }
     int DeviceCount() const { return m_nDeviceCount; }
     // Whether the capture object of a device index runs.
@@ -232,16 +233,14 @@ private:
     int64_t OnWizCameraAdded(uint64_t, int64_t lParam);
 
     // Display and tour (MainDlgDisplay.cpp).
+    // The live pictures are made by m_display on its own thread; the hub tells it what is shown
+    // and hands each batch to the view.
     void StartViewTimer();
     void StopViewTimer();
-    void ViewTick();  // periodic thread
-    void OnPicturesReady(const std::map<int, QImage>& pictures, const std::map<int, QImage>& fitted);
+    void OnPicturesReady(const LiveDisplay::Pictures& pictures);
     QImage DevicePicture(int device, int viewType);  // any thread
     void RebuildDisplaySnapshot();
     void CycleCameras();
-    void StepTourForward();
-    void StepTourBackward();
-    int HighestFilledSlot(int otherwise) const;
     int64_t OnNextCamera(uint64_t, int64_t);
     int64_t OnPrevCamera(uint64_t, int64_t);
     int64_t OnSelectCamera(uint64_t, int64_t lParam);
@@ -486,42 +485,30 @@ private:
     int m_bCycleArmed = 1;
     std::array<std::array<int, kSlotCount>, 4> m_delaySeconds{};
 
-    // The view timer's input, rebuilt on the UI thread and read by the periodic thread.
-    struct DisplaySlot {
-        int slot;
-        int device;
-        int viewType;
-        CCameraData camera;  // for the caption
-        QSize shownSize;     // the size its pane paints it at
-    };
-    struct DisplaySnapshot {
-        std::vector<int> runningDevices;
-        std::vector<DisplaySlot> shown;
-        int wizardDevice = -1;  // the device whose picture the wizard's previews show
-    };
-    std::shared_ptr<const DisplaySnapshot> m_displaySnapshot;
-    std::array<CaptionPainter, kSlotCount> m_slotCaptions;  // the view timer's, one per slot
-    CaptionPainter m_snapshotCaption;                       // the UI thread's: snapshots, web pictures
-    // Each slot's caption fitted to its pane, and the caption drawing it was fitted from; the view
-    // timer's.
-    struct FittedCaption {
-        uint64_t drawn = 0;
-        PictureOverlay overlay;
-    };
-    std::array<FittedCaption, kSlotCount> m_slotFittedCaptions;
-    // Each slot's fitted pictures, taken in turn so the view timer writes into memory it already has:
-    // one on screen, one on its way there, one being drawn. The view timer's.
-    std::array<std::array<QImage, 3>, kSlotCount> m_slotFittedPictures;
-    // The kept picture of `slot` to fit the next picture into (moved from, then assigned).
-    QImage& SpareFittedPicture(int slot);
+    CaptionPainter m_snapshotCaption;  // the UI thread's: snapshots, web pictures
     // Declared before the recorder: the recorder's threads, joined when it goes, report to it.
     Recordings m_recordings{m_recorder};
     CRecorder m_recorder;  // declared before the record timer: the timer's thread ends first
-    PeriodicThread m_viewTimer;
+    // The view timer: declared after the devices' frames and captures its thread reads.
+    LiveDisplay m_display{
+        {.grab =
+             [this](int d) {
+                 if (CCaptureGraph* capture = m_deviceCapture[static_cast<size_t>(d)].get())
+                     m_deviceFrames[static_cast<size_t>(d)].Grab(*capture, 0);
+             },
+         .latest = [this](int d) { return m_deviceFrames[static_cast<size_t>(d)].LatestShared(); },
+         .noSignalSince = [this](int d) { return m_deviceFrames[static_cast<size_t>(d)].NoSignalSince(); },
+         .picture = [this](int d, int viewType) { return DevicePicture(d, viewType); },
+         .wizardPreviews = [this](int d) { DrawWizardPreviews(d); },
+         .now = [] { return NowSeconds(); },
+         .ready =
+             [this](LiveDisplay::Pictures pictures) {
+                 QMetaObject::invokeMethod(
+                     this, [this, pictures = std::move(pictures)] { OnPicturesReady(pictures); });
+             }}};
     PeriodicThread m_recordTimer;
     std::array<std::string, kSlotCount> m_slotVideoFileName;
     std::array<int, kSlotCount> m_slotMergePending{};
-    std::atomic<bool> m_picturesInFlight{false};
 
     std::unique_ptr<CCoverWnd> m_pCover;  // only during start-up
     QPointer<CSelectViewDlg> m_pSelectView;

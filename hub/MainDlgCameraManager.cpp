@@ -4,6 +4,7 @@
 // whose camera a new order moves elsewhere stops them too, and they start again in the camera's
 // new slot.
 #include "camerasettings/SetDlgCamMan.h"
+#include "engine/display/CameraTour.h"
 #include "hub/MainDlg.h"
 #include "ui/views/ViewBase.h"
 
@@ -26,7 +27,8 @@ void CMainDlg::OnCameraManagerClosed(const std::vector<int>& order) {
     RebuildSlotMap();
     RestartMovedCameras(moved);
     // A view left on a slot that lost its camera would go on showing that camera's last picture.
-    if (m_state.IsEmptySlot(m_state.currentSlot)) m_state.currentSlot = HighestFilledSlot(0);
+    if (m_state.IsEmptySlot(m_state.currentSlot))
+        m_state.currentSlot = HighestFilledSlot(m_state.slotCamera, 0);
     ForgetPicturesOfEmptySlots();
     AssignViewCameras();
     RebuildDisplaySnapshot();

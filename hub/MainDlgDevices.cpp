@@ -7,7 +7,7 @@ void CMainDlg::EnumerateDevices(bool quiet) {
     CaptureDeviceTable table{};
     const int count = EnumerateCaptureDevices(table, quiet);
     // Replaced capture objects are stopped before anything that reads them can notice.
-    const bool viewTimer = m_viewTimer.IsRunning();
+    const bool viewTimer = m_display.IsRunning();
     StopViewTimer();
     for (int k = 0; k < kMaxCaptureDevices; ++k) {
         auto& capture = m_deviceCapture[static_cast<size_t>(k)];

@@ -11,7 +11,7 @@
 #include "ui/dialogs/WelcomeDlg.h"
 
 int64_t CMainDlg::OnAddCamera(uint64_t, int64_t) {
-    if (!m_viewTimer.IsRunning()) StartViewTimer();
+    if (!m_display.IsRunning()) StartViewTimer();
     DiscardWizard();
     auto capture = [this](int d) -> CCaptureGraph* {
         return d >= 0 && d < kMaxCaptureDevices ? m_deviceCapture[static_cast<size_t>(d)].get() : nullptr;

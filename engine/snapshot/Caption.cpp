@@ -261,10 +261,11 @@ const PictureOverlay* CaptionPainter::Overlay(QSize size, const CCameraData& cam
                                               double displayScale) {
     // Text needs the fonts of a GUI application; a program without one draws no caption.
     if (size.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
-    // Asked again for the same picture, as for every picture of a second: nothing to lay out.
-    const bool clock = camera.m_bShowDate != 0 || camera.m_bShowTime != 0;
+    // Asked again for the same caption, as for every picture until its text changes (each second
+    // with the time shown, each day with the date alone): nothing to draw.
+    const QString clockText = DateTimeText(camera, now);
     const Inputs inputs{size,
-                        clock ? now : 0,
+                        clockText,
                         displayScale,
                         camera.m_strName,
                         camera.m_strCaptionMessage,
@@ -287,7 +288,7 @@ const PictureOverlay* CaptionPainter::Overlay(QSize size, const CCameraData& cam
     m_inputs = inputs;
     m_answer = nullptr;
 
-    const std::optional<Texts> texts = Compose(camera, DateTimeText(camera, now));
+    const std::optional<Texts> texts = Compose(camera, clockText);
     if (!texts) return nullptr;
     const QSizeF area = size;
     const QFont asked = CaptionFont(camera, displayScale);

@@ -75,7 +75,7 @@ public:
     // Everything of a call the overlay depends on: the same again is answered with the kept overlay.
     struct Inputs {
         QSize size;
-        int64_t now = 0;
+        QString clockText;  // the date and time as shown
         double displayScale = 0;
         std::string name, message, fontName;
         int showName = 0, showDate = 0, showTime = 0, showMessage = 0, textPos = 0, messagePos = 0;

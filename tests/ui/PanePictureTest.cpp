@@ -179,4 +179,35 @@ TEST(PanePicture, ShowsBlackUntilAPictureAndBlackAgainWithout) {
     pane->SetPicture(QImage());
     EXPECT_EQ(colourAt({30, 25}), QColor(Qt::black));
 }
+// A pane paints the very pixels of its fitted picture, the whole pane or only the part the window
+// asks for, each in its place; what was not asked for is left as it was.
+TEST(PanePicture, PaintsTheFittedPicturePixelForPixelWholeOrInPart) {
+    UiApp();
+    CPanePicture pane(1952, nullptr);
+    pane.resize(161, 121);
+    const QImage picture = Noise({320, 240}, QImage::Format_BGR888);
+    const QImage fitted = CPanePicture::Fit(picture, {161, 121});
+    struct Case {
+        QRect asked;
+        bool givenFitted;
+    };
+    const std::vector<Case> cases = {{QRect(0, 0, 161, 121), true},
+                                     {QRect(0, 0, 161, 121), false},
+                                     {QRect(37, 11, 50, 60), true},
+                                     {QRect(150, 100, 30, 30), true}};  // reaches past the pane
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked.x());
+        pane.SetPicture(picture, c.givenFitted ? fitted : QImage());
+        QImage shown(161, 121, QImage::Format_RGB32);
+        shown.fill(Qt::white);
+        // The region's corner lands on the offset given: each pixel where it is on the pane.
+        const QRect inside = c.asked & QRect(0, 0, 161, 121);
+        pane.render(&shown, inside.topLeft(), QRegion(c.asked));
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                ASSERT_EQ(shown.pixel(x, y),
+                          inside.contains(x, y) ? fitted.pixel(x, y) : QColor(Qt::white).rgb())
+                    << x << "," << y;
+    }
+}
 }  // namespace

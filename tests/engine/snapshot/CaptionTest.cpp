@@ -453,3 +453,26 @@ TEST_F(CaptionTest, OutOfRangeSettingsDrawWithoutHarm) {
     EXPECT_TRUE(none.isNull());
 }
 }  // namespace
+
+// A caption is drawn again only when its text changes: every second with the time, once a day
+// with the date alone, never for a name alone; the same second asked again draws nothing.
+TEST_F(CaptionTest, ACaptionIsDrawnAgainOnlyWhenItsTextChanges) {
+    struct Case {
+        int showDate, showTime;
+        uint64_t drawnOverThreeSeconds;
+    };
+    const std::vector<Case> cases = {{0, 0, 1}, {1, 0, 1}, {0, 1, 3}, {1, 1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.showDate * 10 + c.showTime);
+        CCameraData cam;
+        cam.m_strName = "door";
+        cam.m_bShowName = 1;
+        cam.m_bShowDate = c.showDate;
+        cam.m_bShowTime = c.showTime;
+        CaptionPainter painter;
+        for (int64_t second = 0; second < 3; ++second)
+            for (int picture = 0; picture < 4; ++picture)
+                ASSERT_NE(painter.Overlay({kW, kH}, cam, kNow + second), nullptr);
+        EXPECT_EQ(painter.OverlaysDrawn(), c.drawnOverThreeSeconds);
+    }
+}

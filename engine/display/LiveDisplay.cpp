@@ -1,0 +1,130 @@
+#include "engine/display/LiveDisplay.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "engine/capture/DeviceFrames.h"
+#include "engine/capture/NoSignalMark.h"
+#include "engine/display/PaneFit.h"
+#include "engine/motion/MotionDevice.h"
+
+namespace {
+// The highlight views show the frame without its caption.
+bool ViewShowsCaption(int viewType) {
+    return viewType != kViewGreenHighlight && viewType != kViewRedHighlight && viewType != kViewRegion;
+}
+
+// A frame (bottom row first) as a view that only turns or mirrors it shows it; nothing for the
+// views drawn from motion.
+std::optional<PaneFit::Rows> RowsForView(const Frame& frame, int viewType) {
+    if (!ViewShowsCaption(viewType) || frame.Empty()) return std::nullopt;
+    const bool upright = viewType != kViewTopDown && viewType != kViewTopDownMirror;
+    const bool mirror = viewType == kViewMirror || viewType == kViewTopDownMirror;
+    if (upright)
+        return PaneFit::Rows{frame.TopRow(0), -static_cast<qsizetype>(frame.stride), frame.width,
+                             frame.height, mirror};
+    return PaneFit::Rows{frame.StoredRow(0), frame.stride, frame.width, frame.height, mirror};
+}
+}  // namespace
+
+QImage PictureForView(const DeviceFrames& frames, CMotionDevice& motion, int viewType) {
+    QImage picture;
+    frames.WithFrames([&](const Frame& latest, const Frame&) {
+        if (latest.Empty()) return;
+        picture = QImage(latest.width, latest.height, QImage::Format_BGR888);
+        BgrView target{picture.bits(), picture.width(), picture.height(),
+                       static_cast<int>(picture.bytesPerLine())};
+        if (motion.CopyFrameForView(viewType, ViewOf(latest), target) < 0) picture = QImage();
+    });
+    return picture;
+}
+
+LiveDisplay::LiveDisplay(Sources sources) : m_sources(std::move(sources)) {}
+
+bool LiveDisplay::Start(const char* name) {
+    return m_timer.Start(name, std::chrono::milliseconds(100), [this] { Tick(); });
+}
+
+void LiveDisplay::Stop() {
+    m_timer.Stop();
+    m_inFlight = false;
+}
+
+void LiveDisplay::SetShown(Shown shown) {
+    std::atomic_store(&m_shown, std::shared_ptr<const Shown>(std::make_shared<Shown>(std::move(shown))));
+}
+
+void LiveDisplay::Tick() {
+    const std::shared_ptr<const Shown> shown = std::atomic_load(&m_shown);
+    if (!shown) return;
+    for (int d : shown->runningDevices) m_sources.grab(d);
+    if (shown->wizardDevice >= 0) m_sources.wizardPreviews(shown->wizardDevice);
+    Pictures pictures;
+    const int64_t now = m_sources.now();
+    for (const Pane& pane : shown->panes)
+        if (IsSlot(pane.slot)) DrawPane(pane, now, pictures);
+    if (m_inFlight.exchange(true)) return;
+    m_sources.ready(std::move(pictures));
+}
+
+bool LiveDisplay::DrawPane(const Pane& shown, int64_t now, Pictures& pictures) {
+    const QSize& pane = shown.shownSize;
+    CaptionPainter& caption = m_captions[static_cast<size_t>(shown.slot)];
+    // Most panes show the frame turned or mirrored at its size or smaller: fitted straight from the
+    // shared frame with the caption laid over, with no copy of the frame between.
+    const std::shared_ptr<const Frame> frame = m_sources.latest(shown.device);
+    const std::optional<PaneFit::Rows> rows = frame ? RowsForView(*frame, shown.viewType) : std::nullopt;
+    // A camera that sends nothing new shows its last picture marked: drawn below, as rarely as that is.
+    const std::optional<int64_t> lost = m_sources.noSignalSince(shown.device);
+    if (rows && !lost && !pane.isEmpty() && !(pane.width() > rows->width && pane.height() > rows->height)) {
+        const double scale = static_cast<double>(pane.width()) / rows->width;
+        const PictureOverlay* overlay =
+            caption.Overlay(QSize(rows->width, rows->height), shown.camera, now, scale);
+        // The caption changes with its text alone: fitted to the pane then, not per picture.
+        FittedCaption& kept = m_fittedCaptions[static_cast<size_t>(shown.slot)];
+        if (overlay && (kept.drawn != caption.OverlaysDrawn() || kept.overlay.width != pane.width() ||
+                        kept.overlay.height != pane.height())) {
+            PaneFit::FitOverlay(*overlay, pane, kept.overlay);
+            kept.drawn = caption.OverlaysDrawn();
+        }
+        if (overlay) overlay = &kept.overlay;
+        QImage& spare = SpareFitted(shown.slot);
+        spare = PaneFit::Fit(*rows, overlay, pane, std::move(spare));
+        pictures.fitted[shown.slot] = spare;
+        pictures.drawn[shown.slot] = spare;
+        return true;
+    }
+    QImage picture = m_sources.picture(shown.device, shown.viewType);
+    if (picture.isNull()) return false;
+    // A pane larger than the picture gets it enlarged first, so the caption and the mark are drawn
+    // at the size they are seen at, not enlarged with the picture; a smaller pane gets a larger
+    // caption font that shrinks with the picture to its set size.
+    const bool captioned = ViewShowsCaption(shown.viewType);
+    if ((captioned || lost) && pane.width() > picture.width() && pane.height() > picture.height())
+        picture = picture.scaled(pane, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (lost) MarkNoSignal(picture, *lost);
+    if (captioned) {
+        const double scale = pane.width() > 0 ? static_cast<double>(pane.width()) / picture.width() : 1.0;
+        caption.Draw(picture, shown.camera, now, scale);
+    }
+    // Fitted here, where the picture was just drawn, the UI thread only copies it to the screen.
+    QImage& spare = SpareFitted(shown.slot);
+    spare = PaneFit::Fit(picture, pane, std::move(spare));
+    pictures.fitted[shown.slot] = spare;
+    pictures.drawn[shown.slot] = std::move(picture);
+    return true;
+}
+
+QImage& LiveDisplay::SpareFitted(int slot) {
+    std::array<QImage, 3>& kept = m_fittedPictures[static_cast<size_t>(slot)];
+    // A picture the UI thread no longer holds is ours alone to write again; when every one is still
+    // held, the fit makes a fresh one and the oldest kept is let go.
+    auto spare = std::find_if(kept.begin(), kept.end(), [](const QImage& p) { return p.isDetached(); });
+    if (spare == kept.end()) {
+        std::rotate(kept.begin(), kept.begin() + 1, kept.end());
+        spare = kept.end() - 1;
+        *spare = QImage();
+    }
+    return *spare;
+}

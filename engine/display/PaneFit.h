@@ -1,0 +1,29 @@
+#pragma once
+#include <QImage>
+#include <QSize>
+
+#include "platform/media/PictureOverlay.h"
+
+// Pictures stretched to a pane's size with the nearest pixel, the pixels QPainter::drawImage draws
+// without smoothing, in the format a screen takes without converting. Any thread.
+namespace PaneFit {
+// `picture` fitted to `size`. An alpha channel counts as drawn over black. Null for a null picture
+// or an empty size. Written into `reuse` when it has that size and format and no other owner.
+QImage Fit(const QImage& picture, QSize size, QImage reuse = QImage());
+
+// A camera picture as it is to be shown: width x height pixels of blue, green, red, the top row at
+// `top` and each next one `step` bytes on (negative for a picture stored bottom row first), each
+// row read right to left when `mirror`.
+struct Rows {
+    const uchar* top = nullptr;
+    qsizetype step = 0;
+    int width = 0, height = 0;
+    bool mirror = false;
+};
+// `overlay`, made for a picture, as it lies over that picture fitted to `size`: each pane pixel
+// takes the overlay pixel over the picture pixel it shows. Into `fitted`, reusing its storage.
+void FitOverlay(const PictureOverlay& overlay, QSize size, PictureOverlay& fitted);
+// Fit for such a picture with an overlay laid over it: `fittedOverlay` is the overlay fitted to
+// `size` already (FitOverlay); null, or of another size, lays nothing over.
+QImage Fit(const Rows& picture, const PictureOverlay* fittedOverlay, QSize size, QImage reuse = QImage());
+}  // namespace PaneFit

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "core/CameraData.h"
+#include "engine/display/LiveDisplay.h"
+#include "engine/display/PaneFit.h"
+#include "engine/motion/MotionDevice.h"
+#include "engine/snapshot/Caption.h"
+#include "tests/engine/GuiTestApp.h"
+
+namespace {
+constexpr int64_t kNoon = 1709636400;  // 2024-03-05, 11:00 UTC: the same local day for some hours
+
+// A frame (bottom row first) of noise that differs per device.
+std::shared_ptr<const Frame> NoiseFrame(int w, int h, int device) {
+    auto frame = std::make_shared<Frame>(w, h);
+    uint32_t state = 2463534242u + static_cast<uint32_t>(device) * 7919u;
+    for (uint8_t& b : frame->data) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        b = static_cast<uint8_t>(state);
+    }
+    return frame;
+}
+
+// The frame as an upright picture, top row first.
+QImage Upright(const Frame& frame) {
+    QImage picture(frame.width, frame.height, QImage::Format_BGR888);
+    for (int y = 0; y < frame.height; ++y)
+        std::memcpy(picture.scanLine(y), frame.TopRow(y), static_cast<size_t>(frame.width) * 3);
+    return picture;
+}
+
+CCameraData Camera(int showDate, int showTime) {
+    CCameraData cam;
+    cam.m_strName = "door";
+    cam.m_bShowName = 1;
+    cam.m_bShowDate = showDate;
+    cam.m_bShowTime = showTime;
+    return cam;
+}
+
+// A display over fake devices: frames by device, a clock the test sets, the batches it handed on.
+struct FakeDevices {
+    std::map<int, std::shared_ptr<const Frame>> frames;
+    std::map<int, QImage> drawnFromMotion;  // what `picture` answers, by device
+    std::set<int> lost;                     // devices that send nothing
+    std::vector<int> grabbed, wizard;
+    int64_t now = kNoon;
+    std::vector<LiveDisplay::Pictures> batches;
+
+    LiveDisplay::Sources Sources() {
+        return {.grab = [this](int d) { grabbed.push_back(d); },
+                .latest = [this](int d) { return frames.count(d) ? frames[d] : nullptr; },
+                .noSignalSince =
+                    [this](int d) { return lost.count(d) ? std::optional<int64_t>(now - 5) : std::nullopt; },
+                .picture = [this](int d,
+                                  int) { return drawnFromMotion.count(d) ? drawnFromMotion[d] : QImage(); },
+                .wizardPreviews = [this](int d) { wizard.push_back(d); },
+                .now = [this] { return now; },
+                .ready = [this](LiveDisplay::Pictures p) { batches.push_back(std::move(p)); }};
+    }
+};
+
+LiveDisplay::Pane Pane(int slot, int device, QSize size, int viewType = kViewNormal,
+                       CCameraData camera = Camera(0, 0)) {
+    return {slot, device, viewType, camera, size};
+}
+}  // namespace
+
+class LiveDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override { GuiApp(); }
+};
+
+// Which panes get a picture, and at which size: a pane's picture is always fitted to the pane,
+// whichever way it was made; a pane with nothing to show gets nothing rather than black.
+TEST_F(LiveDisplayTest, EachShownPaneGetsItsPictureFittedToThePane) {
+    FakeDevices devices;
+    devices.frames[0] = NoiseFrame(320, 240, 0);
+    devices.frames[1] = NoiseFrame(640, 480, 1);
+    devices.frames[3] = NoiseFrame(160, 120, 3);
+    devices.frames[4] = NoiseFrame(320, 240, 4);
+    devices.drawnFromMotion[2] = Upright(*NoiseFrame(320, 240, 2));
+    devices.drawnFromMotion[3] = Upright(*devices.frames[3]);
+    devices.drawnFromMotion[4] = Upright(*devices.frames[4]);
+    devices.lost.insert(4);
+    struct Case {
+        LiveDisplay::Pane pane;
+        bool gets;
+        QSize drawn;  // the size of the picture as drawn
+    };
+    const std::vector<Case> cases = {
+        {Pane(0, 0, {160, 120}), true, {160, 120}},                             // smaller pane
+        {Pane(1, 1, {640, 480}, kViewMirror), true, {640, 480}},                // same size, mirrored
+        {Pane(2, 2, {200, 150}, kViewGreenHighlight), true, {320, 240}},        // drawn from motion
+        {Pane(3, 3, {400, 300}, kViewNormal, Camera(1, 1)), true, {400, 300}},  // larger pane: enlarged first
+        {Pane(4, 4, {160, 120}), true, {320, 240}},                             // no signal: marked
+        {Pane(5, 9, {160, 120}), false, {}},                                    // no frame at all
+        {Pane(kSlotCount, 0, {160, 120}), false, {}},                           // not a slot
+    };
+    LiveDisplay display(devices.Sources());
+    LiveDisplay::Shown shown;
+    for (const Case& c : cases) shown.panes.push_back(c.pane);
+    display.SetShown(shown);
+    display.Tick();
+    ASSERT_EQ(devices.batches.size(), 1u);
+    const LiveDisplay::Pictures& got = devices.batches[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pane.slot);
+        ASSERT_EQ(got.fitted.count(c.pane.slot), c.gets ? 1u : 0u);
+        ASSERT_EQ(got.drawn.count(c.pane.slot), c.gets ? 1u : 0u);
+        if (!c.gets) continue;
+        EXPECT_EQ(got.fitted.at(c.pane.slot).size(), c.pane.shownSize);
+        EXPECT_EQ(got.drawn.at(c.pane.slot).size(), c.drawn);
+    }
+}
+
+// The pane shows the very pixels of the frame with its caption drawn on it and then fitted: the
+// caption laid over the fitted frame must not move, blur or drop a pixel, at any second.
+TEST_F(LiveDisplayTest, AFittedPaneShowsTheCaptionedFramePixelForPixel) {
+    struct Case {
+        int viewType;
+        QSize pane;
+        CCameraData camera;
+    };
+    const std::vector<Case> cases = {
+        {kViewNormal, {160, 120}, Camera(1, 1)},
+        {kViewMirror, {213, 160}, Camera(0, 1)},
+        {kViewTopDown, {320, 240}, Camera(1, 0)},
+        {kViewTopDownMirror, {100, 75}, Camera(0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewType);
+        FakeDevices devices;
+        devices.frames[0] = NoiseFrame(320, 240, 0);
+        LiveDisplay display(devices.Sources());
+        display.SetShown(
+            {.runningDevices = {}, .panes = {Pane(0, 0, c.pane, c.viewType, c.camera)}, .wizardDevice = -1});
+        for (int second = 0; second < 3; ++second) {
+            devices.now = kNoon + second;
+            display.Tick();
+            display.BatchTaken();
+            QImage expected = Upright(*devices.frames[0]);
+            const bool topDown = c.viewType == kViewTopDown || c.viewType == kViewTopDownMirror;
+            const bool mirror = c.viewType == kViewMirror || c.viewType == kViewTopDownMirror;
+            expected = expected.mirrored(mirror, topDown);
+            DrawCaption(expected, c.camera, devices.now, static_cast<double>(c.pane.width()) / 320);
+            ASSERT_EQ(devices.batches.size(), static_cast<size_t>(second) + 1);
+            EXPECT_TRUE(devices.batches.back().fitted.at(0) == PaneFit::Fit(expected, c.pane));
+        }
+    }
+}
+
+// Every running device is grabbed every tick, shown or not (motion and recording read it), and the
+// wizard's device gets its previews.
+TEST_F(LiveDisplayTest, EveryRunningDeviceIsGrabbedAndTheWizardPreviewed) {
+    FakeDevices devices;
+    LiveDisplay display(devices.Sources());
+    display.Tick();  // nothing shown yet: nothing read
+    EXPECT_TRUE(devices.grabbed.empty());
+    display.SetShown({.runningDevices = {0, 2, 5}, .panes = {}, .wizardDevice = 2});
+    display.Tick();
+    display.Tick();
+    EXPECT_EQ(devices.grabbed, (std::vector<int>{0, 2, 5, 0, 2, 5}));
+    EXPECT_EQ(devices.wizard, (std::vector<int>{2, 2}));
+}
+
+// One batch on its way at a time: a UI thread that has not taken the last gets no new one, and
+// stopping the display forgets the one on its way.
+TEST_F(LiveDisplayTest, ABusyUiThreadSkipsBatchesInsteadOfQueueingThem) {
+    FakeDevices devices;
+    devices.frames[0] = NoiseFrame(320, 240, 0);
+    LiveDisplay display(devices.Sources());
+    display.SetShown({.runningDevices = {}, .panes = {Pane(0, 0, {160, 120})}, .wizardDevice = -1});
+    display.Tick();
+    display.Tick();
+    EXPECT_EQ(devices.batches.size(), 1u);
+    display.BatchTaken();
+    display.Tick();
+    EXPECT_EQ(devices.batches.size(), 2u);
+    display.Stop();
+    display.Tick();
+    EXPECT_EQ(devices.batches.size(), 3u);
+}
