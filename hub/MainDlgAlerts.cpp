@@ -140,11 +140,11 @@ void CMainDlg::DetectMotion(int s) {
     if (slot.firstMotionTick == 1 || !reference.Fits(latest->width, latest->height)) {
         // A reference of another size is replaced by the current picture, not by a black one
         // that would read as motion on the next tick.
-        reference.Set(ViewOf(*latest));
+        reference.Set(*latest);
         slot.firstMotionTick = 0;
         return;
     }
-    const double level = reference.Compare(ViewOf(*latest));
+    const double level = reference.Compare(*latest);
     if (!MotionFires(level, listed->m_nSensitivity)) return;
     // Firing may change the camera list: the actions go by a copy.
     const CCameraData camera = *listed;
@@ -328,7 +328,7 @@ int64_t CMainDlg::OnAlertHoldTick(uint64_t, int64_t) {
         const int d = DeviceIndexOfSlot(s);
         if (d < 0) continue;
         auto latest = m_deviceFrames[static_cast<size_t>(d)].LatestShared();
-        if (latest && !latest->Empty()) m_alerts.reference[static_cast<size_t>(d)].Set(ViewOf(*latest));
+        if (latest && !latest->Empty()) m_alerts.reference[static_cast<size_t>(d)].Set(*latest);
     }
     return kHubDone;
 }
