@@ -272,25 +272,27 @@ def motion_alone(port, despeckle, seconds):
         return got[0] - got[2]
 
 
-def encoder_costs(port, frames=100):
+def encoder_costs(port, frames=2000):
     """Milliseconds of CPU a 320x240 picture costs each side's MPEG-4 encoder (ffmpeg's encoders on the
     same moving test picture, already in 4:2:0), each with one encoder thread as kelvane runs it:
     kelvane's (every picture a key frame at quantiser 3) and motion's (read from one of its files:
     codec, key frame interval and bit rate). Start-up is left out: each setting encodes `frames` and
-    2 x `frames` pictures, and the cost is the difference over `frames`."""
+    2 x `frames` pictures (100 test pictures over and over), and the cost is the difference over
+    `frames`."""
     folder = tempfile.mkdtemp(prefix="kv-peer-encoders-")
     try:
         raw = os.path.join(folder, "in.yuv")
         subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-                        "testsrc2=size=320x240:rate=10", "-frames:v", str(2 * frames), "-pix_fmt", "yuv420p",
+                        "testsrc2=size=320x240:rate=10", "-frames:v", "100", "-pix_fmt", "yuv420p",
                         "-f", "rawvideo", raw], check=True)
 
         def spent(count, codec):
             best = None
             for _ in range(3):
                 before = resource.getrusage(resource.RUSAGE_CHILDREN)
-                subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-f", "rawvideo",
-                                "-pix_fmt", "yuv420p", "-s", "320x240", "-r", "10", "-i", raw] + list(codec)
+                subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-stream_loop", "-1",
+                                "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "320x240", "-r", "10", "-i", raw]
+                               + list(codec)
                                + ["-threads", "1", "-frames:v", str(count), "-f", "null", "-"], check=True)
                 after = resource.getrusage(resource.RUSAGE_CHILDREN)
                 took = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
@@ -301,7 +303,9 @@ def encoder_costs(port, frames=100):
             """Seconds a picture, start-up left out."""
             return (spent(2 * frames, codec) - spent(frames, codec)) / frames
 
-        floor = cost("-c:v", "rawvideo")
+        # Reading the pictures and handing them on without a copy: what both settings' figures hold
+        # besides their encoder.
+        floor = cost("-c:v", "wrapped_avframe")
         ours = cost("-c:v", "mpeg4", "-g", "1", "-qscale:v", "3") - floor
         with Motion(port, CAMERAS, "mpeg4") as motion:
             if not wait_for(motion.working, 120):
