@@ -60,6 +60,19 @@ void BM_MotionLevelAgainstGrays(benchmark::State& state) {
 }
 BENCHMARK(BM_MotionLevelAgainstGrays)->Unit(benchmark::kMicrosecond);
 
+// The live comparison of a captured picture, which brings its grays: grays against grays.
+void BM_MotionLevelOfKeptGrays(benchmark::State& state) {
+    const FramePair& p = Pair();
+    GrayPlane previous, latest, keep;
+    for (GrayPlane* g : {&previous, &latest, &keep}) g->Reset(kWidth, kHeight);
+    RgbToGray(previous.View(), ViewOf(p.previous));
+    RgbToGray(latest.View(), ViewOf(p.latest));
+    std::vector<uint64_t> scratch;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MotionLevelOfGrays(latest.View(), previous.View(), keep.View(), scratch));
+}
+BENCHMARK(BM_MotionLevelOfKeptGrays)->Unit(benchmark::kMicrosecond);
+
 void BM_CopyBothFrames(benchmark::State& state) {
     const FramePair& p = Pair();
     std::vector<uint8_t> out(p.latest.data.size() + p.previous.data.size());

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """kelvane against motion, the Linux daemon people use for this job, on the same work: 16 cameras of
 the same moving 320x240 picture at 10 frames a second (kelvane from its test cameras, motion from
-16 MJPEG streams our loopback server sends), both programs running in the same window. For each
-figure the ratio kelvane / motion, median (min-max) of the runs, and beside it the same ratio of
+16 MJPEG streams our loopback server sends). The live figure comes from 5 pairs of windows taken in
+turn (kelvane, motion, kelvane, ...), one program at a time, and gives min, median and max with the
+load beside each; the recording figures run both programs in the same window. For each figure the
+ratio kelvane / motion, median (min-max) of the runs, and beside it the same ratio of
 everything but picture acquisition (the process less its acquiring threads: kelvane's "capture: ..."
 threads, which make and convert the test pictures; motion's "ncN:..." threads, which read and decode
 the MJPEG streams):
@@ -37,6 +39,7 @@ from program_bench import CAMERAS, cpu_seconds, kelvane, resident_mb, thread_fau
 HERE = os.path.dirname(os.path.abspath(__file__))
 WARMUP = 5  # seconds past both programs' start-up before a window opens
 FPS = 10  # pictures a second of every camera on both sides
+LIVE_PAIRS = 5  # kelvane's and motion's live windows, taken in turn
 # The windows in which kelvane compared fewer pictures than motion gets: their figures are left out,
 # and the bench ends with a failure once every other figure is printed.
 not_the_same_work = []
@@ -196,6 +199,68 @@ def side_by_side(build, display, port, ours, theirs, cameras, seconds, size=None
         return got
 
 
+def kelvane_window(build, display, cameras, seconds):
+    """kelvane alone, live with detection: (CPU, MB, acquiring CPU, view CPU), or None; a window in
+    which it compared fewer pictures than motion gets joins not_the_same_work."""
+    with kelvane(build, "detect", display, cameras) as kv:
+        if not kv:
+            print("   (kelvane did not get working in detect mode)")
+            return None
+        compared0, t0 = motion_comparisons(kv.pid), time.monotonic()
+        time.sleep(WARMUP)
+        got = measure([(kv.pid, is_kelvane_acquisition)], seconds)[0]
+        t1 = time.monotonic()
+        compared1 = motion_comparisons(kv.pid)
+        if compared0 is None or compared1 is None:
+            sys.exit("cannot read kelvane's count of motion comparisons (gdb, and a build with debug information)")
+        rate = (compared1 - compared0) / (t1 - t0) / cameras
+        if rate < 0.8 * FPS:
+            print("   (NOT THE SAME WORK, no figure: kelvane compared %.1f pictures a second a camera, motion %d;"
+                  " %s)" % (rate, FPS, load()))
+            not_the_same_work.append("detect mode alone, %d cameras: %.1f" % (cameras, rate))
+            return None
+        return got
+
+
+def motion_window(port, cameras, seconds):
+    """motion alone, live with detection: (CPU, MB, acquiring CPU, 0), or None."""
+    with Motion(port, cameras, "live") as motion:
+        time.sleep(WARMUP)
+        if motion.proc.poll() is not None:
+            print("   (motion did not get working live: %s)" % motion.why())
+            return None
+        return measure([(motion.proc.pid, is_motion_acquisition)], seconds)[0]
+
+
+def interleaved_live(build, display, port, seconds, pairs):
+    """The live figure from `pairs` pairs of windows, kelvane's then motion's, one program at a time,
+    so that a quiet or a busy minute falls on both sides alike: each pair's ((kelvane ...), (motion
+    ...), load during kelvane's window, load during motion's)."""
+    got = []
+    for n in range(pairs):
+        ours = kelvane_window(build, display, CAMERAS, seconds)
+        ours_load = os.getloadavg()[0]
+        theirs = motion_window(port, CAMERAS, seconds)
+        theirs_load = os.getloadavg()[0]
+        if ours and theirs and theirs[0] > 0 and theirs[0] > theirs[2]:
+            got.append((ours, theirs, ours_load, theirs_load))
+            print("     pair %d: kelvane %.1f %% of a core (load %.1f), motion %.1f %% (load %.1f): %.2f,"
+                  " but acquisition %.2f" % (n + 1, 100 * ours[0], ours_load, 100 * theirs[0], theirs_load,
+                                             ours[0] / theirs[0], (ours[0] - ours[2]) / (theirs[0] - theirs[2])))
+    return got
+
+
+def min_median_max(values, loads):
+    """min, median and max of `values`, each with the load of its run beside it."""
+    ranked = sorted(zip(values, loads))
+    middle = ranked[len(ranked) // 2] if len(ranked) % 2 else None
+    median = statistics.median(values)
+    beside = "load %.1f" % middle[1] if middle else "loads %.1f, %.1f" % (ranked[len(ranked) // 2 - 1][1],
+                                                                           ranked[len(ranked) // 2][1])
+    return "min %.2f (load %.1f), median %.2f (%s), max %.2f (load %.1f)" % (
+        ranked[0][0], ranked[0][1], median, beside, ranked[-1][0], ranked[-1][1])
+
+
 def motion_alone(port, despeckle, seconds):
     """motion's CPU share of a core, live on the 16 streams, with or without its despeckle filter and
     labelling; None when it did not run."""
@@ -207,34 +272,44 @@ def motion_alone(port, despeckle, seconds):
         return got[0] - got[2]
 
 
-def encoder_costs(port, frames=100):
+def encoder_costs(port, frames=2000):
     """Milliseconds of CPU a 320x240 picture costs each side's MPEG-4 encoder (ffmpeg's encoders on the
-    same moving test picture, already in 4:2:0): kelvane's (every picture a key frame at quantiser 3)
-    and motion's (read from one of its files: codec, key frame interval and bit rate)."""
+    same moving test picture, already in 4:2:0), each with one encoder thread as kelvane runs it:
+    kelvane's (every picture a key frame at quantiser 3) and motion's (read from one of its files:
+    codec, key frame interval and bit rate). Start-up is left out: each setting encodes `frames` and
+    2 x `frames` pictures (100 test pictures over and over), and the cost is the difference over
+    `frames`."""
     folder = tempfile.mkdtemp(prefix="kv-peer-encoders-")
     try:
         raw = os.path.join(folder, "in.yuv")
         subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-                        "testsrc2=size=320x240:rate=10", "-frames:v", str(frames), "-pix_fmt", "yuv420p",
+                        "testsrc2=size=320x240:rate=10", "-frames:v", "100", "-pix_fmt", "yuv420p",
                         "-f", "rawvideo", raw], check=True)
 
-        def cost(*codec):
+        def spent(count, codec):
             best = None
             for _ in range(3):
                 before = resource.getrusage(resource.RUSAGE_CHILDREN)
-                subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-f", "rawvideo",
-                                "-pix_fmt", "yuv420p", "-s", "320x240", "-r", "10", "-i", raw] + list(codec)
-                               + ["-f", "null", "-"], check=True)
+                subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-stream_loop", "-1",
+                                "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "320x240", "-r", "10", "-i", raw]
+                               + list(codec)
+                               + ["-threads", "1", "-frames:v", str(count), "-f", "null", "-"], check=True)
                 after = resource.getrusage(resource.RUSAGE_CHILDREN)
-                spent = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
-                best = spent if best is None else min(best, spent)
+                took = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
+                best = took if best is None else min(best, took)
             return best
 
-        floor = cost("-c:v", "rawvideo")
+        def cost(*codec):
+            """Seconds a picture, start-up left out."""
+            return (spent(2 * frames, codec) - spent(frames, codec)) / frames
+
+        # Reading the pictures and handing them on without a copy: what both settings' figures hold
+        # besides their encoder.
+        floor = cost("-c:v", "wrapped_avframe")
         ours = cost("-c:v", "mpeg4", "-g", "1", "-qscale:v", "3") - floor
         with Motion(port, CAMERAS, "mpeg4") as motion:
             if not wait_for(motion.working, 120):
-                return ours * 1000 / frames, None, "motion wrote no movie"
+                return ours * 1000, None, "motion wrote no movie"
             # Some seconds of pictures, then motion ends and closes its files.
             time.sleep(3 * WARMUP)
             motion.proc.terminate()
@@ -250,8 +325,7 @@ def encoder_costs(port, frames=100):
         interval = max(1, round(len(packets) / keys)) if keys else 12
         rate = sum(int(p[0]) for p in packets if p[0].isdigit()) * 8 * 10 / max(1, len(packets))
         theirs = cost("-c:v", codec, "-g", str(interval), "-b:v", str(int(rate))) - floor
-        return ours * 1000 / frames, theirs * 1000 / frames, "%s, a key frame in %d, %.0f kbit/s" % (
-            codec, interval, rate / 1000)
+        return ours * 1000, theirs * 1000, "%s, a key frame in %d, %.0f kbit/s" % (codec, interval, rate / 1000)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -302,12 +376,24 @@ def main():
     feed, port = start_feed("320x240", CAMERAS)
     try:
         display = ":" + xvfb.stdout.readline().decode().strip()
-        figures = [("live with motion detection, CPU", "detect", "live", "goal <= 0.6, <= 0.5 but acquisition"),
-                   ("recording MPEG-4 in AVI, CPU", "record-mpeg4", "mpeg4", "goal <= 1.0"),
+        figures = [("recording MPEG-4 in AVI, CPU", "record-mpeg4", "mpeg4", "goal <= 1.0"),
                    ("recording Microsoft Video 1 against motion's MPEG-4, CPU", "record", "mpeg4", "goal <= 0.7")]
-        live = []
-        print("   %d cameras, 320x240, 10 frames a second; %d runs of %.0f s, both programs in each window"
-              % (CAMERAS, runs, seconds))
+        print("   %d cameras, 320x240, 10 frames a second; live: %d pairs of %.0f s windows, kelvane's then"
+              " motion's, one program at a time" % (CAMERAS, LIVE_PAIRS, seconds))
+        pairs = interleaved_live(build, display, port, seconds, LIVE_PAIRS)
+        live = [(kv, mo) for kv, mo, _, _ in pairs]
+        if pairs:
+            loads = [max(a, b) for _, _, a, b in pairs]
+            print("   live with motion detection, CPU: kelvane / motion %s (goal <= 0.6); but acquisition %s"
+                  " (goal <= 0.5); kelvane %.1f %% (acquiring %.1f %%), motion %.1f %% (acquiring %.1f %%) of a"
+                  " core (medians)" %
+                  (min_median_max([kv[0] / mo[0] for kv, mo in live], loads),
+                   min_median_max([(kv[0] - kv[2]) / (mo[0] - mo[2]) for kv, mo in live], loads),
+                   100 * statistics.median(kv[0] for kv, _ in live), 100 * statistics.median(kv[2] for kv, _ in live),
+                   100 * statistics.median(mo[0] for _, mo in live), 100 * statistics.median(mo[2] for _, mo in live)))
+        else:
+            print("   live with motion detection, CPU: no pair got both programs working")
+        print("   recording: %d runs of %.0f s, both programs in each window" % (runs, seconds))
         for title, ours, theirs, goal in figures:
             got, loads = [], []
             for _ in range(runs):
@@ -326,8 +412,6 @@ def main():
                    100 * statistics.median(kv[0] for kv, _ in got), 100 * statistics.median(kv[2] for kv, _ in got),
                    100 * statistics.median(mo[0] for _, mo in got), 100 * statistics.median(mo[2] for _, mo in got),
                    "-".join("%.0f" % x for x in sorted({min(loads), max(loads)}))))
-            if ours == "detect":
-                live = got
         if live:
             print("   what differs in the live figure's work, with its cost:")
             view = statistics.median(kv[3] for kv, _ in live)
@@ -343,8 +427,8 @@ def main():
             ours_ms, theirs_ms, theirs_how = encoder_costs(port)
             if theirs_ms is not None:
                 print("     the MPEG-4 encoders differ (recording): kelvane's every picture a key frame at quantiser"
-                      " 3 %.2f ms a picture, motion's (%s) %.2f ms: %.1f %% of a core at %d pictures a second"
-                      " (%s)" % (ours_ms, theirs_how, theirs_ms, (ours_ms - theirs_ms) * CAMERAS * FPS / 10,
+                      " 3 %.2f ms a picture, motion's (%s) %.2f ms, one encoder thread each, start-up left out:"
+                      " %.1f %% of a core at %d pictures a second (%s)" % (ours_ms, theirs_how, theirs_ms, (ours_ms - theirs_ms) * CAMERAS * FPS / 10,
                                  CAMERAS * FPS, load()))
             kv_mb = [kv[1] for kv, _ in live]
             mo_mb = [mo[1] for _, mo in live]

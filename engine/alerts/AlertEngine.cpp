@@ -134,11 +134,11 @@ void AlertEngine::DetectMotion(int s, int64_t now) {
     if (slot.firstMotionTick == 1 || !reference.Fits(latest->width, latest->height)) {
         // A reference of another size is replaced by the current picture, not by a black one
         // that would read as motion on the next tick.
-        reference.Set(ViewOf(*latest));
+        reference.Set(*latest);
         slot.firstMotionTick = 0;
         return;
     }
-    const double level = reference.Compare(ViewOf(*latest));
+    const double level = reference.Compare(*latest);
     if (!MotionFires(level, listed->m_nSensitivity)) return;
     // Firing may change the camera list: the actions go by a copy.
     const CCameraData camera = *listed;
@@ -161,7 +161,7 @@ void AlertEngine::HoldTick() {
         const int d = m_host.device(s);
         if (d < 0 || d >= kMaxCaptureDevices) continue;
         auto latest = m_host.latestFrame(d);
-        if (latest && !latest->Empty()) m_state.reference[static_cast<size_t>(d)].Set(ViewOf(*latest));
+        if (latest && !latest->Empty()) m_state.reference[static_cast<size_t>(d)].Set(*latest);
     }
 }
 

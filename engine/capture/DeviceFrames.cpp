@@ -2,6 +2,7 @@
 
 #include "engine/capture/CaptureGraph.h"
 #include "platform/app/Clock.h"
+#include "platform/media/FrameGray.h"
 
 bool DeviceFrames::Grab(CCaptureGraph& capture, int /*viewType*/) {
     int width = 0, height = 0;
@@ -30,7 +31,9 @@ bool DeviceFrames::Grab(CCaptureGraph& capture, int /*viewType*/) {
 }
 
 void DeviceFrames::Allocate(int width, int height) {
-    auto black = std::make_shared<const Frame>(width, height);
+    auto frame = std::make_shared<Frame>(width, height);
+    MakeFrameGrays(*frame);  // the capture's frames bring theirs; so does this one
+    std::shared_ptr<const Frame> black = std::move(frame);
     std::lock_guard lock(m_mutex);
     m_latest = black;
     m_previous = std::move(black);

@@ -2,23 +2,12 @@
 #include <cstdint>
 
 #include "engine/motion/ImageView.h"
+#include "platform/media/FrameGray.h"  // GrayOf
 
 // The image primitives of motion detection and the highlight views: plain loops over caller-owned
 // planes, no allocation but a row of block sums, no state. Every function checks its views first and
 // returns -1, touching nothing, when one is not valid or their sizes differ; otherwise 0 unless said.
 // Planes and frames share one row order, whatever it is. Any thread.
-
-// Gray of one pixel: 0.0721 x blue + 0.7154 x green + 0.2125 x red, each weight the double nearest to
-// it, summed without rounding and truncated. The integers are those doubles times 2^56 (each is a whole
-// number), and their sum times 255 stays below 2^64, so the shift truncates the exact sum: the value a
-// sum in extended precision gives, where a plain double sum loses a unit at some pixels (233, 233, 233
-// would come out 232). Gray v, v, v gives v.
-inline uint8_t GrayOf(uint8_t blue, uint8_t green, uint8_t red) {
-    constexpr uint64_t kBlue = 5195352530134604ull;    // 0.0721 x 2^56
-    constexpr uint64_t kGreen = 51550002774733648ull;  // 0.7154 x 2^56
-    constexpr uint64_t kRed = 15312238733059686ull;    // 0.2125 x 2^56
-    return static_cast<uint8_t>((kBlue * blue + kGreen * green + kRed * red) >> 56);
-}
 
 // out := gray of every pixel of `frame` (GrayOf), through the fastest row kernel.
 int RgbToGray(GrayView out, ConstBgrView frame);

@@ -42,15 +42,15 @@ bool SameSize(const ImageView<A, Ba>& a, const ImageView<B, Bb>& b) {
 }
 
 // A frame whose buffer does not hold its rows gives an empty view.
-inline bool FrameHoldsItsRows(const Frame& f) {
-    return !f.Empty() && f.stride >= f.width * 3 &&
-           f.data.size() >= static_cast<size_t>(f.stride) * static_cast<size_t>(f.height);
-}
 inline BgrView ViewOf(Frame& f) {
-    return FrameHoldsItsRows(f) ? BgrView{f.data.data(), f.width, f.height, f.stride} : BgrView{};
+    return f.HoldsItsRows() ? BgrView{f.data.data(), f.width, f.height, f.stride} : BgrView{};
 }
 inline ConstBgrView ViewOf(const Frame& f) {
-    return FrameHoldsItsRows(f) ? ConstBgrView{f.data.data(), f.width, f.height, f.stride} : ConstBgrView{};
+    return f.HoldsItsRows() ? ConstBgrView{f.data.data(), f.width, f.height, f.stride} : ConstBgrView{};
+}
+// The frame's grays (Frame::gray), in its row order; empty when they are not made.
+inline ConstGrayView GrayViewOf(const Frame& f) {
+    return f.HasGrays() ? ConstGrayView{f.gray.data(), f.width, f.height, f.width} : ConstGrayView{};
 }
 
 // An owned 8-bit plane, rows packed (stride = width). A value type.

@@ -11,23 +11,29 @@ bool MotionReference::Fits(int width, int height) const {
     return !m_gray.data.empty() && m_gray.width == width && m_gray.height == height;
 }
 
-void MotionReference::Set(ConstBgrView picture) {
+void MotionReference::Set(const Frame& picture) {
     m_haveCompared = false;
-    if (!picture.Valid()) {
+    const ConstBgrView view = ViewOf(picture);
+    if (view.Empty()) {
         m_gray.Reset(0, 0);
         return;
     }
-    if (m_gray.width != picture.width || m_gray.height != picture.height)
-        m_gray.Reset(picture.width, picture.height);
-    RgbToGray(m_gray.View(), picture);
+    if (m_gray.width != view.width || m_gray.height != view.height) m_gray.Reset(view.width, view.height);
+    if (picture.HasGrays())
+        m_gray.data.assign(picture.gray.begin(), picture.gray.end());
+    else
+        RgbToGray(m_gray.View(), view);
 }
 
-double MotionReference::Compare(ConstBgrView latest) {
-    if (!Fits(latest.width, latest.height)) return -1.0;
-    if (m_compared.width != latest.width || m_compared.height != latest.height)
-        m_compared.Reset(latest.width, latest.height);
+double MotionReference::Compare(const Frame& latest) {
+    const ConstBgrView view = ViewOf(latest);
+    if (view.Empty() || !Fits(view.width, view.height)) return -1.0;
+    if (m_compared.width != view.width || m_compared.height != view.height)
+        m_compared.Reset(view.width, view.height);
     ++s_compared;
-    const double level = MotionLevelPercent(latest, m_gray.View(), m_compared.View(), m_rows);
+    const double level =
+        latest.HasGrays() ? MotionLevelOfGrays(GrayViewOf(latest), m_gray.View(), m_compared.View(), m_rows)
+                          : MotionLevelPercent(view, m_gray.View(), m_compared.View(), m_rows);
     m_haveCompared = level >= 0;
     return level;
 }

@@ -6,18 +6,19 @@
 #include "engine/motion/ImageView.h"
 
 // The picture a camera's motion is measured against, kept as its grays: it changes only when
-// replaced, so each comparison converts the latest picture alone. The latest picture's grays are
-// made while it is compared, so it takes the reference's place without converting again. One
-// thread at a time.
+// replaced. A picture that brings its grays (Frame::gray, made where its rows were converted) is
+// compared by them alone; another one's grays are made while it is compared. Either way the latest
+// picture's grays are kept, so it takes the reference's place without converting again. One thread at
+// a time.
 class MotionReference {
 public:
     // A reference of width x height pixels is kept.
     bool Fits(int width, int height) const;
-    // `picture` becomes the reference; an invalid view leaves none.
-    void Set(ConstBgrView picture);
+    // `picture` becomes the reference; a frame that does not hold its rows leaves none.
+    void Set(const Frame& picture);
     // Motion level of `latest` against the reference (MotionLevelPercent): -1 when there is none or
     // the sizes differ.
-    double Compare(ConstBgrView latest);
+    double Compare(const Frame& latest);
     // The picture last compared becomes the reference; nothing changes when none was since the last Set.
     void TakeCompared();
     // Comparisons made by every reference of the process so far.

@@ -5,15 +5,13 @@
 
 #include "engine/motion/ImageOps.h"
 #include "platform/media/CpuForms.h"
+#include "platform/media/FrameGray.h"
 
 // The wide form where the build's processor family has one, else null; it runs where
 // ChosenCpuForms() says so.
 const RowKernels* Avx2RowKernels();
 
 namespace {
-void GrayRowPortable(const uint8_t* bgr, uint8_t* gray, int width) {
-    for (int x = 0; x < width; ++x) gray[x] = GrayOf(bgr[3 * x], bgr[3 * x + 1], bgr[3 * x + 2]);
-}
 
 void ChangeRowPortable(const uint8_t* a, const uint8_t* b, uint64_t* bits, int width) {
     const int words = (width + 63) / 64;
@@ -38,10 +36,26 @@ void ChangeRowGrayPortable(const uint8_t* a, const uint8_t* grayB, uint8_t* gray
     if (width % 64 != 0) bits[words - 1] |= ~uint64_t{0} << (width % 64);
 }
 
+void ChangeRowOfGraysPortable(const uint8_t* grayA, const uint8_t* grayB, uint8_t* keepA, uint64_t* bits,
+                              int width) {
+    const int words = (width + 63) / 64;
+    std::memset(bits, 0, static_cast<size_t>(words) * sizeof(uint64_t));
+    for (int x = 0; x < width; ++x) {
+        const int ga = keepA[x] = grayA[x];
+        const int gb = grayB[x];
+        if (ga - gb >= 15 || gb - ga >= 15) bits[x / 64] |= uint64_t{1} << (x % 64);
+    }
+    if (width % 64 != 0) bits[words - 1] |= ~uint64_t{0} << (width % 64);
+}
+
 std::vector<RowKernels> Detect() {
-    std::vector<RowKernels> forms{{"portable", GrayRowPortable, ChangeRowPortable, ChangeRowGrayPortable}};
+    std::vector<RowKernels> forms{{"portable", AvailableGrayRowForms().front().row, ChangeRowPortable,
+                                   ChangeRowGrayPortable, ChangeRowOfGraysPortable}};
     const RowKernels* avx2 = Avx2RowKernels();
-    if (avx2 && ChosenCpuForms().motionRows == CpuForm::Avx2) forms.push_back(*avx2);
+    if (avx2 && ChosenCpuForms().motionRows == CpuForm::Avx2) {
+        forms.push_back(*avx2);
+        forms.back().grayRow = AvailableGrayRowForms().back().row;  // the same choice, made there
+    }
     return forms;
 }
 }  // namespace

@@ -3,7 +3,7 @@
 #include <span>
 
 // The hot loops of the motion level, one row at a time: a portable form and, where the processor
-// has them, wider ones. Every form gives the same bytes and bits as GrayOf (ImageOps.h) does.
+// has them, wider ones. Every form gives the same bytes and bits as GrayOf (FrameGray.h) does.
 struct RowKernels {
     const char* name;
     // gray[x] := GrayOf(pixel x) for a row of `width` blue, green, red pixels.
@@ -15,6 +15,11 @@ struct RowKernels {
     // changeRow with row `b` given as its grays (`grayB`, `width` bytes): a picture compared many
     // times is converted once. The grays of row `a` go to `grayA`, so that row can take b's place.
     void (*changeRowGray)(const uint8_t* a, const uint8_t* grayB, uint8_t* grayA, uint64_t* bits, int width);
+    // changeRow with both rows given as their grays (`width` bytes each), for pictures whose grays
+    // were made with their colours: no colour row is read. `grayA` is copied to `keepA`, so that row
+    // can take b's place.
+    void (*changeRowOfGrays)(const uint8_t* grayA, const uint8_t* grayB, uint8_t* keepA, uint64_t* bits,
+                             int width);
 };
 
 // Every form this process runs (CpuForms.h), the portable one first. Tests compare each with the

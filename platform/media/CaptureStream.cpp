@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/media/FrameGray.h"
 #include "platform/media/YuvToBgr.h"
 
 extern "C" {
@@ -185,7 +186,10 @@ public:
             picture.height = m_height;
             picture.layout = m_own->layout;
             picture.fullRange = m_own->fullRange;
-            YuvToBgr(picture, {out.TopRow(0), -static_cast<ptrdiff_t>(out.stride)});
+            // The grays are made row by row with the colours, while each row is in the cache.
+            out.gray.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
+            YuvToBgr(picture, {out.TopRow(0), -static_cast<ptrdiff_t>(out.stride), out.GrayRow(m_height - 1),
+                               -static_cast<ptrdiff_t>(m_width)});
             return true;
         }
         if (m_width % kWholeBlocks == 0) {
@@ -193,14 +197,25 @@ public:
             // in memory, so no row is copied twice.
             uint8_t* dst[4] = {out.TopRow(0), nullptr, nullptr, nullptr};
             int dstStride[4] = {-out.stride, 0, 0, 0};
-            return sws_scale(m_sws, in->data, in->linesize, 0, in->height, dst, dstStride) == m_height;
+            if (sws_scale(m_sws, in->data, in->linesize, 0, in->height, dst, dstStride) != m_height) {
+                out.gray.clear();
+                return false;
+            }
+            MakeFrameGrays(out);
+            return true;
         }
         uint8_t* dst[4] = {m_rows, nullptr, nullptr, nullptr};
         int dstStride[4] = {m_rowStride, 0, 0, 0};
-        if (sws_scale(m_sws, in->data, in->linesize, 0, in->height, dst, dstStride) != m_height) return false;
+        if (sws_scale(m_sws, in->data, in->linesize, 0, in->height, dst, dstStride) != m_height) {
+            out.gray.clear();
+            return false;
+        }
+        out.gray.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
+        const GrayRowForm& gray = FastestGrayRowForm();
         for (int y = 0; y < m_height; ++y) {
             std::memcpy(out.TopRow(y), m_rows + static_cast<size_t>(y) * m_rowStride,
                         static_cast<size_t>(m_width) * 3);
+            gray.row(out.TopRow(y), out.GrayRow(m_height - 1 - y), m_width);
         }
         return true;
     }

@@ -10,6 +10,11 @@ struct Frame {
     int height = 0;
     int stride = 0;
     std::vector<uint8_t> data;
+    // The picture's grays (GrayOf, FrameGray.h), one byte a pixel, rows of `width` bytes in the order
+    // of `data`; empty when not made. A capture thread makes them right after it converts each row,
+    // while the row is in its cache, so that motion detection reads gray bytes and no colour row.
+    // Whoever changes `data` afterwards clears them (Reset does) or makes them again.
+    std::vector<uint8_t> gray;
 
     Frame() = default;
     // A black frame of that size with tightly packed rows; an empty one for sizes <= 0.
@@ -19,8 +24,10 @@ struct Frame {
         if (w <= 0 || h <= 0) {
             width = height = stride = 0;
             data.clear();
+            gray.clear();
             return;
         }
+        gray.clear();
         width = w;
         height = h;
         stride = w * 3;
@@ -33,6 +40,15 @@ struct Frame {
                data.size() == static_cast<size_t>(stride) * static_cast<size_t>(h);
     }
     size_t SizeBytes() const { return data.size(); }
+    // The buffer holds every row the sizes say.
+    bool HoldsItsRows() const {
+        return !Empty() && stride >= width * 3 &&
+               data.size() >= static_cast<size_t>(stride) * static_cast<size_t>(height);
+    }
+    // The grays are made, for the rows as they are.
+    bool HasGrays() const {
+        return HoldsItsRows() && gray.size() == static_cast<size_t>(width) * static_cast<size_t>(height);
+    }
 
     // Row `y` counted from the bottom of the picture (the storage order).
     uint8_t* StoredRow(int y) { return data.data() + static_cast<size_t>(y) * static_cast<size_t>(stride); }
@@ -42,4 +58,9 @@ struct Frame {
     // Row `y` counted from the top of the picture, as a viewer sees it.
     uint8_t* TopRow(int y) { return StoredRow(height - 1 - y); }
     const uint8_t* TopRow(int y) const { return StoredRow(height - 1 - y); }
+    // The grays of stored row `y`.
+    uint8_t* GrayRow(int y) { return gray.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+    const uint8_t* GrayRow(int y) const {
+        return gray.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    }
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/media/CpuForms.h"
+#include "platform/media/FrameGray.h"
 #include "platform/media/YuvToBgrMath.h"
 
 // The wide form where the build's processor family has one, else null; it runs where
@@ -40,6 +41,7 @@ void YuvToBgr(const YuvPicture& picture, const BgrOutRows& out, const YuvToBgrKe
     if (!picture.plane[0] || picture.width <= 0 || picture.height <= 0) return;
     const YuvToBgrKernel& k = kernel ? *kernel : AvailableYuvToBgrKernels().back();
     const yuvtobgr::YuvWeights& weights = picture.fullRange ? yuvtobgr::kFull : yuvtobgr::kStudio;
+    const GrayRowForm& gray = FastestGrayRowForm();
     const int w = picture.width;
     auto row = [&picture](int plane, int y) {
         return picture.plane[plane] + static_cast<ptrdiff_t>(picture.stride[plane]) * y;
@@ -48,8 +50,10 @@ void YuvToBgr(const YuvPicture& picture, const BgrOutRows& out, const YuvToBgrKe
         case YuvLayout::Planar420:
         case YuvLayout::Planar422: {
             const int chromaShift = picture.layout == YuvLayout::Planar420 ? 1 : 0;
-            for (int y = 0; y < picture.height; ++y)
+            for (int y = 0; y < picture.height; ++y) {
                 k.row(row(0, y), row(1, y >> chromaShift), row(2, y >> chromaShift), out.Row(y), w, weights);
+                if (out.grayTop) gray.row(out.Row(y), out.GrayRow(y), w);
+            }
             break;
         }
         case YuvLayout::Yuyv422: {
@@ -61,6 +65,7 @@ void YuvToBgr(const YuvPicture& picture, const BgrOutRows& out, const YuvToBgrKe
             for (int y = 0; y < picture.height; ++y) {
                 k.splitYuyv(row(0, y), luma, u, v, w);
                 k.row(luma, u, v, out.Row(y), w, weights);
+                if (out.grayTop) gray.row(out.Row(y), out.GrayRow(y), w);
             }
             break;
         }

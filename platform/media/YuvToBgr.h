@@ -25,11 +25,16 @@ struct YuvPicture {
 };
 
 // Where the pixels go: the top row at `top`, each next one `step` bytes on (negative for a picture
-// stored bottom row first). Nothing is written past a row's width x 3 bytes.
+// stored bottom row first). Nothing is written past a row's width x 3 bytes. When `grayTop` is given,
+// each row's grays (GrayOf, FrameGray.h) go there too, `grayStep` bytes a row on, made right after the
+// row while it is in the cache; nothing is written past a gray row's width bytes.
 struct BgrOutRows {
     uint8_t* top = nullptr;
     ptrdiff_t step = 0;
+    uint8_t* grayTop = nullptr;
+    ptrdiff_t grayStep = 0;
     uint8_t* Row(int y) const { return top + step * y; }
+    uint8_t* GrayRow(int y) const { return grayTop + grayStep * y; }
 };
 
 namespace yuvtobgr {

@@ -13,6 +13,7 @@
 #include "engine/capture/DeviceFrames.h"
 #include "platform/app/Clock.h"
 #include "platform/media/CaptureSource.h"
+#include "platform/media/FrameGray.h"
 #include "tests/kit/TempFolder.h"
 
 namespace {
@@ -64,6 +65,23 @@ TEST_F(CaptureGraphTest, StartedTestCameraDeliversChangingFrames) {
     ASSERT_EQ(graph.Start(TestPatternPath(1)), 1);
     ASSERT_EQ(graph.Start(TestPatternPath(1)), 1);
     EXPECT_TRUE(GrabUntil(graph, second, [] { return true; }));
+}
+
+// The capture's frames bring their grays; a grab that copies a picture's colours into a buffer
+// leaves it no grays of the picture it held before.
+TEST_F(CaptureGraphTest, CapturedFramesBringTheirGraysAndAGrabLeavesNoneStale) {
+    CCaptureGraph graph;
+    ASSERT_EQ(graph.Start(TestPatternPath(1)), 1);
+    std::shared_ptr<const Frame> latest;
+    const auto deadline = BootClock::now() + 10s;
+    while (graph.LatestPicture(latest) != 1 && BootClock::now() < deadline) std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(latest);
+    EXPECT_TRUE(latest->HasGrays());
+
+    Frame f(graph.Width(), graph.Height());
+    MakeFrameGrays(f);  // the grays of a black picture
+    ASSERT_TRUE(GrabUntil(graph, f, [&] { return f.data != Frame(f.width, f.height).data; }));
+    EXPECT_FALSE(f.HasGrays());
 }
 
 TEST_F(CaptureGraphTest, GrabCopiesOnlyIntoABufferOfTheCaptureSize) {
