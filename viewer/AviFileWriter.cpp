@@ -37,7 +37,7 @@ int CAviFileWriter::Open() {
     const std::string free = FirstFreeFileName(m_fileName);
     if (!free.empty()) m_fileName = free;
     const CompressorInfo& compressor = ResolveCompressor(m_codecName, m_handler, false, &m_notice);
-    auto file = std::make_unique<AviVideoFile>(CreateNewWritableFile);
+    auto file = std::make_unique<AviVideoFile>(m_opener);
     if (m_sizeLimit) file->SetSizeLimit(m_sizeLimit);
     std::string error;
     // The stream declares the rate the caller set (the viewer's picture rate; 10 by default).

@@ -6,12 +6,13 @@
 
 #include "platform/media/AviVideoFile.h"
 #include "platform/media/Frame.h"
+#include "platform/media/WritableFile.h"
 
 namespace kelview {
 
 // One slot's recording: 24-bit frames of the initialised size in, frames compressed by the
 // compressor the settings name, one AVI file out. Reused for every recording of its slot. Not
-// thread-safe: the owner (the UI thread) makes every call.
+// thread-safe: its owner makes every call (the slot's recording thread while a recording runs).
 class CAviFileWriter {
 public:
     CAviFileWriter();
@@ -28,8 +29,10 @@ public:
     // (just under 2 GB); without it the recording ends there.
     using RolloverNamer = std::function<std::string()>;
     void SetRolloverNamer(RolloverNamer namer) { m_namer = std::move(namer); }
-    // Test seam: a smaller size limit for the files opened from now on.
+    // Test seams: a smaller size limit for the files opened from now on, and where they are created
+    // (a new file each, never one replaced).
     void SetSizeLimitForTest(uint64_t bytes) { m_sizeLimit = bytes; }
+    void SetFileOpenerForTest(FileOpener opener) { m_opener = std::move(opener); }
 
     // Creates the file as a new one, at the name set or, when that is taken, at the first free of
     // NAME-1.avi, NAME-2.avi, ... (FileName() tells which): 0 on success, -1 on failure with StatusText()
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<AviVideoFile> m_file;
     RolloverNamer m_namer;
     uint64_t m_sizeLimit = 0;  // 0: the writer's own
+    FileOpener m_opener = CreateNewWritableFile;
 
     int Rollover(const Frame& frame);
 };

@@ -45,6 +45,9 @@ CMainDlg::CMainDlg() {
     UseViewerSkins();
     m_anSlotCamera.fill(-1);
     m_anCellActive.fill(1);
+    for (int s = 0; s < kSlots; ++s)
+        m_recorders[s] =
+            std::make_unique<SlotRecorder>(m_aWriters[s], "record: cam " + std::to_string(s + 1));
     m_Store.SaveOrLoad(0);
     m_queue = new MessageQueue([this](uint32_t m, uint64_t w, int64_t l) { return Dispatch(m, w, l); }, this);
     m_fetchTimer.setTimerType(Qt::PreciseTimer);
@@ -57,6 +60,7 @@ CMainDlg::~CMainDlg() {
     m_fetchTimer.stop();
     StopListRequest();
     StopFetches();
+    for (auto& recorder : m_recorders) recorder->Stop();
     for (auto& writer : m_aWriters) writer.Release();
 }
 

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "viewer/AviFileWriter.h"
 #include "viewer/CameraFetcher.h"
 #include "viewer/CameraListRequest.h"
+#include "viewer/SlotRecorder.h"
 #include "viewer/SysDataStore.h"
 #include "viewer/ViewerLayouts.h"
 #include "viewer/ViewerState.h"
@@ -72,6 +74,10 @@ public:
     const std::string& LastError() const { return m_strError; }
     QDialog* OpenDialog() const { return m_openDialog; }
     bool TrayIconShown() const;
+    // Called on the snapshot's writing thread once its bytes are in the temporary file, before it
+    // takes its name: a disk that holds the write (tests).
+    using DiskGate = std::function<void(const std::string& tempPath)>;
+    void SetSnapshotDiskGateForTest(DiskGate gate) { m_snapshotDiskGate = std::move(gate); }
     // Shortens the fetch and list time-outs (tests).
     void SetNetTimeoutMs(int ms) { m_nNetTimeoutMs = ms; }
 
@@ -141,14 +147,16 @@ private:
     // Recording and snapshots (MainDlgRecording.cpp).
     int64_t OnStartRecord(int64_t slot);
     int StartRecording(int slot);
-    // Makes the file of a started recording, at its first picture; false (the writer released,
-    // the reason on standard error) when it cannot be made.
-    bool OpenRecordingFile(int slot);
+    // A recording whose file could not go on has ended; `run` tells which recording of the slot.
+    void OnRecordingEnded(int slot, int run);
     int64_t OnStopRecord(int64_t slot);
     int StopAllRecordings();
     int64_t OnSnapshot(int64_t slot);
     int SaveSnapshotFile(const std::string& path, int slot);
     int FetchImageOverSocket(int camera, std::string& body);
+    // Runs `work` on a thread named `threadName` and returns when it is done, the window's loop
+    // running meanwhile without user input.
+    void RunBesideTheWindow(const char* threadName, const std::function<void()>& work);
 
     CSysDataStore m_Store;
     MessageQueue* m_queue = nullptr;
@@ -167,9 +175,10 @@ private:
     bool m_started = false;
     std::array<int, kSlots> m_anSlotCamera;
     std::array<CAviFileWriter, kSlots> m_aWriters;
+    // Each slot's writer is written on the slot's recording thread.
+    std::array<std::unique_ptr<SlotRecorder>, kSlots> m_recorders;
+    std::array<int, kSlots> m_recordingRuns{};  // counts each slot's recordings
     std::array<std::string, kSlots> m_astrVideoFile;
-    // A started recording whose file waits for its first picture: no picture, no empty file.
-    std::array<bool, kSlots> m_abFileDue{};
     QTimer m_fetchTimer;
     bool m_bTimerRunning = false;
     bool m_bCycleLatch = true;
@@ -183,6 +192,7 @@ private:
     bool m_bListPending = false;
     int m_nNetTimeoutMs = 5000;
     std::string m_strError;
+    DiskGate m_snapshotDiskGate;
     bool m_exiting = false;
     QDialog* m_openDialog = nullptr;
     QSystemTrayIcon* m_pTray = nullptr;

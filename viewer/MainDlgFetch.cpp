@@ -199,14 +199,9 @@ void CMainDlg::OnPictureArrived(const FetchResult& r) {
     }
     // Only into a recording that is still running; its first picture makes its file.
     if (r.record && m_state.recording[r.camera] == 1) {
-        CAviFileWriter& writer = m_aWriters[r.camera];
-        if (!m_abFileDue[r.camera] || OpenRecordingFile(r.camera)) writer.AddFrame(r.picture);
-        m_astrVideoFile[r.camera] = writer.FileName();  // a new file after a rollover
-        if (!writer.IsOpen()) {
-            // The file could not go on (a failed write or rollover): the recording has ended.
-            m_state.recording[r.camera] = 0;
-            RefreshView();
-        }
+        SlotRecorder& recorder = *m_recorders[r.camera];
+        recorder.Add(r.picture);
+        m_astrVideoFile[r.camera] = recorder.FileName();  // a new file after a rollover
     }
 }
 

@@ -1,14 +1,12 @@
 // Recording and snapshots of a slot's camera.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QEventLoop>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "platform/app/DiskSpace.h"
 #include "platform/app/NamedThread.h"
-#include "platform/app/NewFile.h"
+#include "platform/app/TempFile.h"
 #include "viewer/FileNames.h"
 #include "viewer/MainDlg.h"
 
@@ -45,6 +43,7 @@ int CMainDlg::StartRecording(int slot) {
         m_astrVideoFile[slot] =
             MakeVideoFileName(slot, g.m_strVideoFolder, g.m_strVideoNameFormat, LocalNow());
     if (!EnoughSpace(g.m_bVideoFreeSpaceCheck, g.m_strVideoFolder, g.m_nVideoFreeSpaceMB)) return 0;
+    m_recorders[slot]->Stop();  // the writer is set up while no thread writes it
     CAviFileWriter& w = m_aWriters[slot];
     w.SetCodec(g.m_strCodecName, static_cast<uint32_t>(g.m_dwCodecHandler),
                static_cast<uint32_t>(g.m_dwStreamType));
@@ -57,22 +56,21 @@ int CMainDlg::StartRecording(int slot) {
         return MakeVideoFileName(slot, folder, format, LocalNow());
     });
     // The file is made with the first picture, so a recording without a connection leaves none.
-    m_abFileDue[slot] = true;
+    const int run = ++m_recordingRuns[slot];
+    m_recorders[slot]->Start([this, slot, run] {
+        QMetaObject::invokeMethod(
+            this, [this, slot, run] { OnRecordingEnded(slot, run); }, Qt::QueuedConnection);
+    });
     m_state.recording[slot] = 1;
     return 1;
 }
 
-bool CMainDlg::OpenRecordingFile(int slot) {
-    CAviFileWriter& w = m_aWriters[slot];
-    m_abFileDue[slot] = false;
-    if (w.Open() < 0) {
-        std::fprintf(stderr, "kelview: %s\n", w.StatusText().c_str());
-        w.Release();
-        return false;
-    }
-    m_astrVideoFile[slot] = w.FileName();
-    if (!w.Notice().empty()) std::fprintf(stderr, "kelview: %s\n", w.Notice().c_str());
-    return true;
+void CMainDlg::OnRecordingEnded(int slot, int run) {
+    if (run != m_recordingRuns[slot] || m_state.recording[slot] != 1) return;  // one since stopped
+    m_recorders[slot]->Stop();
+    m_astrVideoFile[slot] = m_recorders[slot]->FileName();
+    m_state.recording[slot] = 0;
+    RefreshView();
 }
 
 int64_t CMainDlg::OnStopRecord(int64_t slot) {
@@ -80,8 +78,7 @@ int64_t CMainDlg::OnStopRecord(int64_t slot) {
     const int s = static_cast<int>(slot);
     if (m_state.recording[s] == 1) {
         m_state.recording[s] = 0;
-        m_abFileDue[s] = false;
-        m_aWriters[s].Release();
+        m_recorders[s]->Stop();
     }
     RefreshView();
     return 0;
@@ -106,21 +103,26 @@ int64_t CMainDlg::OnSnapshot(int64_t slot) {
     return 0;
 }
 
+void CMainDlg::RunBesideTheWindow(const char* threadName, const std::function<void()>& work) {
+    // The window keeps painting and its timers run meanwhile; clicks wait, so nothing re-enters the
+    // hub.
+    QEventLoop wait;
+    std::jthread worker = StartNamedThread(threadName, [&] {
+        work();
+        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+}
+
 int CMainDlg::FetchImageOverSocket(int camera, std::string& body) {
     const auto& entries = m_Store.m_sysData.m_vecCameraUrls;
     if (camera < 0 || static_cast<size_t>(camera) >= entries.size()) return 0;
     FetchOptions options;
     options.timeoutMs = m_nNetTimeoutMs;
-    // The request runs on a thread of its own while the window keeps painting and its timers run;
-    // clicks wait, so nothing re-enters the hub meanwhile.
     std::optional<std::string> got;
-    QEventLoop wait;
-    std::jthread request = StartNamedThread("http: snapshot", [&, entry = entries[camera]] {
-        got = FetchPicture(entry, options);
-        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
-    request.join();
+    RunBesideTheWindow("http: snapshot",
+                       [&, entry = entries[camera]] { got = FetchPicture(entry, options); });
     if (!got) return 0;
     body = std::move(*got);
     return 1;
@@ -129,24 +131,19 @@ int CMainDlg::FetchImageOverSocket(int camera, std::string& body) {
 int CMainDlg::SaveSnapshotFile(const std::string& path, int slot) {
     std::string body;
     if (FetchImageOverSocket(m_anSlotCamera[slot], body) != 1 || !LooksLikeJpeg(body)) return 0;
-    // A new file: a taken name (the clock went back, two snapshots in one second) gives NAME-1.jpg.
-    std::string saved = path;
-    const int fd = CreateFreeFile(saved, O_WRONLY, 0644);
-    FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
-    if (!f) {
-        if (fd >= 0) {
-            ::close(fd);
-            std::remove(saved.c_str());
-        }
-        m_strError = "Cannot create the snapshot file:" + path + ".";
-        return 0;
-    }
-    const bool ok = std::fwrite(body.data(), 1, body.size(), f) == body.size();
-    if (std::fclose(f) != 0 || !ok) {
-        std::remove(saved.c_str());
-        return 0;
-    }
-    return 1;
+    // Written whole beside its name, synced and placed by rename, so a crash never leaves half a
+    // picture under it; a taken name (the clock went back, two snapshots in one second) gives
+    // NAME-1.jpg. On a thread of its own: a slow disk never stalls the window.
+    bool created = false, saved = false;
+    RunBesideTheWindow("file: snapshot", [&] {
+        TempFile file(path, 0644);
+        created = file.Created();
+        if (!created || !file.Write(body.data(), body.size())) return;
+        if (m_snapshotDiskGate) m_snapshotDiskGate(file.Path());
+        saved = file.Place(Placing::FreeName, true);
+    });
+    if (!created) m_strError = "Cannot create the snapshot file:" + path + ".";
+    return saved ? 1 : 0;
 }
 
 }  // namespace kelview

@@ -23,6 +23,7 @@ public:
     // kept as "<file>.bad".
     // Load: a missing or empty file leaves the tree as it is and gives 1; a file that does not load
     // whole (its signature included) keeps what was read before the damage and gives 0.
+    // A failure of either is told on standard error with LastError().
     int SaveOrLoad(int save);
 
     const std::string& LastError() const { return m_file.LastError(); }

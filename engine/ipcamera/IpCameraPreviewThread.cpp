@@ -1,7 +1,7 @@
 #include "engine/ipcamera/IpCameraPreviewThread.h"
 
 #include "core/HelperFunc.h"
-#include "engine/ipcamera/SplitUrl.h"
+#include "platform/net/SplitUrl.h"
 
 IpCameraPreviewThread::IpCameraPreviewThread(CIpPreviewJob job) {
     const size_t bar = job.entry.find('|');

@@ -2,20 +2,14 @@
 
 #include <QImage>
 #include <algorithm>
-#include <chrono>
-#include <cstring>
 #include <stop_token>
+#include <string_view>
 
 #include "engine/snapshot/FramePicture.h"
-#include "platform/app/Clock.h"
 #include "platform/media/CaptureSource.h"
 #include "platform/media/Jpeg.h"
-#include "platform/net/Socket.h"
 
 namespace {
-constexpr int kStopCheckMs = 100;  // how often a waiting read looks at the stop token
-constexpr size_t kPiece = 1024;
-
 void Fail(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
@@ -46,62 +40,40 @@ bool FetchIpReply(const IpPictureRequest& request, std::vector<uint8_t>& reply, 
         Fail(error, "bad camera port");
         return false;
     }
-    std::string connectError;
-    SocketFd fd = ConnectTcp(request.host, request.port, timeoutMs, &connectError);
-    if (!fd.IsOpen()) {
-        Fail(error, "cannot connect: " + connectError);
-        return false;
-    }
-    using Clock = BootClock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (!SendAll(fd.Get(), IpPictureRequestText(request), timeoutMs)) {
-        Fail(error, "cannot send the request");
-        return false;
-    }
-    reply.resize(kIpReplyLimit);
-    size_t got = 0;
-    while (got < kIpReplyLimit) {
-        if (stop.stop_requested()) {
+    std::string text, connectError;
+    switch (FetchUntilClose(request.host, request.port, IpPictureRequestText(request), text, timeoutMs, stop,
+                            &connectError)) {
+        case FetchEnd::Whole:
+            reply.assign(text.begin(), text.end());
+            return true;
+        case FetchEnd::NoConnection:
+            Fail(error, "cannot connect: " + connectError);
+            return false;
+        case FetchEnd::NotSent:
+            Fail(error, "cannot send the request");
+            return false;
+        case FetchEnd::Stopped:
             Fail(error, "stopped");
-            reply.clear();
             return false;
-        }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
+        case FetchEnd::TimedOut:
             Fail(error, "the camera did not answer in time");
-            reply.clear();
             return false;
-        }
-        const ssize_t n = ReceiveSome(fd.Get(), reply.data() + got, std::min(kPiece, kIpReplyLimit - got),
-                                      static_cast<int>(std::min<long long>(left, kStopCheckMs)));
-        if (n == kReceiveTimeout) continue;
-        if (n == 0) break;
-        if (n < 0) {
+        case FetchEnd::ReadFailed:
             Fail(error, "the connection failed");
-            reply.clear();
             return false;
-        }
-        got += static_cast<size_t>(n);
+        case FetchEnd::TooLong:
+            Fail(error, "the reply is too long");
+            return false;
     }
-    reply.resize(got);
-    return true;
+    return false;
 }
 
 bool FindIpPicture(const std::vector<uint8_t>& reply, size_t& offset, std::string* error) {
-    offset = 0;
-    if (reply.size() < 4 || std::memcmp(reply.data(), "HTTP", 4) != 0) return true;
-    const size_t end = std::min(reply.size(), kIpHeaderLimit);
-    // The blank line ends the header: LF CR LF after any byte, so a header line ended by a bare LF
-    // before the final CRLF ends it too.
-    for (size_t p = 0; p + 4 < end; ++p) {
-        if (reply[p + 1] == '\n' && reply[p + 2] == '\r' && reply[p + 3] == '\n') {
-            offset = p + 4;
-            return true;
-        }
-    }
-    Fail(error, "the reply's header has no end");
-    return false;
+    const auto start =
+        HttpBodyStart(std::string_view(reinterpret_cast<const char*>(reply.data()), reply.size()));
+    offset = start.value_or(0);
+    if (!start) Fail(error, "the reply's header has no end");
+    return start.has_value();
 }
 
 bool DecodeIpPicture(const uint8_t* data, size_t size, Frame& frame, std::string* error) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/media/Frame.h"
+#include "platform/net/FetchUntilClose.h"
+#include "platform/net/HttpReplyBody.h"
 
 // One picture from an IP camera over HTTP: a new connection, one GET, the whole reply read until
 // the camera closes. Blocks its thread, never the UI thread's: call it from a fetch thread.
@@ -16,16 +18,16 @@ struct IpPictureRequest {
     std::string path;  // without the leading "/"
 };
 
-constexpr size_t kIpReplyLimit = 512 * 1024;  // a longer reply is cut here
-constexpr size_t kIpHeaderLimit = 16 * 1024;  // a header that does not end within this is refused
-constexpr int kIpTimeoutMs = 5000;            // for the connection, and again for the whole exchange
+constexpr size_t kIpReplyLimit = kFetchReplyLimit;   // a longer reply is refused, never cut
+constexpr size_t kIpHeaderLimit = kHttpHeaderLimit;  // a header that does not end within this is refused
+constexpr int kIpTimeoutMs = 5000;                   // the whole exchange, from connecting on
 
 // The request text: GET with Host and Connection: close, no caching.
 std::string IpPictureRequestText(const IpPictureRequest& request);
 
 // Connects, sends the request and reads the reply (at most kIpReplyLimit bytes). False with the
-// reason in `error` on a bad request, a failed connection or send, a failed or stalled read, or
-// when a stop is asked for; a reply cut at the limit is no failure.
+// reason in `error` on a bad request, a failed connection or send, a failed or stalled read, a
+// longer reply, or when a stop is asked for.
 bool FetchIpReply(const IpPictureRequest& request, std::vector<uint8_t>& reply, std::string* error = nullptr,
                   std::stop_token stop = {}, int timeoutMs = kIpTimeoutMs);
 

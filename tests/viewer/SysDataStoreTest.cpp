@@ -127,6 +127,47 @@ TEST_F(ViewerSettingsTest, UnwritableFolderFailsTheSave) {
     EXPECT_EQ(a.SaveOrLoad(1), 0);
     EXPECT_FALSE(a.LastError().empty());
 }
+
+// kelview has no log file: a load or save that fails is told on standard error, as kelvane's log
+// tells it; one that works, or a first start without a file, says nothing.
+TEST_F(ViewerSettingsTest, AFailedLoadOrSaveIsToldOnStandardError) {
+    const std::string good = (Dir() / "SysData.dat").string();
+    const std::string damaged = (Dir() / "damaged.dat").string();
+    const std::string unwritable = (Dir() / "missing-folder" / "SysData.dat").string();
+    {
+        CSysDataStore seed(damaged);
+        ASSERT_EQ(seed.SaveOrLoad(1), 1);
+        std::vector<uint8_t> bytes = ReadBytes(damaged);
+        bytes[5] ^= 0x20;
+        WriteBytes(damaged, bytes);
+    }
+    const struct {
+        std::string path;
+        int save;
+        std::string told;  // "" when nothing may be said
+    } cases[] = {
+        {good, 0, ""},  // no file yet
+        {good, 1, ""},
+        {good, 0, ""},
+        {damaged, 0, "kelview: Loading the settings failed: "},
+        {unwritable, 1, "kelview: Failed to save the settings file:" + unwritable + " ("},
+    };
+    for (const auto& c : cases) {
+        CSysDataStore store(c.path);
+        testing::internal::CaptureStderr();
+        const int result = store.SaveOrLoad(c.save);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, c.told.empty() ? 1 : 0) << c.path << " " << c.save;
+        if (c.told.empty()) {
+            EXPECT_EQ(err, "") << c.path << " " << c.save;
+        } else {
+            EXPECT_EQ(err.rfind(c.told, 0), 0u) << err;
+            EXPECT_NE(err.find(store.LastError()), std::string::npos) << err;
+            EXPECT_FALSE(store.LastError().empty());
+            EXPECT_EQ(err.back(), '\n');
+        }
+    }
+}
 }  // namespace
 
 namespace {

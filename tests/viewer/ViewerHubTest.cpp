@@ -9,11 +9,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include "platform/app/Clock.h"
+#include "platform/app/TempFile.h"
 #include "platform/media/Jpeg.h"
 #include "tests/apps/ProgramRun.h"
 #include "tests/kit/FakeClock.h"
@@ -93,6 +95,44 @@ TEST_F(ViewerHubTest, SnapshotsOfOneSecondAreFilesOfTheirOwn) {
     const std::string first = *std::prev(names.end());  // "2-...-HHMMSS.jpg" sorts after its numbered ones
     const std::string stem = first.substr(0, first.size() - 4);
     EXPECT_EQ(names, (std::set<std::string>{first, stem + "-1.jpg", stem + "-2.jpg"}));
+}
+
+// A disk that holds a snapshot's write stalls neither the window (its timers run meanwhile) nor
+// shows half a picture: until the write is whole only the hidden temporary file stands, and then
+// the snapshot takes its name with every byte.
+TEST_F(ViewerHubTest, ASnapshotHeldByTheDiskStallsNoWindowAndShowsNoHalfFile) {
+    auto hub = Hub("127.0.0.1", m_server.Port());
+    ConnectAndWait(*hub);
+    ASSERT_TRUE(hub->State().connected);
+    const fs::path snapshots = Dir() / "snapshot_output";
+    std::atomic<bool> held = false;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    hub->SetSnapshotDiskGateForTest([&](const std::string&) {
+        held = true;
+        released.wait_for(std::chrono::seconds(5));  // a window that waits here never lets go
+    });
+    bool ranWhileHeld = false;
+    std::vector<std::string> namesWhileHeld;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!held || ranWhileHeld) return;
+        ranWhileHeld = true;
+        for (const auto& e : fs::directory_iterator(snapshots)) namesWhileHeld.push_back(e.path().filename());
+        release.set_value();
+    });
+    tick.start();
+    EXPECT_EQ(hub->SendMessage(UWM_SNAPSHOT, 0, 1), 0);
+    tick.stop();
+    EXPECT_TRUE(ranWhileHeld) << "the window stood still while the disk held the snapshot";
+    ASSERT_EQ(namesWhileHeld.size(), 1u);
+    EXPECT_TRUE(TempFile::IsTempName(namesWhileHeld[0])) << namesWhileHeld[0];
+    std::vector<fs::path> after;
+    for (const auto& e : fs::directory_iterator(snapshots)) after.push_back(e.path());
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].filename().string().rfind("2-", 0), 0u) << after[0];
+    EXPECT_EQ(ReadBytes(after[0]), std::vector<uint8_t>(m_camera2.begin(), m_camera2.end()));
 }
 
 // A snapshot is kept only when the server sent a picture; the command is answered 0 either way,

@@ -11,10 +11,10 @@
 #include "engine/ipcamera/IpCameraFetcher.h"
 #include "engine/ipcamera/IpCameraPreviewThread.h"
 #include "engine/ipcamera/IpPictureFetch.h"
-#include "engine/ipcamera/SplitUrl.h"
 #include "peers/ScriptedPeer.h"
 #include "platform/media/Jpeg.h"
 #include "platform/net/Socket.h"
+#include "platform/net/SplitUrl.h"
 #include "tests/engine/ipcamera/TinyCamera.h"
 
 namespace {
@@ -172,11 +172,22 @@ TEST(IpPictureFetch, StalledCameraFailsAtTheTimeOut) {
     EXPECT_EQ(error, "the camera did not answer in time");
 }
 
-TEST(IpPictureFetch, LongReplyIsCutAtTheLimit) {
-    TinyCamera camera([](int fd) { Send(fd, std::string(kIpReplyLimit + 5000, 'z')); });
-    std::vector<uint8_t> reply;
-    ASSERT_TRUE(FetchIpReply(At(camera.Port()), reply));
-    EXPECT_EQ(reply.size(), kIpReplyLimit);
+// A cut picture is no picture: a reply longer than the limit is refused, one that fits is whole.
+TEST(IpPictureFetch, LongReplyIsRefusedNeverCut) {
+    const struct {
+        size_t size;
+        bool kept;
+    } cases[] = {{kIpReplyLimit, true}, {kIpReplyLimit + 1, false}, {kIpReplyLimit + 5000, false}};
+    for (const auto& c : cases) {
+        TinyCamera camera([&](int fd) { Send(fd, std::string(c.size, 'z')); });
+        std::vector<uint8_t> reply;
+        std::string error;
+        EXPECT_EQ(FetchIpReply(At(camera.Port()), reply, &error), c.kept) << c.size;
+        EXPECT_EQ(reply.size(), c.kept ? c.size : 0u) << c.size;
+        if (!c.kept) {
+            EXPECT_EQ(error, "the reply is too long");
+        }
+    }
 }
 
 TEST(IpPictureFetch, BadAddressesAreNotContacted) {

@@ -1,8 +1,10 @@
-#include "engine/ipcamera/SplitUrl.h"
+#include "platform/net/SplitUrl.h"
 
-bool SplitUrl(std::string url, std::string& host, std::string& path, std::string& port) {
-    const size_t b = url.find_first_not_of(' ');
-    url = b == std::string::npos ? std::string() : url.substr(b, url.find_last_not_of(' ') - b + 1);
+int SplitUrl(std::string url, std::string& host, std::string& path, std::string& port) {
+    // Every kind of blank: an entry read from a line-by-line reply may end in "\r".
+    const char* blanks = " \t\r\n\v\f";
+    const size_t b = url.find_first_not_of(blanks);
+    url = b == std::string::npos ? std::string() : url.substr(b, url.find_last_not_of(blanks) - b + 1);
     if (const size_t p = url.find("http://"); p != std::string::npos) url.erase(0, p + 7);
     if (const size_t p = url.find('/'); p != std::string::npos) {
         host = url.substr(0, p);
@@ -16,5 +18,5 @@ bool SplitUrl(std::string url, std::string& host, std::string& path, std::string
         port = host.substr(p + 1);
         host.erase(p);
     }
-    return true;
+    return 1;
 }
