@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -18,8 +17,9 @@ public:
         for (const std::shared_ptr<Frame>& f : m_frames) {
             // Only the pool holds it, and only this thread hands it out: no one can take it now.
             if (f.use_count() == 1) {
-                // Pairs with the release of the holder's last reference: its reads are done.
-                std::atomic_thread_fence(std::memory_order_acquire);
+                // A reference taken and dropped is an acquire on the count the last holder released
+                // (a fence would do, but ThreadSanitizer cannot see fences): its reads are done.
+                { const std::shared_ptr<Frame> acquire = f; }
                 return f;
             }
         }

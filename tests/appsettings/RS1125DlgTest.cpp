@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,37 +18,12 @@
 #include "appsettings/RS1125Dlg.h"
 #include "appsettings/SecurityKeyFile.h"
 #include "tests/dialogkit/SettingsTestKit.h"
+#include "tests/kit/ReadFile.h"
+#include "tests/kit/ScriptedDisk.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// A key file that fails at one chosen step; the bytes before it reach the disk.
-class FailingFile : public WritableFile {
-public:
-    FailingFile(std::unique_ptr<WritableFile> real, bool failWrite, bool failClose)
-        : m_real(std::move(real)), m_failWrite(failWrite), m_failClose(failClose) {}
-    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
-        if (!m_failWrite) return m_real->WriteAt(offset, pieces);
-        // The disk fills up in the middle of the key.
-        const Bytes first = *pieces.begin();
-        m_real->WriteAt(offset, {first, {pieces.begin()[1].data, 40}});
-        return false;
-    }
-    bool Truncate(uint64_t size) override { return m_real->Truncate(size); }
-    bool Close() override { return m_real->Close() && !m_failClose; }
-
-private:
-    std::unique_ptr<WritableFile> m_real;
-    bool m_failWrite, m_failClose;
-};
 
 class RS1125Dlg : public SettingsTest {
 protected:
@@ -272,7 +248,7 @@ TEST_F(RS1125Dlg, CreateKeyWritesTheFileAndTheRecordAndOkFollowsTheKeyBox) {
         Open();
         EXPECT_EQ(Control<QCheckBox>(CRS1125Dlg::kUseKey)->isChecked(), row.keyAtOpening == 1);
         dlg->OnCreateKey();
-        const std::string file = ReadFile(KeyPath());
+        const std::string file = ReadText(KeyPath());
         ASSERT_EQ(file.size(), 139u);
         EXPECT_EQ(file.substr(0, 11), "Lookwright-");
         EXPECT_EQ(file.substr(11), KeyBytes(Rm()));
@@ -308,10 +284,15 @@ TEST_F(RS1125Dlg, AFailedKeyWriteChangesNeitherTheRecordNorTheFile) {
         {"open", true, false, false}, {"write", false, true, false}, {"close", false, false, true}};
     for (const Row& row : rows) {
         boxes.clear();
-        SetKeyFileWrapperForTest([row](std::unique_ptr<WritableFile> real) -> std::unique_ptr<WritableFile> {
-            if (row.failOpen) return nullptr;
-            return std::make_unique<FailingFile>(std::move(real), row.failWrite, row.failClose);
-        });
+        // A disk that fills in the middle of the key, or fails the close; the bytes before reach it.
+        auto disk = std::make_shared<ScriptedDisk::Disk>();
+        if (row.failWrite) disk->capacity = std::strlen(kSecurityKeyPrefix) + 40;
+        disk->closeFails = row.failClose;
+        SetKeyFileWrapperForTest(
+            [row, disk](std::unique_ptr<WritableFile> real) -> std::unique_ptr<WritableFile> {
+                if (row.failOpen) return nullptr;
+                return std::make_unique<ScriptedDisk>(std::move(real), *disk);
+            });
         Open();
         dlg->OnCreateKey();
         EXPECT_EQ(boxes,
@@ -321,7 +302,7 @@ TEST_F(RS1125Dlg, AFailedKeyWriteChangesNeitherTheRecordNorTheFile) {
             << row.what;
         EXPECT_EQ(Rm().m_bHasKey, 0) << row.what;
         EXPECT_EQ(KeyBytes(Rm()), keyBefore) << row.what;
-        EXPECT_EQ(ReadFile(KeyPath()), "the old key file") << row.what;
+        EXPECT_EQ(ReadText(KeyPath()), "the old key file") << row.what;
         EXPECT_EQ(FilesBeside(), std::vector<std::string>{}) << row.what;
     }
 }
@@ -337,8 +318,8 @@ TEST_F(RS1125Dlg, CreateKeyNeverWritesThroughALinkBesideTheKeyFile) {
     boxes.clear();
     Open();
     dlg->OnCreateKey();
-    EXPECT_EQ(ReadFile(victim), "not a key");
-    const std::string file = ReadFile(KeyPath());
+    EXPECT_EQ(ReadText(victim), "not a key");
+    const std::string file = ReadText(KeyPath());
     ASSERT_EQ(file.size(), 139u);
     EXPECT_EQ(file.substr(11), KeyBytes(Rm()));
     std::vector<std::string> left = FilesBeside();

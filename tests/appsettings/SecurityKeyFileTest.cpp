@@ -6,15 +6,12 @@
 
 #include "appsettings/SecurityKeyFile.h"
 #include "tests/kit/LinkSwapper.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Someone who may write the key's folder puts a link in place of the new key's temporary file the
 // moment it is made: the key's bytes never go where the link points.
@@ -28,6 +25,6 @@ TEST(SecurityKeyFile, ALinkPutInPlaceOfTheTemporaryFileIsNotFollowed) {
                         victim.string());
     if (!swapper.Running()) GTEST_SKIP() << "no right to watch the file system (fanotify)";
     WriteSecurityKeyFile(key.string(), bytes);
-    EXPECT_EQ(Read(victim), "keep");
+    EXPECT_EQ(ReadText(victim), "keep");
 }
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "core/LogQueue.h"
 #include "platform/app/Clock.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"
 
@@ -37,12 +38,7 @@ protected:
     static void At(int64_t t) {
         SetClockForTest([t] { return t; });
     }
-    std::string FileText(const std::string& name) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string FileText(const std::string& name) const { return ReadText(dir / name); }
     // Lines written whole so far: for waiting while the writer may be in the middle of one, which
     // FileLines would report as a line without its ending.
     size_t WholeLines(const std::string& name) const {

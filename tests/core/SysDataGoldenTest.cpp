@@ -12,6 +12,7 @@
 #include "RecordVisitors.h"
 #include "core/SysDataStore.h"
 #include "platform/app/Clock.h"
+#include "tests/kit/ReadFile.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +43,7 @@ protected:
     }
     static std::vector<uint8_t> Saved(CSysDataStore& store) {
         EXPECT_TRUE(store.SaveOrLoad(true));
-        std::ifstream in(store.m_strFilePath, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
+        return ReadBytes(store.m_strFilePath);
     }
     static int32_t I32(const std::vector<uint8_t>& b, size_t at) {
         EXPECT_LE(at + 4, b.size());

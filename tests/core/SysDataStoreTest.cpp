@@ -9,6 +9,7 @@
 #include "core/SysDataStore.h"
 #include "platform/app/Clock.h"
 #include "tests/kit/FileSizeLimit.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WriterProcess.h"
 
@@ -28,10 +29,7 @@ protected:
         SetClockForTest({});
         unsetenv("KELVANE_PROGRAM_DIR");
     }
-    static std::vector<uint8_t> Read(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::vector<uint8_t> Read(const std::string& p) { return ReadBytes(p); }
     static void Write(const std::string& p, const std::vector<uint8_t>& b) {
         std::ofstream out(p, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));

@@ -10,6 +10,7 @@
 
 #include "netserver/mail/FtpClient.h"
 #include "peers/PythonPeer.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -17,13 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 const std::string kUser = "camera";
 const std::string kPassword = "up load";
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class FtpServer : public ::testing::Test {
 protected:
@@ -66,7 +60,7 @@ TEST_F(FtpServer, UploadsArriveByteIdenticalInTheNamedFolder) {
         EXPECT_TRUE(ftp.TransferFile(remote, local)) << size << ": " << ftp.GetReplyLine();
         ftp.LogOff();
         ASSERT_TRUE(fs::exists(m_dir / "root" / remote)) << size;
-        EXPECT_TRUE(ReadFile(m_dir / "root" / remote) == ReadFile(local)) << size << " bytes differ";
+        EXPECT_TRUE(ReadText(m_dir / "root" / remote) == ReadText(local)) << size << " bytes differ";
     }
 }
 

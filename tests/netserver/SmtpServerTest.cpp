@@ -13,6 +13,7 @@
 #include "netserver/mail/SMTPMail.h"
 #include "peers/PythonPeer.h"
 #include "peers/SmtpPeer.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -20,13 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 const std::string kUser = "cam@example.test";
 const std::string kPassword = "s3cret pass";
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A plain message's body begins with an empty line and, like every message, ends with a line break.
 std::string AsPlainBody(const std::string& text) {
@@ -92,13 +86,13 @@ protected:
         fs::path eml = m_dir / "spool" / (std::to_string(n) + ".eml");
         EXPECT_EQ(peers::RunScript("mail_parse.py", {eml.string(), out.string()}), 0);
         Received r;
-        r.meta = ReadFile(m_dir / "spool" / (std::to_string(n) + ".json"));
-        r.subject = ReadFile(out / "subject.txt");
-        r.text = ReadFile(out / "text.txt");
-        r.defects = ReadFile(out / "defects.txt");
+        r.meta = ReadText(m_dir / "spool" / (std::to_string(n) + ".json"));
+        r.subject = ReadText(out / "subject.txt");
+        r.text = ReadText(out / "text.txt");
+        r.defects = ReadText(out / "defects.txt");
         if (fs::exists(out / "attachments"))
             for (const auto& e : fs::directory_iterator(out / "attachments"))
-                r.attachments[e.path().filename().string()] = ReadFile(e.path());
+                r.attachments[e.path().filename().string()] = ReadText(e.path());
         return r;
     }
 
@@ -161,7 +155,7 @@ TEST_F(SmtpServer, TextAndSnapshotArriveAsSent) {
     EXPECT_EQ(r.text, text + "\n");
     ASSERT_EQ(r.attachments.size(), 1u);
     EXPECT_EQ(r.attachments.begin()->first, fs::path(jpeg).filename().string());
-    EXPECT_TRUE(r.attachments.begin()->second == ReadFile(jpeg)) << "attachment bytes differ";
+    EXPECT_TRUE(r.attachments.begin()->second == ReadText(jpeg)) << "attachment bytes differ";
 }
 
 TEST_F(SmtpServer, ClipArrivesByteIdentical) {
@@ -173,7 +167,7 @@ TEST_F(SmtpServer, ClipArrivesByteIdentical) {
     EXPECT_EQ(r.defects, "");
     EXPECT_EQ(r.subject, "Email From kelvane");
     ASSERT_EQ(r.attachments.count("1-20240305-140309M.avi"), 1u);
-    EXPECT_TRUE(r.attachments["1-20240305-140309M.avi"] == ReadFile(avi)) << "attachment bytes differ";
+    EXPECT_TRUE(r.attachments["1-20240305-140309M.avi"] == ReadText(avi)) << "attachment bytes differ";
 }
 
 TEST_F(SmtpServer, PlainMessageKeepsLinesOfDots) {

@@ -11,15 +11,10 @@
 #include "HttpTestServer.h"
 #include "netserver/web/WebPages.h"
 #include "platform/media/Jpeg.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 
 namespace {
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // A template folder whose every page holds its own name, so a copy tells which one it was.
 class WebPages : public ::testing::Test {
@@ -68,22 +63,22 @@ TEST_F(WebPages, DefaultPageComesFromTheTemplateOfCountAndWay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cameras) + " cameras, way " + std::to_string(c.way));
         ASSERT_TRUE(Copy(c.cameras, c.way, false));
-        EXPECT_EQ(ReadAll(home / "default.htm"), c.templateName);
+        EXPECT_EQ(ReadText(home / "default.htm"), c.templateName);
     }
     EXPECT_EQ(HomeNames(), std::set<std::string>{"default.htm"});  // no temporary file left behind
 }
 
 TEST_F(WebPages, LoginPagesFollowAuthorisationAndAreNeverRemoved) {
     ASSERT_TRUE(Copy(1, 1, true));
-    EXPECT_EQ(ReadAll(home / "auth_first.htm"), "first");
-    EXPECT_EQ(ReadAll(home / "auth_again.htm"), "again");
-    EXPECT_EQ(ReadAll(home / "auth_busy.htm"), "busy");
+    EXPECT_EQ(ReadText(home / "auth_first.htm"), "first");
+    EXPECT_EQ(ReadText(home / "auth_again.htm"), "again");
+    EXPECT_EQ(ReadText(home / "auth_busy.htm"), "busy");
 
     // With authorisation off the login pages are left as they are.
     Write(templates / "auth_first.htm", "first, edited");
     ASSERT_TRUE(Copy(2, 1, false));
-    EXPECT_EQ(ReadAll(home / "auth_first.htm"), "first");
-    EXPECT_EQ(ReadAll(home / "default.htm"), "camera2-1.htm");
+    EXPECT_EQ(ReadText(home / "auth_first.htm"), "first");
+    EXPECT_EQ(ReadText(home / "default.htm"), "camera2-1.htm");
 }
 
 TEST_F(WebPages, AMissingTemplateFailsAndKeepsThePageServed) {
@@ -92,7 +87,7 @@ TEST_F(WebPages, AMissingTemplateFailsAndKeepsThePageServed) {
     std::string error;
     EXPECT_FALSE(Copy(2, 1, false, &error));
     EXPECT_NE(error.find("camera2-1.htm"), std::string::npos) << error;
-    EXPECT_EQ(ReadAll(home / "default.htm"), "camera1-1.htm");  // whole, not truncated
+    EXPECT_EQ(ReadText(home / "default.htm"), "camera1-1.htm");  // whole, not truncated
 
     fs::remove(templates / "auth_again.htm");
     EXPECT_FALSE(Copy(1, 1, true));
@@ -121,7 +116,7 @@ TEST(WebPageTemplates, EveryInstalledPageShowsItsCameras) {
     for (int n = 1; n <= 16; ++n) {
         for (int w = 1; w <= 6; ++w) {
             SCOPED_TRACE(WebPageTemplateName(n, w));
-            const std::string page = ReadAll(sysdata / WebPageTemplateName(n, w));
+            const std::string page = ReadText(sysdata / WebPageTemplateName(n, w));
             ASSERT_FALSE(page.empty());
             std::vector<int> shown;
             for (std::sregex_iterator it(page.begin(), page.end(), picture), end; it != end; ++it)

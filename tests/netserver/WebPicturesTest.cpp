@@ -11,6 +11,7 @@
 
 #include "netserver/web/WebPictures.h"
 #include "platform/media/Jpeg.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -22,16 +23,9 @@ Frame Filled(int width, int height, uint8_t seed) {
     return f;
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // The picture's size, or 0 x 0 when the file is missing or no whole JPEG.
 std::pair<int, int> PictureSize(const fs::path& path) {
-    const std::string bytes = ReadAll(path);
+    const std::string bytes = ReadText(path);
     Frame decoded;
     JpegDecoder decoder;
     if (bytes.empty() ||

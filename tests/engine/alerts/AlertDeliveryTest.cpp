@@ -17,6 +17,7 @@
 #include "peers/SmtpPeer.h"
 #include "platform/app/Clock.h"
 #include "platform/net/Socket.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"
 
@@ -424,10 +425,7 @@ TEST(AlertDeliveryTest, DropsAreReportedOnceAMinute) {
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadText(path);
 }
 
 enum class MailServer { Aiosmtpd, Exim };

@@ -15,16 +15,13 @@
 #include "platform/media/CompressorTable.h"
 #include "platform/media/FourCC.h"
 #include "platform/media/RiffBytes.h"
+#include "tests/kit/ReadFile.h"
+#include "tests/kit/ScriptedDisk.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<uint8_t> ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
@@ -262,23 +259,6 @@ TEST_F(MergeTest, AClipThatCannotBeReadFailsAndStaysAsItIs) {
     EXPECT_TRUE(ScratchFilesGone());
 }
 
-// A disk that takes no more than `room` bytes.
-class SmallDisk final : public WritableFile {
-public:
-    SmallDisk(std::unique_ptr<WritableFile> file, uint64_t room) : m_file(std::move(file)), m_room(room) {}
-    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
-        uint64_t size = 0;
-        for (const auto& p : pieces) size += p.size;
-        return offset + size <= m_room && m_file->WriteAt(offset, pieces);
-    }
-    bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
-    bool Close() override { return m_file->Close(); }
-
-private:
-    std::unique_ptr<WritableFile> m_file;
-    uint64_t m_room;
-};
-
 TEST_F(MergeTest, AFullDiskLeavesTheClipAsRecorded) {
     WritePiece(Segment(kClipStart - 1), 20, 1);
     WritePiece(clip, 20, 0xC0);
@@ -286,11 +266,9 @@ TEST_F(MergeTest, AFullDiskLeavesTheClipAsRecorded) {
     for (const uint64_t room : {uint64_t{4200}, uint64_t{5000}, uint64_t{6000}}) {
         SCOPED_TRACE(room);
         ClipMergeJob job = Job(1);
-        job.opener = [room](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-            auto file = OpenWritableFile(path, error);
-            if (!file) return nullptr;
-            return std::make_unique<SmallDisk>(std::move(file), room);
-        };
+        ScriptedDisk::Disk disk;
+        disk.capacity = room;
+        job.opener = ScriptedDisk::Opener(disk);
         EXPECT_EQ(Merge(job), MergeOutcome::Failed);
         EXPECT_EQ(ReadBytes(clip), before);
         EXPECT_TRUE(ScratchFilesGone());

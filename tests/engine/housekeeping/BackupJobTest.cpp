@@ -11,6 +11,7 @@
 #include "engine/housekeeping/BackupJob.h"
 #include "tests/engine/housekeeping/HousekeepingFiles.h"
 #include "tests/kit/LinkSwapper.h"
+#include "tests/kit/ScriptedDisk.h"
 #include "tests/kit/WriterProcess.h"
 
 namespace {
@@ -48,25 +49,6 @@ TEST(BackupSchedule, DueOnlyInTheConfiguredMinute) {
         EXPECT_EQ(BackupJob::IsDue(*c.settings, c.at), c.due)
             << c.settings->m_nKind << " " << c.at.tm_wday << " " << c.at.tm_hour << ":" << c.at.tm_min;
 }
-
-// A disk that counts the blocks written and runs `onWrite` before each.
-class WatchedDisk final : public WritableFile {
-public:
-    WatchedDisk(std::unique_ptr<WritableFile> file, int& writes, const std::function<void()>& onWrite)
-        : m_file(std::move(file)), m_writes(writes), m_onWrite(onWrite) {}
-    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
-        ++m_writes;
-        if (m_onWrite) m_onWrite();
-        return m_file->WriteAt(offset, pieces);
-    }
-    bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
-    bool Close() override { return m_file->Close(); }
-
-private:
-    std::unique_ptr<WritableFile> m_file;
-    int& m_writes;
-    const std::function<void()>& m_onWrite;
-};
 
 class Backup : public HousekeepingFiles {
 protected:
@@ -216,16 +198,16 @@ TEST_F(Backup, StopEndsTheRunInsideALargeFile) {
     sources.videoFolder = Folder("big");
     Make("big/big.avi", kDay, std::string((3 << 20) + 1, 'v'));  // four blocks
     std::stop_source stop;
-    int writes = 0;
-    const std::function<void()> onWrite = [&] { stop.request_stop(); };
+    ScriptedDisk::Disk disk;
+    disk.beforeWrite = [&](int64_t) { stop.request_stop(); };
     options.stop = stop.get_token();
     options.wrap = [&](const std::string& path,
                        std::unique_ptr<WritableFile> file) -> std::unique_ptr<WritableFile> {
         if (path.find("big.avi") == std::string::npos) return file;
-        return std::make_unique<WatchedDisk>(std::move(file), writes, onWrite);
+        return ScriptedDisk::Wrapper(disk)(path, std::move(file));
     };
     EXPECT_FALSE(Run());
-    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(disk.writes, 1);
     EXPECT_EQ(Read("big/big.avi").size(), (3u << 20) + 1);
     EXPECT_EQ(Names(dir / Target("")), (std::vector<std::string>{"20231114log.txt", "SysData.dat"}));
 }
@@ -242,14 +224,14 @@ TEST_F(Backup, ARunCutMidCopyLeavesNoRealNameAndTheNextRunCleansUp) {
     GTEST_FLAG_SET(death_test_style, "fast");  // the child writes into this test's folder
     EXPECT_EXIT(
         {
-            int writes = 0;
-            const std::function<void()> onWrite = [&] {
-                if (writes == 2) std::_Exit(0);  // the process ends with a block written
+            ScriptedDisk::Disk disk;
+            disk.beforeWrite = [](int64_t written) {
+                if (written == 1) std::_Exit(0);  // the process ends with a block written
             };
             options.wrap = [&](const std::string& path,
                                std::unique_ptr<WritableFile> file) -> std::unique_ptr<WritableFile> {
                 if (path.find("big.avi") == std::string::npos) return file;
-                return std::make_unique<WatchedDisk>(std::move(file), writes, onWrite);
+                return ScriptedDisk::Wrapper(disk)(path, std::move(file));
             };
             Run();
             std::_Exit(1);
@@ -317,13 +299,11 @@ TEST_F(Backup, SettingsAndLogsGoFirst) {
 // A video written to while it is copied (a recording still being written that no writer was known
 // to hold) is left for a later run; the others are copied.
 TEST_F(Backup, AVideoWrittenWhileCopiedIsLeftBehind) {
-    const std::function<void()> none;
-    int writes = 0;
     options.wrap = [&](const std::string& path,
                        std::unique_ptr<WritableFile> file) -> std::unique_ptr<WritableFile> {
         if (path == Folder("dest/" + day + "/.1.avi.tmp"))
             std::ofstream(dir / "video/1.avi", std::ios::binary | std::ios::app) << "more frames";
-        return std::make_unique<WatchedDisk>(std::move(file), writes, none);
+        return file;
     };
     ASSERT_TRUE(Run());
     EXPECT_FALSE(Exists(Target("1.avi")));

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/app/Clock.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 
 class HousekeepingFiles : public ::testing::Test {
@@ -41,10 +42,7 @@ protected:
         return path.string();
     }
     bool Exists(const std::string& relative) const { return std::filesystem::exists(dir / relative); }
-    std::string Read(const std::string& relative) const {
-        std::ifstream in(dir / relative, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    std::string Read(const std::string& relative) const { return ReadText(dir / relative); }
     std::string Folder(const std::string& relative) const { return (dir / relative).string(); }
 
     // Makes a file impossible to remove, even for root; false when this system does not allow it.

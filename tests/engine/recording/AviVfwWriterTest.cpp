@@ -18,8 +18,8 @@
 #include "platform/media/AviReader.h"
 #include "platform/media/CompressorTable.h"
 #include "platform/media/FourCC.h"
-#include "tests/engine/GatedDisk.h"
-#include "tests/kit/FlakyDisk.h"
+#include "tests/kit/ReadFile.h"
+#include "tests/kit/ScriptedDisk.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"
 
@@ -84,8 +84,7 @@ std::vector<std::vector<uint8_t>> DecodeAll(const fs::path& file, const fs::path
     const std::string out = RunCommand("ffmpeg -v error -y -i '" + file.string() +
                                        "' -f rawvideo -pix_fmt bgr24 '" + raw.string() + "'");
     EXPECT_EQ(out, "");
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<uint8_t> all{std::istreambuf_iterator<char>(in), {}};
+    std::vector<uint8_t> all = ReadBytes(raw);
     std::vector<std::vector<uint8_t>> frames;
     for (size_t at = 0; at + frameBytes <= all.size(); at += frameBytes)
         frames.emplace_back(all.begin() + long(at), all.begin() + long(at + frameBytes));
@@ -127,10 +126,10 @@ protected:
     }
     // A writer of uncompressed frames into sub/first.avi on `disk`, going on in sub/second.avi after
     // a write error, its retries paced by `now`.
-    void ConfigureResuming(CAviVfwWriter& w, const fs::path& sub, FlakyDisk::Disk& disk,
+    void ConfigureResuming(CAviVfwWriter& w, const fs::path& sub, ScriptedDisk::Disk& disk,
                            BootClock::time_point& now) {
         Configure(w, sub / "first.avi", "Full Frames (Uncompressed)", 0);
-        w.SetFileOpener(FlakyDisk::Opener(disk));
+        w.SetFileOpener(ScriptedDisk::Opener(disk));
         w.SetResumeAfterWriteError(true);
         w.SetClock([&now] { return now; });
         w.SetRolloverNamer([sub] { return (sub / "second.avi").string(); });
@@ -484,10 +483,7 @@ TEST_F(AviVfwWriterTest, AnOpenNeverReplacesWhatIsAtTheName) {
         EXPECT_EQ(writer.Open(), CAviVfwWriter::kErrFileOpen) << taken;
         EXPECT_FALSE(writer.IsOpen()) << taken;
     }
-    auto text = [](const fs::path& path) {
-        std::ifstream in(path);
-        return std::string{std::istreambuf_iterator<char>(in), {}};
-    };
+    auto text = [](const fs::path& path) { return ReadText(path); };
     EXPECT_EQ(text(older), "an older recording");
     EXPECT_EQ(text(elsewhere), "keep me");
 }
@@ -571,35 +567,6 @@ TEST_F(AviVfwWriterTest, ARecordingNeverContinuesOverItsOwnFile) {
     EXPECT_EQ(reader.Index().size(), 3u);
 }
 
-// A disk that holds `capacity` bytes: writes past it stop there and fail, as on a full disk.
-class SmallDiskFile final : public WritableFile {
-public:
-    SmallDiskFile(int fd, uint64_t capacity) : m_fd(fd), m_capacity(capacity) {}
-    ~SmallDiskFile() override {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
-        for (const Bytes& piece : pieces) {
-            const uint64_t room = offset < m_capacity ? m_capacity - offset : 0;
-            const size_t n = size_t(std::min<uint64_t>(room, piece.size));
-            if (n > 0 && ::pwrite(m_fd, piece.data, n, off_t(offset)) != ssize_t(n)) return false;
-            if (n < piece.size) return false;
-            offset += n;
-        }
-        return true;
-    }
-    bool Truncate(uint64_t size) override { return ::ftruncate(m_fd, off_t(size)) == 0; }
-    bool Close() override {
-        const bool ok = ::close(m_fd) == 0;
-        m_fd = -1;
-        return ok;
-    }
-
-private:
-    int m_fd;
-    uint64_t m_capacity;
-};
-
 TEST_F(AviVfwWriterTest, AFullDiskClosesTheFileWithEveryFrameWrittenBefore) {
     const struct {
         const char* name;
@@ -618,11 +585,9 @@ TEST_F(AviVfwWriterTest, AFullDiskClosesTheFileWithEveryFrameWrittenBefore) {
         const fs::path file = dir / "full.avi";
         CAviVfwWriter writer;
         Configure(writer, file, "Full Frames (Uncompressed)", 0);
-        writer.SetFileOpener([&](const std::string& path, std::string*) -> std::unique_ptr<WritableFile> {
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd < 0) return nullptr;
-            return std::make_unique<SmallDiskFile>(fd, c.capacity);
-        });
+        ScriptedDisk::Disk disk;
+        disk.capacity = c.capacity;
+        writer.SetFileOpener(ScriptedDisk::Opener(disk));
         ASSERT_EQ(writer.Open(), 0);
         size_t accepted = 0;
         int rc = 0;
@@ -665,7 +630,7 @@ TEST_F(AviVfwWriterTest, ARecordingGoesOnInANewFileOnceTheDiskAnswersAgain) {
         notices.clear();
         const fs::path sub = dir / (c.diskComesBack ? "back" : "gone");
         fs::create_directories(sub);
-        FlakyDisk::Disk disk;
+        ScriptedDisk::Disk disk;
         auto now = BootClock::time_point{} + std::chrono::hours(1);
         CAviVfwWriter writer;
         ConfigureResuming(writer, sub, disk, now);
@@ -673,7 +638,7 @@ TEST_F(AviVfwWriterTest, ARecordingGoesOnInANewFileOnceTheDiskAnswersAgain) {
         const auto frame = PatternFrame(1);
         for (int i = 0; i < 25; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0) << i;
 
-        disk.failing = true;
+        disk.Fail(EIO);
         for (int i = 0; i < 30; ++i) {  // three seconds of failing writes
             EXPECT_EQ(writer.WriteFrame(frame.data()), CAviVfwWriter::kFrameLost) << i;
             now += std::chrono::milliseconds(100);
@@ -687,7 +652,7 @@ TEST_F(AviVfwWriterTest, ARecordingGoesOnInANewFileOnceTheDiskAnswersAgain) {
                               "the disk can be written."),
             1u);
         if (c.diskComesBack) {
-            disk.failing = false;
+            disk.Mend();
             ASSERT_EQ(writer.WriteFrame(frame.data()), 0);
             for (int i = 0; i < 4; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0);
             EXPECT_EQ(writer.GetFileName(), (sub / "second.avi").string());
@@ -734,7 +699,7 @@ TEST_F(AviVfwWriterTest, AFullDiskRecordingGoesOnInANewFileOnceTheDiskHasRoomAga
         notices.clear();
         const fs::path sub = dir / (c.freed ? "freed" : "full");
         fs::create_directories(sub);
-        FlakyDisk::Disk disk;
+        ScriptedDisk::Disk disk;
         bool room = false;  // above the free-space minimum
         int roomChecks = 0;
         auto now = BootClock::time_point{} + std::chrono::hours(1);
@@ -752,7 +717,7 @@ TEST_F(AviVfwWriterTest, AFullDiskRecordingGoesOnInANewFileOnceTheDiskHasRoomAga
         };
         for (int i = 0; i < 3; ++i) ASSERT_EQ(write(), 0) << i;
 
-        disk.full = true;  // every write, the headers' included
+        disk.Fail(ENOSPC);  // every write, the headers' included
         for (int i = 0; i < 100; ++i) ASSERT_EQ(write(), CAviVfwWriter::kFrameLost) << i;
         EXPECT_EQ(
             NoticesContaining("No space left on device. The file holds the 3 frames written before; it is "
@@ -763,7 +728,7 @@ TEST_F(AviVfwWriterTest, AFullDiskRecordingGoesOnInANewFileOnceTheDiskHasRoomAga
         EXPECT_LE(roomChecks, 4) << "checked every few seconds, not every frame";
         // Written again but still below the minimum: the file that filled is finished, and no new
         // one is begun yet.
-        disk.full = false;
+        disk.Mend();
         for (int i = 0; i < 40; ++i) ASSERT_EQ(write(), CAviVfwWriter::kFrameLost) << i;
         EXPECT_EQ(NoticesContaining("The video file " + (sub / "first.avi").string() +
                                     " was finished with its 3 frames."),
@@ -812,7 +777,7 @@ TEST_F(AviVfwWriterTest, AFileThatFilledTheDiskGetsItsIndexOnceTheDiskHasRoom) {
         std::mutex linesMutex;
         std::vector<std::string> lines;
         auto keeper = std::make_shared<UnfinishedFiles>();
-        FlakyDisk::Disk disk;
+        ScriptedDisk::Disk disk;
         std::atomic<bool> room{false};
         auto now = BootClock::time_point{} + std::chrono::hours(1);
         CAviVfwWriter writer;
@@ -868,66 +833,23 @@ TEST_F(AviVfwWriterTest, AFileThatFilledTheDiskGetsItsIndexOnceTheDiskHasRoom) {
 TEST_F(AviVfwWriterTest, ARecordingOnADiskThatFillsAndFreesGoesOnOnlyWithRoomForSomeSecondsOfIt) {
     constexpr int w = 160, h = 120;
     constexpr uint64_t kFreedPerSecond = 100 * 1024;
-    // The recording's files on a disk of `capacity`, of which the other program holds `others`.
-    struct SharedDisk {
-        std::mutex mutex;
-        uint64_t capacity = 64ull << 20;
-        uint64_t others = capacity - (8ull << 20);
-        std::map<std::string, uint64_t> sizes;
-        uint64_t Used() {
-            uint64_t used = others;
-            for (const auto& [path, size] : sizes)
-                if (fs::exists(path)) used += size;  // a file removed gives its room back
-            return used;
-        }
-    } disk;
-    class SharedDiskFile final : public WritableFile {
-    public:
-        SharedDiskFile(std::unique_ptr<WritableFile> file, std::string path, SharedDisk& disk)
-            : m_file(std::move(file)), m_path(std::move(path)), m_disk(disk) {}
-        bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
-            std::lock_guard lock(m_disk.mutex);
-            uint64_t end = offset;
-            for (const Bytes& p : pieces) end += p.size;
-            uint64_t& size = m_disk.sizes[m_path];
-            if (end > size && m_disk.Used() + (end - size) > m_disk.capacity) {
-                m_error = ENOSPC;
-                return false;
-            }
-            if (!m_file->WriteAt(offset, pieces)) return false;
-            size = std::max(size, end);
-            return true;
-        }
-        bool Truncate(uint64_t size) override {
-            std::lock_guard lock(m_disk.mutex);
-            m_disk.sizes[m_path] = size;
-            return m_file->Truncate(size);
-        }
-        bool Close() override { return m_file->Close(); }
-        int LastError() const override { return m_error; }
-
-    private:
-        std::unique_ptr<WritableFile> m_file;
-        std::string m_path;
-        SharedDisk& m_disk;
-        int m_error = EIO;
-    };
-
+    // The disk's room the other program leaves the recording at first.
+    ScriptedDisk::Disk disk;
+    disk.capacity = 8ull << 20;
+    uint64_t others = (64ull << 20) - disk.capacity;
     auto now = BootClock::time_point{} + std::chrono::hours(1);
     int named = 0;
     CAviVfwWriter writer;
     Configure(writer, dir / "rec-0.avi", "Full Frames (Uncompressed)", 0);
     writer.SetFrameSize(w, h);
-    writer.SetFileOpener([&](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-        auto file = CreateNewWritableFile(path, error);
-        return file ? std::make_unique<SharedDiskFile>(std::move(file), path, disk) : nullptr;
-    });
+    writer.SetFileOpener(ScriptedDisk::NewFileOpener(disk));
     writer.SetResumeAfterWriteError(true);
     writer.SetClock([&now] { return now; });
     writer.SetRolloverNamer([&] { return (dir / ("rec-" + std::to_string(++named) + ".avi")).string(); });
     writer.SetRoomCheck([&](int64_t bytesPerSecond) {
-        std::lock_guard lock(disk.mutex);
-        return DiskSpaceGuard::HasRoom(int64_t(disk.capacity - disk.Used()) / 1024, 0, bytesPerSecond);
+        const uint64_t capacity = disk.capacity, used = disk.Used();
+        return DiskSpaceGuard::HasRoom(int64_t(capacity - std::min(capacity, used)) / 1024, 0,
+                                       bytesPerSecond);
     });
     ASSERT_EQ(writer.Open(), 0);
     const auto frame = PatternFrame(1, w, h);
@@ -935,8 +857,9 @@ TEST_F(AviVfwWriterTest, ARecordingOnADiskThatFillsAndFreesGoesOnOnlyWithRoomFor
     for (int i = 0; i < 3000; ++i) {  // five minutes
         now += std::chrono::milliseconds(100);
         if (i % 10 == 0) {
-            std::lock_guard lock(disk.mutex);
-            disk.others -= std::min(disk.others, kFreedPerSecond);
+            const uint64_t freed = std::min(others, kFreedPerSecond);
+            others -= freed;
+            disk.capacity += freed;
         }
         const int rc = writer.WriteFrame(frame.data());
         ASSERT_TRUE(rc == 0 || rc == CAviVfwWriter::kFrameLost) << rc;
@@ -983,7 +906,7 @@ TEST_F(AviVfwWriterTest, AFileWhoseHeadersTheDiskRefusedIsFinishedOnceTheDiskAns
         std::mutex linesMutex;
         std::vector<std::string> lines;
         auto keeper = std::make_shared<UnfinishedFiles>();
-        FlakyDisk::Disk disk;
+        ScriptedDisk::Disk disk;
         auto now = BootClock::time_point{} + std::chrono::hours(1);
         CAviVfwWriter writer;
         ConfigureResuming(writer, sub, disk, now);
@@ -997,7 +920,7 @@ TEST_F(AviVfwWriterTest, AFileWhoseHeadersTheDiskRefusedIsFinishedOnceTheDiskAns
         const auto frame = PatternFrame(1);
         for (int i = 0; i < 25; ++i) ASSERT_EQ(writer.WriteFrame(frame.data()), 0) << i;
 
-        disk.full = true;
+        disk.Fail(ENOSPC);
         const int rc = writer.WriteFrame(frame.data());
         if (c.end == End::StopsAtOnce) {
             EXPECT_EQ(rc, CAviVfwWriter::kErrFileWrite);
@@ -1017,7 +940,7 @@ TEST_F(AviVfwWriterTest, AFileWhoseHeadersTheDiskRefusedIsFinishedOnceTheDiskAns
         AviReader stale;
         EXPECT_FALSE(stale.Open((sub / "first.avi").string())) << "finished while the disk was full";
 
-        disk.full = false;
+        disk.Mend();
         ASSERT_TRUE(WaitUntil([&] { return keeper->Names().empty(); }));
         AviReader reader;
         std::string error;
@@ -1140,9 +1063,9 @@ TEST_F(AviVfwWriterTest, WritersOfDifferentFilesWriteAtTheSameTimeAndEachFileIsA
                       codec.name, codec.fcc);
             ASSERT_EQ(writers.back()->Open(), 0);
         }
-        GatedDisk::Gate gate;
+        ScriptedDisk::Disk gate;
         CAviVfwWriter held;
-        held.SetFileOpener(GatedDisk::Opener(gate));
+        held.SetFileOpener(ScriptedDisk::Opener(gate));
         Configure(held, dir / (std::string(codec.handler) + "-held.avi"), codec.name, codec.fcc);
         ASSERT_EQ(held.Open(), 0);
         gate.open = false;
@@ -1160,10 +1083,7 @@ TEST_F(AviVfwWriterTest, WritersOfDifferentFilesWriteAtTheSameTimeAndEachFileIsA
         EXPECT_TRUE(stillHeld);
         for (auto& done : writes) EXPECT_TRUE(done.get());
 
-        auto bytesOf = [](const fs::path& file) {
-            std::ifstream in(file, std::ios::binary);
-            return std::vector<char>{std::istreambuf_iterator<char>(in), {}};
-        };
+        auto bytesOf = [](const fs::path& file) { return ReadBytes(file); };
         const auto expected = bytesOf(alone);
         ASSERT_GT(expected.size(), kFrameBytes / 10);
         EXPECT_EQ(bytesOf(dir / (std::string(codec.handler) + "-held.avi")), expected);

@@ -20,9 +20,9 @@
 #include "platform/media/CompressorTable.h"
 #include "platform/media/FourCC.h"
 #include "platform/media/VideoEncoder.h"
-#include "tests/engine/GatedDisk.h"
 #include "tests/engine/GuiTestApp.h"
-#include "tests/kit/FlakyDisk.h"
+#include "tests/kit/ReadFile.h"
+#include "tests/kit/ScriptedDisk.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"
 
@@ -55,38 +55,6 @@ Frame Turned(const Frame& f, int viewType) {
             std::copy_n(f.StoredRow(flip ? f.height - 1 - y : y) + 3 * (mirror ? f.width - 1 - x : x), 3,
                         out.StoredRow(y) + 3 * x);
     return out;
-}
-
-// A disk that holds `capacity` bytes of the file: writes past it fail, as on a full disk.
-class SmallDisk final : public WritableFile {
-public:
-    SmallDisk(int fd, uint64_t capacity) : m_fd(fd), m_capacity(capacity) {}
-    ~SmallDisk() override {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
-        for (const Bytes& p : pieces) {
-            if (offset + p.size > m_capacity) return false;
-            if (::pwrite(m_fd, p.data, p.size, off_t(offset)) != ssize_t(p.size)) return false;
-            offset += p.size;
-        }
-        return true;
-    }
-    bool Truncate(uint64_t size) override { return ::ftruncate(m_fd, off_t(size)) == 0; }
-    bool Close() override {
-        const bool ok = ::close(m_fd) == 0;
-        m_fd = -1;
-        return ok;
-    }
-
-private:
-    int m_fd;
-    uint64_t m_capacity;
-};
-
-std::vector<char> Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A camera without a caption, so its frames are recorded as they are whether or not this program
@@ -150,7 +118,7 @@ protected:
     // Ends (purpose, slot) on another thread: an End that waits for the gated disk fails the test
     // (the gate is opened) instead of hanging it.
     std::shared_ptr<const FileClose> EndWithoutWaiting(RecordPurpose purpose, int slot,
-                                                       GatedDisk::Gate& gate) {
+                                                       ScriptedDisk::Disk& gate) {
         auto ending = std::async(std::launch::async, [&] { return recorder.End(purpose, slot); });
         if (ending.wait_for(20s) != std::future_status::ready) {
             gate.closable = true;
@@ -162,8 +130,8 @@ protected:
     // A cache segment of two frames of Pattern(1) in `slot`, ended on a gated disk whose gate holds
     // its close; null when the close never reaches the gate.
     std::shared_ptr<const FileClose> SegmentStillFinishing(int slot, const std::string& name,
-                                                           GatedDisk::Gate& gate) {
-        recorder.Writer(RecordPurpose::Cache, slot).SetFileOpener(GatedDisk::Opener(gate));
+                                                           ScriptedDisk::Disk& gate) {
+        recorder.Writer(RecordPurpose::Cache, slot).SetFileOpener(ScriptedDisk::Opener(gate));
         SetDeviceFrame(0, Pattern(1));
         Start(RecordPurpose::Cache, slot, name, Live(0));
         StepAt(100ms);
@@ -319,10 +287,10 @@ TEST_F(RecordingRecorder, EveryBankOfASlotGetsTheFrameAndALateStepMakesUpTheTime
 // lateness, and once the encoders go on every file holds every frame taken, in order, none of them
 // written over while its encoder waited (turned slots draw into frames of their own).
 TEST_F(RecordingRecorder, StalledEncodersNeverHoldTheStep) {
-    GatedDisk::Gate gate;
+    ScriptedDisk::Disk gate;
     auto viewType = [](int slot) { return slot % 2 == 0 ? 0 : 1; };
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        recorder.Writer(RecordPurpose::Manual, slot).SetFileOpener(GatedDisk::Opener(gate));
+        recorder.Writer(RecordPurpose::Manual, slot).SetFileOpener(ScriptedDisk::Opener(gate));
         SetDeviceFrame(slot, Pattern(0));
     }
     for (int slot = 0; slot < kSlotCount; ++slot)
@@ -429,11 +397,11 @@ TEST_F(RecordingRecorder, HeldEncodersHoldNoMoreThanTheBoundOfPicturesAllTogethe
     constexpr int64_t kPictureBytes = int64_t{kW} * kH * 3;
     constexpr int64_t kLimit = 40 * kPictureBytes;  // five a camera: less than any one may hold
     recorder.SetWaitingLimit(kLimit);
-    GatedDisk::Gate gate;
+    ScriptedDisk::Disk gate;
     std::mutex noticesMutex;
     std::vector<std::string> notices;
     for (int slot = 0; slot < kSlots; ++slot) {
-        recorder.Writer(RecordPurpose::Manual, slot).SetFileOpener(GatedDisk::Opener(gate));
+        recorder.Writer(RecordPurpose::Manual, slot).SetFileOpener(ScriptedDisk::Opener(gate));
         recorder.Writer(RecordPurpose::Manual, slot).SetNoticeSink([&](const std::string& line) {
             std::lock_guard lock(noticesMutex);
             notices.push_back(line);
@@ -492,12 +460,12 @@ TEST_F(RecordingRecorder, TheEncodersShareTheCapturedFrame) {
         const char* file;
         RecordSource source;
     } cameras[] = {{"plain.avi", Live(0)}, {"captioned.avi", Named(1, "Gate")}};
-    GatedDisk::Gate gates[std::size(cameras)];
+    ScriptedDisk::Disk gates[std::size(cameras)];
     for (int slot = 0; slot < int(std::size(cameras)); ++slot) {
         const auto& camera = cameras[slot];
         SCOPED_TRACE(camera.file);
-        GatedDisk::Gate& gate = gates[slot];
-        recorder.Writer(RecordPurpose::Manual, slot).SetFileOpener(GatedDisk::Opener(gate));
+        ScriptedDisk::Disk& gate = gates[slot];
+        recorder.Writer(RecordPurpose::Manual, slot).SetFileOpener(ScriptedDisk::Opener(gate));
         const auto captured = SetDeviceFrame(slot, Pattern(1));
         Start(RecordPurpose::Manual, slot, camera.file, camera.source);
         recorder.Flush();
@@ -622,8 +590,8 @@ TEST_F(RecordingRecorder, FilesOfOneCameraWithTheSameCompressorShareEachCompress
 // Ending one recording waits for its own frames, never for a stalled writer beside it on the
 // same slot or on a slot that once shared its encode thread.
 TEST_F(RecordingRecorder, EndingARecordingWaitsForItsOwnFramesAlone) {
-    GatedDisk::Gate gate;
-    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(GatedDisk::Opener(gate));
+    ScriptedDisk::Disk gate;
+    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(ScriptedDisk::Opener(gate));
     SetDeviceFrame(0, Pattern(1));
     Start(RecordPurpose::Manual, 0, "slow.avi", Live(0));
     Start(RecordPurpose::Motion, 0, "beside.avi", Live(0));
@@ -651,11 +619,9 @@ TEST_F(RecordingRecorder, EndingARecordingWaitsForItsOwnFramesAlone) {
 
 TEST_F(RecordingRecorder, AWriterThatCannotWriteIsReportedOnceAndItsFileStaysReadable) {
     constexpr uint64_t kChunk = 8 + uint64_t(kW) * kH * 3;
-    recorder.Writer(RecordPurpose::Motion, 3).SetFileOpener([](const std::string& path, std::string*) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        // Room for the headers, three frames and their index, not a fourth frame.
-        return fd < 0 ? nullptr : std::make_unique<SmallDisk>(fd, 4096 + 3 * kChunk + 8 + 3 * 16 + 100);
-    });
+    ScriptedDisk::Disk disk;
+    disk.capacity = 4096 + 3 * kChunk + 8 + 3 * 16 + 100;  // the headers, three frames and their index
+    recorder.Writer(RecordPurpose::Motion, 3).SetFileOpener(ScriptedDisk::Opener(disk));
     SetDeviceFrame(0, Pattern(1));
     const uint64_t id = Start(RecordPurpose::Motion, 3, "full.avi", Live(0));
     Start(RecordPurpose::Manual, 3, "other.avi", Live(0));
@@ -703,8 +669,8 @@ TEST_F(RecordingRecorder, EndAndRestartWhileTheRecordingThreadStepsKeepEveryFram
 // End hands the finishing of the file to the recording's lane and returns; the slot records its
 // next file meanwhile, and the first file is whole once its close has run.
 TEST_F(RecordingRecorder, EndLeavesTheFileToFinishAndTheSlotRecordsOnAtOnce) {
-    GatedDisk::Gate gate;
-    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(GatedDisk::Opener(gate));
+    ScriptedDisk::Disk gate;
+    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(ScriptedDisk::Opener(gate));
     Start(RecordPurpose::Manual, 0, "first.avi", Live(0));
     for (int i = 1; i <= 3; ++i) {
         SetDeviceFrame(0, Pattern(i));
@@ -749,8 +715,8 @@ TEST_F(RecordingRecorder, HeldFilesAreThoseWrittenIntoOrBeingFinished) {
         return files;
     };
     const std::string first = (dir / "first.avi").string(), second = (dir / "second.avi").string();
-    GatedDisk::Gate gate;
-    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(GatedDisk::Opener(gate));
+    ScriptedDisk::Disk gate;
+    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(ScriptedDisk::Opener(gate));
     EXPECT_EQ(held(), std::vector<std::string>{});
     Start(RecordPurpose::Manual, 0, "first.avi", Live(0));
     EXPECT_EQ(held(), std::vector<std::string>{first});
@@ -769,7 +735,7 @@ TEST_F(RecordingRecorder, HeldFilesAreThoseWrittenIntoOrBeingFinished) {
 // A file named again while its last recording is still being finished is opened only after: the
 // new recording must not write into the old file's blocks. The start does not wait for it.
 TEST_F(RecordingRecorder, ANameStillBeingFinishedIsReopenedAfterItsClose) {
-    GatedDisk::Gate gate;
+    ScriptedDisk::Disk gate;
     const auto first = SegmentStillFinishing(1, "same.avi", gate);
     ASSERT_TRUE(first);
     std::shared_future<int> opening;
@@ -805,9 +771,9 @@ TEST_F(RecordingRecorder, FollowUpsRunAfterTheCloseWithItsResult) {
     recorder.SetClosedSink([&] { ++told; });
     int slot = 4;
     for (const Case& c : cases) {
-        GatedDisk::Gate gate;
+        ScriptedDisk::Disk gate;
         gate.closeFails = c.closeFails;
-        recorder.Writer(RecordPurpose::Motion, slot).SetFileOpener(GatedDisk::Opener(gate));
+        recorder.Writer(RecordPurpose::Motion, slot).SetFileOpener(ScriptedDisk::Opener(gate));
         SetDeviceFrame(0, Pattern(1));
         Start(RecordPurpose::Motion, slot, std::to_string(slot) + ".avi", Live(0));
         StepAt(100ms);
@@ -836,12 +802,12 @@ TEST_F(RecordingRecorder, ExitFinishesEveryFileStillBeingFinished) {
         SCOPED_TRACE(destroy ? "destructor" : "EndAll");
         const fs::path sub = dir / (destroy ? "destroyed" : "ended");
         fs::create_directories(sub);
-        GatedDisk::Gate gate;
+        ScriptedDisk::Disk gate;
         now = FramePacer::Clock::time_point{} + 1h;
         auto local = std::make_unique<CRecorder>();
         // Whatever fails, the closes go on before the recorder goes.
         struct Release {
-            GatedDisk::Gate& gate;
+            ScriptedDisk::Disk& gate;
             ~Release() { gate.closable = true; }
         } release{gate};
         local->SetClock([this] { return now; });
@@ -851,7 +817,7 @@ TEST_F(RecordingRecorder, ExitFinishesEveryFileStillBeingFinished) {
             w.SetFrameSize(kW, kH);
             w.SetFileName((sub / (std::to_string(slot) + ".avi")).string());
             w.SetCodec("Full Frames (Uncompressed)", MakeFourCC("DIB "));
-            w.SetFileOpener(GatedDisk::Opener(gate));
+            w.SetFileOpener(ScriptedDisk::Opener(gate));
             local->SetSource(slot, Live(0));
             std::shared_future<int> opening;
             local->OpenAndBegin(RecordPurpose::Manual, slot, kW, kH, 10, &opening);
@@ -894,8 +860,8 @@ TEST_F(RecordingRecorder, ExitFinishesEveryFileStillBeingFinished) {
 // no longer for it the next time, and nothing more goes into it should the disk answer later, so
 // the log's word on it stays true.
 TEST_F(RecordingRecorder, LeavingAbandonsAFileTheDiskDoesNotFinishByTheDeadline) {
-    GatedDisk::Gate gate;
-    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(GatedDisk::Opener(gate));
+    ScriptedDisk::Disk gate;
+    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(ScriptedDisk::Opener(gate));
     SetDeviceFrame(0, Pattern(1));
     Start(RecordPurpose::Manual, 0, "held.avi", Live(0));
     Start(RecordPurpose::Manual, 1, "whole.avi", Live(0));
@@ -937,8 +903,8 @@ TEST_F(RecordingRecorder, LeavingFinishesAFileWhoseSlowDiskStillWrites) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = std::string(c.finished ? "whole" : "cut") + ".avi";
-        FlakyDisk::Disk disk;
-        recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(FlakyDisk::Opener(disk));
+        ScriptedDisk::Disk disk;
+        recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(ScriptedDisk::Opener(disk));
         SetDeviceFrame(0, Pattern(1));
         Start(RecordPurpose::Manual, 0, name, Live(0));
         const auto begun = now;
@@ -948,7 +914,7 @@ TEST_F(RecordingRecorder, LeavingFinishesAFileWhoseSlowDiskStillWrites) {
         };
         step(1);
         recorder.Flush();
-        disk.writeDelay = 150;
+        disk.writeDelay = std::chrono::milliseconds(150);
         for (int i = 2; i <= 12; ++i) {
             SetDeviceFrame(0, Pattern(i));
             step(i);
@@ -957,7 +923,7 @@ TEST_F(RecordingRecorder, LeavingFinishesAFileWhoseSlowDiskStillWrites) {
         // The stall allowed is a few frames' time: the file takes twice that in all.
         const auto stop = recorder.FinishEnded(1s, BootClock::now() + c.bound);
         const std::string file = (dir / name).string();
-        disk.writeDelay = 0;
+        disk.writeDelay = std::chrono::milliseconds(0);
         recorder.Flush();
         if (c.finished) {
             EXPECT_EQ(stop.finished, std::vector<std::string>{file});
@@ -973,12 +939,12 @@ TEST_F(RecordingRecorder, LeavingFinishesAFileWhoseSlowDiskStillWrites) {
 // is written as itself, and nothing "could not keep up". The disk takes 10 ms a frame, a tenth of
 // the time it has, so the stop's last picture is still waiting when leaving begins.
 TEST_F(RecordingRecorder, LeavingGivesUpNoPictureOfAnEncoderThatKeepsUp) {
-    FlakyDisk::Disk disk;
+    ScriptedDisk::Disk disk;
     std::mutex noticesMutex;
     std::vector<std::string> notices;
     constexpr int kCameras = 4;
     for (int slot = 0; slot < kCameras; ++slot) {
-        recorder.Writer(RecordPurpose::Manual, slot).SetFileOpener(FlakyDisk::Opener(disk));
+        recorder.Writer(RecordPurpose::Manual, slot).SetFileOpener(ScriptedDisk::Opener(disk));
         recorder.Writer(RecordPurpose::Manual, slot).SetNoticeSink([&](const std::string& line) {
             std::lock_guard lock(noticesMutex);
             notices.push_back(line);
@@ -986,7 +952,7 @@ TEST_F(RecordingRecorder, LeavingGivesUpNoPictureOfAnEncoderThatKeepsUp) {
         SetDeviceFrame(slot, Pattern(slot));
         Start(RecordPurpose::Manual, slot, std::to_string(slot) + ".avi", Live(slot));
     }
-    disk.writeDelay = 10;
+    disk.writeDelay = std::chrono::milliseconds(10);
     for (int i = 1; i <= 3; ++i) {
         for (int slot = 0; slot < kCameras; ++slot) SetDeviceFrame(slot, Pattern(10 * i + slot));
         StepAt(std::chrono::milliseconds(100 * i));
@@ -1010,8 +976,8 @@ TEST_F(RecordingRecorder, LeavingGivesUpNoPictureOfAnEncoderThatKeepsUp) {
 // Pictures given up while the encoder is behind take their own place in the file: after every
 // picture queued before them, each a repeat of the one just before, never ahead of earlier ones.
 TEST_F(RecordingRecorder, GivenUpPicturesKeepTheirPlaceInTheFile) {
-    GatedDisk::Gate gate;
-    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(GatedDisk::Opener(gate));
+    ScriptedDisk::Disk gate;
+    recorder.Writer(RecordPurpose::Manual, 0).SetFileOpener(ScriptedDisk::Opener(gate));
     SetDeviceFrame(0, Pattern(1));
     Start(RecordPurpose::Manual, 0, "behind.avi", Live(0));
     StepAt(100ms);
@@ -1073,7 +1039,7 @@ TEST_F(RecordingRecorder, AStopOfTheStepsIsToldOnceASlotWithWhatTheFilesLack) {
 // A merge whose cached second is still being finished waits for it, and merges the same bytes as
 // once everything is finished.
 TEST_F(RecordingRecorder, AMergeWaitsForASegmentStillBeingFinished) {
-    GatedDisk::Gate gate;
+    ScriptedDisk::Disk gate;
     ASSERT_TRUE(SegmentStillFinishing(0, "segment.avi", gate));
     SetDeviceFrame(0, Pattern(2));
     Start(RecordPurpose::Manual, 0, "clip.avi", Live(0));
@@ -1100,7 +1066,7 @@ TEST_F(RecordingRecorder, AMergeWaitsForASegmentStillBeingFinished) {
     EXPECT_EQ(merge.get(), MergeOutcome::Merged);
     EXPECT_EQ(MergeCachedClip(job("again.avi"), stop, {}), MergeOutcome::Merged);
     EXPECT_EQ(FramesIn("clip.avi").size(), 4u);
-    EXPECT_EQ(Bytes(dir / "clip.avi"), Bytes(dir / "again.avi"));
+    EXPECT_EQ(ReadBytes(dir / "clip.avi"), ReadBytes(dir / "again.avi"));
 }
 
 }  // namespace
@@ -1110,8 +1076,8 @@ namespace {
 // OpenAndBegin creates the file on the recording's lane: it returns while the disk holds the
 // creation, and the frames the steps take meanwhile land in the file after it, in order.
 TEST_F(RecordingRecorder, OpenAndBeginReturnsWhileTheDiskHoldsTheFilesCreation) {
-    GatedDisk::Gate gate;
-    recorder.Writer(RecordPurpose::Cache, 0).SetFileOpener(GatedDisk::Opener(gate));
+    ScriptedDisk::Disk gate;
+    recorder.Writer(RecordPurpose::Cache, 0).SetFileOpener(ScriptedDisk::Opener(gate));
     Configure(RecordPurpose::Cache, 0, "held.avi", Live(0));
     gate.open = false;
     auto begun = std::async(std::launch::async,

@@ -14,6 +14,7 @@
 #include "engine/snapshot/Snapshot.h"
 #include "platform/media/Jpeg.h"
 #include "tests/engine/GuiTestApp.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -63,8 +64,7 @@ protected:
         return picture;
     }
     static Frame Decode(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> bytes = ReadBytes(path);
         Frame frame;
         JpegDecoder decoder;
         std::string error;
@@ -202,10 +202,7 @@ TEST_F(SnapshotTest, ATakenNameGivesTheNextFreeOneAndLeavesWhatIsThere) {
         EXPECT_EQ(saved, (dir / c.saved).string());
         EXPECT_EQ(Decode(saved).width, 160) << c.saved;
     }
-    auto text = [](const fs::path& path) {
-        std::ifstream in(path);
-        return std::string{std::istreambuf_iterator<char>(in), {}};
-    };
+    auto text = [](const fs::path& path) { return ReadText(path); };
     EXPECT_EQ(text(dir / "1-20240305-070809.jpg"), "older picture");
     EXPECT_EQ(text(dir / "elsewhere"), "keep");
     EXPECT_TRUE(fs::is_directory(dir / "2-20240305-070809.jpg"));

@@ -7,18 +7,12 @@
 #include <sstream>
 
 #include "platform/app/NewFile.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void Write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -70,9 +64,9 @@ TEST(NewFile, ARenameNeverReplacesAFileAndTakesTheNextFreeName) {
     std::string to = target.string();
     ASSERT_TRUE(RenameToFreeName(from.string(), to));
     EXPECT_EQ(to, (temp.Path() / "2-20240305-070809-2.jpg").string());
-    EXPECT_EQ(Read(target), "first");
-    EXPECT_EQ(Read(temp.Path() / "2-20240305-070809-1.jpg"), "second");
-    EXPECT_EQ(Read(to), "third");
+    EXPECT_EQ(ReadText(target), "first");
+    EXPECT_EQ(ReadText(temp.Path() / "2-20240305-070809-1.jpg"), "second");
+    EXPECT_EQ(ReadText(to), "third");
     EXPECT_FALSE(fs::exists(from));
 
     // A source that is gone is a failure, not a reason to try the next name.
@@ -94,8 +88,8 @@ TEST(NewFile, ACreatedFileIsNewAndNeverWrittenThroughALink) {
     EXPECT_EQ(path, (temp.Path() / "1-0305-070809-1.jpg").string());
     ASSERT_EQ(::write(fd, "new", 3), 3);
     ::close(fd);
-    EXPECT_EQ(Read(elsewhere), "keep");
-    EXPECT_EQ(Read(path), "new");
+    EXPECT_EQ(ReadText(elsewhere), "keep");
+    EXPECT_EQ(ReadText(path), "new");
 
     std::string missing = (temp.Path() / "no-folder" / "x.jpg").string();
     EXPECT_LT(CreateFreeFile(missing, O_WRONLY, 0644), 0);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/app/Shell.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"
 
@@ -53,10 +54,7 @@ protected:
     }
     static std::string WaitForFile(const fs::path& path) {
         WaitUntil([&] { return fs::exists(path); });
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return ReadText(path);
     }
     TempFolder temp{"kv-shell"};
     fs::path dir;

@@ -10,17 +10,13 @@
 
 #include "platform/app/TempFile.h"
 #include "tests/kit/FileSizeLimit.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WriterProcess.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
@@ -48,7 +44,7 @@ TEST(TempFile, PlacesTheWholeFileAsAsked) {
         TempFile file(target.string(), 0644);
         ASSERT_TRUE(file.Created());
         EXPECT_EQ(fs::path(file.Path()).filename(), ".a.jpg.tmp");
-        EXPECT_EQ(Read(target), "old");  // nothing reaches the target while it is written
+        EXPECT_EQ(ReadText(target), "old");  // nothing reaches the target while it is written
         ASSERT_TRUE(file.Write("new bytes", 9));
         EXPECT_EQ(file.Place(c.how), c.placed) << static_cast<int>(c.how);
         if (!c.placed) {
@@ -56,11 +52,11 @@ TEST(TempFile, PlacesTheWholeFileAsAsked) {
         }
         EXPECT_EQ(Names(temp.Path()), c.names) << static_cast<int>(c.how);
         if (c.at) {
-            EXPECT_EQ(Read(temp.Path() / c.at), "new bytes");
+            EXPECT_EQ(ReadText(temp.Path() / c.at), "new bytes");
             EXPECT_EQ(file.Target(), (temp.Path() / c.at).string());
         }
         if (c.how != Placing::Replace) {
-            EXPECT_EQ(Read(target), "old");
+            EXPECT_EQ(ReadText(target), "old");
         }
     }
 }
@@ -81,8 +77,8 @@ TEST(TempFile, NeverWritesThroughANameAlreadyTaken) {
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     ASSERT_TRUE(file.Write("secret", 6));
     ASSERT_TRUE(file.Place(Placing::Replace, true));
-    EXPECT_EQ(Read(temp.Path() / "key"), "secret");
-    EXPECT_EQ(Read(victim), "keep");
+    EXPECT_EQ(ReadText(temp.Path() / "key"), "secret");
+    EXPECT_EQ(ReadText(victim), "keep");
 }
 
 // Whatever fails, the temporary file goes and the target stays as it was: a file dropped unplaced,
@@ -105,7 +101,7 @@ TEST(TempFile, AFailureLeavesNeitherTheTemporaryFileNorAChangedTarget) {
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(error, EFBIG);
-    EXPECT_EQ(Read(target), "old settings");
+    EXPECT_EQ(ReadText(target), "old settings");
     EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"SysData.dat"});
 }
 
@@ -156,7 +152,7 @@ TEST(TempFile, LeavesTheFileAnotherProcessWrites) {
     EXPECT_FALSE(fs::exists(crashed.TempPath()));
     EXPECT_FALSE(TempFile::RemoveUnlessWritten(writing.TempPath()));
     ASSERT_TRUE(writing.Place());
-    EXPECT_EQ(Read(target), "written by the other process");
+    EXPECT_EQ(ReadText(target), "written by the other process");
     EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"SysData.dat"});
 }
 

@@ -10,6 +10,7 @@
 #include "platform/media/AviWriter.h"
 #include "platform/media/FourCC.h"
 #include "platform/media/RiffBytes.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -41,8 +42,7 @@ protected:
                       AviWriter::Result::Ok);
         }
         EXPECT_TRUE(writer.Close());
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
+        return ReadBytes(path);
     }
     fs::path Save(const std::string& name, const std::vector<uint8_t>& bytes) {
         const fs::path p = dir / name;

@@ -9,6 +9,7 @@
 #include "platform/media/AviRepair.h"
 #include "platform/media/AviWriter.h"
 #include "platform/media/RiffBytes.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/peers/FfProbe.h"
 
@@ -62,10 +63,7 @@ protected:
         EXPECT_TRUE(writer.Close());
         return path;
     }
-    static std::string Bytes(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::string Bytes(const fs::path& p) { return ReadText(p); }
     static void Put(const fs::path& p, const std::string& bytes) {
         std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
     }

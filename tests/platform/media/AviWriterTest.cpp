@@ -11,7 +11,8 @@
 #include "platform/media/AviWriter.h"
 #include "platform/media/FourCC.h"
 #include "platform/media/RiffBytes.h"
-#include "tests/kit/FlakyDisk.h"
+#include "tests/kit/ReadFile.h"
+#include "tests/kit/ScriptedDisk.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/peers/FfProbe.h"
 
@@ -67,10 +68,7 @@ protected:
                                    "-count_packets -count_frames -show_entries "
                                    "stream=nb_read_packets,nb_read_frames:format=duration");
     }
-    static std::vector<uint8_t> Read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::vector<uint8_t> Read(const fs::path& p) { return ReadBytes(p); }
     static std::string Tag(const std::vector<uint8_t>& b, size_t at) {
         return at + 4 <= b.size() ? std::string(b.begin() + long(at), b.begin() + long(at) + 4) : "";
     }
@@ -243,25 +241,25 @@ TEST_F(AviWriterTest, AWriteErrorKeepsEveryFrameWrittenBeforeIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path path = dir / "flaky.avi";
-        FlakyDisk::Disk disk;
+        ScriptedDisk::Disk disk;
         disk.capacity = c.capacity;
-        AviWriter writer(FlakyDisk::Opener(disk));
+        AviWriter writer(ScriptedDisk::Opener(disk));
         std::string error;
         ASSERT_TRUE(writer.Open(path.string(), RawFormat(), &error)) << error;
         ASSERT_EQ(WriteRaw(writer, 35), 35);
-        if (c.capacity == UINT64_MAX) disk.failing = true;
+        if (c.capacity == UINT64_MAX) disk.Fail(EIO);
         const std::vector<uint8_t> frame(32 * 24 * 3, 0x40);
         EXPECT_EQ(writer.WriteFrame(frame.data(), frame.size(), true, &error), AviWriter::Result::Failed);
         EXPECT_NE(error.find(c.capacity == UINT64_MAX ? "Input/output error" : "No space left"),
                   std::string::npos)
             << error;
         EXPECT_EQ(writer.Frames(), 35u);
-        if (c.diskBackBeforeClose) disk.failing = false;
+        if (c.diskBackBeforeClose) disk.Mend();
         EXPECT_EQ(writer.Close(&error), c.indexed) << error;
         EXPECT_EQ(writer.IsOpen(), !c.closed);
         if (!c.closed) {
             // The disk comes back: the same file is finished whole.
-            disk.failing = false;
+            disk.Mend();
             ASSERT_TRUE(writer.Close(&error)) << error;
         }
         const auto probe = Probe(path);
@@ -291,14 +289,14 @@ TEST_F(AviWriterTest, AFileCutWhileWrittenHasHeadersThatGiveItsLength) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path path = dir / "cut.avi", copy = dir / "copy.avi";
-        FlakyDisk::Disk disk;
-        AviWriter writer(FlakyDisk::Opener(disk));
+        ScriptedDisk::Disk disk;
+        AviWriter writer(ScriptedDisk::Opener(disk));
         std::string error;
         ASSERT_TRUE(writer.Open(path.string(), RawFormat(), &error)) << error;
         ASSERT_EQ(WriteRaw(writer, c.frames), c.frames);
         fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
         if (c.diskFails) {
-            disk.failing = true;
+            disk.Fail(EIO);
             EXPECT_FALSE(writer.Close());
             writer.Abandon();
             EXPECT_FALSE(writer.IsOpen());

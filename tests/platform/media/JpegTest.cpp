@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/media/Jpeg.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -191,8 +192,7 @@ TEST(Jpeg, SaveJpegFileWritesADecodablePicture) {
     const std::string path = (dir / "1-20240305-070809.jpg").string();
     std::string error;
     ASSERT_TRUE(SaveJpegFile(path, src, 100, &error)) << error;
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<uint8_t> bytes = ReadBytes(path);
     Frame back;
     JpegDecoder dec;
     ASSERT_TRUE(dec.Decode(bytes.data(), bytes.size(), back, &error)) << error;
@@ -210,10 +210,7 @@ TEST(Jpeg, SaveNewJpegFileNeverReplacesAPicture) {
     const TempFolder folder("kv-jpeg");
     const fs::path dir = folder.Path();
     const std::string name = (dir / "1-20240305-070809.jpg").string();
-    auto bytesOf = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), {}};
-    };
+    auto bytesOf = [](const std::string& path) { return ReadBytes(path); };
     const struct {
         int width;
         const char* written;
