@@ -5,18 +5,13 @@
 
 #include "apps/ProgramRun.h"
 #include "core/SysDataStore.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // kelvane with two test-pattern cameras configured: they come up live, and a SIGTERM runs the
 // exit sequence that saves the settings and writes the log.
@@ -57,7 +52,7 @@ TEST(KelvaneWithCameras, StartsLiveAndSigtermRunsTheExitSequence) {
     const auto logText = [&] {
         std::string text;
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(prog / "log", ec)) text += ReadAll(entry.path());
+        for (const auto& entry : fs::directory_iterator(prog / "log", ec)) text += ReadText(entry.path());
         return text;
     };
     // Started up, its cameras found: the log's first line is out.
@@ -78,7 +73,7 @@ TEST(KelvaneWithCameras, StartsLiveAndSigtermRunsTheExitSequence) {
     EXPECT_EQ(cams[2].m_strStatus, "Not Found");
 
     std::string log;
-    for (const auto& entry : fs::directory_iterator(prog / "log")) log += ReadAll(entry.path());
+    for (const auto& entry : fs::directory_iterator(prog / "log")) log += ReadText(entry.path());
     EXPECT_NE(log.find("*** Quarvel Pendravel 10.1 Starts ***"), std::string::npos) << log;
     EXPECT_NE(log.find("*** Quarvel Pendravel 10.1 Exits ***"), std::string::npos) << log;
 }

@@ -13,6 +13,7 @@
 #include "core/SysDataStore.h"
 #include "platform/media/AviReader.h"
 #include "platform/media/FourCC.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/peers/FfProbe.h"
 
@@ -106,8 +107,7 @@ protected:
         std::string log;
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(prog / "log", ec)) {
-            std::ifstream in(e.path());
-            log.append(std::istreambuf_iterator<char>(in), {});
+            log += ReadText(e.path());
         }
         return log;
     }

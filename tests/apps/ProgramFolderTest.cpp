@@ -7,6 +7,7 @@
 
 #include "apps/ProgramRun.h"
 #include "platform/app/Sound.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -38,8 +39,7 @@ TEST(StagedProgramFolder, HoldsTheDefaultAlertSoundAsAPcmWavFile) {
     EXPECT_GT(peak, 8000) << "an alarm, not silence";
 
     // The header other players rely on and our loader does not check.
-    std::ifstream in(wav, std::ios::binary);
-    const std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<uint8_t> b = ReadBytes(wav);
     ASSERT_GE(b.size(), 44u);
     EXPECT_EQ(Le(b, 4, 4), b.size() - 8) << "RIFF size";
     EXPECT_EQ(std::memcmp(b.data() + 12, "fmt ", 4), 0);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/app/Clock.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/WaitUntil.h"
 
 extern char** environ;
@@ -114,12 +115,7 @@ public:
         return -1;
     }
 
-    std::string Stderr() const {
-        std::ifstream in(m_stderrPath);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string Stderr() const { return ReadText(m_stderrPath); }
 
 private:
     std::string m_stderrPath;

@@ -11,6 +11,7 @@
 #include "apps/ProgramRun.h"
 #include "core/HelperFunc.h"
 #include "core/SysDataStore.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -97,8 +98,7 @@ protected:
         std::string log;
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(root / "prog" / "log", ec)) {
-            std::ifstream in(e.path());
-            log.append(std::istreambuf_iterator<char>(in), {});
+            log += ReadText(e.path());
         }
         return log;
     }
@@ -209,11 +209,7 @@ TEST_F(KelvaneStartup, ADamagedSettingsFileIsKeptAsideAndItsReasonLogged) {
         ASSERT_EQ(first->Wait(30s), 0) << first->Stderr();
     }
     const fs::path file = root / "prog" / "SysData.dat";
-    std::string bytes;
-    {
-        std::ifstream in(file, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string bytes = ReadText(file);
     ASSERT_GT(bytes.size(), 30u);
     bytes[3] ^= 0x01;
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
@@ -224,8 +220,7 @@ TEST_F(KelvaneStartup, ADamagedSettingsFileIsKeptAsideAndItsReasonLogged) {
     ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
     run->Signal(SIGTERM);
     ASSERT_EQ(run->Wait(30s), 0) << run->Stderr();
-    std::ifstream bad(root / "prog" / "SysData.dat.bad", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), bytes);
+    EXPECT_EQ(ReadText(root / "prog" / "SysData.dat.bad"), bytes);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0600));
     const std::string log = LogText();
     EXPECT_NE(log.find("Loading the settings failed: " + file.string() + " is damaged"), std::string::npos)
@@ -330,8 +325,7 @@ TEST_F(KelvaneStartup, AFolderThatTurnsReadOnlyWhileRunningIsToldOnceAndItsCause
             std::string log;
             std::error_code ec;
             for (const auto& e : fs::directory_iterator(prog / "log", ec)) {
-                std::ifstream in(e.path());
-                log.append(std::istreambuf_iterator<char>(in), {});
+                log += ReadText(e.path());
             }
             return log;
         };

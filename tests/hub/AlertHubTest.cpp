@@ -17,7 +17,8 @@
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
 #include "platform/net/Socket.h"
-#include "tests/kit/FlakyDisk.h"
+#include "tests/kit/ReadFile.h"
+#include "tests/kit/ScriptedDisk.h"
 #include "tests/kit/WaitUntil.h"
 
 namespace fs = std::filesystem;
@@ -30,10 +31,7 @@ const std::string kUser = "cam@example.test";
 const std::string kPassword = "s3cret pass";
 
 std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return ReadText(path);
 }
 
 // Each camera with every trigger and action off; the tests switch on what they look at.
@@ -895,15 +893,15 @@ protected:
             cam.m_schedulerEvents = {Entry("Fire Video Alert"), Entry("Fire Email Alert"),
                                      Entry("Fire FTP Alert")};
         });
-        hub->SetRecordFileOpener(RecordPurpose::Scheduler, FlakyDisk::Opener(disk));
+        hub->SetRecordFileOpener(RecordPurpose::Scheduler, ScriptedDisk::Opener(disk));
         OneSecond();
         const std::string first = LoggedAfter("Alert service - Start to record the video file ", " ");
         EXPECT_FALSE(first.empty());
         EXPECT_TRUE(FramesRecorded(5)) << "frames for the first file";
-        disk.failing = true;
+        disk.Fail(EIO);
         EXPECT_TRUE(WaitUntil(
             [&] { return Logged("The recording goes on in a new file once the disk can be written."); }));
-        disk.failing = false;
+        disk.Mend();
         std::string second;
         EXPECT_TRUE(WaitUntil([&] {
             return !(second = LoggedAfter("The recording continues in the video file ", "; ")).empty();
@@ -919,7 +917,7 @@ protected:
         return {first, second};
     }
 
-    FlakyDisk::Disk disk;
+    ScriptedDisk::Disk disk;
     fs::path root;
     std::unique_ptr<peers::PythonPeer> ftp;
 };

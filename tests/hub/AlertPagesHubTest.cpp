@@ -26,6 +26,7 @@
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
 #include "tests/kit/MessageBoxes.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/WaitUntil.h"
 #include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
@@ -38,13 +39,6 @@ namespace {
 
 const std::string kUser = "cam@example.test";
 const std::string kPassword = "s3cret pass";
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class AlertPagesHub : public HubFixture {
 protected:
@@ -138,7 +132,7 @@ TEST_F(EmailPageHub, TheTestMailArrivesWithTheSnapshotAndTheDialogStaysUsableMea
     ASSERT_EQ(peers::RunScript("mail_parse.py", {(dir / "spool" / "1.eml").string(), out.string()}), 0);
     const fs::path attached = out / "attachments" / fs::path(shot).filename();
     ASSERT_TRUE(fs::exists(attached));
-    EXPECT_TRUE(ReadFile(attached) == ReadFile(shot));
+    EXPECT_TRUE(ReadText(attached) == ReadText(shot));
 }
 
 TEST_F(EmailPageHub, AWrongPasswordShowsTheServersRefusal) {
@@ -202,7 +196,7 @@ TEST_F(AlertPagesHub, TheFtpTestUploadsTheSnapshot) {
     ASSERT_FALSE(shot.empty());
     EXPECT_EQ(Box(0), "Quarvel Webcam Message: Test service - FTP upload : snap shot the file" + shot +
                           " successfully.");
-    EXPECT_TRUE(ReadFile(root / fs::path(shot).filename()) == ReadFile(shot));
+    EXPECT_TRUE(ReadText(root / fs::path(shot).filename()) == ReadText(shot));
 }
 
 // The e-mail page's video Test while the camera records by hand: that recording is the Test's, under

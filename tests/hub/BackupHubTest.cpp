@@ -12,7 +12,8 @@
 #include "HubFixture.h"
 #include "core/HelperFunc.h"
 #include "platform/app/Clock.h"
-#include "tests/engine/GatedDisk.h"
+#include "tests/kit/ReadFile.h"
+#include "tests/kit/ScriptedDisk.h"
 
 namespace fs = std::filesystem;
 
@@ -20,16 +21,15 @@ namespace {
 std::atomic<int64_t> g_now{0};
 
 std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return ReadText(path);
 }
 
 // Counts the copies made of files named `name`, then holds them behind `gate`.
-FileWrapper CountingWrapper(GatedDisk::Gate& gate, const std::string& name, std::atomic<int>& made) {
+FileWrapper CountingWrapper(ScriptedDisk::Disk& gate, const std::string& name, std::atomic<int>& made) {
     return [&gate, name, &made](const std::string& path,
                                 std::unique_ptr<WritableFile> file) -> std::unique_ptr<WritableFile> {
         if (fs::path(path).filename() == name) ++made;
-        return GatedDisk::Wrapper(gate)(path, std::move(file));
+        return ScriptedDisk::Wrapper(gate)(path, std::move(file));
     };
 }
 }  // namespace
@@ -91,7 +91,7 @@ protected:
         return all;
     }
 
-    GatedDisk::Gate gate;
+    ScriptedDisk::Disk gate;
     fs::path target;
 };
 
@@ -126,7 +126,7 @@ TEST_F(BackupHubTest, MotionAlertsFireWhileABackupIsHeld) {
 TEST_F(BackupHubTest, ExitStopsARunningBackup) {
     StartWithBackup();
     const fs::path big = Video("big.avi", (8 << 20) + 1);
-    hub->SetBackupFileWrapper(GatedDisk::Wrapper(gate));
+    hub->SetBackupFileWrapper(ScriptedDisk::Wrapper(gate));
     gate.open = false;
     hub->SendMessage(UWM_BACKUP_TICK);
     ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
@@ -147,11 +147,11 @@ TEST_F(BackupHubTest, ExitStopsARunningBackup) {
 // A destination that never answers holds the exit no longer than the backup's bound: the settings
 // were saved before it, and the backup is left unfinished with a line in the log.
 TEST_F(BackupHubTest, ExitLeavesABackupWhoseDestinationDoesNotAnswer) {
-    static GatedDisk::Gate hung;  // outlives the backup thread the exit leaves behind
+    static ScriptedDisk::Disk hung;  // outlives the backup thread the exit leaves behind
     hung.open = false;
     StartWithBackup([](CSysData& d) { d.m_backup.m_bAtExit = 1; });
     hub->SetExitBounds(std::chrono::milliseconds(500), std::chrono::milliseconds::zero());
-    hub->SetBackupFileWrapper(GatedDisk::Wrapper(hung));
+    hub->SetBackupFileWrapper(ScriptedDisk::Wrapper(hung));
     Video("done.avi", 10);
     hub->m_store.m_sysData.m_backup.m_nHourlyMinute = 42;
 

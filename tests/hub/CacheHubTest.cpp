@@ -10,6 +10,7 @@
 #include "peers/FfProbe.h"
 #include "platform/app/Clock.h"
 #include "platform/media/AviReader.h"
+#include "tests/kit/ScriptedDisk.h"
 
 namespace fs = std::filesystem;
 
@@ -349,54 +350,17 @@ TEST_F(CacheHubTest, ACodecChangeClearsTheCameraCache) {
     EXPECT_TRUE(Logged("Refused the camera whose cache to clear: 7 is out of range."));
 }
 
-// A disk that takes its time over every write.
-class SlowDisk final : public WritableFile {
-public:
-    explicit SlowDisk(std::unique_ptr<WritableFile> file,
-                      std::chrono::milliseconds perWrite = std::chrono::milliseconds(20))
-        : m_file(std::move(file)), m_perWrite(perWrite) {}
-    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
-        std::this_thread::sleep_for(m_perWrite);
-        return m_file->WriteAt(offset, pieces);
-    }
-    bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
-    bool Close() override { return m_file->Close(); }
-
-private:
-    std::unique_ptr<WritableFile> m_file;
-    std::chrono::milliseconds m_perWrite;
-};
-
-// A disk that refuses every write while `full` is set. It shares the flag: the hub closes its
-// last segment, writing to it, after the test's body has ended.
-class FillingDisk final : public WritableFile {
-public:
-    FillingDisk(std::unique_ptr<WritableFile> file, std::shared_ptr<const std::atomic<bool>> full)
-        : m_file(std::move(file)), m_full(std::move(full)) {}
-    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
-        return !*m_full && m_file->WriteAt(offset, pieces);
-    }
-    bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
-    bool Close() override { return m_file->Close(); }
-
-private:
-    std::unique_ptr<WritableFile> m_file;
-    std::shared_ptr<const std::atomic<bool>> m_full;
-};
-
 // A segment that cannot be written does not end the cache: the next seconds try again, the log
 // says once that it failed and once that it records again, and later clips get their seconds.
 TEST_F(CacheHubTest, AFailedSegmentWriteIsRetriedEverySecondAndLoggedOnce) {
-    const auto full = std::make_shared<std::atomic<bool>>(false);
+    // Shared: the hub closes its last segment, writing to it, after the test's body has ended.
+    const auto disk = std::make_shared<ScriptedDisk::Disk>();
     StartCaching(3, [](CCameraData& cam) { cam.m_bCacheForMotion = 1; });
-    hub->SetRecordFileOpener(
-        RecordPurpose::Cache,
-        [full](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-            auto file = OpenWritableFile(path, error);
-            return file ? std::make_unique<FillingDisk>(std::move(file), full) : nullptr;
-        });
+    hub->SetRecordFileOpener(RecordPurpose::Cache, [disk](const std::string& path, std::string* error) {
+        return ScriptedDisk::Opener(*disk)(path, error);
+    });
     NextSecond();
-    *full = true;
+    disk->Fail(EIO);
     const std::string failed = "Stop recording the cache video of the camera - cam1 failed.";
     const std::string again = "Recording the cache video of the camera - cam1 again.";
     const std::string notStarted = "Start to record the cache video of the camera - cam1 failed.";
@@ -407,7 +371,7 @@ TEST_F(CacheHubTest, AFailedSegmentWriteIsRetriedEverySecondAndLoggedOnce) {
         hub->SendMessage(UWM_CACHE_ROTATE_TICK);
         ASSERT_TRUE(FramesTaken(3)) << "frames meet the full disk";
     }
-    *full = false;
+    disk->Mend();
     ++now;
     hub->SendMessage(UWM_CACHE_ROTATE_TICK);
     const int64_t recovered = now;
@@ -426,11 +390,9 @@ TEST_F(CacheHubTest, AFailedSegmentWriteIsRetriedEverySecondAndLoggedOnce) {
 // Leaving with a merge under way waits for it; then every segment is deleted.
 TEST_F(CacheHubTest, ExitJoinsARunningMergeAndDeletesTheSegments) {
     StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
-    hub->Cache().SetMergeFileOpener(
-        [](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-            auto file = OpenWritableFile(path, error);
-            return file ? std::make_unique<SlowDisk>(std::move(file)) : nullptr;
-        });
+    static ScriptedDisk::Disk slow;  // outlives the merge
+    slow.writeDelay = std::chrono::milliseconds(20);
+    hub->Cache().SetMergeFileOpener(ScriptedDisk::Opener(slow));
     for (int i = 0; i < 3; ++i) NextSecond();
     const std::string clip = RecordManually();
     const fs::path videos = Videos();
@@ -454,41 +416,21 @@ TEST_F(CacheHubTest, ExitJoinsARunningMergeAndDeletesTheSegments) {
     EXPECT_EQ(FilesIn(videos), std::vector<std::string>{clip});
 }
 
-// A disk whose writes wait until the test lets them through.
-class GatedDisk final : public WritableFile {
-public:
-    GatedDisk(std::unique_ptr<WritableFile> file, const std::atomic<bool>& open)
-        : m_file(std::move(file)), m_open(open) {}
-    bool WriteAt(uint64_t offset, std::initializer_list<Bytes> pieces) override {
-        while (!m_open) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return m_file->WriteAt(offset, pieces);
-    }
-    bool Truncate(uint64_t size) override { return m_file->Truncate(size); }
-    bool Close() override { return m_file->Close(); }
-
-private:
-    std::unique_ptr<WritableFile> m_file;
-    const std::atomic<bool>& m_open;
-};
-
 // A segment cleared (a codec change) while the disk still holds its file's creation is gone once
 // the file is made: nothing of the old codec stays behind, and the cache goes on.
 TEST_F(CacheHubTest, ASegmentClearedWhileItsFileIsBeingCreatedStaysGone) {
-    const auto open = std::make_shared<std::atomic<bool>>(true);
+    const auto gate = std::make_shared<ScriptedDisk::Disk>();
     StartCaching(3, [](CCameraData& cam) { cam.m_bCacheForMotion = 1; });
-    hub->SetRecordFileOpener(
-        RecordPurpose::Cache,
-        [open](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-            auto file = OpenWritableFile(path, error);
-            return file ? std::make_unique<GatedDisk>(std::move(file), *open) : nullptr;
-        });
+    hub->SetRecordFileOpener(RecordPurpose::Cache, [gate](const std::string& path, std::string* error) {
+        return ScriptedDisk::Opener(*gate)(path, error);
+    });
     NextSecond();
-    *open = false;
+    gate->open = false;
     ++now;
     hub->SendMessage(UWM_CACHE_ROTATE_TICK);
     const std::string held = SegmentFiles().back();
     EXPECT_EQ(hub->SendMessage(UWM_CLEAR_CAMERA_CACHE, 0, 0), kHubDone);
-    *open = true;
+    gate->open = true;
     hub->WaitFileFinished(held);  // created, then finished
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(held); })) << held;
     ++now;
@@ -500,12 +442,9 @@ TEST_F(CacheHubTest, ASegmentClearedWhileItsFileIsBeingCreatedStaysGone) {
 // A backup that comes due while a merge runs moves neither the clip it reads nor the file it writes.
 TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
     StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
-    std::atomic<bool> open{false};
-    hub->Cache().SetMergeFileOpener(
-        [&open](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-            auto file = OpenWritableFile(path, error);
-            return file ? std::make_unique<GatedDisk>(std::move(file), open) : nullptr;
-        });
+    ScriptedDisk::Disk gate;
+    gate.open = false;
+    hub->Cache().SetMergeFileOpener(ScriptedDisk::Opener(gate));
     for (int i = 0; i < 3; ++i) NextSecond();
     const std::string clip = RecordManually();
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
@@ -531,7 +470,7 @@ TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
     for (const auto& e : fs::recursive_directory_iterator(dest))
         EXPECT_NE(e.path().extension(), ".avi") << e.path();
 
-    open = true;
+    gate.open = true;
     ASSERT_TRUE(WaitUntil([&] { return hub->Cache().MergesRunning() == 0; }));
     const auto probe = peers::ProbeVideo(clip);
     EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
@@ -548,13 +487,10 @@ TEST_F(CacheHubTest, AMergeTooSlowForTheExitsBoundIsStoppedAndDoneByTheNextStart
         {
             StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
             hub->SetExitBounds(std::chrono::seconds(10), std::chrono::seconds(5));
-            hub->Cache().SetMergeFileOpener(
-                [](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-                    auto file = OpenWritableFile(path, error);
-                    // So slow that the merge takes longer than the whole exit may.
-                    return file ? std::make_unique<SlowDisk>(std::move(file), std::chrono::milliseconds(300))
-                                : nullptr;
-                });
+            static ScriptedDisk::Disk slow;
+            slow.writeDelay =
+                std::chrono::milliseconds(300);  // the merge takes longer than the whole exit may
+            hub->Cache().SetMergeFileOpener(ScriptedDisk::Opener(slow));
             for (int i = 0; i < 3; ++i) NextSecond();
             const std::string clip = RecordManually();
             FramesRecorded(30);  // a merge of more writes than the bound has time for
@@ -593,15 +529,11 @@ TEST_F(CacheHubTest, AMergeTheBoundCutIsDoneByTheNextStart) {
         {
             StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
             hub->SetExitBounds(std::chrono::seconds(10), std::chrono::seconds(4));
-            static std::atomic<bool> open{true};
-            hub->Cache().SetMergeFileOpener(
-                [](const std::string& path, std::string* error) -> std::unique_ptr<WritableFile> {
-                    auto file = OpenWritableFile(path, error);
-                    return file ? std::make_unique<GatedDisk>(std::move(file), open) : nullptr;
-                });
+            static ScriptedDisk::Disk gate;
+            hub->Cache().SetMergeFileOpener(ScriptedDisk::Opener(gate));
             for (int i = 0; i < 3; ++i) NextSecond();
             const std::string clip = RecordManually();
-            open = false;  // for good
+            gate.open = false;  // for good
             hub->SendMessage(UWM_STOP_RECORD, 0, 0);
             ASSERT_TRUE(WaitUntil([&] { return fs::exists(MergedTempPath(clip)); }));
             // Stale seconds, as an exit cut while the cache was being cleared leaves them.

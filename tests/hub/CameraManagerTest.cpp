@@ -12,7 +12,7 @@
 #include "HubFixture.h"
 #include "camerasettings/SetDlgCamMan.h"
 #include "peers/FfProbe.h"
-#include "tests/engine/GatedDisk.h"
+#include "tests/kit/ScriptedDisk.h"
 #include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
@@ -225,9 +225,9 @@ TEST_F(CameraManager, DeleteAfterAMoveTakesTheCameraShownInThatRow) {
 TEST_F(CameraManager, AMovedRecordingLogsItsStopBeforeItsRestart) {
     auto* dlg = Open(2);
     ASSERT_NE(dlg, nullptr);
-    const auto gate = std::make_shared<GatedDisk::Gate>();
+    const auto gate = std::make_shared<ScriptedDisk::Disk>();
     hub->SetRecordFileOpener(RecordPurpose::Manual, [gate](const std::string& path, std::string* error) {
-        return GatedDisk::Opener(*gate)(path, error);
+        return ScriptedDisk::Opener(*gate)(path, error);
     });
     ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
     gate->closable = false;

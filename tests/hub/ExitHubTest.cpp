@@ -12,8 +12,8 @@
 
 #include "hub/HubFixture.h"
 #include "platform/app/ExitSignals.h"
-#include "tests/engine/GatedDisk.h"
 #include "tests/kit/NoDescriptorsLeft.h"
+#include "tests/kit/ScriptedDisk.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -35,10 +35,10 @@ TEST_F(ExitHubTest, ASecondSignalWhileADiskHoldsARecordingFindsTheSettingsSaved)
             Start();
             hub->SetExitBounds(10s, 20s);
             if (!InstallExitSignals([this] { hub->ExitOnSignal(); })) std::abort();
-            auto gate = std::make_shared<GatedDisk::Gate>();
+            auto gate = std::make_shared<ScriptedDisk::Disk>();
             hub->SetRecordFileOpener(RecordPurpose::Manual,
                                      [gate](const std::string& path, std::string* error) {
-                                         return GatedDisk::Opener(*gate)(path, error);
+                                         return ScriptedDisk::Opener(*gate)(path, error);
                                      });
             hub->SendMessage(UWM_START_RECORD, 0, 0);
             FramesRecorded(5);

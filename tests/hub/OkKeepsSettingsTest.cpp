@@ -36,6 +36,7 @@
 #include "platform/app/MessageBox.h"
 #include "tests/core/RecordVisitors.h"
 #include "tests/kit/MessageBoxes.h"
+#include "tests/kit/ReadFile.h"
 #include "ui/dialogs/SelectViewDlg.h"
 #include "ui/dialogs/WelcomeDlg.h"
 #include "ui/hub/HubMessages.h"
@@ -43,8 +44,7 @@
 namespace {
 
 std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadBytes(path);
 }
 
 // What the program keeps in the file itself rather than the person: set aside before comparing.

@@ -29,8 +29,7 @@
 #include "platform/media/AviWriter.h"
 #include "platform/media/FourCC.h"
 #include "platform/media/RiffBytes.h"
-#include "tests/engine/GatedDisk.h"
-#include "tests/kit/FlakyDisk.h"
+#include "tests/kit/ScriptedDisk.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"
 #include "ui/toolkit/ControlId.h"
@@ -291,7 +290,7 @@ public:
         m_gate->open = false;
         hub.SetRecordFileOpener(RecordPurpose::Manual,
                                 [gate = m_gate](const std::string& path, std::string* error) {
-                                    return GatedDisk::Opener(*gate)(path, error);
+                                    return ScriptedDisk::Opener(*gate)(path, error);
                                 });
         m_net = std::thread([this, patience] {
             std::unique_lock lock(m_mutex);
@@ -316,7 +315,7 @@ public:
     void Answer() { m_gate->open = true; }
 
 private:
-    const std::shared_ptr<GatedDisk::Gate> m_gate = std::make_shared<GatedDisk::Gate>();
+    const std::shared_ptr<ScriptedDisk::Disk> m_gate = std::make_shared<ScriptedDisk::Disk>();
     std::mutex m_mutex;
     std::condition_variable m_answered;
     bool m_returned = false;
@@ -378,9 +377,9 @@ TEST_F(RecordingTest, SixteenStartsOnADiskThatDoesNotAnswerShareOneWait) {
 TEST_F(RecordingTest, LeavingOnADiskThatDoesNotFinishAFileSaysSoAndLeaves) {
     Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}});
     Start();
-    const auto gate = std::make_shared<GatedDisk::Gate>();
+    const auto gate = std::make_shared<ScriptedDisk::Disk>();
     hub->SetRecordFileOpener(RecordPurpose::Manual, [gate](const std::string& path, std::string* error) {
-        return GatedDisk::Opener(*gate)(path, error);
+        return ScriptedDisk::Opener(*gate)(path, error);
     });
     ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
     const fs::path videos = General().m_strVideoFolder;
@@ -565,10 +564,10 @@ TEST_F(RecordingTest, TheExitsBoundEndsAProcessHeldByADiskThatNeverFinishesAFile
         {
             Start();
             hub->SetExitBounds(std::chrono::seconds(10), std::chrono::seconds(2));
-            auto gate = std::make_shared<GatedDisk::Gate>();
+            auto gate = std::make_shared<ScriptedDisk::Disk>();
             hub->SetRecordFileOpener(RecordPurpose::Manual,
                                      [gate](const std::string& path, std::string* error) {
-                                         return GatedDisk::Opener(*gate)(path, error);
+                                         return ScriptedDisk::Opener(*gate)(path, error);
                                      });
             hub->SendMessage(UWM_START_RECORD, 0, 0);
             WaitForFilesWithFrames(General().m_strVideoFolder, 1, std::chrono::seconds(30));
@@ -687,11 +686,11 @@ TEST_F(RecordingTest, ARecordingThatWaitsForItsDiskIsToldAtOnceOnceARun) {
     std::vector<std::string> shown;
     SetNoticePresenter([&](const std::string& title, const std::string& text, MsgIcon,
                            std::function<void()>) { shown.push_back(title + ": " + text); });
-    FlakyDisk::Disk disk;
-    hub->SetRecordFileOpener(RecordPurpose::Manual, FlakyDisk::Opener(disk));
+    ScriptedDisk::Disk disk;
+    hub->SetRecordFileOpener(RecordPurpose::Manual, ScriptedDisk::Opener(disk));
     for (int slot : {0, 1}) ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, slot), kHubDone);
     ASSERT_TRUE(FramesRecorded(4));
-    disk.full = true;
+    disk.Fail(ENOSPC);
     EXPECT_TRUE(WaitUntil([&] { return !shown.empty(); }, std::chrono::seconds(20)))
         << "nothing said while the recordings wait";
     ASSERT_TRUE(WaitUntil(
@@ -783,10 +782,10 @@ TEST_F(RecordingTest, ARecordingStoppedOrRefusedForItsDiskIsToldOnceARun) {
         std::vector<std::string> shown;
         SetNoticePresenter([&](const std::string& title, const std::string& text, MsgIcon,
                                std::function<void()>) { shown.push_back(title + ": " + text); });
-        FlakyDisk::Disk disk;
+        ScriptedDisk::Disk disk;
         if (c.failingDisk) {
-            disk.failing = true;
-            hub->SetRecordFileOpener(RecordPurpose::Manual, FlakyDisk::Opener(disk));
+            disk.Fail(EIO);
+            hub->SetRecordFileOpener(RecordPurpose::Manual, ScriptedDisk::Opener(disk));
         }
         if (c.running) {
             ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);

@@ -10,6 +10,7 @@
 #include "HubFixture.h"
 #include "platform/app/Clock.h"
 #include "platform/app/NewFile.h"
+#include "tests/kit/ReadFile.h"
 #include "ui/toolkit/SkinImageButton.h"
 
 namespace fs = std::filesystem;
@@ -83,10 +84,7 @@ TEST_F(SnapshotHubTest, ARepeatedSecondGivesTheNextFreeNameAndReplacesNoPicture)
     SetClockForTest([&] { return now.load(); });
     StartWithCameras(1);
     const fs::path folder = General().m_strSnapshotFolder;
-    auto bytesOf = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string{std::istreambuf_iterator<char>(in), {}};
-    };
+    auto bytesOf = [](const std::string& path) { return ReadText(path); };
 
     const struct {
         int64_t when;

@@ -24,6 +24,7 @@
 #include "platform/app/MessageBox.h"
 #include "platform/media/Jpeg.h"
 #include "tests/kit/MessageBoxes.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"
 #include "ui/toolkit/ControlId.h"
@@ -37,13 +38,6 @@ const char* const kWebFilesFailed =
     "Failed to create the webserver files for the remote services.The sysdata files may be corrupted.Please "
     "run "
     "the setup program again";
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Width and height of a whole JPEG; 0 x 0 for anything else (a missing file included).
 std::pair<int, int> JpegSize(const std::string& bytes) {
@@ -155,9 +149,9 @@ protected:
     void CatchMessageBoxes() { RecordMessageBoxes(boxes); }
 
     fs::path Home() const { return dir / "webserver"; }
-    std::string Template(const std::string& name) const { return ReadAll(dir / "sysdata" / name); }
+    std::string Template(const std::string& name) const { return ReadText(dir / "sysdata" / name); }
     std::pair<int, int> Picture(int k) const {
-        return JpegSize(ReadAll(Home() / ("camera" + std::to_string(k) + ".jpg")));
+        return JpegSize(ReadText(Home() / ("camera" + std::to_string(k) + ".jpg")));
     }
     int PictureFiles() const {
         int n = 0;
@@ -200,11 +194,11 @@ TEST_F(WebPublish, PicturesFollowThePublishedSlotsAndNothingStaleStays) {
 
     ASSERT_EQ(Publish(0), kHubDone);
     EXPECT_TRUE(hub->IsTimerSet(IDT_WEB_IMAGE));
-    EXPECT_EQ(ReadAll(Home() / "default.htm"), Template("camera1-1.htm"));
+    EXPECT_EQ(ReadText(Home() / "default.htm"), Template("camera1-1.htm"));
     ASSERT_TRUE(WaitUntil([&] { return Picture(1) == cam1; }));
 
     ASSERT_EQ(Publish(2), kHubDone);
-    EXPECT_EQ(ReadAll(Home() / "default.htm"), Template("camera2-1.htm"));
+    EXPECT_EQ(ReadText(Home() / "default.htm"), Template("camera2-1.htm"));
     ASSERT_TRUE(WaitUntil([&] { return Picture(2) == cam3; }));
     EXPECT_EQ(Picture(1), cam1);
 
@@ -212,7 +206,7 @@ TEST_F(WebPublish, PicturesFollowThePublishedSlotsAndNothingStaleStays) {
     ASSERT_EQ(Withdraw(0), kHubDone);
     EXPECT_EQ(Picture(1), cam3);
     EXPECT_FALSE(fs::exists(Home() / "camera2.jpg"));
-    EXPECT_EQ(ReadAll(Home() / "default.htm"), Template("camera1-1.htm"));
+    EXPECT_EQ(ReadText(Home() / "default.htm"), Template("camera1-1.htm"));
     EXPECT_TRUE(Connects(port));
 
     // The last one stops the server and takes every picture away.
@@ -220,7 +214,7 @@ TEST_F(WebPublish, PicturesFollowThePublishedSlotsAndNothingStaleStays) {
     EXPECT_FALSE(hub->IsTimerSet(IDT_WEB_IMAGE));
     EXPECT_FALSE(Connects(port));
     EXPECT_EQ(PictureFiles(), 0);
-    EXPECT_EQ(ReadAll(Home() / "default.htm"), Template("camera1-1.htm"));
+    EXPECT_EQ(ReadText(Home() / "default.htm"), Template("camera1-1.htm"));
     for (int i = 0; i < 3; ++i) {  // a tick already posted writes nothing while the camera goes on
         const Frame last = hub->DeviceFrame(0);
         ASSERT_TRUE(WaitUntil([&] { return hub->DeviceFrame(0).data != last.data; }));
@@ -303,7 +297,7 @@ TEST_F(WebPublish, ExitWithdrawsEveryCameraAndStopsTheServer) {
     EXPECT_EQ(PictureFiles(), 0);
     // The exit saved the log to its daily file.
     std::string written;
-    for (const auto& e : fs::directory_iterator(dir / "log")) written += ReadAll(e.path());
+    for (const auto& e : fs::directory_iterator(dir / "log")) written += ReadText(e.path());
     EXPECT_NE(written.find("Stop the Remote Video Monitoring for the camera - cam1 successfully."),
               std::string::npos);
     EXPECT_NE(written.find("Stop the Remote Video Monitoring for the camera - cam2 successfully."),
@@ -339,7 +333,7 @@ TEST_F(WebPublish, AHomeFolderThatCannotBeWrittenAtTheExitIsLoggedAsSuch) {
     hub->ExitApp();
     EXPECT_FALSE(Connects(port));
     std::string written;
-    for (const auto& e : fs::directory_iterator(dir / "log")) written += ReadAll(e.path());
+    for (const auto& e : fs::directory_iterator(dir / "log")) written += ReadText(e.path());
     EXPECT_NE(written.find(kWebFilesFailed), std::string::npos) << written;
     EXPECT_NE(written.find("The folder " + Home().string() + " cannot be written (Not a directory)."),
               std::string::npos)
@@ -399,7 +393,7 @@ TEST_F(WebPublish, BrowsersAndTheRemoteViewerSeeTheLivePicture) {
     const auto [first, second] = WhileHubRuns([&] {
         std::string a = Shell(curl + "'" + base + "/camera1.jpg'");
         WaitUntil([&] {
-            const std::string now = ReadAll(Home() / "camera1.jpg");
+            const std::string now = ReadText(Home() / "camera1.jpg");
             return now != a && JpegSize(now) == std::make_pair(320, 240);
         });
         return std::make_pair(a, Shell(curl + "'" + base + "/camera1.jpg'"));
@@ -447,7 +441,7 @@ TEST_F(WebPublish, AKeyMadeInTheSecurityDialogScramblesTheServedPictures) {
     dlg->OnCreateKey();
     dlg->OnOK();
     ASSERT_TRUE(WaitUntil([&] { return hub->findChild<CRS1125Dlg*>() == nullptr; }));
-    const std::string file = ReadAll(dir / "lookwright.key");
+    const std::string file = ReadText(dir / "lookwright.key");
     ASSERT_EQ(file.size(), 139u);
     const std::string key = file.substr(11);
     EXPECT_NE(key, std::string(128, '\x5A'));

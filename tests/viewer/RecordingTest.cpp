@@ -4,6 +4,7 @@
 
 #include "platform/media/Jpeg.h"
 #include "tests/apps/ProgramRun.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/netserver/HttpTestServer.h"
 #include "tests/viewer/ViewerTestDir.h"
 #include "viewer/AviFileWriter.h"
@@ -129,8 +130,7 @@ TEST_F(ViewerRecordingTest, ATakenNameRecordsIntoTheNextFreeOne) {
         writer.Release();
         EXPECT_NE(Probe(writer.FileName()).find("codec_name=msvideo1"), std::string::npos);
     }
-    std::ifstream in(older);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older recording");
+    EXPECT_EQ(ReadText(older), "an older recording");
 }
 
 // The stream declares the rate the writer was given: a default writer's 10, the viewer's 1 to 5.

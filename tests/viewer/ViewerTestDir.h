@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/app/ProgramDir.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 
 class ViewerTestDir : public ::testing::Test {
@@ -22,10 +23,7 @@ protected:
     void TearDown() override { ::unsetenv("KELVIEW_PROGRAM_DIR"); }
     std::filesystem::path Dir() const { return m_dir; }
 
-    static std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) { return ::ReadBytes(p); }
     static void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
         std::ofstream(p, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

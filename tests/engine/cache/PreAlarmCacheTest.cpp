@@ -13,7 +13,7 @@
 #include "platform/media/FourCC.h"
 #include "platform/media/RiffBytes.h"
 #include "tests/kit/FakeClock.h"
-#include "tests/kit/FlakyDisk.h"
+#include "tests/kit/ScriptedDisk.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"
 
@@ -387,7 +387,7 @@ TEST_F(PreAlarmCacheTest, TheMergePendingFlagFollowsTheMergesAndRecordings) {
         {"a period clip whose merge fails", RecordPurpose::Period, true, true, false, 1, 0, false, false},
         {"a scheduler clip without a file", RecordPurpose::Scheduler, false, false, true, 0, -1, true, false},
     };
-    FlakyDisk::Disk disk;
+    ScriptedDisk::Disk disk;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         camera = CCameraData();
@@ -398,9 +398,12 @@ TEST_F(PreAlarmCacheTest, TheMergePendingFlagFollowsTheMergesAndRecordings) {
         recording.clear();
         reports.clear();
         delivered.clear();
-        disk.failing = c.diskFails;
+        if (c.diskFails)
+            disk.Fail(EIO);
+        else
+            disk.Mend();
         cache = Make();
-        cache->SetMergeFileOpener(FlakyDisk::Opener(disk));
+        cache->SetMergeFileOpener(ScriptedDisk::Opener(disk));
         cache->Start();
         Rotate();
         Rotate();

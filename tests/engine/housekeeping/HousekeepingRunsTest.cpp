@@ -9,8 +9,8 @@
 
 #include "core/HelperFunc.h"
 #include "engine/housekeeping/HousekeepingRuns.h"
-#include "tests/engine/GatedDisk.h"
 #include "tests/engine/housekeeping/HousekeepingFiles.h"
+#include "tests/kit/ScriptedDisk.h"
 #include "tests/kit/WaitUntil.h"
 
 namespace {
@@ -95,11 +95,11 @@ TEST_F(HousekeepingRunsTest, TheExitsBackupKeepsToItsDeadline) {
         Make("video/done.avi", kDay, "done");
         data.m_backup.m_bEnabled = c.enabled;
         data.m_backup.m_bAtExit = c.atExit;
-        static GatedDisk::Gate gate;  // outlives a backup thread given up
+        static ScriptedDisk::Disk gate;  // outlives a backup thread given up
         gate.open = !c.hung;
         const Clock::time_point now = Clock::now() + 10s;
         auto runs = Runs([now] { return now; });
-        runs->SetBackupFileWrapper(GatedDisk::Wrapper(gate));
+        runs->SetBackupFileWrapper(ScriptedDisk::Wrapper(gate));
         const auto before = Clock::now();
         runs->BackUpAtExit(data, settingsFile, now + c.deadlineIn);
         if (c.hung) {

@@ -14,8 +14,8 @@
 #include "engine/recording/OpeningWait.h"
 #include "engine/recording/Recordings.h"
 #include "platform/media/FourCC.h"
-#include "tests/engine/GatedDisk.h"
 #include "tests/kit/FakeClock.h"
+#include "tests/kit/ScriptedDisk.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"
 
@@ -203,7 +203,7 @@ TEST_F(RecordingsTest, ARecordingsNameIsTheFirstNotHeldByAFileOrARecording) {
     FakeClock clock(1'700'000'000);
     const std::string first = MakeVideoFileName(2, "video", 1'700'000'000, naming);
     const std::string next = first.substr(0, first.size() - 4) + "-1.avi";
-    GatedDisk::Gate gate;
+    ScriptedDisk::Disk gate;
     const struct {
         const char* name;
         std::function<void()> hold;
@@ -214,7 +214,7 @@ TEST_F(RecordingsTest, ARecordingsNameIsTheFirstNotHeldByAFileOrARecording) {
         {"a file still being finished",
          [&] {
              fs::remove(first);
-             recorder.Writer(RecordPurpose::Manual, 2).SetFileOpener(GatedDisk::Opener(gate));
+             recorder.Writer(RecordPurpose::Manual, 2).SetFileOpener(ScriptedDisk::Opener(gate));
              ASSERT_EQ(Open(RecordPurpose::Manual, 2, first), 1);
              gate.closable = false;
              recorder.End(RecordPurpose::Manual, 2);

@@ -18,6 +18,7 @@
 #include "hub/MainDlg.h"
 #include "peers/FfProbe.h"
 #include "platform/app/ProgramDir.h"
+#include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 #include "tests/kit/WaitUntil.h"
 #include "tests/peers/FreePort.h"
@@ -34,8 +35,7 @@ namespace fs = std::filesystem;
 namespace {
 // The frames in an AVI file still being recorded: its chunks of video, counted by their tags.
 size_t FramesWritten(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadText(path);
     size_t n = 0;
     for (size_t at = bytes.find("00d"); at != std::string::npos && at + 3 < bytes.size();
          at = bytes.find("00d", at + 1))
