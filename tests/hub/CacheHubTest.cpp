@@ -377,6 +377,8 @@ TEST_F(CacheHubTest, AFailedSegmentWriteIsRetriedEverySecondAndLoggedOnce) {
     const int64_t recovered = now;
     NextSecond();
     NextSecond();
+    // The segment that recorded its whole second says so once its file is finished.
+    ASSERT_TRUE(WaitUntil([&] { return LogCount(again) > 0; }));
     EXPECT_EQ(LogCount(failed) + LogCount(notStarted), 1);
     EXPECT_EQ(LogCount(again), 1);
     EXPECT_TRUE(hub->IsTimerSet(IDT_CACHE_ROTATE));
