@@ -131,8 +131,6 @@ public:
     Frame DeviceFrame(int deviceIndex) const;
     // The last snapshot saved for a slot; empty when none or when the last one failed.
     std::string LastSnapshotFile(int slot) const;
-    // The slot's pre-alarm cache segments, oldest first.
-    const std::vector<CacheSegment>& CacheSegments(int slot) const;
     // The pre-alarm cache and its merges (test seam: its clock, the merges' disk, their state).
     PreAlarmCache& Cache() { return m_cache; }
     // Test seam: where the recordings of a purpose write their files.
@@ -199,11 +197,6 @@ private:
     void ExitSequence(int viewNumber);
     // The hub's work in each step of the exit.
     ExitPlan::Steps ExitSteps();
-    // The exit's deadline for a wait (ExitPlan::Deadline).
-    BootClock::time_point ExitDeadline(std::chrono::milliseconds want,
-                                       std::chrono::milliseconds margin) const {
-        return m_exit.Deadline(want, margin);
-    }
     int64_t OnMinimize(uint64_t, int64_t);
     int64_t OnTrayNotify(uint64_t, int64_t lParam);
     // Puts the tray icon up (made on first use); whether it is visible, which it never is on a
@@ -347,14 +340,6 @@ private:
     void InitRecording();
     void RefreshRecordSources();
     int* RecordingFlags(RecordPurpose purpose);
-    void LogCameraLine(const std::string& camera, std::shared_ptr<const FileClose> after,
-                       std::function<std::string(int result)> line);
-    // Leaving (see Recordings): the second ends every recording still running first.
-    bool FinishEndedRecordings();
-    bool EndRecordingsAtExit();
-    // Whether a manual recording or an alert clip runs: what StopAllRecordings stops.
-    bool RecordingsToStop() const;
-    void ShowDiskStopBox(bool started, const std::string& why);
 
     // Pre-alarm cache and the merge of cached seconds in front of recordings (MainDlgCache.cpp): the
     // messages and the recorder, log and messages PreAlarmCache reports through; the rest forwards.
@@ -365,15 +350,6 @@ private:
     int64_t OnAlertVideoReady(uint64_t wParam, int64_t lParam);
     void StartCacheRecording();
     void RotateCacheSegments();
-    void CacheFailed(int slot, int64_t second, bool created);
-    bool CacheSegmentListed(const std::string& path) const;
-    void FixCachedWindow(RecordPurpose purpose, int slot);
-    int StartMergeThread(RecordPurpose purpose, int slot, const std::string& clipFile,
-                         const CachedWindow& window, std::shared_ptr<const FileClose> clipClose);
-    void UpdateMergePending(int slot);
-    void MergeAlertClip(RecordPurpose purpose, int slot, std::shared_ptr<const FileClose> clipClose);
-    void RemoveCacheLeftoversAtStart();
-    void StopCacheAndMerges();
 
     // The alert engine's commands and ticks, forwarded to m_alertEngine (MainDlgAlerts.cpp).
     int64_t OnStartAlert(uint64_t, int64_t lParam);
@@ -400,9 +376,6 @@ private:
     int SendAlertEmail(int slot, const std::string& purpose);
     int UploadAlertFtp(int slot, const std::string& purpose);
     int RecordAlertVideo(int slot, const std::string& purpose);
-    // Exit: the deliveries still queued (the clips cut short) get a bounded time to reach their
-    // servers; each one that does not is logged as dropped.
-    void FinishDeliveries();
     friend AlertDeliveriesHost AlertDeliveriesHostOf(CMainDlg& hub);
 
     // Publishing (MainDlgWeb.cpp) and commands whose dialogs live elsewhere (MainDlgServices.cpp).
@@ -438,9 +411,6 @@ private:
     // Housekeeping: retention, the disk guard, backup, the remote-monitoring schedule, help and the
     // web client count (MainDlgHousekeeping.cpp).
     void ApplyAgeRetention();
-    // Whether a new snapshot is refused: its minimum is on and the free space of its folder's disk
-    // is below it or cannot be read.
-    bool SnapshotDiskBelowMinimum() const;
     int64_t OnDiskSpaceTick(uint64_t, int64_t);
     int64_t OnBackupTick(uint64_t, int64_t);
     bool CheckBackupSchedule() const;
@@ -561,10 +531,6 @@ private:
     // Disk space (MainDlgHousekeeping.cpp, MainDlgAlertActions.cpp): the recordings stopped for it
     // and their resume, refused starts, and the notice told once a run.
     DiskSpaceGuard m_diskGuard;
-    // Whether a new recording is refused for its folder's disk (see DiskSpaceGuard).
-    bool RefuseRecordingForDisk();
     // Wires m_diskGuard to the disk, the log, the boxes and the recordings it stops and resumes.
     void InitDiskGuard();
-    // An alert clip the tick stopped goes on in a new file for the rest of its time.
-    void ResumeAlertClip(const DiskSpaceGuard::Stopped& stopped);
 };

@@ -50,7 +50,7 @@ int CMainDlg::TakeAlertSnapshot(int slot, const std::string& folder) {
     if (!IsSlot(slot)) return 0;
     const std::string lead = "Alert service - Snap the shot to the file:";
     std::string& last = m_slotSnapshotFileName[static_cast<size_t>(slot)];
-    if (SnapshotDiskBelowMinimum()) {
+    if (m_diskGuard.SnapshotBelowMinimum(m_store.m_sysData.m_general)) {
         // Refused as a snapshot by hand is; a delivery must not take the older picture for this one.
         last.clear();
         AddLog(lead + SnapshotPath(slot, folder) + " failed");
@@ -100,10 +100,6 @@ int CMainDlg::SendAlertEmail(int slot, const std::string& purpose) {
 
 int CMainDlg::UploadAlertFtp(int slot, const std::string& purpose) {
     return m_alertEngine.UploadFtp(slot, purpose, NowSeconds());
-}
-
-void CMainDlg::FinishDeliveries() {
-    if (m_alertDeliveries.Finish() && m_store.m_sysData.m_general.m_bNoLogSaveOnExit != 1) SaveLog();
 }
 
 void CMainDlg::TestEmailService(const CAlertType& settings, int slot, const std::string& folder,

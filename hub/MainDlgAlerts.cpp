@@ -50,7 +50,7 @@ AlertEngineHost AlertEngineHostOf(CMainDlg& hub) {
         d->m_slotVideoFileName[static_cast<size_t>(s)] = r.name;
         // Below the minimum free space a clip is refused as a manual recording is, not cut to a frame
         // by the disk guard.
-        if (d->RefuseRecordingForDisk() ||
+        if (d->m_diskGuard.RefuseRecording(d->m_store.m_sysData.m_general) ||
             d->StartAlertRecording(PurposeKey(purpose), s, d->m_state.slotCamera[s], r.name) != 1) {
             d->m_slotMergePending[static_cast<size_t>(s)] = 0;
             return r;
@@ -66,7 +66,9 @@ AlertEngineHost AlertEngineHostOf(CMainDlg& hub) {
         std::shared_ptr<const FileClose> closing;
         if (d->m_recorder.Current(purpose, s) != 0) {
             closing = d->m_recorder.End(purpose, s);
-            if (merge) d->MergeAlertClip(purpose, s, closing);
+            if (merge)
+                d->m_cache.MergeAlertClip(purpose, s, d->m_recorder.Writer(purpose, s).GetFileName(),
+                                          closing);
         }
         d->RecordingFlags(purpose)[s] = 0;
         return closing;
@@ -76,11 +78,11 @@ AlertEngineHost AlertEngineHostOf(CMainDlg& hub) {
         d->RecordingFlags(purpose)[s] = 0;
         d->m_slotMergePending[static_cast<size_t>(s)] = 0;  // a dropped clip is never merged
     };
-    h.mergeSettled = [d](int s) { d->UpdateMergePending(s); };
+    h.mergeSettled = [d](int s) { d->m_cache.UpdateMergePending(s); };
     h.videoFileName = [d](int s) { return d->m_slotVideoFileName[static_cast<size_t>(s)]; };
     h.logAfter = [d](const std::string& camera, std::shared_ptr<const FileClose> after,
                      std::function<std::string(int)> line) {
-        d->LogCameraLine(camera, std::move(after), std::move(line));
+        d->m_recordings.LogCameraLine(camera, std::move(after), std::move(line));
     };
     h.afterClose = [d](std::shared_ptr<const FileClose> closing, std::function<void(int)> then) {
         d->m_recorder.AfterClose(closing, std::move(then));
@@ -183,10 +185,6 @@ void CMainDlg::FirePeriodAlerts(const CCameraData& camera, int slot) {
 
 void CMainDlg::FireSchedulerEvents(const CCameraData& camera, int slot, int cameraIndex) {
     m_alertEngine.FireSchedulerEvents(camera, slot, cameraIndex, NowSeconds());
-}
-
-void CMainDlg::ResumeAlertClip(const DiskSpaceGuard::Stopped& stopped) {
-    m_alertEngine.ResumeClip(stopped);
 }
 
 void CMainDlg::DeliverMergedClip(int slot, RecordPurpose purpose) {

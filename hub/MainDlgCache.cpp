@@ -35,21 +35,11 @@ PreAlarmCache::Host CMainDlg::CacheHost() {
     host.mergeEnded = [this](int kind, int slot) {
         PostMessage(UWM_ALERT_VIDEO_READY, static_cast<uint64_t>(kind), slot);
     };
-    host.deliverMerged = [this](int slot, RecordPurpose purpose) { DeliverMergedClip(slot, purpose); };
+    host.deliverMerged = [this](int slot, RecordPurpose purpose) {
+        m_alertEngine.DeliverMergedClip(slot, purpose);
+    };
     host.cacheFolder = [] { return ProgramFolderNoSlash() + "/Cache"; };
     return host;
-}
-
-const std::vector<CacheSegment>& CMainDlg::CacheSegments(int slot) const {
-    return m_cache.Segments(slot);
-}
-
-bool CMainDlg::CacheSegmentListed(const std::string& path) const {
-    return m_cache.Listed(path);
-}
-
-void CMainDlg::RemoveCacheLeftoversAtStart() {
-    m_cache.RemoveLeftovers(m_store.m_sysData.m_general.m_strVideoFolder);
 }
 
 int64_t CMainDlg::OnStartCacheRecording(uint64_t, int64_t) {
@@ -59,10 +49,6 @@ int64_t CMainDlg::OnStartCacheRecording(uint64_t, int64_t) {
 
 void CMainDlg::StartCacheRecording() {
     m_cache.Start();
-}
-
-void CMainDlg::CacheFailed(int slot, int64_t second, bool created) {
-    m_cache.SegmentFailed(slot, second, created);
 }
 
 void CMainDlg::SetRecordFileOpener(RecordPurpose purpose, const FileOpener& opener) {
@@ -78,10 +64,6 @@ void CMainDlg::RotateCacheSegments() {
     m_cache.Rotate();
 }
 
-void CMainDlg::FixCachedWindow(RecordPurpose purpose, int slot) {
-    m_cache.FixWindow(purpose, slot);
-}
-
 int64_t CMainDlg::OnClearCameraCache(uint64_t, int64_t lParam) {
     const auto& cams = m_store.m_sysData.m_cameras;
     if (lParam < 0 || lParam >= static_cast<int64_t>(cams.size()))
@@ -94,30 +76,9 @@ int64_t CMainDlg::OnClearCameraCache(uint64_t, int64_t lParam) {
     return kHubDone;
 }
 
-int CMainDlg::StartMergeThread(RecordPurpose purpose, int slot, const std::string& clipFile,
-                               const CachedWindow& window, std::shared_ptr<const FileClose> clipClose) {
-    return m_cache.StartMerge(purpose, slot, clipFile, window, std::move(clipClose));
-}
-
 int64_t CMainDlg::OnAlertVideoReady(uint64_t wParam, int64_t lParam) {
     if (!IsSlot(lParam)) return Refuse("the slot of a merged video", lParam);
     // Every merge of the slot that has ended is joined; alert clips are delivered once more.
     m_cache.MergeEnded(static_cast<int>(lParam));
     return wParam == 0 ? kHubRefused : kHubDone;
-}
-
-void CMainDlg::MergeAlertClip(RecordPurpose purpose, int slot, std::shared_ptr<const FileClose> clipClose) {
-    m_cache.MergeAlertClip(purpose, slot, m_recorder.Writer(purpose, slot).GetFileName(),
-                           std::move(clipClose));
-}
-
-void CMainDlg::UpdateMergePending(int slot) {
-    m_cache.UpdateMergePending(slot);
-}
-
-void CMainDlg::StopCacheAndMerges() {
-    const bool merged =
-        m_cache.Stop(ExitDeadline(PreAlarmCache::kMergeJoinLimit, PreAlarmCache::kMergeExitMargin));
-    // The log was saved before the recordings ended; what the merges said is saved too.
-    if (merged && m_store.m_sysData.m_general.m_bNoLogSaveOnExit != 1) SaveLog();
 }

@@ -21,10 +21,6 @@ void CMainDlg::ApplyAgeRetention() {
     m_housekeeping.ApplyAgeRetention(m_store.m_sysData.m_general);
 }
 
-bool CMainDlg::SnapshotDiskBelowMinimum() const {
-    return m_diskGuard.SnapshotBelowMinimum(m_store.m_sysData.m_general);
-}
-
 int64_t CMainDlg::OnDiskSpaceTick(uint64_t, int64_t) {
     m_diskGuard.Tick(m_store.m_sysData.m_general);
     return kHubDone;
@@ -43,7 +39,7 @@ void CMainDlg::InitDiskGuard() {
     host.logFolderOnce = [this](const std::string& folder, const std::string& text) {
         if (m_unwritableFoldersLogged.insert(folder).second) AddLog(text);
     };
-    host.anyToStop = [this] { return RecordingsToStop(); };
+    host.anyToStop = [this] { return m_recordings.AnyToStop(); };
     // Those running go on later: a clip for the rest of its time, for the deliveries it was recording for.
     host.running = [this] {
         std::vector<DiskSpaceGuard::Stopped> running;
@@ -77,7 +73,7 @@ void CMainDlg::InitDiskGuard() {
     host.stopAll = [this] { StopAllRecordings(); };
     host.resume = [this](const DiskSpaceGuard::Stopped& stopped) {
         if (stopped.purpose != RecordPurpose::Manual)
-            ResumeAlertClip(stopped);
+            m_alertEngine.ResumeClip(stopped);
         else if (m_state.slotRecording[stopped.slot] == 0 && CameraOfSlot(stopped.slot))
             SendMessage(UWM_START_RECORD, 0, stopped.slot);
     };

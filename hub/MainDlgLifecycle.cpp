@@ -108,7 +108,7 @@ bool CMainDlg::OnInitDialog() {
                          m_store.KeepError());
     ApplyAgeRetention();
     m_housekeeping.ApplyFreeSpaceRetention(general, ProgramFolderNoSlash() + "/log");
-    RemoveCacheLeftoversAtStart();
+    m_cache.RemoveLeftovers(m_store.m_sysData.m_general.m_strVideoFolder);
     // After the cut merges are done: a kill or a power cut leaves the recordings without an index.
     for (const AviRepair& repair : RepairAviFolder(general.m_strVideoFolder)) AddLog(AviRepairLine(repair));
 
@@ -203,7 +203,7 @@ bool CMainDlg::ConfirmExit() {
 }
 
 int CMainDlg::StopAllRecordings() {
-    if (!RecordingsToStop()) return 1;
+    if (!m_recordings.AnyToStop()) return 1;
     for (int s = 0; s < kSlotCount; ++s)
         if (m_state.slotRecording[s]) SendMessage(UWM_STOP_RECORD, 0, s);
     for (int s = 0; s < kSlotCount; ++s)
@@ -264,7 +264,7 @@ ExitPlan::Steps CMainDlg::ExitSteps() {
         StopAllRecordings();
         for (int s = 0; s < kSlotCount; ++s)
             if (m_state.slotAlertOn[s] == 1) SendMessage(UWM_STOP_ALERT, 0, s);
-        FinishEndedRecordings();
+        m_recordings.FinishEnded(m_exit.Deadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
     };
     steps.stopThreads = [this] {
         StopViewTimer();
@@ -273,15 +273,24 @@ ExitPlan::Steps CMainDlg::ExitSteps() {
         m_recordTimer.Stop();
     };
     // A file left unfinished is said in the saved log.
-    steps.finishFiles = [this] { EndRecordingsAtExit(); };
+    steps.finishFiles = [this] {
+        m_recordings.EndAll(m_exit.Deadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
+    };
     steps.stopLogWriter = [this] { m_store.m_sysData.m_logLines.StopWriter(); };
     steps.logClosingLine = [this] { AddLog("*** " + Title() + " Exits ***"); };
     steps.saveLog = [this] { SaveLog(); };
     steps.backUp = [this] {
         m_housekeeping.BackUpAtExit(m_store.m_sysData, m_store.m_strFilePath, m_exit.BackupDeadline());
     };
-    steps.stopMerges = [this] { StopCacheAndMerges(); };
-    steps.finishDeliveries = [this] { FinishDeliveries(); };
+    // The log was saved before the recordings ended; what the merges and the deliveries said is saved too.
+    steps.stopMerges = [this] {
+        if (m_cache.Stop(m_exit.Deadline(PreAlarmCache::kMergeJoinLimit, PreAlarmCache::kMergeExitMargin)) &&
+            m_store.m_sysData.m_general.m_bNoLogSaveOnExit != 1)
+            SaveLog();
+    };
+    steps.finishDeliveries = [this] {
+        if (m_alertDeliveries.Finish() && m_store.m_sysData.m_general.m_bNoLogSaveOnExit != 1) SaveLog();
+    };
     steps.closeWindows = [this] {
         m_timers.Kill(IDT_RECORD_IDLE);
         KillAllTimers();

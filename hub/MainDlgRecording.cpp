@@ -22,7 +22,7 @@ void CMainDlg::InitRecording() {
             // close has run, unless a new segment of the same name was begun meanwhile.
             if (auto close = m_recorder.Closing(path))
                 m_recorder.AfterClose(close, [this, path](int) {
-                    if (!CacheSegmentListed(path)) CCacheSegmentList::DeleteFile(path);
+                    if (!m_cache.Listed(path)) CCacheSegmentList::DeleteFile(path);
                 });
         });
     for (RecordPurpose p : kRecordPurposes) m_recordings.SetFlags(p, RecordingFlags(p));
@@ -45,38 +45,13 @@ void CMainDlg::InitRecording() {
             m_alertEngine.Clip(slot, *bank).Finish(false);
             AddLog(ClipLogPrefix(*bank) + std::string("End recording the video file:") + file + " failed.");
         } else if (purpose == RecordPurpose::Cache) {
-            CacheFailed(slot, m_slotCacheSegmentStart[static_cast<size_t>(slot)], created);
+            m_cache.SegmentFailed(slot, m_slotCacheSegmentStart[static_cast<size_t>(slot)], created);
         }
     };
     host.cameraName = [this](int slot) { return CameraNameOfSlot(slot); };
     host.refreshView = [this] { RefreshCurrentView(); };
     m_recordings.SetHost(std::move(host));
     InitDiskGuard();
-}
-
-bool CMainDlg::FinishEndedRecordings() {
-    return m_recordings.FinishEnded(ExitDeadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
-}
-
-bool CMainDlg::EndRecordingsAtExit() {
-    return m_recordings.EndAll(ExitDeadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
-}
-
-void CMainDlg::LogCameraLine(const std::string& camera, std::shared_ptr<const FileClose> after,
-                             std::function<std::string(int)> line) {
-    m_recordings.LogCameraLine(camera, std::move(after), std::move(line));
-}
-
-void CMainDlg::ShowDiskStopBox(bool started, const std::string& why) {
-    m_diskGuard.ShowStopBox(started, why);
-}
-
-bool CMainDlg::RefuseRecordingForDisk() {
-    return m_diskGuard.RefuseRecording(m_store.m_sysData.m_general);
-}
-
-bool CMainDlg::RecordingsToStop() const {
-    return m_recordings.AnyToStop();
 }
 
 int* CMainDlg::RecordingFlags(RecordPurpose purpose) {
@@ -96,7 +71,7 @@ int* CMainDlg::RecordingFlags(RecordPurpose purpose) {
 }
 
 std::string CMainDlg::MakeRecordingName(int slot, RecordPurpose purpose) {
-    FixCachedWindow(purpose, slot);
+    m_cache.FixWindow(purpose, slot);
     const auto& general = m_store.m_sysData.m_general;
     return m_recordings.MakeName(slot, purpose,
                                  {general.m_strVideoNameFormat, general.m_strVideoFolder, GetAppPath(0)});
@@ -112,12 +87,12 @@ int64_t CMainDlg::OnStartRecord(uint64_t, int64_t lParam) {
     const std::string text = "Start to record video for the camera:" + camera;
     if (cam && cam->m_bCacheForButtons == 1) m_slotMergePending[s] = 1;
     if (cam && StartManualRecording(s) == 1) {
-        LogCameraLine(camera, nullptr, [text](int) { return text + " successfully."; });
+        m_recordings.LogCameraLine(camera, nullptr, [text](int) { return text + " successfully."; });
         return kHubDone;
     }
     m_state.slotRecording[s] = 0;
     m_slotMergePending[s] = 0;
-    LogCameraLine(camera, nullptr, [text](int) { return text + " failed."; });
+    m_recordings.LogCameraLine(camera, nullptr, [text](int) { return text + " failed."; });
     return kHubRefused;
 }
 
@@ -129,7 +104,7 @@ int CMainDlg::StartManualRecording(int slot) {
 int CMainDlg::StartRecording(int slot) {
     std::string name = m_slotVideoFileName[static_cast<size_t>(slot)];
     if (name.empty()) name = MakeRecordingName(slot, RecordPurpose::Manual);
-    if (RefuseRecordingForDisk()) return 0;
+    if (m_diskGuard.RefuseRecording(m_store.m_sysData.m_general)) return 0;
     const CCameraData* cam = CameraOfSlot(slot);
     if (!cam || OpenRecording(RecordPurpose::Manual, slot, *cam, name) != 1) return 0;
     m_state.slotRecording[slot] = 1;
@@ -211,7 +186,7 @@ int64_t CMainDlg::OnStopRecord(uint64_t, int64_t lParam) {
     const std::string camera = CameraNameOfSlot(s);
     const std::string text = "Stop video recording of the camera - " + camera;
     if (m_state.slotRecording[s] != 1) {
-        LogCameraLine(camera, nullptr, [text](int) { return text + " failed."; });
+        m_recordings.LogCameraLine(camera, nullptr, [text](int) { return text + " failed."; });
         return kHubDone;
     }
     m_state.slotRecording[s] = 0;
@@ -221,17 +196,17 @@ int64_t CMainDlg::OnStopRecord(uint64_t, int64_t lParam) {
     const auto closing = m_recorder.End(RecordPurpose::Manual, s);
     const CCameraData* cam = CameraOfSlot(s);
     if (!cam || cam->m_bCacheForButtons != 1) {
-        UpdateMergePending(s);
-        LogCameraLine(camera, closing, [text, cut](int closed) {
+        m_cache.UpdateMergePending(s);
+        m_recordings.LogCameraLine(camera, closing, [text, cut](int closed) {
             return text + (closed < 0 || cut ? " failed." : " successfully.");
         });
         return kHubDone;
     }
     // The merge waits for the file, and leaves one that could not be finished alone.
     const CAviVfwWriter& writer = m_recorder.Writer(RecordPurpose::Manual, s);
-    const int started = StartMergeThread(RecordPurpose::Manual, s, writer.GetFileName(),
-                                         m_cache.Window(RecordPurpose::Manual, s), closing);
-    LogCameraLine(camera, closing, [text, started, cut](int closed) {
+    const int started = m_cache.StartMerge(RecordPurpose::Manual, s, writer.GetFileName(),
+                                           m_cache.Window(RecordPurpose::Manual, s), closing);
+    m_recordings.LogCameraLine(camera, closing, [text, started, cut](int closed) {
         return closed >= 0 && started == 1 && !cut ? text : text + " failed.";
     });
     return kHubDone;

@@ -11,7 +11,7 @@
 
 int64_t CMainDlg::OnSnapshot(uint64_t, int64_t lParam) {
     if (!IsSlotOrNone(lParam)) return Refuse("the slot to snap", lParam);
-    if (SnapshotDiskBelowMinimum()) {
+    if (m_diskGuard.SnapshotBelowMinimum(m_store.m_sysData.m_general)) {
         char text[96];
         std::snprintf(text, sizeof text, "Failed to snapshot because the free space is less than  %d MB",
                       m_store.m_sysData.m_general.m_nSnapMinFreeMB);

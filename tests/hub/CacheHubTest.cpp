@@ -44,7 +44,7 @@ protected:
 
     std::vector<int64_t> CachedSeconds() const {
         std::vector<int64_t> out;
-        for (const CacheSegment& seg : hub->CacheSegments(0)) out.push_back(seg.second);
+        for (const CacheSegment& seg : hub->Cache().Segments(0)) out.push_back(seg.second);
         return out;
     }
     std::vector<std::string> FilesIn(const fs::path& folder) const {
@@ -56,7 +56,7 @@ protected:
     }
     std::vector<std::string> SegmentFiles() const {
         std::vector<std::string> out;
-        for (const CacheSegment& seg : hub->CacheSegments(0)) out.push_back(seg.path);
+        for (const CacheSegment& seg : hub->Cache().Segments(0)) out.push_back(seg.path);
         return out;
     }
     fs::path Videos() const { return hub->m_store.m_sysData.m_general.m_strVideoFolder; }
@@ -64,7 +64,7 @@ protected:
     // Waits for the segment being recorded to hold a frame, then moves the wall clock by `wall`
     // seconds and the one that does not step by `ms`, and rotates.
     void Rotate(int64_t wall, int64_t ms) {
-        const std::string current = hub->CacheSegments(0).back().path;
+        const std::string current = hub->Cache().Segments(0).back().path;
         EXPECT_TRUE(WaitUntil([&] { return fs::exists(current) && fs::file_size(current) > 4096; }))
             << current;
         now += wall;
@@ -176,7 +176,7 @@ TEST_F(CacheHubTest, AStoppedCacheKeepsTheNewestNSeconds) {
 
 TEST_F(CacheHubTest, CamerasWithoutMergeOptionsCacheNothing) {
     StartCaching(3, [](CCameraData&) {});
-    EXPECT_TRUE(hub->CacheSegments(0).empty());
+    EXPECT_TRUE(hub->Cache().Segments(0).empty());
     EXPECT_FALSE(hub->IsTimerSet(IDT_CACHE_ROTATE));
     EXPECT_TRUE(FilesIn(dir / "Cache").empty());
 }
@@ -338,7 +338,7 @@ TEST_F(CacheHubTest, ACodecChangeClearsTheCameraCache) {
     NextSecond();
     const std::string recording = SegmentFiles().back();
     EXPECT_EQ(hub->SendMessage(UWM_CLEAR_CAMERA_CACHE, 0, 0), kHubDone);
-    EXPECT_TRUE(hub->CacheSegments(0).empty());
+    EXPECT_TRUE(hub->Cache().Segments(0).empty());
     // The segment being recorded is ended, and goes once finished.
     hub->WaitFileFinished(recording);
     EXPECT_TRUE(WaitUntil([&] { return FilesIn(dir / "Cache").empty(); }));
