@@ -63,7 +63,8 @@ void CSetDlgGen::OnOK() {
 
 void CSetDlgGen::OnDefault() {
     m_store.m_sysData.m_general = CGeneralData();
-    SaveSettingsFile(m_store);
+    // A failed save is told to the user by SaveSettingsFile; the defaults stay on show either way.
+    [[maybe_unused]] const bool saved = SaveSettingsFile(m_store);
     LoadControls();
 }
 

@@ -16,12 +16,12 @@ public:
     explicit SettingsFile(std::string path) : m_path(std::move(path)) {}
 
     // Writes the signature and then `fields`. False, with LastError, when anything fails.
-    bool Save(const std::string& signature, const Fields& fields);
+    [[nodiscard]] bool Save(const std::string& signature, const Fields& fields);
     // A missing or empty file: true, nothing read. A file that does not load whole (its signature
     // differs, nothing follows it, a record is cut or unreadable): what `fields` read before the
     // damage stays, false with LastError, and the file is kept aside at the next save. Saved files
     // are readable by their owner only (or keep a stricter mode the file already had).
-    bool Load(const std::string& signature, const Fields& fields);
+    [[nodiscard]] bool Load(const std::string& signature, const Fields& fields);
 
     const std::string& Path() const { return m_path; }
     void SetPath(std::string path) { m_path = std::move(path); }

@@ -24,7 +24,7 @@ public:
     // Load: a missing or empty file leaves the tree as it is and returns true; a file that does not
     // load whole (its signature included) keeps what was read before the damage and returns false.
     // The file is saved readable by its owner only, or with the stricter mode it already had.
-    bool SaveOrLoad(bool save);
+    [[nodiscard]] bool SaveOrLoad(bool save);
 
     // Empties the strings the exit sequence must not leave in memory (credentials, folders).
     void ClearStrings();

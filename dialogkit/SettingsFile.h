@@ -4,4 +4,4 @@ class CSysDataStore;
 
 // Writes SysData.dat; when that fails, tells the user which file could not be written.
 // Returns whether the file was written.
-bool SaveSettingsFile(CSysDataStore& store);
+[[nodiscard]] bool SaveSettingsFile(CSysDataStore& store);

@@ -37,7 +37,8 @@ CAviVfwWriter::CAviVfwWriter()
       m_now([] { return BootClock::now(); }) {}
 
 CAviVfwWriter::~CAviVfwWriter() {
-    Close();
+    // A failure to finish the file is told through the notice.
+    [[maybe_unused]] const int closed = Close();
 }
 
 void CAviVfwWriter::SetMode(int mode) {
@@ -145,7 +146,8 @@ void CAviVfwWriter::Notice(const std::string& line) const {
 }
 
 int CAviVfwWriter::Open() {
-    Close();
+    // A failure to finish the previous file is told through the notice.
+    [[maybe_unused]] const int closed = Close();
     std::lock_guard lock(m_mutex);
     return OpenLocked(m_strFileName);
 }
@@ -335,11 +337,16 @@ int CAviVfwWriter::Resume(const OverlaidFrame& frame) {
 int CAviVfwWriter::Rollover(const OverlaidFrame& frame) {
     const std::string full = m_strFileName;
     const bool canContinue = m_namer && m_file->Frames() > 0;
-    m_file->Close();
+    std::string closeError;
+    const bool closed = m_file->Close(&closeError);
+    if (!closed && m_file->IsOpen()) m_file->Abandon();
     m_file.reset();
     m_bOpen = false;
     // New texts: the two files of a recording that passed the size limit.
-    Notice("The video file " + full + " reached the size limit and was closed.");
+    if (closed)
+        Notice("The video file " + full + " reached the size limit and was closed.");
+    else
+        Notice("Failed to finish the video file " + full + ": " + closeError);
     if (!canContinue) {
         m_strStatus = "The video file reached the size limit.";
         return kErrFileWrite;
@@ -361,11 +368,14 @@ int CAviVfwWriter::Rollover(const OverlaidFrame& frame) {
         CountFrame();
         return 0;
     }
-    m_file->Close();
+    std::string nextCloseError;
+    const bool nextClosed = m_file->Close(&nextCloseError);
+    if (!nextClosed && m_file->IsOpen()) m_file->Abandon();
     m_file.reset();
     m_bOpen = false;
     m_strStatus = error;
     Notice("Failed to write the video file " + next + ": " + error);
+    if (!nextClosed) Notice("Failed to finish the video file " + next + ": " + nextCloseError);
     return kErrFileWrite;
 }
 

@@ -112,7 +112,7 @@ public:
     int RepeatFrame(const OverlaidFrame& frame);
     // Finishes the file (index, headers). 0 when done or nothing was open; a negative code when
     // the file could not be finished.
-    int Close();
+    [[nodiscard]] int Close();
     // Closes the file as it stands, writing nothing more: it keeps its frames and the headers it
     // last got. For a program that cannot wait for the disk.
     void Abandon();

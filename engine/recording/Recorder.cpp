@@ -263,7 +263,10 @@ void CRecorder::EndAll() {
             if (Current(p, s) != 0) End(p, s);
     m_workers.DrainAll();
     for (auto& bank : m_writers)
-        for (auto& writer : bank) writer->Close();  // one opened without a recording
+        for (auto& writer : bank) {
+            // One opened without a recording; a failure to finish it is told through its notice.
+            [[maybe_unused]] const int closed = writer->Close();
+        }
 }
 
 void CRecorder::Flush() {

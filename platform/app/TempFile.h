@@ -36,10 +36,10 @@ public:
     const std::string& Target() const { return m_target; }
     int Fd() const { return m_fd; }
     // Writes all of `size` bytes at the file's current end; false with Error() set.
-    bool Write(const void* data, size_t size);
+    [[nodiscard]] bool Write(const void* data, size_t size);
     // Closes the file, after syncing it to the disk with `sync`, and renames it into place as
     // `how` says. False with Error() set: the temporary file is then removed, the target untouched.
-    bool Place(Placing how, bool sync = false);
+    [[nodiscard]] bool Place(Placing how, bool sync = false);
 
     // Whether `name` (without its folder) is a name TempFile gives its temporary files: what a
     // write cut by the end of the process leaves behind.

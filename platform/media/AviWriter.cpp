@@ -33,8 +33,9 @@ AviWriter::AviWriter(FileOpener opener)
     : m_opener(opener ? std::move(opener) : FileOpener(OpenWritableFile)) {}
 
 AviWriter::~AviWriter() {
-    Close();
-    Abandon();
+    // Owners close first to learn the result; here nobody is left to tell, so a file whose
+    // headers are refused is closed as it stands.
+    if (!Close()) Abandon();
 }
 
 void AviWriter::SetSizeLimit(uint64_t bytes) {
@@ -54,7 +55,8 @@ void AviWriter::Reset() {
 }
 
 bool AviWriter::Open(const std::string& path, const AviStreamFormat& format, std::string* error) {
-    Close();
+    // A file still open is dropped as it stands: its owner closes it first to learn the result.
+    if (!Close()) Abandon();
     if (format.width <= 0 || format.height <= 0 || format.width > 0xFFFF || format.height > 0xFFFF ||
         format.fps <= 0) {
         SetError(error, "invalid stream format");
@@ -84,7 +86,9 @@ bool AviWriter::Open(const std::string& path, const AviStreamFormat& format, std
     const std::vector<uint8_t> header = BuildHeader(false);
     if (!m_file->WriteAt(0, {{header.data(), header.size()}})) {
         SetError(error, "cannot write the headers of " + path + ": " + Reason(*m_file, &m_lastError));
-        m_file->Close();
+        // The file is removed, so a failed close loses nothing more; the headers' failure is told.
+        const bool closed = m_file->Close();
+        if (!closed && m_lastError == 0) m_lastError = m_file->LastError();
         Reset();
         std::remove(path.c_str());
         return false;
@@ -198,7 +202,8 @@ bool AviWriter::CloseWhole(std::string* error) {
 
 void AviWriter::Abandon() {
     if (!m_file) return;
-    m_file->Close();
+    // The owner gave the file up after a failure it told; LastError keeps why the close failed too.
+    if (!m_file->Close()) m_lastError = m_file->LastError();
     Reset();
 }
 

@@ -60,16 +60,17 @@ public:
     // every frame without it (false, closed). When not even the headers can be written, the file
     // stays open and untouched, so Close may be tried again once the disk answers (false, still
     // open). True and nothing done when not open.
-    bool Close(std::string* error = nullptr);
+    [[nodiscard]] bool Close(std::string* error = nullptr);
     // As Close, but a file whose index the disk refuses (a full disk) stays open, its headers
     // brought up to every frame written (players read them without an index), so CloseWhole may be
     // tried again once the disk has room (false, still open).
-    bool CloseWhole(std::string* error = nullptr);
-    // Closes without writing anything more: the file keeps the frames and the headers it has.
+    [[nodiscard]] bool CloseWhole(std::string* error = nullptr);
+    // Closes without writing anything more: the file keeps the frames and the headers it has. A
+    // close the system refuses sets LastError.
     void Abandon();
 
     bool IsOpen() const { return m_file != nullptr; }
-    // The system's error number of the last write that failed (ENOSPC: the disk is full).
+    // The system's error number of the last write or close that failed (ENOSPC: the disk is full).
     int LastError() const { return m_lastError; }
     uint32_t Frames() const { return static_cast<uint32_t>(m_index.size()); }
     // What the file would measure if closed now.

@@ -23,7 +23,7 @@ public:
     // Cuts the file to `size` bytes.
     virtual bool Truncate(uint64_t size) = 0;
     // Closes the file; false when the system reports a failure on the way. Called once.
-    virtual bool Close() = 0;
+    [[nodiscard]] virtual bool Close() = 0;
     // The system's error number of the last call that failed; EIO where none is known.
     virtual int LastError() const { return EIO; }
 };

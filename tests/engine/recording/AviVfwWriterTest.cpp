@@ -535,6 +535,29 @@ TEST_F(AviVfwWriterTest, ARecordingAtTheSizeLimitContinuesInANewFile) {
     EXPECT_EQ(NoticesContaining("part3.avi"), 1u);
 }
 
+// A file closed at the size limit whose close the system refuses is logged as a failure, never as
+// closed; the recording still goes on in the next file.
+TEST_F(AviVfwWriterTest, AFailedCloseAtTheSizeLimitIsLogged) {
+    CAviVfwWriter writer;
+    Configure(writer, dir / "part0.avi", "Full Frames (Uncompressed)", 0);
+    ScriptedDisk::Disk disk;
+    writer.SetFileOpener(ScriptedDisk::NewFileOpener(disk));
+    writer.SetSizeLimit(kThreeRawFrames);
+    int next = 0;
+    writer.SetRolloverNamer([&] { return (dir / ("part" + std::to_string(++next) + ".avi")).string(); });
+    ASSERT_EQ(writer.Open(), 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(writer.WriteFrame(PatternFrame(i).data()), 0) << i;
+    disk.closeFails = true;
+    ASSERT_EQ(writer.WriteFrame(PatternFrame(3).data()), 0);
+    disk.closeFails = false;
+    EXPECT_EQ(writer.GetFileName(), (dir / "part1.avi").string());
+    EXPECT_EQ(NoticesContaining("was closed"), 0u);
+    EXPECT_EQ(NoticesContaining("Failed to finish the video file " + (dir / "part0.avi").string() + ": "),
+              1u);
+    EXPECT_EQ(NoticesContaining("continues in the video file"), 1u);
+    ASSERT_EQ(writer.Close(), 0);
+}
+
 TEST_F(AviVfwWriterTest, WithoutANamerAFullFileEndsTheRecording) {
     const fs::path file = dir / "only.avi";
     CAviVfwWriter writer;
@@ -865,7 +888,7 @@ TEST_F(AviVfwWriterTest, ARecordingOnADiskThatFillsAndFreesGoesOnOnlyWithRoomFor
         ASSERT_TRUE(rc == 0 || rc == CAviVfwWriter::kFrameLost) << rc;
         lost += rc == CAviVfwWriter::kFrameLost;
     }
-    writer.Close();
+    [[maybe_unused]] const int closed = writer.Close();  // the disk may still be short of room
     EXPECT_GT(lost, 0) << "the disk never filled";
 
     std::vector<fs::path> files;

@@ -305,7 +305,7 @@ TEST_F(AviWriterTest, AFileCutWhileWrittenHasHeadersThatGiveItsLength) {
         EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
         EXPECT_EQ(probe.at("nb_read_packets"), c.packets);
         EXPECT_EQ(probe.at("duration"), c.duration);
-        writer.Close();
+        EXPECT_TRUE(writer.Close());
     }
 }
 
