@@ -78,7 +78,7 @@ void BM_AviOurs(benchmark::State& state, const char* codec, uint32_t handler) {
         if (writer.Open() != 0) state.SkipWithError("open failed");
         for (const auto& frame : frames)
             if (writer.WriteFrame(frame.data()) != 0) state.SkipWithError("write failed");
-        writer.Close();
+        if (writer.Close() != 0) state.SkipWithError("close failed");
     }
     state.counters["frames"] = kFrames;
 }
