@@ -78,7 +78,7 @@ protected:
             // The records make their folders in the program folder: the run's, not this test's.
             setenv("KELVANE_PROGRAM_DIR", (root / "prog").c_str(), 1);
             CSysDataStore store((root / "prog" / "SysData.dat").string());
-            store.SaveOrLoad(false);  // none yet: the defaults
+            [[maybe_unused]] const bool none = store.SaveOrLoad(false);  // no file yet: the defaults
             auto& b = store.m_sysData.m_backup;
             b.m_bEnabled = 1;
             b.m_bAtExit = 1;
