@@ -170,6 +170,19 @@ def is_kelvane_view(comm):
     return comm == "view timer"
 
 
+def measured_with_comparisons(pid, cameras, take):
+    """After the warm-up, what take() measures and the pictures kelvane compared a second a camera
+    meanwhile."""
+    compared0, t0 = motion_comparisons(pid), time.monotonic()
+    time.sleep(WARMUP)
+    got = take()
+    t1 = time.monotonic()
+    compared1 = motion_comparisons(pid)
+    if compared0 is None or compared1 is None:
+        sys.exit("cannot read kelvane's count of motion comparisons (gdb, and a build with debug information)")
+    return got, (compared1 - compared0) / (t1 - t0) / cameras
+
+
 def side_by_side(build, display, port, ours, theirs, cameras, seconds, size=None):
     """Both programs at work in the same window: ((our CPU, MB, acquiring CPU, view CPU), (motion's
     ...)), or None. A window in which kelvane compared fewer pictures than motion gets gives no figure
@@ -182,15 +195,11 @@ def side_by_side(build, display, port, ours, theirs, cameras, seconds, size=None
         if not wait_for(motion.working, 120) or motion.proc.poll() is not None:
             print("   (motion did not get working in %s mode: %s)" % (theirs, motion.why()))
             return None
-        compared0, t0 = motion_comparisons(kv.pid), time.monotonic()
-        time.sleep(WARMUP)
-        got = measure([(kv.pid, is_kelvane_acquisition), (motion.proc.pid, is_motion_acquisition)], seconds)
-        t1 = time.monotonic()
-        compared1 = motion_comparisons(kv.pid)
-        if compared0 is None or compared1 is None:
-            sys.exit("cannot read kelvane's count of motion comparisons (gdb, and a build with debug information)")
         # motion compares each of its 10 pictures a second; kelvane's motion tick does 10 a second.
-        rate = (compared1 - compared0) / (t1 - t0) / cameras
+        got, rate = measured_with_comparisons(
+            kv.pid, cameras,
+            lambda: measure([(kv.pid, is_kelvane_acquisition), (motion.proc.pid, is_motion_acquisition)],
+                            seconds))
         if rate < 0.8 * FPS:
             print("   (NOT THE SAME WORK, no figure: kelvane compared %.1f pictures a second a camera in %s mode,"
                   " motion %d; %s)" % (rate, ours, FPS, load()))
@@ -206,14 +215,8 @@ def kelvane_window(build, display, cameras, seconds):
         if not kv:
             print("   (kelvane did not get working in detect mode)")
             return None
-        compared0, t0 = motion_comparisons(kv.pid), time.monotonic()
-        time.sleep(WARMUP)
-        got = measure([(kv.pid, is_kelvane_acquisition)], seconds)[0]
-        t1 = time.monotonic()
-        compared1 = motion_comparisons(kv.pid)
-        if compared0 is None or compared1 is None:
-            sys.exit("cannot read kelvane's count of motion comparisons (gdb, and a build with debug information)")
-        rate = (compared1 - compared0) / (t1 - t0) / cameras
+        got, rate = measured_with_comparisons(
+            kv.pid, cameras, lambda: measure([(kv.pid, is_kelvane_acquisition)], seconds)[0])
         if rate < 0.8 * FPS:
             print("   (NOT THE SAME WORK, no figure: kelvane compared %.1f pictures a second a camera, motion %d;"
                   " %s)" % (rate, FPS, load()))
