@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/app/NewFile.h"
+#include "platform/media/AviRollover.h"
 #include "platform/media/CompressorTable.h"
 
 namespace kelview {
@@ -80,22 +81,26 @@ int CAviFileWriter::AddFrame(const Frame& frame) {
 }
 
 int CAviFileWriter::Rollover(const Frame& frame) {
-    const std::string full = m_fileName;
-    Release();
-    std::fprintf(stderr, "kelview: The video file %s reached the size limit and was closed.\n", full.c_str());
-    const std::string next = m_namer ? m_namer() : full;
-    // The same name again would truncate the file just finished.
-    if (next == full) return -1;
-    m_fileName = next;
-    EnsureExtension();
-    if (Open() != 0 || m_file->WriteFrame(frame.data.data()) != AviWriter::Result::Ok) {
-        std::fprintf(stderr, "kelview: Failed to continue the recording in the video file %s.\n",
-                     m_fileName.c_str());
+    AviRolloverSteps steps;
+    steps.close = [this](std::string*) {
         Release();
-        return -1;
-    }
-    std::fprintf(stderr, "kelview: The recording continues in the video file %s.\n", m_fileName.c_str());
-    return 0;
+        return true;
+    };
+    if (m_namer) steps.namer = m_namer;
+    // The next file is announced only once it holds the picture; a file that takes not even the
+    // picture is one that could not be continued in.
+    steps.open = [&](std::string& name) {
+        m_fileName = name;
+        EnsureExtension();
+        const bool opened = Open() == 0 && m_file->WriteFrame(frame.data.data()) == AviWriter::Result::Ok;
+        if (!opened) Release();
+        name = m_fileName;  // with its extension, or the free name Open took
+        return opened;
+    };
+    steps.write = [](std::string*) { return true; };
+    steps.notice = [](const std::string& line) { std::fprintf(stderr, "kelview: %s\n", line.c_str()); };
+    // Even a file full before its first picture is followed by a next one, which takes or refuses it.
+    return RollOverAvi(m_fileName, true, steps) == AviRolloverResult::Continued ? 0 : -1;
 }
 
 void CAviFileWriter::Release() {

@@ -6,6 +6,7 @@
 
 #include "engine/recording/UnfinishedFiles.h"
 #include "platform/app/Clock.h"
+#include "platform/media/AviRollover.h"
 #include "platform/media/AviVideoFile.h"
 #include "platform/media/CompressorTable.h"
 
@@ -335,47 +336,44 @@ int CAviVfwWriter::Resume(const OverlaidFrame& frame) {
 }
 
 int CAviVfwWriter::Rollover(const OverlaidFrame& frame) {
-    const std::string full = m_strFileName;
-    const bool canContinue = m_namer && m_file->Frames() > 0;
-    std::string closeError;
-    const bool closed = m_file->Close(&closeError);
-    if (!closed && m_file->IsOpen()) m_file->Abandon();
-    m_file.reset();
-    m_bOpen = false;
-    // New texts: the two files of a recording that passed the size limit.
-    if (closed)
-        Notice("The video file " + full + " reached the size limit and was closed.");
-    else
-        Notice("Failed to finish the video file " + full + ": " + closeError);
-    if (!canContinue) {
-        m_strStatus = "The video file reached the size limit.";
-        return kErrFileWrite;
-    }
-    const std::string next = m_namer();
-    if (next == full) {
-        // Reopening the same name would truncate the file just finished.
-        m_strStatus = "The video file reached the size limit.";
-        Notice("Failed to continue the recording in the video file " + next + ".");
-        return kErrFileWrite;
-    }
-    if (const int rc = OpenLocked(next); rc != 0) {
-        Notice("Failed to continue the recording in the video file " + next + ".");
-        return rc;
-    }
-    Notice("The recording continues in the video file " + next + ".");
-    std::string error;
-    if (m_file->WriteFrame(frame, &error) == AviWriter::Result::Ok) {
+    int openResult = 0;
+    std::string writeError;
+    AviRolloverSteps steps;
+    steps.close = [this](std::string* error) {
+        const bool closed = m_file->Close(error);
+        if (!closed && m_file->IsOpen()) m_file->Abandon();
+        m_file.reset();
+        m_bOpen = false;
+        return closed;
+    };
+    if (m_namer) steps.namer = m_namer;
+    steps.open = [&](std::string& name) { return (openResult = OpenLocked(name)) == 0; };
+    steps.write = [&](std::string* error) {
+        if (m_file->WriteFrame(frame, error) != AviWriter::Result::Ok) {
+            writeError = *error;
+            return false;
+        }
         CountFrame();
-        return 0;
+        return true;
+    };
+    steps.notice = [this](const std::string& line) { Notice(line); };
+    const std::string full = m_strFileName;
+    // New texts: the two files of a recording that passed the size limit.
+    switch (RollOverAvi(full, m_file->Frames() > 0, steps)) {
+        case AviRolloverResult::Continued:
+            return 0;
+        case AviRolloverResult::SameName:
+            Notice("Failed to continue the recording in the video file " + full + ".");
+            [[fallthrough]];
+        case AviRolloverResult::Ended:
+            m_strStatus = "The video file reached the size limit.";
+            return kErrFileWrite;
+        case AviRolloverResult::OpenFailed:
+            return openResult;
+        case AviRolloverResult::WriteFailed:
+            break;
     }
-    std::string nextCloseError;
-    const bool nextClosed = m_file->Close(&nextCloseError);
-    if (!nextClosed && m_file->IsOpen()) m_file->Abandon();
-    m_file.reset();
-    m_bOpen = false;
-    m_strStatus = error;
-    Notice("Failed to write the video file " + next + ": " + error);
-    if (!nextClosed) Notice("Failed to finish the video file " + next + ": " + nextCloseError);
+    m_strStatus = writeError;
     return kErrFileWrite;
 }
 
