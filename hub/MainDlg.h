@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/HelperFunc.h"
+#include "core/ShapeTable.h"
 #include "core/SysDataStore.h"
 #include "engine/alerts/AlertDeliveries.h"
 #include "engine/alerts/AlertEngine.h"
@@ -28,7 +29,6 @@
 #include "engine/exit/ExitPlan.h"
 #include "engine/housekeeping/HousekeepingRuns.h"
 #include "engine/layout/LayoutTable.h"
-#include "engine/layout/ShapeTable.h"
 #include "engine/motion/MotionDevice.h"
 #include "engine/recording/DiskSpaceGuard.h"
 #include "engine/recording/Recorder.h"

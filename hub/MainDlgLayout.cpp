@@ -12,6 +12,7 @@
 #include "platform/app/FixedWindowSize.h"
 #include "platform/app/MessageBox.h"
 #include "ui/toolkit/ResourceRegistry.h"
+#include "ui/toolkit/ShapeRegion.h"
 #include "ui/views/ViewBase.h"
 #include "ui/views/ViewFactory.h"
 #include "ui/views/ViewPlacement.h"
@@ -63,17 +64,7 @@ int CMainDlg::LoadLayoutShape() {
 void CMainDlg::BuildSkinRegion(int skinId) {
     m_nPaintedSkin = skinId;
     const int w = width(), h = height();
-    if (skinId == kSkinMulti1024 || m_shapeTable.Values().empty()) {
-        setMask(QRegion(0, 0, w, h));
-        return;
-    }
-    QRegion region;
-    auto runs = m_shapeTable.KeptRuns(w, h);
-    for (int y = 0; y < h; ++y) {
-        const auto& r = runs[static_cast<size_t>(y)];
-        if (r.left <= r.right) region += QRect(r.left, y, r.right - r.left + 1, 1);
-    }
-    setMask(region);
+    setMask(skinId == kSkinMulti1024 ? QRegion(0, 0, w, h) : ShapeRegion(m_shapeTable.Values(), w, h));
 }
 
 void CMainDlg::CentreOnScreen() {

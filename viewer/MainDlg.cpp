@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "core/AppPath.h"
+#include "core/ShapeTable.h"
 #include "dialogkit/FileManDlg.h"
 #include "dialogkit/ShellOpen.h"
 #include "platform/app/FixedWindowSize.h"
@@ -21,6 +22,7 @@
 #include "platform/media/AviRepair.h"
 #include "ui/toolkit/JpegPicture.h"
 #include "ui/toolkit/ResourceRegistry.h"
+#include "ui/toolkit/ShapeRegion.h"
 #include "ui/toolkit/TrayIcon.h"
 #include "ui/views/ViewPlacement.h"
 #include "viewer/GUITab34VH.h"
@@ -29,7 +31,6 @@
 #include "viewer/OldFiles.h"
 #include "viewer/SelectViewDlg.h"
 #include "viewer/SetDlgGen.h"
-#include "viewer/SkinRegion.h"
 #include "viewer/ViewerSkins.h"
 #include "viewer/ViewerTitle.h"
 
@@ -138,7 +139,7 @@ void CMainDlg::ApplySkinRegion() {
     if (m_nSkinId == 839)
         clearMask();
     else
-        setMask(BuildSkinRegion(m_awShape, m_layout->width, m_layout->height));
+        setMask(ShapeRegion(m_awShape, m_layout->width, m_layout->height));
 }
 
 int CMainDlg::Run() {

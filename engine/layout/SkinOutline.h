@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/layout/ShapeTable.h"
+#include "core/ShapeTable.h"
 
 // The outline of a layout's skin: a rounded rectangle of the window's size (the 1024-wide multi
 // skin is a plain rectangle). The skin pictures are painted inside it and the layouts' shape

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/ShapeTable.h"
 #include "engine/layout/LayoutTable.h"
-#include "engine/layout/ShapeTable.h"
 #include "engine/layout/SkinOutline.h"
 
 namespace {

@@ -26,8 +26,20 @@ public:
     const std::vector<uint16_t>& Values() const { return m_values; }
 
 private:
+    bool Take(std::vector<uint16_t> values, std::string* error);
+
     std::vector<uint16_t> m_values;
 };
+
+// The first ShapeTable::kMaxValues values of a shape file as they stand, unchecked. False only when
+// the file cannot be opened.
+bool ReadShapeValues(const std::string& path, std::vector<uint16_t>& values);
+// The little-endian values of `bytes`, at most ShapeTable::kMaxValues (an odd last byte is no value).
+std::vector<uint16_t> ShapeValuesOf(const std::vector<uint8_t>& bytes);
+
+// KeptRuns of any values, checked or not: a row whose pair the values lack is cut, and fewer than
+// four values cut every row.
+std::vector<ShapeTable::Run> ShapeRuns(const std::vector<uint16_t>& values, int width, int height);
 
 // The values of a shape file whose kept area is `runs` (one per row, top first): the inverse
 // of KeptRuns for outlines that are a rectangle with shaped top and bottom bands (the build

@@ -1,8 +1,8 @@
-#include "engine/layout/ShapeTable.h"
+#include "core/ShapeTable.h"
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <utility>
 
 namespace {
 void SetError(std::string* error, const std::string& text) {
@@ -22,13 +22,32 @@ Layout HeaderOf(const std::vector<uint16_t>& v) {
 }
 }  // namespace
 
-bool ShapeTable::Parse(const std::vector<uint8_t>& bytes, std::string* error) {
-    m_values.clear();
-    size_t count = std::min(bytes.size() / 2, kMaxValues);
+bool ReadShapeValues(const std::string& path, std::vector<uint16_t>& values) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    // Only the first kMaxValues values count; a longer file is not read further.
+    std::vector<uint8_t> bytes(ShapeTable::kMaxValues * 2);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    values = ShapeValuesOf(bytes);
+    return true;
+}
+
+std::vector<uint16_t> ShapeValuesOf(const std::vector<uint8_t>& bytes) {
+    const size_t count = std::min(bytes.size() / 2, ShapeTable::kMaxValues);
     std::vector<uint16_t> values(count);
     for (size_t i = 0; i < count; ++i)
         values[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    if (count < 4) {
+    return values;
+}
+
+bool ShapeTable::Parse(const std::vector<uint8_t>& bytes, std::string* error) {
+    return Take(ShapeValuesOf(bytes), error);
+}
+
+bool ShapeTable::Take(std::vector<uint16_t> values, std::string* error) {
+    m_values.clear();
+    if (values.size() < 4) {
         SetError(error, "the shape file holds no header");
         return false;
     }
@@ -37,7 +56,7 @@ bool ShapeTable::Parse(const std::vector<uint8_t>& bytes, std::string* error) {
         SetError(error, "the shape file's row bounds are inconsistent");
         return false;
     }
-    if (4 + 2 * l.pairs > count) {
+    if (4 + 2 * l.pairs > values.size()) {
         SetError(error, "the shape file holds fewer edge pairs than its rows need");
         return false;
     }
@@ -46,41 +65,47 @@ bool ShapeTable::Parse(const std::vector<uint8_t>& bytes, std::string* error) {
 }
 
 bool ShapeTable::ParseFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<uint16_t> values;
+    if (!ReadShapeValues(path, values)) {
         m_values.clear();
         SetError(error, "cannot open " + path);
         return false;
     }
-    // Only the first kMaxValues values count; a longer file is not read further.
-    std::vector<uint8_t> bytes(kMaxValues * 2);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return Parse(bytes, error);
+    return Take(std::move(values), error);
 }
 
 std::vector<ShapeTable::Run> ShapeTable::KeptRuns(int width, int height) const {
-    std::vector<Run> runs(static_cast<size_t>(std::max(height, 0)), Run{0, -1});
-    if (m_values.size() < 4 || width <= 0) return runs;
-    Layout l = HeaderOf(m_values);
-    auto pair = [&](size_t i) { return std::pair<int, int>(m_values[4 + 2 * i], m_values[5 + 2 * i]); };
-    auto keep = [&](int row, int left, int right) {
-        if (row < 0 || row >= height) return;
-        runs[static_cast<size_t>(row)] = Run{std::max(left, 0), std::min(right, width - 1)};
+    return ShapeRuns(m_values, width, height);
+}
+
+std::vector<ShapeTable::Run> ShapeRuns(const std::vector<uint16_t>& v, int width, int height) {
+    std::vector<ShapeTable::Run> runs(static_cast<size_t>(std::max(height, 0)), ShapeTable::Run{0, -1});
+    if (v.size() < 4 || width <= 0) return runs;
+    const int a = v[0], b = v[1], m = v[2], d = v[3];
+    // Pair k of the table; false when the table lacks it, which cuts the row.
+    auto pair = [&](int k, int& left, int& right) {
+        const size_t at = 4 + 2 * static_cast<size_t>(k);
+        if (k < 0 || at + 1 >= v.size()) return false;
+        left = v[at];
+        right = v[at + 1];
+        return true;
     };
-    size_t p = 0;
-    for (int row = l.a; row < l.b; ++row, ++p) {
-        auto [left, right] = pair(p);
-        keep(row, left, right);
-    }
-    auto [midLeft, midRight] = pair(p++);
-    for (int row = l.b; row <= l.m; ++row) keep(row, midLeft, midRight - 1);
-    for (int row = l.m + 1; row <= l.d; ++row, ++p) {
-        auto [left, right] = pair(p);
-        if (row >= l.d - 1)
-            keep(row, left + 2, right - 2);
-        else
-            keep(row, left + 1, right - 1);
+    for (int row = a; row <= std::min(d, height - 1); ++row) {
+        int left = 0, right = -1;
+        bool kept = false;
+        if (row < b) {
+            kept = pair(row - a, left, right);
+        } else if (row <= m) {
+            kept = pair(b - a, left, right);
+            --right;
+        } else {
+            kept = pair(b - a + (row - m), left, right);
+            const int inset = row >= d - 1 ? 2 : 1;
+            left += inset;
+            right -= inset;
+        }
+        if (kept)
+            runs[static_cast<size_t>(row)] = ShapeTable::Run{std::max(left, 0), std::min(right, width - 1)};
     }
     return runs;
 }
