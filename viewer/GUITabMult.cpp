@@ -1,51 +1,9 @@
 #include "viewer/GUITabMult.h"
 
+#include "ui/views/PaneGrid.h"
+
 namespace kelview {
 namespace {
-struct Grid {
-    std::vector<int> columns, rows;
-    QSize cell;
-};
-// Cells by pane count and family (838, 839).
-Grid CellGrid(int n, bool large) {
-    switch (n) {
-        case 1:
-            return large ? Grid{{48}, {28}, {877, 686}} : Grid{{28}, {32}, {677, 513}};
-        case 9:
-            return large ? Grid{{41, 364, 687}, {39, 262, 485}, {291, 218}}
-                         : Grid{{18, 263, 511}, {39, 206, 373}, {216, 162}};
-        case 16:
-            return large ? Grid{{26, 270, 515, 759}, {39, 206, 373, 540}, {212, 163}}
-                         : Grid{{6, 193, 381, 568}, {39, 164, 289, 414}, {161, 121}};
-        default:
-            return large ? Grid{{42, 529}, {31, 375}, {419, 335}} : Grid{{20, 392}, {39, 295}, {322, 246}};
-    }
-}
-
-// Record button places, pane by pane.
-std::vector<QPoint> RecordPlaces(int n, bool large) {
-    auto grid = [](std::vector<int> cols, std::vector<int> rows) {
-        std::vector<QPoint> places;
-        for (int y : rows)
-            for (int x : cols) places.push_back({x, y});
-        return places;
-    };
-    switch (n) {
-        case 1:
-            return {large ? QPoint(929, 40) : QPoint(707, 41)};
-        case 9:
-            if (large) return grid({335, 658, 981}, {45, 268, 491});
-            return {{233, 45},  {481, 45},  {729, 45},  {234, 212}, {481, 212},
-                    {729, 212}, {234, 379}, {481, 379}, {729, 379}};
-        case 16:
-            return large ? grid({240, 484, 729, 973}, {45, 212, 379, 546})
-                         : grid({167, 354, 542, 729}, {45, 170, 295, 420});
-        default:
-            return large ? std::vector<QPoint>{{467, 48}, {952, 48}, {467, 393}, {952, 393}}
-                         : std::vector<QPoint>{{344, 48}, {716, 48}, {344, 304}, {716, 304}};
-    }
-}
-
 int ViewNumber(int n, bool large) {
     switch (n) {
         case 1:
@@ -65,17 +23,15 @@ CGUITabMult::CGUITabMult(Send send, ViewerState* state, const SlotMap* slotMap, 
     : CPaneViewBase(std::move(send), state, slotMap, true, layoutId, size, parent) {
     const bool large = layoutId == 839;
     const int n = cameras == "1" ? 1 : cameras == "9" ? 9 : cameras == "16" ? 16 : 4;
-    const Grid grid = CellGrid(n, large);
-    const std::vector<QPoint> records = RecordPlaces(n, large);
+    const PaneGrid& grid = PaneGridOf(large ? 839 : 838, n);
     const QSize button = n <= 4 ? QSize(33, 27) : QSize(22, 18);
     const int below = n <= 4 ? 84 : 56;
-    const int cols = static_cast<int>(grid.columns.size());
     std::vector<PanePlace> panes;
     for (int k = 0; k < n; ++k) {
-        QPoint cell(grid.columns[k % cols], grid.rows[k / cols]);
-        if (n == 16 && k == 4) cell.ry() -= 1;  // the skin's fifth cell sits a pixel higher
-        panes.push_back({kFirstCell + k, 51476 + k, 51492 + k, 1927 + k, QRect(cell, grid.cell),
-                         QRect(records[k], button), QRect(records[k] + QPoint(0, below), button)});
+        const QPoint record = grid.columnOrigins[static_cast<size_t>(k)];
+        panes.push_back({kFirstCell + k, 51476 + k, 51492 + k, 1927 + k,
+                         QRect(grid.paneCorners[static_cast<size_t>(k)], grid.paneSize),
+                         QRect(record, button), QRect(record + QPoint(0, below), button)});
     }
     AddPanes(panes, "Snap the shot of the camera");
 

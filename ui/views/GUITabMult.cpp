@@ -1,113 +1,12 @@
 #include "ui/views/GUITabMult.h"
 
 #include "ui/hub/HubMessages.h"
+#include "ui/views/PaneGrid.h"
 
 namespace {
 constexpr int kMenuId = 1951, kHelpId = 1946, kMinimizeId = 1944, kViewModeId = 1945, kExitId = 1943;
 constexpr int kNextId = 1947, kPreviousId = 1950, kTourStartId = 1948, kTourStopId = 1949;
 constexpr int kSkin1024 = 839;
-
-// One grid: where its panes and their button columns stand.
-struct Grid {
-    int skinId;
-    int panes;
-    QSize paneSize;
-    std::vector<QPoint> paneCorners;
-    std::vector<QPoint> columnOrigins;
-};
-
-std::vector<QPoint> RowsTimesColumns(std::initializer_list<int> xs, std::initializer_list<int> ys) {
-    std::vector<QPoint> points;
-    for (int y : ys)
-        for (int x : xs) points.emplace_back(x, y);
-    return points;
-}
-
-const Grid& GridOf(int skinId, int panes) {
-    static const Grid kGrids[] = {
-        {838, 1, {677, 513}, {{28, 32}}, {{707, 41}}},
-        {838,
-         4,
-         {322, 246},
-         {{20, 39}, {392, 39}, {20, 295}, {392, 295}},
-         {{344, 48}, {716, 48}, {344, 304}, {716, 304}}},
-        {838,
-         9,
-         {216, 162},
-         {{18, 39},
-          {263, 39},
-          {511, 39},
-          {18, 206},
-          {263, 206},
-          {511, 206},
-          {18, 373},
-          {263, 373},
-          {511, 373}},
-         {{233, 45},
-          {481, 45},
-          {729, 45},
-          {234, 212},
-          {481, 212},
-          {729, 212},
-          {234, 379},
-          {481, 379},
-          {729, 379}}},
-        {838,
-         16,
-         {161, 121},
-         {{6, 39},
-          {193, 39},
-          {381, 39},
-          {568, 39},
-          {6, 163},
-          {193, 164},
-          {381, 164},
-          {568, 164},
-          {6, 289},
-          {193, 289},
-          {381, 289},
-          {568, 289},
-          {6, 414},
-          {193, 414},
-          {381, 414},
-          {568, 414}},
-         RowsTimesColumns({167, 354, 542, 729}, {45, 170, 295, 420})},
-        {839, 1, {877, 686}, {{48, 28}}, {{929, 40}}},
-        {839,
-         4,
-         {419, 335},
-         {{42, 31}, {529, 31}, {42, 375}, {529, 375}},
-         {{467, 48}, {952, 48}, {467, 393}, {952, 393}}},
-        {839,
-         9,
-         {291, 218},
-         RowsTimesColumns({41, 364, 687}, {39, 262, 485}),
-         RowsTimesColumns({335, 658, 981}, {45, 268, 491})},
-        {839,
-         16,
-         {212, 163},
-         {{26, 39},
-          {270, 39},
-          {515, 39},
-          {759, 39},
-          {26, 205},
-          {270, 206},
-          {515, 206},
-          {759, 206},
-          {26, 373},
-          {270, 373},
-          {515, 373},
-          {759, 373},
-          {26, 540},
-          {270, 540},
-          {515, 540},
-          {759, 540}},
-         RowsTimesColumns({240, 484, 729, 973}, {45, 212, 379, 546})},
-    };
-    for (const Grid& g : kGrids)
-        if (g.skinId == skinId && g.panes == panes) return g;
-    return kGrids[skinId == kSkin1024 ? 5 : 1];  // an unknown count shows four panes
-}
 
 // Control ids of pane k's buttons, in the order of CPaneView::PaneButton.
 void PaneButtonIds(int k, int (&ids)[CPaneView::kPaneButtonCount]) {
@@ -133,7 +32,7 @@ CGUITabMult::CGUITabMult(const HubLink& hub, const LayoutRow& layout, QWidget* p
 
 CPaneView::ViewPlan CGUITabMult::MakePlan() const {
     const bool wide = m_layout.skinId == kSkin1024;
-    const Grid& grid = GridOf(wide ? kSkin1024 : 838, m_layout.paneCount);
+    const PaneGrid& grid = PaneGridOf(wide ? kSkin1024 : 838, m_layout.paneCount);
     const bool small = grid.panes >= 9;  // smaller buttons in the 9- and 16-camera grids
     ViewPlan plan;
     plan.templateId = 783;
