@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "dialogkit/ControlPlates.h"
+#include "ui/dialogs/ViewModeChoices.h"
 #include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 #include "viewer/ViewerMessages.h"
@@ -14,24 +15,15 @@
 
 namespace kelview {
 namespace {
-struct LayoutButton {
-    int id;
-    const char* text;
-    int viewNumber;
-};
-// Top to bottom; 2211 "1 Camera [Thin]" (view 15) stays hidden and is not built.
-const LayoutButton kButtons[] = {
-    {2200, "1 Camera [Standard]", 1},  {2201, "1 Camera [Large]", 14},     {2202, "1 Camera [800*600]", 12},
-    {2203, "1 Camera [1024*768]", 13}, {2204, "3 Camera [Vertical]", 2},   {2205, "3 Camera [Horizontal]", 3},
-    {2206, "4 Camera [Vertical]", 4},  {2207, "4 Camera [Horizontal]", 5}, {2208, "4 Camera [800*600]", 6},
-    {2209, "4 Camera [1024*768]", 9},  {2210, "9 Camera [800*600]", 7},    {2212, "9 Camera [1024*768]", 10},
-    {2213, "16 Camera [800*600]", 8},  {2214, "16 Camera [1024*768]", 11},
-};
+// The thin one-camera layout is kelvane's only.
+bool Offered(const ViewModeChoice& choice) {
+    return choice.id != kThinViewChoiceId;
+}
 }  // namespace
 
 int CSelectViewDlg::ViewNumberOf(int buttonId) {
-    for (const LayoutButton& b : kButtons)
-        if (b.id == buttonId) return b.viewNumber;
+    for (const ViewModeChoice& b : ViewModeChoices())
+        if (Offered(b) && b.id == buttonId) return b.viewNumber;
     return 0;
 }
 
@@ -43,13 +35,11 @@ CSelectViewDlg::CSelectViewDlg(Send send, QWidget* parent) : QDialog(parent), m_
     m_skin.LoadFromResource(kSkinId);
     resize(m_skin.IsEmpty() ? QSize(280, 610) : m_skin.GetSizeInPixels());
     // Beside the main window's centre, so both stay in sight.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desk = screen->availableGeometry();
-        const int offset = screen->size().width() < 1024 || screen->size().height() < 768 ? 250 : 350;
-        move(desk.center() - QPoint(width() / 2, height() / 2) + QPoint(offset, 0));
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(ViewModeChooserPosition(screen->availableGeometry(), screen->size(), size()));
     int y = 83;
-    for (const LayoutButton& b : kButtons) {
+    for (const ViewModeChoice& b : ViewModeChoices()) {
+        if (!Offered(b)) continue;
         auto* button = new CSkinImageHandButton(b.id, this);
         button->SetImages(1001, 1002, 1001);
         button->setText(b.text);

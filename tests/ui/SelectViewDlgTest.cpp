@@ -8,6 +8,7 @@
 
 #include "UiTestApp.h"
 #include "ui/dialogs/SelectViewDlg.h"
+#include "ui/dialogs/ViewModeChoices.h"
 #include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageHandButton.h"
@@ -108,7 +109,7 @@ TEST(SelectViewDlgPlacement, RightOfCentreByTheScreenSize) {
     for (const Row& row : rows) {
         const QRect area(QPoint(0, 0), row.screen);
         const QPoint centred = area.center() - QPoint(dialog.width() / 2, dialog.height() / 2);
-        EXPECT_EQ(CSelectViewDlg::InitialPosition(area, row.screen, dialog), centred + QPoint(row.shift, 0))
+        EXPECT_EQ(ViewModeChooserPosition(area, row.screen, dialog), centred + QPoint(row.shift, 0))
             << row.screen.width() << "x" << row.screen.height();
     }
 }

@@ -7,27 +7,13 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "ui/dialogs/ViewModeChoices.h"
 #include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/DialogButton.h"
 #include "ui/toolkit/SkinImageHandButton.h"
 
 namespace {
-struct LayoutButton {
-    int id;
-    const char* text;
-    int viewNumber;
-};
-
-// Top to bottom.
-constexpr LayoutButton kLayoutButtons[] = {
-    {2211, "1 Camera [Thin]", 15},      {2200, "1 Camera [Standard]", 1},  {2201, "1 Camera [Large]", 14},
-    {2202, "1 Camera [800*600]", 12},   {2203, "1 Camera [1024*768]", 13}, {2204, "3 Camera [Vertical]", 2},
-    {2205, "3 Camera [Horizontal]", 3}, {2206, "4 Camera [Vertical]", 4},  {2207, "4 Camera [Horizontal]", 5},
-    {2208, "4 Camera [800*600]", 6},    {2209, "4 Camera [1024*768]", 9},  {2210, "9 Camera [800*600]", 7},
-    {2212, "9 Camera [1024*768]", 10},  {2213, "16 Camera [800*600]", 8},  {2214, "16 Camera [1024*768]", 11},
-};
-
 const QColor kBrush(0xF5, 0xF4, 0xF4);  // COLORREF 0xF4F4F5
 const QSize kDesignSize(280, 610);
 }  // namespace
@@ -42,18 +28,12 @@ CSelectViewDlg::CSelectViewDlg(HubSender send, QWidget* parent)
     UseBrush(hint);
     LayoutButtons();
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(InitialPosition(screen->availableGeometry(), screen->size(), size()));
-}
-
-QPoint CSelectViewDlg::InitialPosition(const QRect& workArea, const QSize& screen, const QSize& dialog) {
-    const QPoint centred = workArea.center() - QPoint(dialog.width() / 2, dialog.height() / 2);
-    const bool small = screen.width() < 1024 || screen.height() < 768;
-    return centred + QPoint(small ? 250 : 350, 0);
+        move(ViewModeChooserPosition(screen->availableGeometry(), screen->size(), size()));
 }
 
 void CSelectViewDlg::LayoutButtons() {
     int i = 0;
-    for (const LayoutButton& row : kLayoutButtons) {
+    for (const ViewModeChoice& row : ViewModeChoices()) {
         auto* button = new CSkinImageHandButton(row.id, this);
         button->setText(row.text);
         button->setGeometry(20, 50 + 33 * i++, 239, 33);

@@ -20,10 +20,6 @@ public:
 
     CSelectViewDlg(HubSender send, QWidget* parent);
 
-    // Top-left corner of a dialog of `dialog` size: centred in `workArea`, then moved right by 250
-    // pixels on a screen narrower than 1024 or lower than 768, else by 350.
-    static QPoint InitialPosition(const QRect& workArea, const QSize& screen, const QSize& dialog);
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
