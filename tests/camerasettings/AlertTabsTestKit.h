@@ -17,6 +17,7 @@
 #include "camerasettings/SetDlgCamEdit.h"
 #include "core/AlertType.h"
 #include "tests/dialogkit/SettingsTestKit.h"
+#include "tests/kit/TestPatternCamera.h"
 #include "ui/hub/HubMessages.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinButtonBase.h"
@@ -25,12 +26,7 @@ class AlertTabs : public SettingsTest {
 public:
     void AddCameras(int n) {
         for (int i = 0; i < n; ++i) {
-            CCameraData cam;
-            cam.m_strType = "webcam";
-            cam.m_strName = "cam" + std::to_string(i + 1);
-            cam.m_strDeviceName = "Test Pattern " + std::to_string(i + 1);
-            cam.m_strDevicePath = "testpattern:" + std::to_string(i + 1);
-            cam.m_nDeviceIndex = i;
+            const CCameraData cam = TestPatternCamera(i + 1);
             devices[static_cast<size_t>(i)].displayName = cam.m_strDeviceName;
             devices[static_cast<size_t>(i)].path = cam.m_strDevicePath;
             store->m_sysData.m_cameras.push_back(cam);

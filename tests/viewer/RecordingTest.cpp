@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "platform/media/Jpeg.h"
 #include "tests/apps/ProgramRun.h"
+#include "tests/kit/CivilTime.h"
 #include "tests/kit/ReadFile.h"
 #include "tests/netserver/HttpTestServer.h"
 #include "tests/viewer/ViewerTestDir.h"
@@ -169,14 +172,63 @@ TEST(AviFileWriter, ExtensionIsATestOfTheEnding) {
     EXPECT_EQ(CAviFileWriter().Rate(), 10);
 }
 
+// What kelview tells on standard error as a full file hands over to the next: the next file is
+// announced only once it holds the picture, and a name that would overwrite the full file ends the
+// recording without a word more.
+TEST_F(ViewerRecordingTest, AFullFileTellsWhereTheRecordingGoesOn) {
+    const std::string first = (Dir() / "1-first.avi").string();
+    const std::string next = (Dir() / "1-next.avi").string();
+    const struct {
+        const char* name;
+        std::string nextName;
+        uint64_t nextLimit;  // the size limit of the files opened at the rollover
+        int result;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"the next file takes the picture",
+         next,
+         1'000'000,
+         0,
+         {"The video file " + first + " reached the size limit and was closed.",
+          "The recording continues in the video file " + next + "."}},
+        {"the next file refuses the picture",
+         next,
+         1'000,
+         -1,
+         {"The video file " + first + " reached the size limit and was closed.",
+          "Failed to continue the recording in the video file " + next + "."}},
+        {"the namer gives the full file's name",
+         first,
+         1'000'000,
+         -1,
+         {"The video file " + first + " reached the size limit and was closed."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(first);
+        std::filesystem::remove(next);
+        CAviFileWriter writer = OpenWriter("1-first", "Full Frames (Uncompressed)", Code("DIB "));
+        writer.SetSizeLimitForTest(1'000'000);  // four raw frames of 230 400 bytes fit
+        writer.SetRolloverNamer([&] { return c.nextName; });
+        ASSERT_EQ(writer.Open(), 0);
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(writer.AddFrame(Frame(320, 240)), 0) << i;
+        writer.SetSizeLimitForTest(c.nextLimit);
+        testing::internal::CaptureStderr();
+        const int result = writer.AddFrame(Frame(320, 240));
+        const std::string said = testing::internal::GetCapturedStderr();
+        writer.Release();
+        EXPECT_EQ(result, c.result);
+        std::vector<std::string> lines;
+        std::istringstream in(said);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("kelview: ", 0) == 0) lines.push_back(line.substr(9));
+        EXPECT_EQ(lines, c.lines) << said;
+        EXPECT_NE(Probe(first).find("nb_read_frames=4"), std::string::npos) << Probe(first);
+    }
+}
+
 TEST(ViewerFileNames, ByStyle) {
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 2;
-    t.tm_mday = 4;
-    t.tm_hour = 5;
-    t.tm_min = 6;
-    t.tm_sec = 7;
+    const std::tm t = CivilTime(2026, 3, 4, 5, 6, 7);
     struct Case {
         std::string format, video, snapshot;
     };

@@ -3,20 +3,13 @@
 #include <ctime>
 
 #include "engine/recording/VideoFileName.h"
+#include "tests/kit/CivilTime.h"
 
 namespace {
 
 // 2024-03-05 07:08:09 in local time.
 int64_t When() {
-    struct tm t {};
-    t.tm_year = 2024 - 1900;
-    t.tm_mon = 2;
-    t.tm_mday = 5;
-    t.tm_hour = 7;
-    t.tm_min = 8;
-    t.tm_sec = 9;
-    t.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&t));
+    return LocalSeconds(2024, 3, 5, 7, 8, 9);
 }
 
 TEST(RecordingFileName, FollowsTheStyleThePurposeAndTheFolder) {

@@ -14,23 +14,13 @@
 #include "engine/snapshot/Snapshot.h"
 #include "platform/media/Jpeg.h"
 #include "tests/engine/GuiTestApp.h"
+#include "tests/kit/CivilTime.h"
 #include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::tm LocalTm(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return t;
-}
-
 TEST(SnapshotName, FollowsTheNameStyle) {
     const struct {
         int slot;
@@ -38,11 +28,11 @@ TEST(SnapshotName, FollowsTheNameStyle) {
         std::tm time;
         const char* name;
     } cases[] = {
-        {2, "YYMMDD-HHMMSS", LocalTm(2024, 3, 5, 7, 8, 9), "3-20240305-070809.jpg"},
-        {2, "Lookwright-YYMMDD-HHMMSS", LocalTm(2024, 3, 5, 7, 8, 9), "3-Lookwright-20240305-070809.jpg"},
-        {0, "MMDD-HHMMSS", LocalTm(2024, 12, 31, 23, 59, 58), "1-1231-235958.jpg"},
-        {15, "", LocalTm(1999, 1, 2, 0, 0, 0), "16-19990102-000000.jpg"},
-        {4, "mmdd-hhmmss", LocalTm(2024, 3, 5, 7, 8, 9),
+        {2, "YYMMDD-HHMMSS", CivilTime(2024, 3, 5, 7, 8, 9), "3-20240305-070809.jpg"},
+        {2, "Lookwright-YYMMDD-HHMMSS", CivilTime(2024, 3, 5, 7, 8, 9), "3-Lookwright-20240305-070809.jpg"},
+        {0, "MMDD-HHMMSS", CivilTime(2024, 12, 31, 23, 59, 58), "1-1231-235958.jpg"},
+        {15, "", CivilTime(1999, 1, 2, 0, 0, 0), "16-19990102-000000.jpg"},
+        {4, "mmdd-hhmmss", CivilTime(2024, 3, 5, 7, 8, 9),
          "5-20240305-070809.jpg"},  // unknown: the first style
     };
     for (const auto& c : cases) EXPECT_EQ(SnapshotFileName(c.slot, c.style, c.time), c.name);

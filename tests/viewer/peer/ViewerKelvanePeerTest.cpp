@@ -20,6 +20,7 @@
 #include "platform/app/ProgramDir.h"
 #include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
+#include "tests/kit/TestPatternCamera.h"
 #include "tests/kit/WaitUntil.h"
 #include "tests/peers/FreePort.h"
 #include "ui/hub/HubMessages.h"
@@ -69,15 +70,7 @@ protected:
     void StartKelvane(const std::function<void(CSysData&)>& edit = {}) {
         SetProgramDirVariable("KELVANE_PROGRAM_DIR");
         ::CSysDataStore store((root / "kelvane" / "SysData.dat").string());
-        for (int i = 0; i < 4; ++i) {
-            CCameraData cam;
-            cam.m_strType = "webcam";
-            cam.m_strName = "cam" + std::to_string(i + 1);
-            cam.m_strDeviceName = "Test Pattern " + std::to_string(i + 1);
-            cam.m_strDevicePath = "testpattern:" + std::to_string(i + 1);
-            cam.m_nDeviceIndex = i;
-            store.m_sysData.m_cameras.push_back(cam);
-        }
+        for (int i = 1; i <= 4; ++i) store.m_sysData.m_cameras.push_back(TestPatternCamera(i));
         store.m_sysData.m_general.m_bWelcomeAtStart = 0;
         store.m_sysData.m_remoteMonitor.m_nPort = port;
         store.m_sysData.m_remoteMonitor.m_nFps = 5;
