@@ -193,7 +193,7 @@ TEST_F(ViewerRecordingTest, AFullFileTellsWhereTheRecordingGoesOn) {
           "The recording continues in the video file " + next + "."}},
         {"the next file refuses the picture",
          next,
-         1'000,
+         100'000,  // the headers fit, the picture does not
          -1,
          {"The video file " + first + " reached the size limit and was closed.",
           "Failed to continue the recording in the video file " + next + "."}},
