@@ -95,7 +95,8 @@ TEST_F(HousekeepingRunsTest, TheExitsBackupKeepsToItsDeadline) {
         Make("video/done.avi", kDay, "done");
         data.m_backup.m_bEnabled = c.enabled;
         data.m_backup.m_bAtExit = c.atExit;
-        static ScriptedDisk::Disk gate;  // outlives a backup thread given up
+        // Never destroyed: a backup thread given up still reads it while the process ends.
+        static ScriptedDisk::Disk& gate = *new ScriptedDisk::Disk;
         gate.open = !c.hung;
         const Clock::time_point now = Clock::now() + 10s;
         auto runs = Runs([now] { return now; });
