@@ -10,6 +10,17 @@ void HubTimers::Set(int id, int periodMs, std::function<void()> onTick, bool sin
     timer->start(periodMs < 1 ? 1 : periodMs);
 }
 
+void HubTimers::SetPosting(int id, int periodMs, uint32_t message) {
+    Set(id, periodMs, [this, message] { m_post(message); });
+}
+
+void HubTimers::SetPostingWhile(bool on, int id, int periodMs, uint32_t message) {
+    if (on)
+        SetPosting(id, periodMs, message);
+    else
+        Kill(id);
+}
+
 void HubTimers::Kill(int id) {
     auto it = m_timers.find(id);
     if (it != m_timers.end() && it->second) it->second->stop();

@@ -50,6 +50,12 @@ std::string CMainDlg::Title() const {
 }
 
 const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
+    const auto accept = [](CMainDlg&, uint64_t, int64_t) { return kHubDone; };
+    const auto delay = [](DelayedStarts::Action action, int seconds) -> Handler {
+        return [action, seconds](CMainDlg& hub, uint64_t, int64_t slot) {
+            return hub.m_delays.Request(action, seconds, slot) ? kHubDone : kHubRefused;
+        };
+    };
     static const std::map<uint32_t, Handler> table = {
         {UWM_TRAY_NOTIFY, &CMainDlg::OnTrayNotify},
         {UWM_SET_VIEW_MODE, &CMainDlg::OnSetViewMode},
@@ -77,12 +83,17 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_START_MONITOR, &CMainDlg::OnStartMonitor},
         {UWM_STOP_MONITOR, &CMainDlg::OnStopMonitor},
         {UWM_SNAPSHOT, &CMainDlg::OnSnapshot},
-        {UWM_NORMALIZE_VIEW_NUMBER, &CMainDlg::OnNormalizeViewNumber},
+        {UWM_NORMALIZE_VIEW_NUMBER, [](CMainDlg&, uint64_t, int64_t view) { return view == 1 ? 2 : view; }},
         {UWM_NEXT_CAMERA, &CMainDlg::OnNextCamera},
         {UWM_PREV_CAMERA, &CMainDlg::OnPrevCamera},
         {UWM_DISK_SPACE_TICK, &CMainDlg::OnDiskSpaceTick},
-        {UWM_VIEW_REFRESH_TICK, &CMainDlg::OnPlainCommand},
-        {UWM_RESTART_VIEW_TIMER, &CMainDlg::OnRestartViewTimer},
+        {UWM_VIEW_REFRESH_TICK, accept},
+        {UWM_RESTART_VIEW_TIMER,
+         [](CMainDlg& hub, uint64_t, int64_t) {
+             hub.StopViewTimer();
+             hub.StartViewTimer();
+             return kHubDone;
+         }},
         {UWM_REFRESH_DEVICES, &CMainDlg::OnRefreshDevices},
         {UWM_ADD_CAMERA, &CMainDlg::OnAddCamera},
         {UWM_CAMERA_REMOVED, &CMainDlg::OnCameraRemoved},
@@ -102,12 +113,12 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_END_MOTION_VIDEO, &CMainDlg::OnEndMotionVideo},
         {UWM_COUNTDOWN_TICK, &CMainDlg::OnCountdownTick},
         {UWM_DELAY_RECORD_10S, &CMainDlg::OnDelayRecord10s},
-        {UWM_DELAY_RECORD_20S, &CMainDlg::OnDelayRecord20s},
-        {UWM_DELAY_ALERT_10S, &CMainDlg::OnDelayAlert10s},
-        {UWM_DELAY_ALERT_20S, &CMainDlg::OnDelayAlert20s},
-        {UWM_DELAY_MONITOR_10S, &CMainDlg::OnDelayMonitor10s},
-        {UWM_DELAY_MONITOR_20S, &CMainDlg::OnDelayMonitor20s},
-        {UWM_DELAY_SNAPSHOT_5S, &CMainDlg::OnDelaySnapshot5s},
+        {UWM_DELAY_RECORD_20S, delay(DelayedStarts::kRecord, 20)},
+        {UWM_DELAY_ALERT_10S, delay(DelayedStarts::kAlert, 10)},
+        {UWM_DELAY_ALERT_20S, delay(DelayedStarts::kAlert, 20)},
+        {UWM_DELAY_MONITOR_10S, delay(DelayedStarts::kMonitor, 10)},
+        {UWM_DELAY_MONITOR_20S, delay(DelayedStarts::kMonitor, 20)},
+        {UWM_DELAY_SNAPSHOT_5S, delay(DelayedStarts::kSnapshot, 5)},
         {UWM_DELAY_SNAPSHOT_10S, &CMainDlg::OnDelaySnapshot10s},
         {UWM_WEB_CLIENT_CLOSED, &CMainDlg::OnWebClientClosed},
         {UWM_WEB_CLIENT_OPENED, &CMainDlg::OnWebClientOpened},
@@ -119,7 +130,7 @@ const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
         {UWM_SELECT_VIEW, &CMainDlg::OnSelectView},
         {UWM_WELCOME_WIZARD, &CMainDlg::OnWelcomeWizard},
         {UWM_SELECT_CAMERA, &CMainDlg::OnSelectCamera},
-        {UWM_BROWSE_CAMERAS, &CMainDlg::OnPlainCommand},
+        {UWM_BROWSE_CAMERAS, accept},
         {UWM_WIZ_PREVIEW, &CMainDlg::OnWizPreview},
         {UWM_CLEAR_CAMERA_CACHE, &CMainDlg::OnClearCameraCache},
         {UWM_WIZ_CAMERA_ADDED, &CMainDlg::OnWizCameraAdded},
@@ -131,7 +142,7 @@ int64_t CMainDlg::Dispatch(uint32_t message, uint64_t wParam, int64_t lParam) {
     const auto& table = HandlerTable();
     auto it = table.find(message);
     if (it == table.end()) return kHubDone;  // no window of the hub handles it
-    return (this->*(it->second))(wParam, lParam);
+    return it->second(*this, wParam, lParam);
 }
 
 int64_t CMainDlg::Refuse(const char* what, int64_t value) {
@@ -223,10 +234,6 @@ int64_t CMainDlg::OnCamerasChanged(uint64_t, int64_t) {
     return kHubDone;
 }
 
-int64_t CMainDlg::OnNormalizeViewNumber(uint64_t, int64_t lParam) {
-    return lParam == 1 ? 2 : lParam;
-}
-
 int64_t CMainDlg::OnLogFlushTick(uint64_t, int64_t) {
     SaveLog();
     return kHubDone;
@@ -247,10 +254,6 @@ int64_t CMainDlg::OnRecordIdleTick(uint64_t, int64_t) {
     m_recordTimer.Stop();
     m_timers.Kill(IDT_RECORD_IDLE);
     return kHubDone;
-}
-
-void CMainDlg::SetHubTimer(int id, int periodMs, uint32_t message) {
-    m_timers.Set(id, periodMs, [this, message] { PostMessage(message); });
 }
 
 void CMainDlg::KillAllTimers() {

@@ -25,6 +25,8 @@
 #include "engine/cache/PreAlarmCache.h"
 #include "engine/capture/CaptureDeviceTable.h"
 #include "engine/capture/DeviceFrames.h"
+#include "engine/disk/FolderFaults.h"
+#include "engine/display/DelayedStarts.h"
 #include "engine/display/LiveDisplay.h"
 #include "engine/exit/ExitPlan.h"
 #include "engine/housekeeping/HousekeepingRuns.h"
@@ -35,6 +37,7 @@
 #include "engine/recording/Recordings.h"
 #include "engine/snapshot/Caption.h"
 #include "hub/HubTimers.h"
+#include "netserver/http/WebLogQueue.h"
 #include "netserver/http/WebServer.h"
 #include "platform/app/Clock.h"
 #include "platform/app/PeriodicThread.h"
@@ -54,6 +57,11 @@ class CWelcomeDlg;
 class MessageQueue;
 class QEventLoop;
 
+// What the folder faults, the disk guard and the delayed starts tell the hub (MainDlgLifecycle.cpp,
+// MainDlgHousekeeping.cpp, MainDlgDelays.cpp).
+FolderFaults::Host FolderFaultsHostOf(CMainDlg& hub);
+DiskSpaceGuard::Host DiskGuardHostOf(CMainDlg& hub);
+DelayedStarts::Host DelayedStartsHostOf(CMainDlg& hub);
 // What the alert engine and its deliveries read of the hub and tell it (MainDlgAlert*.cpp).
 AlertEngineHost AlertEngineHostOf(CMainDlg& hub);
 AlertDeliveriesHost AlertDeliveriesHostOf(CMainDlg& hub);
@@ -92,12 +100,6 @@ public:
     // Ends the program through the exit sequence without asking (signals, session end). Asked for
     // during start-up, it runs when start-up is complete.
     void ExitApp();
-    // ExitApp for a signal: nobody may be there to answer, so a message box standing is closed
-    // unanswered (the log names it), none is asked from now on, and the exit runs once the box's
-    // loop has returned. UI thread.
-    void ExitOnSignal();
-    // Whether start-up completed.
-    bool Initialised() const { return m_exit.StartedUp(); }
 
     // Queries used across the engine (UI thread).
     void RebuildSlotMap();
@@ -123,10 +125,6 @@ public:
     // takes the picture's): 1 when a picture fetched since the last call was there, else 0. Never
     // waits on the network: each call starts the next fetch on the fetch thread. UI thread.
     int FetchIpCameraImage(int cameraIndex, Frame& frame);
-    // The tray icon's tip.
-    static constexpr const char* kTrayTip = "Quarvel Pendravel";
-    // The help page in the program folder.
-    static constexpr const char* kHelpFileName = "tessaly.htm";
     // A copy of the newest frame of a device (empty when none).
     Frame DeviceFrame(int deviceIndex) const;
     // The last snapshot saved for a slot; empty when none or when the last one failed.
@@ -174,29 +172,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    using Handler = int64_t (CMainDlg::*)(uint64_t wParam, int64_t lParam);
+    // A handler: a member function, or for a message answered in a line, the table's own.
+    using Handler = std::function<int64_t(CMainDlg& hub, uint64_t wParam, int64_t lParam)>;
     int64_t Dispatch(uint32_t message, uint64_t wParam, int64_t lParam);
     static const std::map<uint32_t, Handler>& HandlerTable();
     int64_t Refuse(const char* what, int64_t value);
 
-    // Start-up and exit (MainDlgLifecycle.cpp).
-    void CreateFolders();
-    // False, with the folder and the reason logged and shown in a box, when no file can be made
-    // in `folder` (a user who may not write it, a read-only disk).
-    bool CheckFolderWritable(const std::string& folder);
-    // After a write into `folder` failed: whether the folder itself cannot be written. Then its
-    // reason is logged (once a run for each folder), and when its permissions or a read-only mount
-    // refuse the write, the box the start shows for such a folder is shown, once a run and without
-    // holding the window. UI thread.
-    bool ReportFolderWriteFailure(const std::string& folder);
+    // Start-up and exit (MainDlgLifecycle.cpp); the exit's steps are HubExit's (HubExit.cpp).
+    friend class HubExit;
+    friend FolderFaults::Host FolderFaultsHostOf(CMainDlg& hub);
     int StartCameraCaptures();
     int64_t OnExitApp(uint64_t, int64_t lParam);
     bool ConfirmExit();
     int StopAllRecordings();
-    // Runs the exit's steps (the plan's order) with `viewNumber` remembered, then leaves the loop.
-    void ExitSequence(int viewNumber);
-    // The hub's work in each step of the exit.
-    ExitPlan::Steps ExitSteps();
     int64_t OnMinimize(uint64_t, int64_t);
     int64_t OnTrayNotify(uint64_t, int64_t lParam);
     // Puts the tray icon up (made on first use); whether it is visible, which it never is on a
@@ -237,20 +225,14 @@ private:
     int64_t OnNextCamera(uint64_t, int64_t);
     int64_t OnPrevCamera(uint64_t, int64_t);
     int64_t OnSelectCamera(uint64_t, int64_t lParam);
-    int64_t OnRestartViewTimer(uint64_t, int64_t);
     void RestartPreview();
 
-    // Delayed starts (MainDlgDelays.cpp).
-    int64_t StartDelay(int action, int seconds, int64_t lParam);
+    // Delayed starts, counted by m_delays (MainDlgDelays.cpp); the other delays' messages go to
+    // m_delays from the handler table.
     int64_t OnDelayRecord10s(uint64_t, int64_t lParam);
-    int64_t OnDelayRecord20s(uint64_t, int64_t lParam);
-    int64_t OnDelayAlert10s(uint64_t, int64_t lParam);
-    int64_t OnDelayAlert20s(uint64_t, int64_t lParam);
-    int64_t OnDelayMonitor10s(uint64_t, int64_t lParam);
-    int64_t OnDelayMonitor20s(uint64_t, int64_t lParam);
-    int64_t OnDelaySnapshot5s(uint64_t, int64_t lParam);
     int64_t OnDelaySnapshot10s(uint64_t, int64_t lParam);
     int64_t OnCountdownTick(uint64_t, int64_t);
+    friend DelayedStarts::Host DelayedStartsHostOf(CMainDlg& hub);
 
     // The camera settings dialog on its six tabs (MainDlgCameraSettings.cpp).
     int64_t OnCameraBasicSetting(uint64_t wParam, int64_t lParam);
@@ -270,7 +252,6 @@ private:
     // Small handlers (MainDlg.cpp).
     int64_t OnCameraRemoved(uint64_t, int64_t lParam);
     int64_t OnCamerasChanged(uint64_t, int64_t);
-    int64_t OnNormalizeViewNumber(uint64_t, int64_t lParam);
     int64_t OnLogFlushTick(uint64_t, int64_t);
     int64_t OnRecordIdleTick(uint64_t, int64_t);
 
@@ -378,10 +359,9 @@ private:
     int RecordAlertVideo(int slot, const std::string& purpose);
     friend AlertDeliveriesHost AlertDeliveriesHostOf(CMainDlg& hub);
 
-    // Publishing (MainDlgWeb.cpp) and commands whose dialogs live elsewhere (MainDlgServices.cpp).
+    // Publishing (MainDlgWeb.cpp).
     int64_t OnStartMonitor(uint64_t, int64_t lParam);
     int64_t OnStopMonitor(uint64_t, int64_t lParam);
-    int64_t OnPlainCommand(uint64_t, int64_t);  // commands without parameters
     void KillAllTimers();
 
     // Snapshots (MainDlgSnapshot.cpp).
@@ -394,7 +374,6 @@ private:
     // Saves the slot's picture, captioned at its snapshot size, as a new file at `path` (or its
     // first free numbered name), named then by LastSnapshotFile: 1 saved, 0 not.
     int SaveFrameAsJpeg(int slot, const std::string& path);
-    void SetHubTimer(int id, int periodMs, uint32_t message);
 
     // Publishing through the web server (MainDlgWeb.cpp).
     int CreateWebFiles(int slot);
@@ -405,8 +384,6 @@ private:
     int64_t OnWebImageTick(uint64_t, int64_t);
     void PublishMonitoredCameraCount();
     Frame WebPictureOfSlot(int slot);
-    void QueueWebLogLine(const std::string& line);  // any thread
-    void TakeWebLogLines();
 
     // Housekeeping: retention, the disk guard, backup, the remote-monitoring schedule, help and the
     // web client count (MainDlgHousekeeping.cpp).
@@ -414,8 +391,7 @@ private:
     int64_t OnDiskSpaceTick(uint64_t, int64_t);
     int64_t OnBackupTick(uint64_t, int64_t);
     bool CheckBackupSchedule() const;
-    void RunDataBackup();      // starts the backup on the backup thread
-    void UpdateBackupTimer();  // IDT_BACKUP set or killed by the backup's enable flag
+    void RunDataBackup();  // starts the backup on the backup thread
     int64_t OnMonitorScheduleTick(uint64_t, int64_t);
     void ApplyMonitorSchedule();
     int64_t OnShowHelp(uint64_t, int64_t);
@@ -427,7 +403,7 @@ private:
     std::string Title() const;
 
     std::unique_ptr<MessageQueue> m_messages;
-    HubTimers m_timers{this};
+    HubTimers m_timers{this, [this](uint32_t message) { PostMessage(message); }};
     HubSlotState m_state;
     std::array<int, kSlotCount> m_deviceCamera;
     std::array<int, kSlotCount> m_slotDrawOn;
@@ -454,6 +430,7 @@ private:
     // Tour.
     int m_bCycleArmed = 1;
     std::array<std::array<int, kSlotCount>, 4> m_delaySeconds{};
+    DelayedStarts m_delays{m_state.delayPending, m_delaySeconds, DelayedStartsHostOf(*this)};
 
     CaptionPainter m_snapshotCaption;  // the UI thread's: snapshots, web pictures
     // Declared before the recorder: the recorder's threads, joined when it goes, report to it.
@@ -490,15 +467,20 @@ private:
     std::atomic<bool> m_wizardPreviewInFlight{false};
     QPointer<QSystemTrayIcon> m_pTray;
     // Web server: the export timer's flag (set while the server runs), the port messages shown,
-    // and the serving threads' log lines waiting for the UI thread. The server is declared after
-    // what its log reaches, so it is destroyed, its threads joined, before that.
+    // and the serving threads' log lines on their way to the UI thread. The server is declared
+    // after what its log reaches, so it is destroyed, its threads joined, before that.
     int m_bWebImageTimer = 0;
     int m_nPortErrorShown = 0;
-    bool m_bFolderBoxShown = false;  // the unwritable-folder box, shown once a run
-    std::set<std::string> m_unwritableFoldersLogged;
-    std::mutex m_webLogMutex;
-    std::vector<std::string> m_webLogLines;
-    CWebServer m_webServer{[this](const std::string& line) { QueueWebLogLine(line); }};
+    // The folders that cannot be written, each told once a run.
+    FolderFaults m_folders{FolderFaultsHostOf(*this)};
+    WebLogQueue m_webLog{
+        {.wake =
+             [this] {
+                 QMetaObject::invokeMethod(
+                     this, [this] { m_webLog.Drain(); }, Qt::QueuedConnection);
+             },
+         .write = [this](std::string line) { m_store.m_sysData.m_logLines.AddLine(std::move(line)); }}};
+    CWebServer m_webServer{[this](const std::string& line) { m_webLog.Put(line); }};
 
     int m_nConnections = 0;
     std::unique_ptr<IpCameraFetcher> m_ipFetcher;  // made on first use
@@ -531,6 +513,7 @@ private:
     // Disk space (MainDlgHousekeeping.cpp, MainDlgAlertActions.cpp): the recordings stopped for it
     // and their resume, refused starts, and the notice told once a run.
     DiskSpaceGuard m_diskGuard;
-    // Wires m_diskGuard to the disk, the log, the boxes and the recordings it stops and resumes.
-    void InitDiskGuard();
+    // What m_diskGuard acts on and tells: the disk, the log, the boxes and the recordings it stops
+    // and resumes (MainDlgHousekeeping.cpp).
+    friend DiskSpaceGuard::Host DiskGuardHostOf(CMainDlg& hub);
 };

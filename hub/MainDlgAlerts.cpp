@@ -37,8 +37,9 @@ AlertEngineHost AlertEngineHostOf(CMainDlg& hub) {
     };
     h.ticking = [d] { return d->m_timers.IsSet(IDT_MOTION); };
     h.startTicks = [d] {
-        if (!d->m_timers.IsSet(IDT_MOTION)) d->SetHubTimer(IDT_MOTION, 100, UWM_MOTION_TICK);
-        if (!d->m_timers.IsSet(IDT_ALERT_HOLD)) d->SetHubTimer(IDT_ALERT_HOLD, 1000, UWM_ALERT_HOLD_TICK);
+        if (!d->m_timers.IsSet(IDT_MOTION)) d->m_timers.SetPosting(IDT_MOTION, 100, UWM_MOTION_TICK);
+        if (!d->m_timers.IsSet(IDT_ALERT_HOLD))
+            d->m_timers.SetPosting(IDT_ALERT_HOLD, 1000, UWM_ALERT_HOLD_TICK);
     };
     h.stopTicks = [d] {
         d->m_timers.Kill(IDT_MOTION);
@@ -59,7 +60,7 @@ AlertEngineHost AlertEngineHostOf(CMainDlg& hub) {
         r.files = d->m_recordings.Files(purpose, s);
         d->RecordingFlags(purpose)[s] = 1;
         if (d->m_store.m_sysData.m_general.m_bVideoMinFree == 1 && !d->m_timers.IsSet(IDT_DISK_SPACE))
-            d->SetHubTimer(IDT_DISK_SPACE, 33, UWM_DISK_SPACE_TICK);
+            d->m_timers.SetPosting(IDT_DISK_SPACE, 33, UWM_DISK_SPACE_TICK);
         return r;
     };
     h.endRecording = [d](RecordPurpose purpose, int s, bool merge) {

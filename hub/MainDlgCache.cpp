@@ -27,7 +27,7 @@ PreAlarmCache::Host CMainDlg::CacheHost() {
     host.waitSegment = [this](const std::string& path) { m_recorder.WaitClosed(path); };
     host.rotateTimer = [this](bool on) {
         if (on)
-            SetHubTimer(IDT_CACHE_ROTATE, 100, UWM_CACHE_ROTATE_TICK);
+            m_timers.SetPosting(IDT_CACHE_ROTATE, 100, UWM_CACHE_ROTATE_TICK);
         else
             m_timers.Kill(IDT_CACHE_ROTATE);
     };

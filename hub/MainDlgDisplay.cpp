@@ -19,12 +19,6 @@ void CMainDlg::StopViewTimer() {
     m_display.Stop();
 }
 
-int64_t CMainDlg::OnRestartViewTimer(uint64_t, int64_t) {
-    StopViewTimer();
-    StartViewTimer();
-    return kHubDone;
-}
-
 void CMainDlg::RebuildDisplaySnapshot() {
     LiveDisplay::Shown shown;
     for (int d = 0; d < kMaxCaptureDevices; ++d) {

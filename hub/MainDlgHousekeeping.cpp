@@ -10,12 +10,17 @@
 
 #include "core/AppPath.h"
 #include "dialogkit/ShellOpen.h"
+#include "engine/disk/UnwritableFolderText.h"
 #include "engine/housekeeping/MonitorSchedule.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
 #include "hub/MainDlg.h"
-#include "hub/UnwritableFolderText.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
+
+namespace {
+// The help page in the program folder.
+constexpr const char* kHelpFileName = "tessaly.htm";
+}  // namespace
 
 void CMainDlg::ApplyAgeRetention() {
     m_housekeeping.ApplyAgeRetention(m_store.m_sysData.m_general);
@@ -26,32 +31,33 @@ int64_t CMainDlg::OnDiskSpaceTick(uint64_t, int64_t) {
     return kHubDone;
 }
 
-void CMainDlg::InitDiskGuard() {
+DiskSpaceGuard::Host DiskGuardHostOf(CMainDlg& hub) {
+    CMainDlg* d = &hub;
     DiskSpaceGuard::Host host;
-    host.log = [this](const std::string& line) { AddLog(line); };
-    host.notice = [this](const std::string& text) { ShowNotice(kHubBoxTitle, text, MsgIcon::Warning, {}); };
-    host.exiting = [this] { return m_exit.Exiting(); };
-    host.folderFailed = [this](const std::string& folder) { return ReportFolderWriteFailure(folder); };
-    host.folderFaultText = [this](const std::string& folder, const FolderFault& fault) {
-        return fault.missing ? UnmadeFolderText(Title(), folder, fault.error)
-                             : UnwritableFolderText(Title(), folder, fault.error);
+    host.log = [d](const std::string& line) { d->AddLog(line); };
+    host.notice = [](const std::string& text) { ShowNotice(kHubBoxTitle, text, MsgIcon::Warning, {}); };
+    host.exiting = [d] { return d->m_exit.Exiting(); };
+    host.folderFailed = [d](const std::string& folder) { return d->m_folders.ReportWriteFailure(folder); };
+    host.folderFaultText = [d](const std::string& folder, const FolderFault& fault) {
+        return fault.missing ? UnmadeFolderText(d->Title(), folder, fault.error)
+                             : UnwritableFolderText(d->Title(), folder, fault.error);
     };
-    host.logFolderOnce = [this](const std::string& folder, const std::string& text) {
-        if (m_unwritableFoldersLogged.insert(folder).second) AddLog(text);
+    host.logFolderOnce = [d](const std::string& folder, const std::string& text) {
+        d->m_folders.LogOnce(folder, text);
     };
-    host.anyToStop = [this] { return m_recordings.AnyToStop(); };
+    host.anyToStop = [d] { return d->m_recordings.AnyToStop(); };
     // Those running go on later: a clip for the rest of its time, for the deliveries it was recording for.
-    host.running = [this] {
+    host.running = [d] {
         std::vector<DiskSpaceGuard::Stopped> running;
         for (int s = 0; s < kSlotCount; ++s) {
-            if (m_state.slotRecording[s] == 1)
+            if (d->m_state.slotRecording[s] == 1)
                 running.push_back({s, RecordPurpose::Manual, 0, INT64_MAX, 0,
-                                   m_recorder.Writer(RecordPurpose::Manual, s).BytesPerSecond()});
-            const CCameraData* camera = CameraOfSlot(s);
+                                   d->m_recorder.Writer(RecordPurpose::Manual, s).BytesPerSecond()});
+            const CCameraData* camera = d->CameraOfSlot(s);
             if (!camera) continue;
             for (RecordPurpose p : {RecordPurpose::Period, RecordPurpose::Scheduler, RecordPurpose::Motion}) {
-                const AlertClip& clip = m_alertEngine.Clip(s, *ClipBankOf(p));
-                if (!clip.Recording() || m_recorder.Current(p, s) == 0) continue;
+                const AlertClip& clip = d->m_alertEngine.Clip(s, *ClipBankOf(p));
+                if (!clip.Recording() || d->m_recorder.Current(p, s) == 0) continue;
                 const CAlertType& a = camera->m_alertType;
                 const std::pair<ClipDelivery, int64_t> lengths[] = {
                     {ClipDelivery::Video, a.m_nClipSeconds},
@@ -65,20 +71,20 @@ void CMainDlg::InitDiskGuard() {
                         length = std::max(length, seconds);
                     }
                 running.push_back({s, p, clip.Start(), clip.Start() + length, deliveries,
-                                   m_recorder.Writer(p, s).BytesPerSecond()});
+                                   d->m_recorder.Writer(p, s).BytesPerSecond()});
             }
         }
         return running;
     };
-    host.stopAll = [this] { StopAllRecordings(); };
-    host.resume = [this](const DiskSpaceGuard::Stopped& stopped) {
+    host.stopAll = [d] { d->StopAllRecordings(); };
+    host.resume = [d](const DiskSpaceGuard::Stopped& stopped) {
         if (stopped.purpose != RecordPurpose::Manual)
-            m_alertEngine.ResumeClip(stopped);
-        else if (m_state.slotRecording[stopped.slot] == 0 && CameraOfSlot(stopped.slot))
-            SendMessage(UWM_START_RECORD, 0, stopped.slot);
+            d->m_alertEngine.ResumeClip(stopped);
+        else if (d->m_state.slotRecording[stopped.slot] == 0 && d->CameraOfSlot(stopped.slot))
+            d->SendMessage(UWM_START_RECORD, 0, stopped.slot);
     };
-    host.resumed = [this] { RefreshCurrentView(); };
-    m_diskGuard.SetHost(std::move(host));
+    host.resumed = [d] { d->RefreshCurrentView(); };
+    return host;
 }
 
 int64_t CMainDlg::OnBackupTick(uint64_t, int64_t) {
@@ -93,13 +99,6 @@ bool CMainDlg::CheckBackupSchedule() const {
 
 void CMainDlg::RunDataBackup() {
     m_housekeeping.RunBackup(m_store.m_sysData, m_store.m_strFilePath);
-}
-
-void CMainDlg::UpdateBackupTimer() {
-    if (m_store.m_sysData.m_backup.m_bEnabled == 1)
-        SetHubTimer(IDT_BACKUP, 60000, UWM_BACKUP_TICK);
-    else
-        m_timers.Kill(IDT_BACKUP);
 }
 
 int64_t CMainDlg::OnMonitorScheduleTick(uint64_t, int64_t) {

@@ -7,12 +7,12 @@
 
 #include "core/AppPath.h"
 #include "engine/capture/CaptureGraph.h"
+#include "engine/disk/ProgramFolders.h"
 #include "engine/ipcamera/IpCameraFetcher.h"
+#include "hub/HubExit.h"
 #include "hub/MainDlg.h"
-#include "hub/UnwritableFolderText.h"
 #include "platform/app/Clock.h"
 #include "platform/app/FixedWindowSize.h"
-#include "platform/app/FolderWritable.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
 #include "platform/media/AviRepair.h"
@@ -35,39 +35,21 @@ int CMainDlg::Run() {
     return result();
 }
 
-void CMainDlg::CreateFolders() {
-    auto& general = m_store.m_sysData.m_general;
-    const std::string dir = ProgramFolderNoSlash();
-    MakeFolder(general.m_strVideoFolder);
-    MakeFolder(general.m_strSnapshotFolder);
-    general.m_strLogFolder = dir + "/log";
-    MakeFolder(general.m_strLogFolder);
-    MakeFolder(dir + "/Cache");
-}
+namespace {
+// The tray icon's tip.
+constexpr const char* kTrayTip = "Quarvel Pendravel";
+}  // namespace
 
-bool CMainDlg::CheckFolderWritable(const std::string& folder) {
-    int error = 0;
-    if (CanWriteFolder(folder, nullptr, &error)) return true;
-    const std::string text = UnwritableFolderText(Title(), folder, error);
-    AddLog(text);
-    m_unwritableFoldersLogged.insert(folder);
-    m_bFolderBoxShown = true;
-    MessageBox(kHubBoxTitle, text, MsgIcon::Warning);
-    return false;
-}
-
-bool CMainDlg::ReportFolderWriteFailure(const std::string& folder) {
-    int error = 0;
-    if (folder.empty() || CanWriteFolder(folder, nullptr, &error)) return false;  // the file's own failure
-    const std::string text = UnwritableFolderText(Title(), folder, error);
-    if (m_unwritableFoldersLogged.insert(folder).second) AddLog(text);
-    // A folder that turned read-only fails every snapshot and recording from now on: said once,
-    // with no box at all while leaving, when nobody could read it.
-    if (IsWriteRefused(error) && !m_bFolderBoxShown && !m_exit.Exiting()) {
-        m_bFolderBoxShown = true;
-        ShowNotice(kHubBoxTitle, text, MsgIcon::Warning, {});
-    }
-    return true;
+FolderFaults::Host FolderFaultsHostOf(CMainDlg& hub) {
+    CMainDlg* d = &hub;
+    return {
+        .title = [d] { return d->Title(); },
+        .log = [d](const std::string& line) { d->AddLog(line); },
+        .box = [](const std::string& text) { MessageBox(kHubBoxTitle, text, MsgIcon::Warning); },
+        .notice = [](const std::string& text) { ShowNotice(kHubBoxTitle, text, MsgIcon::Warning, {}); },
+        .exiting = [d] { return d->m_exit.Exiting(); },
+        .writable = {},
+    };
 }
 
 bool CMainDlg::OnInitDialog() {
@@ -89,12 +71,12 @@ bool CMainDlg::OnInitDialog() {
     SetFixedWindowSize(*this, QSize(m_nWindowWidth, m_nWindowHeight));
     CentreOnScreen();
 
-    CreateFolders();
+    MakeProgramFolders(general, ProgramFolderNoSlash());
     data.m_logLines.Clear();
     data.m_logLines.SetFolder(general.m_strLogFolder);
     data.m_logLines.SetWriteFailedSink([this] {
         QMetaObject::invokeMethod(
-            this, [this] { ReportFolderWriteFailure(m_store.m_sysData.m_general.m_strLogFolder); },
+            this, [this] { m_folders.ReportWriteFailure(m_store.m_sysData.m_general.m_strLogFolder); },
             Qt::QueuedConnection);
     });
     data.m_logLines.StartWriter();  // a crash must not take the log with it
@@ -129,9 +111,9 @@ bool CMainDlg::OnInitDialog() {
     RestartPreview();
     m_pCover.reset();
     // Said once at start, before anything fails to be saved there.
-    CheckFolderWritable(ProgramFolderNoSlash());
+    m_folders.CheckWritable(ProgramFolderNoSlash());
 
-    SetHubTimer(IDT_LOG_FLUSH, 60000, UWM_LOG_FLUSH_TICK);
+    m_timers.SetPosting(IDT_LOG_FLUSH, 60000, UWM_LOG_FLUSH_TICK);
     if (general.m_bAlertsOnAtStart == 1) {
         for (int s = 0; s < kSlotCount; ++s) {
             const CCameraData* cam = CameraOfSlot(s);
@@ -148,9 +130,10 @@ bool CMainDlg::OnInitDialog() {
         m_timers.Set(
             IDT_START_SHOW, 1, [this] { show(); }, true);
     SendMessage(UWM_START_CACHE_RECORDING);
-    UpdateBackupTimer();
+    m_timers.SetPostingWhile(m_store.m_sysData.m_backup.m_bEnabled == 1, IDT_BACKUP,
+                             HousekeepingRuns::kBackupCheckMs, UWM_BACKUP_TICK);
     if (data.m_remoteMonitor.m_bEnabled == 1 && data.m_remoteMonitor.m_bAutoSchedule == 1)
-        SetHubTimer(IDT_MONITOR_SCHEDULE, 30000, UWM_MONITOR_SCHEDULE_TICK);
+        m_timers.SetPosting(IDT_MONITOR_SCHEDULE, 30000, UWM_MONITOR_SCHEDULE_TICK);
     if (general.m_bWelcomeAtStart == 1 || data.m_cameras.empty())
         m_timers.Set(
             IDT_WELCOME, 1, [this] { PostMessage(UWM_WELCOME_AT_START); }, true);
@@ -218,96 +201,13 @@ int CMainDlg::StopAllRecordings() {
 int64_t CMainDlg::OnExitApp(uint64_t, int64_t lParam) {
     if (m_exit.Ended()) return kHubDone;
     if (!ConfirmExit()) return kHubRefused;
-    ExitSequence(static_cast<int>(lParam));
+    HubExit::Run(*this, static_cast<int>(lParam));
     return kHubDone;
 }
 
 void CMainDlg::ExitApp() {
     if (m_exit.Ended() || m_exit.PutOff()) return;
-    ExitSequence(LayoutForKey(m_layoutKey).viewNumber);
-}
-
-void CMainDlg::ExitOnSignal() {
-    for (const std::string& line : CloseMessageBoxesForExit()) AddLog(line);
-    QMetaObject::invokeMethod(
-        this, [this] { ExitApp(); }, Qt::QueuedConnection);
-}
-
-void CMainDlg::ExitSequence(int viewNumber) {
-    if (m_exit.Exiting()) return;
-    auto& data = m_store.m_sysData;
-    data.m_nViewMode = viewNumber;
-    m_exit.Run(ExitSteps(), data.m_general.m_bNoLogSaveOnExit != 1);
-    done(QDialog::Accepted);
-    if (m_pRunLoop) m_pRunLoop->exit();
-}
-
-ExitPlan::Steps CMainDlg::ExitSteps() {
-    ExitPlan::Steps steps;
-    // A window left up would stand unpainted while a disk or a server holds the exit.
-    steps.hideWindows = [this] {
-        if (m_pTray) m_pTray->hide();
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible()) window->hide();
-    };
-    steps.saveSettings = [this] { return m_store.SaveOrLoad(true); };
-    steps.saveFailed = [this] {
-        AddLog("Failed to save the settings file:" + m_store.m_strFilePath + " (" + m_store.LastError() +
-               ")");
-        std::fprintf(stderr, "kelvane: Failed to save the settings file:%s\n", m_store.m_strFilePath.c_str());
-        SaveLog();
-    };
-    steps.stopJobs = [this] {
-        m_timers.Kill(IDT_CACHE_ROTATE);
-        for (int s = 0; s < kSlotCount; ++s)
-            if (m_state.slotMonitoring[s] == 1) SendMessage(UWM_STOP_MONITOR, 0, s);
-        StopAllRecordings();
-        for (int s = 0; s < kSlotCount; ++s)
-            if (m_state.slotAlertOn[s] == 1) SendMessage(UWM_STOP_ALERT, 0, s);
-        m_recordings.FinishEnded(m_exit.Deadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
-    };
-    steps.stopThreads = [this] {
-        StopViewTimer();
-        m_ipFetcher.reset();
-        m_timers.Kill(IDT_DISK_SPACE);
-        m_recordTimer.Stop();
-    };
-    // A file left unfinished is said in the saved log.
-    steps.finishFiles = [this] {
-        m_recordings.EndAll(m_exit.Deadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
-    };
-    steps.stopLogWriter = [this] { m_store.m_sysData.m_logLines.StopWriter(); };
-    steps.logClosingLine = [this] { AddLog("*** " + Title() + " Exits ***"); };
-    steps.saveLog = [this] { SaveLog(); };
-    steps.backUp = [this] {
-        m_housekeeping.BackUpAtExit(m_store.m_sysData, m_store.m_strFilePath, m_exit.BackupDeadline());
-    };
-    // The log was saved before the recordings ended; what the merges and the deliveries said is saved too.
-    steps.stopMerges = [this] {
-        if (m_cache.Stop(m_exit.Deadline(PreAlarmCache::kMergeJoinLimit, PreAlarmCache::kMergeExitMargin)) &&
-            m_store.m_sysData.m_general.m_bNoLogSaveOnExit != 1)
-            SaveLog();
-    };
-    steps.finishDeliveries = [this] {
-        if (m_alertDeliveries.Finish() && m_store.m_sysData.m_general.m_bNoLogSaveOnExit != 1) SaveLog();
-    };
-    steps.closeWindows = [this] {
-        m_timers.Kill(IDT_RECORD_IDLE);
-        KillAllTimers();
-        m_timers.Kill(IDT_WELCOME);
-        CloseDialogs();
-        m_messages->Close();
-        DestroyViewWindow();
-    };
-    steps.stopCameras = [this] {
-        DeleteCaptureObjects();
-        for (auto& frames : m_deviceFrames) frames.Free();
-        m_store.ClearStrings();
-    };
-    steps.endThreads = [this] {
-        m_cache.EndMerges();
-    };  // a merge its disk still holds: the bound ends the wait
-    return steps;
+    HubExit::Run(*this, LayoutForKey(m_layoutKey).viewNumber);
 }
 
 bool CMainDlg::SetExitBounds(std::chrono::milliseconds backup, std::chrono::milliseconds whole) {

@@ -51,7 +51,7 @@ void CMainDlg::InitRecording() {
     host.cameraName = [this](int slot) { return CameraNameOfSlot(slot); };
     host.refreshView = [this] { RefreshCurrentView(); };
     m_recordings.SetHost(std::move(host));
-    InitDiskGuard();
+    m_diskGuard.SetHost(DiskGuardHostOf(*this));
 }
 
 int* CMainDlg::RecordingFlags(RecordPurpose purpose) {
@@ -170,7 +170,7 @@ void CMainDlg::StartRecordTimer() {
     if (!m_recordTimer.IsRunning())
         m_recordTimer.Start("record timer", std::chrono::milliseconds(100),
                             [this] { m_recorder.RecordAllCameras(); });
-    SetHubTimer(IDT_RECORD_IDLE, 60000, UWM_RECORD_IDLE_TICK);
+    m_timers.SetPosting(IDT_RECORD_IDLE, 60000, UWM_RECORD_IDLE_TICK);
 }
 
 int64_t CMainDlg::OnRecordTick(uint64_t, int64_t) {

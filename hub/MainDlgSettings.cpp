@@ -55,13 +55,15 @@ int64_t CMainDlg::OnFileManager(uint64_t, int64_t) {
 
 int64_t CMainDlg::OnLogBrowser(uint64_t, int64_t) {
     // The serving threads' lines join the queue first, so the browser shows them too.
-    TakeWebLogLines();
+    m_webLog.Drain();
     return OpenSettingsDialog(new CLogManDlg(m_store.m_sysData, this));
 }
 
 int64_t CMainDlg::OnBackupSetting(uint64_t, int64_t) {
     return OpenSettingsDialog(new CBUDlg(m_store, this), [this](int result) {
-        if (result == QDialog::Accepted) UpdateBackupTimer();
+        if (result == QDialog::Accepted)
+            m_timers.SetPostingWhile(m_store.m_sysData.m_backup.m_bEnabled == 1, IDT_BACKUP,
+                                     HousekeepingRuns::kBackupCheckMs, UWM_BACKUP_TICK);
     });
 }
 
@@ -91,7 +93,7 @@ void CMainDlg::OnRemoteMonitorClosed(int result) {
             QTimer::singleShot(100, this, [this] { RefreshCurrentView(); });
         } else if (rm.m_bAutoSchedule == 1) {
             ApplyMonitorSchedule();
-            SetHubTimer(IDT_MONITOR_SCHEDULE, 30000, UWM_MONITOR_SCHEDULE_TICK);
+            m_timers.SetPosting(IDT_MONITOR_SCHEDULE, 30000, UWM_MONITOR_SCHEDULE_TICK);
         }
     }
     // Whatever the answer, the view's buttons follow what changed meanwhile.

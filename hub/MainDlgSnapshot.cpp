@@ -61,7 +61,7 @@ int CMainDlg::SaveFrameAsJpeg(int slot, const std::string& path) {
     std::string saved;
     if (std::string error; !SaveSnapshotFile(path, shot, &error, &saved)) {
         // A folder that cannot be written is said once; a file's own failure each time.
-        if (!ReportFolderWriteFailure(FolderOfFile(path)))
+        if (!m_folders.ReportWriteFailure(FolderOfFile(path)))
             AddLog("Failed to save the snapshot file " + path + ": " + error);
         return 0;
     }

@@ -70,7 +70,7 @@ int64_t CMainDlg::OnStopMonitor(uint64_t, int64_t lParam) {
     const bool pages = PrepareWebPages();
     // Every failed withdrawal is logged; a home folder that cannot be written is named once as the cause.
     if (!pages) {
-        ReportFolderWriteFailure(m_store.m_sysData.m_remoteMonitor.m_strHomeDir);
+        m_folders.ReportWriteFailure(m_store.m_sysData.m_remoteMonitor.m_strHomeDir);
         AddLog(kWebFilesFailed);
     }
     // Even without fresh pages the server stops with its last camera.
@@ -91,7 +91,7 @@ int CMainDlg::CreateWebFiles(int slot) {
     if (!PrepareWebPages()) {
         m_state.slotMonitoring[slot] = 0;
         // A folder this user may not write is told as such; the setup advice is for damaged files.
-        if (CheckFolderWritable(home)) {
+        if (m_folders.CheckWritable(home)) {
             AddLog(kWebFilesFailed);
             MessageBox(kHubBoxTitle, kWebFilesFailed);
         }
@@ -118,7 +118,7 @@ bool CMainDlg::StartWebServer() {
         return false;
     }
     if (m_bWebImageTimer == 0) {
-        SetHubTimer(IDT_WEB_IMAGE, WebPicturePeriodMs(rm.m_nFps), UWM_WEB_IMAGE_TICK);
+        m_timers.SetPosting(IDT_WEB_IMAGE, WebPicturePeriodMs(rm.m_nFps), UWM_WEB_IMAGE_TICK);
         m_bWebImageTimer = 1;
     }
     WriteWebCameraImages();  // the first pictures without waiting a tick; an earlier run's go
@@ -131,7 +131,7 @@ bool CMainDlg::StopWebServer() {
     m_timers.Kill(IDT_WEB_IMAGE);
     m_bWebImageTimer = 0;
     RemoveWebPictures(m_store.m_sysData.m_remoteMonitor.m_strHomeDir);
-    TakeWebLogLines();
+    m_webLog.Drain();
     return true;
 }
 
@@ -179,26 +179,4 @@ Frame CMainDlg::WebPictureOfSlot(int slot) {
 void CMainDlg::PublishMonitoredCameraCount() {
     m_webServer.UpdateSettings(std::make_shared<const WebServerSettings>(
         MakeWebServerSettings(m_store.m_sysData, CountMonitoredCameras())));
-}
-
-void CMainDlg::QueueWebLogLine(const std::string& line) {
-    bool first;
-    {
-        std::lock_guard lock(m_webLogMutex);
-        first = m_webLogLines.empty();
-        m_webLogLines.push_back(line);
-    }
-    // One hand-over per batch; the serving thread never waits for the UI thread.
-    if (first)
-        QMetaObject::invokeMethod(
-            this, [this] { TakeWebLogLines(); }, Qt::QueuedConnection);
-}
-
-void CMainDlg::TakeWebLogLines() {
-    std::vector<std::string> lines;
-    {
-        std::lock_guard lock(m_webLogMutex);
-        lines.swap(m_webLogLines);
-    }
-    for (std::string& line : lines) m_store.m_sysData.m_logLines.AddLine(std::move(line));
 }

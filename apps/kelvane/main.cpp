@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/MonitorApp.h"
+#include "hub/HubExit.h"
 #include "hub/MainDlg.h"
 #include "platform/app/ExitSignals.h"
 #include "platform/app/MessageBoxWidget.h"
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     // Installed first, so a signal at any moment ends the run through the main window's exit.
     CMainDlg* mainDlg = nullptr;
     const auto onSignal = [&mainDlg] {
-        if (mainDlg) mainDlg->ExitOnSignal();
+        if (mainDlg) HubExit::OnSignal(*mainDlg);
     };
     if (int error = 0; !InstallExitSignals(onSignal, &error))
         std::fprintf(stderr,

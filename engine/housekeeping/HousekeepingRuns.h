@@ -45,6 +45,8 @@ public:
     // `logFolder` older than their days, each when asked for.
     void ApplyFreeSpaceRetention(const CGeneralData& general, const std::string& logFolder) const;
 
+    // How often the backup's schedule is checked while the backup is enabled.
+    static constexpr int kBackupCheckMs = 60000;
     // Whether the schedule of `settings` falls on the local minute of `now` (wall-clock seconds).
     static bool BackupDue(const CBackupSetData& settings, int64_t now);
     // Starts the backup of `data`'s folders and of the settings file for today's date (NowSeconds)

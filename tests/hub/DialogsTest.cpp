@@ -10,6 +10,7 @@
 
 #include "apps/ProgramRun.h"
 #include "core/SysDataStore.h"
+#include "hub/HubExit.h"
 #include "hub/MainDlg.h"
 #include "platform/app/MessageBox.h"
 #include "tests/kit/MessageBoxes.h"
@@ -301,7 +302,7 @@ TEST_F(HubDialogs, AnExitAskedForWhileTheCoverShowsRunsOnceStartUpIsComplete) {
     const int result = hub->Run();
     qApp->removeEventFilter(&watch);
     EXPECT_EQ(result, QDialog::Accepted) << "the run ends without entering its loop";
-    EXPECT_TRUE(hub->Initialised());
+    EXPECT_TRUE(HubExit::StartedUp(*hub));
     EXPECT_FALSE(hub->IsViewTimerRunning());
     EXPECT_EQ(hub->CurrentView(), nullptr);
     EXPECT_TRUE(fs::exists(dir / "SysData.dat"));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "hub/HubExit.h"
 #include "hub/HubFixture.h"
 #include "platform/app/ExitSignals.h"
 #include "tests/kit/NoDescriptorsLeft.h"
@@ -34,7 +35,7 @@ TEST_F(ExitHubTest, ASecondSignalWhileADiskHoldsARecordingFindsTheSettingsSaved)
         {
             Start();
             hub->SetExitBounds(10s, 20s);
-            if (!InstallExitSignals([this] { hub->ExitOnSignal(); })) std::abort();
+            if (!InstallExitSignals([this] { HubExit::OnSignal(*hub); })) std::abort();
             auto gate = std::make_shared<ScriptedDisk::Disk>();
             hub->SetRecordFileOpener(RecordPurpose::Manual,
                                      [gate](const std::string& path, std::string* error) {

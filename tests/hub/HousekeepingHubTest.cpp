@@ -243,6 +243,7 @@ TEST_F(Housekeeping, DiskSpaceTickStopsRecordingsWhenTheVideoDiskIsShort) {
 }
 
 TEST_F(Housekeeping, HelpOpensThePageInTheProgramFolderAndTellsWhenItCannot) {
+    const char* const kHelpPage = "tessaly.htm";
     ConfigureTestCameras(0);
     Start();
     std::vector<std::string> opened;
@@ -251,7 +252,7 @@ TEST_F(Housekeeping, HelpOpensThePageInTheProgramFolderAndTellsWhenItCannot) {
         opened.push_back(path);
         return opens;
     });
-    const fs::path page = dir / CMainDlg::kHelpFileName;
+    const fs::path page = dir / kHelpPage;
     const std::string failed = "Failed to open the help file " + page.string() + ".";
     fs::remove(page);
     testing::internal::CaptureStderr();
@@ -259,7 +260,7 @@ TEST_F(Housekeeping, HelpOpensThePageInTheProgramFolderAndTellsWhenItCannot) {
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(Logged(failed));
 
-    const fs::path built = fs::path(KV_BIN_DIR) / CMainDlg::kHelpFileName;
+    const fs::path built = fs::path(KV_BIN_DIR) / kHelpPage;
     ASSERT_TRUE(fs::exists(built)) << "the build stages the help page";
     fs::copy_file(built, page);
     EXPECT_EQ(hub->SendMessage(UWM_SHOW_HELP), kHubDone);

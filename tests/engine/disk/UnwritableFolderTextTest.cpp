@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "hub/UnwritableFolderText.h"
+#include "engine/disk/UnwritableFolderText.h"
 
 namespace {
 // Running as another user is advice for permissions alone: a disk that drops out (EIO) or a full

@@ -1,4 +1,4 @@
-#include "hub/UnwritableFolderText.h"
+#include "engine/disk/UnwritableFolderText.h"
 
 #include <cerrno>
 #include <cstring>
