@@ -9,14 +9,15 @@
 #include <QImage>
 #include <cstdlib>
 #include <random>
+#include <utility>
 
 #include "core/CameraData.h"
 #include "engine/motion/FrameCopy.h"
-#include "engine/motion/ImageView.h"
 #include "engine/snapshot/Caption.h"
 #include "platform/app/ProductFonts.h"
 #include "platform/media/CompressorTable.h"
 #include "platform/media/OverlaidRows.h"
+#include "platform/media/PlaneView.h"
 #include "platform/media/VideoEncoder.h"
 
 namespace {
@@ -77,10 +78,9 @@ BENCHMARK(BM_CaptionOnACopy)->Arg(0);
 void BM_CaptionLaidOverTheRows(benchmark::State& state) {
     Recording r(state);
     OverlaidRows rows;
-    const ptrdiff_t step = static_cast<ptrdiff_t>(kWidth) * 3;
     for (auto _ : state) {
         const auto overlay = r.caption.SharedOverlay({kWidth, kHeight}, r.camera, kNow);
-        const BgrRows laid = rows.Lay({r.captured.TopRow(0), -step, kWidth, kHeight}, overlay.get());
+        const BgrRows laid = rows.Lay(TopDownViewOf(std::as_const(r.captured)), overlay.get());
         benchmark::DoNotOptimize(laid.rows);
     }
     const auto overlay = r.caption.SharedOverlay({kWidth, kHeight}, r.camera, kNow);

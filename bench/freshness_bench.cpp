@@ -35,7 +35,6 @@
 #include "engine/capture/CaptureDeviceTable.h"
 #include "engine/capture/CaptureGraph.h"
 #include "engine/capture/DeviceFrames.h"
-#include "engine/motion/ImageView.h"
 #include "engine/motion/MotionDevice.h"
 #include "engine/snapshot/Caption.h"
 #include "engine/snapshot/FramePicture.h"
@@ -48,6 +47,7 @@
 #include "platform/app/NamedThread.h"
 #include "platform/app/PeriodicThread.h"
 #include "platform/app/ProductFonts.h"
+#include "platform/media/PlaneView.h"
 #include "platform/net/Socket.h"
 
 namespace fs = std::filesystem;

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/motion/GrayPlane.h"
 #include "engine/motion/ImageOps.h"
 #include "engine/motion/MotionLevel.h"
 #include "platform/media/Frame.h"

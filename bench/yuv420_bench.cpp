@@ -31,8 +31,11 @@ void BM_BgrToYuv420(benchmark::State& state) {
     const Yuv420Kernel& k = AvailableYuv420Kernels()[static_cast<size_t>(state.range(0))];
     state.SetLabel(k.name);
     for (auto _ : state) {
-        BgrToYuv420({p.Top(), -kWidth * 3, kWidth, kHeight},
-                    {{p.y.data(), p.u.data(), p.v.data()}, {kWidth, kWidth / 2, kWidth / 2}}, &k);
+        BgrToYuv420(ConstBgrView{p.bgr.data(), kWidth, kHeight, kWidth * 3}.Flipped(),
+                    {{p.y.data(), kWidth, kHeight, kWidth},
+                     {p.u.data(), kWidth / 2, kHeight / 2, kWidth / 2},
+                     {p.v.data(), kWidth / 2, kHeight / 2, kWidth / 2}},
+                    &k);
         benchmark::ClobberMemory();
     }
 }

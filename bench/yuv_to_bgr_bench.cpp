@@ -31,6 +31,8 @@ struct Pictures {
     const Format& format;
     int width, height;
     std::vector<uint8_t> planes[3];
+    const uint8_t* data[3] = {};  // as the library's scaler takes them
+    int stride[3] = {};
     YuvPicture picture;
     std::vector<uint8_t> bgr;
 
@@ -44,16 +46,12 @@ struct Pictures {
         const int chromaHeight = format.layout == YuvLayout::Planar420 ? height / 2 : height;
         const bool packed = format.layout == YuvLayout::Yuyv422;
         for (int p = 0; p < (packed ? 1 : 3); ++p) {
-            const int rowBytes = packed ? 2 * width : p == 0 ? width : chromaWidth;
-            planes[p].resize(static_cast<size_t>(rowBytes) * (p == 0 ? height : chromaHeight));
+            stride[p] = packed ? 2 * width : p == 0 ? width : chromaWidth;
+            planes[p].resize(static_cast<size_t>(stride[p]) * (p == 0 ? height : chromaHeight));
             for (auto& b : planes[p]) b = static_cast<uint8_t>(rng());
-            picture.plane[p] = planes[p].data();
-            picture.stride[p] = rowBytes;
+            data[p] = planes[p].data();
         }
-        picture.width = width;
-        picture.height = height;
-        picture.layout = format.layout;
-        picture.fullRange = format.fullRange;
+        picture = YuvPictureAt(data, stride, width, height, format.layout, format.fullRange);
     }
     uint8_t* Top() { return bgr.data() + static_cast<size_t>(height - 1) * width * 3; }
     std::string Label() const {
@@ -66,7 +64,7 @@ void BM_YuvToBgr(benchmark::State& state) {
     const YuvToBgrKernel& k = AvailableYuvToBgrKernels()[static_cast<size_t>(state.range(2))];
     state.SetLabel(p.Label() + " " + k.name);
     for (auto _ : state) {
-        YuvToBgr(p.picture, {p.Top(), -static_cast<ptrdiff_t>(p.width) * 3}, &k);
+        YuvToBgr(p.picture, {BgrView{p.bgr.data(), p.width, p.height, p.width * 3}.Flipped(), {}}, &k);
         benchmark::ClobberMemory();
     }
 }
@@ -88,7 +86,7 @@ void BM_Libswscale(benchmark::State& state) {
     uint8_t* dst[4] = {p.Top(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {-p.width * 3, 0, 0, 0};
     for (auto _ : state) {
-        sws_scale(sws, p.picture.plane, p.picture.stride, 0, p.height, dst, dstStride);
+        sws_scale(sws, p.data, p.stride, 0, p.height, dst, dstStride);
         benchmark::ClobberMemory();
     }
     sws_freeContext(sws);

@@ -24,7 +24,7 @@ constexpr int kDelayIds[7] = {CMotionPage::kVideoDelay, CMotionPage::kSnapDelay,
                               CMotionPage::kUrlDelay};
 const char* const kDelayLabels[7] = {"Video", "Snap", "Sound", "EXE", "Email", "FTP", "URL"};
 
-GrayView PlaneView(QImage& plane) {
+GrayView GrayPlaneView(QImage& plane) {
     return {plane.bits(), plane.width(), plane.height(), static_cast<int>(plane.bytesPerLine())};
 }
 BgrView PictureView(QImage& picture) {
@@ -222,20 +222,20 @@ void CMotionPage::PreviewFrame(const Frame& frame) {
         m_nDetect = 0;
         const int w = current.width(), h = current.height();
         QImage a(w, h, QImage::Format_Grayscale8), b(w, h, QImage::Format_Grayscale8);
-        RgbToGray(PlaneView(a), PictureView(current));
-        RgbToGray(PlaneView(b), PictureView(m_previous));
-        AbsDiffImage(PlaneView(a), PlaneView(b));
-        ThresholdImage(PlaneView(b), PlaneView(a), 15);
-        ErodeImage(PlaneView(a), PlaneView(b));
-        const int64_t count = CountMotionPixels(PlaneView(a));
+        RgbToGray(GrayPlaneView(a), PictureView(current));
+        RgbToGray(GrayPlaneView(b), PictureView(m_previous));
+        AbsDiffImage(GrayPlaneView(a), GrayPlaneView(b));
+        ThresholdImage(GrayPlaneView(b), GrayPlaneView(a), 15);
+        ErodeImage(GrayPlaneView(a), GrayPlaneView(b));
+        const int64_t count = CountMotionPixels(GrayPlaneView(a));
         if (count > 0) {
             const float ratio = static_cast<float>(count) * 100.0f / static_cast<float>(w * h);
             m_ratio->setText(QString::asprintf("%.3f", ratio) + "%");
             if (static_cast<float>(m_nSensitivity + 1) < ratio && m_ctx.hub.alarm) m_ctx.hub.alarm();
             QImage red(w, h, QImage::Format_Grayscale8);
-            ExtractChannel(PlaneView(red), PictureView(shown), 2);
-            MaxMergeImage(PlaneView(red), PlaneView(red), PlaneView(a));
-            InsertChannel(PictureView(shown), PlaneView(red), 2);
+            ExtractChannel(GrayPlaneView(red), PictureView(shown), 2);
+            MaxMergeImage(GrayPlaneView(red), GrayPlaneView(red), GrayPlaneView(a));
+            InsertChannel(PictureView(shown), GrayPlaneView(red), 2);
         }
     }
     // The next comparison is against this frame as the camera gave it, not its red marks.

@@ -8,7 +8,7 @@
 #include "core/DisplaySlots.h"
 #include "core/HelperFunc.h"
 #include "engine/alerts/ScheduleEntry.h"
-#include "engine/motion/ImageView.h"
+#include "platform/media/PlaneView.h"
 
 namespace {
 

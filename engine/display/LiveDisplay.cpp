@@ -21,10 +21,7 @@ std::optional<PaneFit::Rows> RowsForView(const Frame& frame, int viewType) {
     if (!ViewShowsCaption(viewType) || frame.Empty()) return std::nullopt;
     const bool upright = viewType != kViewTopDown && viewType != kViewTopDownMirror;
     const bool mirror = viewType == kViewMirror || viewType == kViewTopDownMirror;
-    if (upright)
-        return PaneFit::Rows{frame.TopRow(0), -static_cast<qsizetype>(frame.stride), frame.width,
-                             frame.height, mirror};
-    return PaneFit::Rows{frame.StoredRow(0), frame.stride, frame.width, frame.height, mirror};
+    return PaneFit::Rows{{upright ? TopDownViewOf(frame) : ViewOf(frame)}, mirror};
 }
 }  // namespace
 

@@ -51,19 +51,20 @@ struct FitTables {
     std::vector<int> rows;     // per pane row, the picture's row
     std::vector<int> offsets;  // per pane column, the byte in a picture's row
 
-    const FitTables& For(const PaneFit::Rows& picture, QSize paneSize) {
+    const FitTables& For(const PaneFit::Rows& shown, QSize paneSize) {
+        const ConstBgrView& picture = shown;
         if (picture.width == fromWidth && picture.height == fromHeight && paneSize == size &&
-            picture.mirror == mirror)
+            shown.mirror == mirror)
             return *this;
         fromWidth = picture.width;
         fromHeight = picture.height;
         size = paneSize;
-        mirror = picture.mirror;
+        mirror = shown.mirror;
         rows = NearestRows(picture.height, paneSize.height());
         const std::vector<int> columns = NearestColumns(picture.width, paneSize.width());
         offsets.resize(columns.size());
         for (size_t x = 0; x < columns.size(); ++x)
-            offsets[x] = 3 * (picture.mirror ? picture.width - 1 - columns[x] : columns[x]);
+            offsets[x] = 3 * (shown.mirror ? picture.width - 1 - columns[x] : columns[x]);
         return *this;
     }
 };
@@ -111,7 +112,7 @@ QImage Reused(QImage reuse, QSize size) {
 QImage PaneFit::Fit(const QImage& picture, QSize size, QImage reuse) {
     if (picture.isNull() || size.isEmpty()) return {};
     if (picture.format() == QImage::Format_BGR888)
-        return Fit(Rows{picture.constBits(), picture.bytesPerLine(), picture.width(), picture.height()},
+        return Fit(Rows{{picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine()}},
                    nullptr, size, std::move(reuse));
     // Not a camera's picture: the painter stretches it.
     QImage fitted = Reused(std::move(reuse), size);
@@ -140,8 +141,9 @@ void PaneFit::FitOverlay(const PictureOverlay& overlay, QSize size, PictureOverl
     fitted.FindSpans();
 }
 
-QImage PaneFit::Fit(const Rows& picture, const PictureOverlay* fittedOverlay, QSize size, QImage reuse) {
-    if (!picture.top || picture.width <= 0 || picture.height <= 0 || size.isEmpty()) return {};
+QImage PaneFit::Fit(const Rows& shown, const PictureOverlay* fittedOverlay, QSize size, QImage reuse) {
+    const ConstBgrView& picture = shown;
+    if (!picture.data || picture.width <= 0 || picture.height <= 0 || size.isEmpty()) return {};
     const PictureOverlay* overlay =
         fittedOverlay && fittedOverlay->width == size.width() && fittedOverlay->height == size.height()
             ? fittedOverlay
@@ -149,21 +151,20 @@ QImage PaneFit::Fit(const Rows& picture, const PictureOverlay* fittedOverlay, QS
     QImage fitted = Reused(std::move(reuse), size);
     // Each thread that fits keeps its own.
     thread_local FitTables kept;
-    const FitTables& tables = kept.For(picture, size);
+    const FitTables& tables = kept.For(shown, size);
     const std::vector<int>& rows = tables.rows;
     // Blue, green, red and the next byte read at once are the pixel's 0xXXRRGGBB. Every row has a
     // next byte after its last pixel but the row stored last, read a byte at a time.
-    const uchar* storedLast =
-        picture.step < 0 ? picture.top : picture.top + picture.step * (picture.height - 1);
+    const uchar* storedLast = picture.stride < 0 ? picture.data : picture.Row(picture.height - 1);
     const size_t rowBytes = static_cast<size_t>(picture.width) * 3;
     static const PickPixels pick = ChoosePickPixels();
     for (int y = 0; y < size.height(); ++y) {
         const int row = rows[static_cast<size_t>(y)];
         auto* out = reinterpret_cast<uint32_t*>(fitted.scanLine(y));
-        const uchar* in = picture.top + picture.step * row;
+        const uchar* in = picture.Row(row);
         // The frame was just written on another core: ask for the next row while this one is read.
         if (y + 1 < size.height() && rows[static_cast<size_t>(y) + 1] != row) {
-            const uchar* next = picture.top + picture.step * rows[static_cast<size_t>(y) + 1];
+            const uchar* next = picture.Row(rows[static_cast<size_t>(y) + 1]);
             for (size_t b = 0; b < rowBytes; b += 64) __builtin_prefetch(next + b);
         }
         const int* offset = tables.offsets.data();

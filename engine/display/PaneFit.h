@@ -3,6 +3,7 @@
 #include <QSize>
 
 #include "platform/media/PictureOverlay.h"
+#include "platform/media/PlaneView.h"
 
 // Pictures stretched to a pane's size with the nearest pixel, the pixels QPainter::drawImage draws
 // without smoothing, in the format a screen takes without converting. Any thread.
@@ -11,13 +12,9 @@ namespace PaneFit {
 // or an empty size. Written into `reuse` when it has that size and format and no other owner.
 QImage Fit(const QImage& picture, QSize size, QImage reuse = QImage());
 
-// A camera picture as it is to be shown: width x height pixels of blue, green, red, the top row at
-// `top` and each next one `step` bytes on (negative for a picture stored bottom row first), each
-// row read right to left when `mirror`.
-struct Rows {
-    const uchar* top = nullptr;
-    qsizetype step = 0;
-    int width = 0, height = 0;
+// A camera picture as it is to be shown: the view's row 0 is its top row (the stride negative for
+// a picture stored bottom row first), each row read right to left when `mirror`.
+struct Rows : ConstBgrView {
     bool mirror = false;
 };
 // `overlay`, made for a picture, as it lies over that picture fitted to `size`: each pane pixel

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/motion/ImageView.h"
+#include "platform/media/PlaneView.h"
 
 // Copies of a frame (rows stored bottom row first) into a picture (rows top row first, as a screen
 // image or a 24-bit bitmap holds them) of the same size, blue, green, red per pixel. Each returns 0,

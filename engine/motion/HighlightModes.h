@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/motion/ImageView.h"
+#include "platform/media/PlaneView.h"
 
 // The three highlight views' image work, as steps over caller-owned planes. Every plane and frame
 // has the frame's size (else -1 and nothing is touched); x, y and z are work planes whose content

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/motion/ImageView.h"
 #include "platform/media/FrameGray.h"  // GrayOf
+#include "platform/media/PlaneView.h"
 
 // The image primitives of motion detection and the highlight views: plain loops over caller-owned
 // planes, no allocation but a row of block sums, no state. Every function checks its views first and

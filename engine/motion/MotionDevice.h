@@ -3,8 +3,8 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/motion/GrayPlane.h"
 #include "engine/motion/HighlightModes.h"
-#include "engine/motion/ImageView.h"
 #include "platform/media/Frame.h"
 
 // Camera orientation and highlight views, the camera's view type.

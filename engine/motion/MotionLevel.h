@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/motion/ImageView.h"
+#include "platform/media/PlaneView.h"
 
 // Motion level in percent between two frames of one size: the share of pixels whose gray (GrayOf)
 // changed by more than 14 and stays changed after a 3 x 3 erosion (every pixel of its neighbourhood

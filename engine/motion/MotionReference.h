@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/motion/ImageView.h"
+#include "engine/motion/GrayPlane.h"
 
 // The picture a camera's motion is measured against, kept as its grays: it changes only when
 // replaced. A picture that brings its grays (Frame::gray, made where its rows were converted) is

@@ -29,14 +29,12 @@ std::span<const Yuv420Kernel> AvailableYuv420Kernels() {
 }
 
 void BgrToYuv420(const BgrRows& picture, const Yuv420Planes& out, const Yuv420Kernel* kernel) {
-    if ((!picture.top && !picture.rows) || picture.width <= 0 || picture.height <= 0) return;
+    if (picture.Empty()) return;
     const Yuv420Kernel& k = kernel ? *kernel : AvailableYuv420Kernels().back();
-    for (int y = 0; y < picture.height; y += 2) {
-        const int below = y + 1 < picture.height ? y + 1 : y;
-        k.rowPair(picture.Row(y), picture.Row(below),
-                  out.plane[0] + static_cast<ptrdiff_t>(out.stride[0]) * y,
-                  out.plane[0] + static_cast<ptrdiff_t>(out.stride[0]) * below,
-                  out.plane[1] + static_cast<ptrdiff_t>(out.stride[1]) * (y / 2),
-                  out.plane[2] + static_cast<ptrdiff_t>(out.stride[2]) * (y / 2), picture.width);
+    const int height = picture.Height();
+    for (int y = 0; y < height; y += 2) {
+        const int below = y + 1 < height ? y + 1 : y;
+        k.rowPair(picture.Row(y), picture.Row(below), out.y.Row(y), out.y.Row(below), out.u.Row(y / 2),
+                  out.v.Row(y / 2), picture.Width());
     }
 }

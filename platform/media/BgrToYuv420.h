@@ -11,10 +11,16 @@
 // nearest. The same picture the library's scaler makes, but for the scaler's gentler vertical chroma
 // filter. Any thread.
 
+// Where the planes go: Y of the picture's width x height, U and V of (width + 1) / 2 x (height + 1) / 2.
 struct Yuv420Planes {
-    uint8_t* plane[3] = {};  // Y (width x height), U and V ((width + 1) / 2 x (height + 1) / 2)
-    int stride[3] = {};
+    GrayView y, u, v;
 };
+// The planes of a width x height picture laid out as three blocks, plane i at data[i] with rows
+// stride[i] bytes apart (the library's frames).
+inline Yuv420Planes Yuv420PlanesAt(uint8_t* const data[3], const int stride[3], int width, int height) {
+    const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+    return {{data[0], width, height, stride[0]}, {data[1], cw, ch, stride[1]}, {data[2], cw, ch, stride[2]}};
+}
 
 // The conversion of two rows: `y0` and `y1` take the luma of `bgr0` and `bgr1`, `u` and `v` the
 // chroma of their (width + 1) / 2 blocks. For a last odd row, bgr1 is bgr0 and y1 is y0.

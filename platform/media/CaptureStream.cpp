@@ -177,19 +177,12 @@ public:
             out.Reset(m_width, m_height);
         }
         if (m_own) {
-            YuvPicture picture;
-            for (int i = 0; i < 3; ++i) {
-                picture.plane[i] = in->data[i];
-                picture.stride[i] = in->linesize[i];
-            }
-            picture.width = m_width;
-            picture.height = m_height;
-            picture.layout = m_own->layout;
-            picture.fullRange = m_own->fullRange;
+            const YuvPicture picture =
+                YuvPictureAt(in->data, in->linesize, m_width, m_height, m_own->layout, m_own->fullRange);
             // The grays are made row by row with the colours, while each row is in the cache.
             out.gray.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
-            YuvToBgr(picture, {out.TopRow(0), -static_cast<ptrdiff_t>(out.stride), out.GrayRow(m_height - 1),
-                               -static_cast<ptrdiff_t>(m_width)});
+            const GrayView grays{out.gray.data(), m_width, m_height, m_width};
+            YuvToBgr(picture, {TopDownViewOf(out), grays.Flipped()});
             return true;
         }
         if (m_width % kWholeBlocks == 0) {

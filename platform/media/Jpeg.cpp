@@ -84,9 +84,11 @@ bool JpegEncoder::EncodeRows(const uint8_t* rows, int width, int height, int str
 bool JpegEncoder::EncodeRows(const BgrRows& picture, int quality, std::span<const uint8_t>& out,
                              std::string* error) {
     // Rows evenly apart, bottom row first as frames are stored: the library's one call.
-    if (!picture.rows && picture.step < 0)
-        return EncodeRows(picture.height > 0 ? picture.Row(picture.height - 1) : nullptr, picture.width,
-                          picture.height, static_cast<int>(-picture.step), quality, out, error);
+    if (!picture.rows && picture.plane.stride < 0) {
+        const ConstBgrView stored = picture.plane.Flipped();
+        return EncodeRows(stored.height > 0 ? stored.data : nullptr, stored.width, stored.height,
+                          static_cast<int>(stored.stride), quality, out, error);
+    }
     if (!m_scanlines) m_scanlines = std::make_unique<JpegScanlineEncoder>();
     return m_scanlines->Encode(picture, quality, out, error);
 }

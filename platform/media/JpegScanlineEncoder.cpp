@@ -64,9 +64,9 @@ bool JpegScanlineEncoder::Encode(const BgrRows& picture, int quality, std::span<
         return false;
     };
     if (!s.created) return fail("JPEG compressor could not be created");
-    if (picture.width <= 0 || picture.height <= 0 || (!picture.top && !picture.rows))
-        return fail("empty or inconsistent frame");
-    const unsigned long needed = tjBufSize(picture.width, picture.height, TJSAMP_420);
+    if (picture.Empty()) return fail("empty or inconsistent frame");
+    const int width = picture.Width(), height = picture.Height();
+    const unsigned long needed = tjBufSize(width, height, TJSAMP_420);
     if (needed == static_cast<unsigned long>(-1)) return fail("frame too large for JPEG");
     if (s.capacity < needed) {
         std::free(s.buffer);
@@ -74,17 +74,16 @@ bool JpegScanlineEncoder::Encode(const BgrRows& picture, int quality, std::span<
         s.capacity = s.buffer ? needed : 0;
         if (!s.buffer) return fail("out of memory for the JPEG buffer");
     }
-    s.rows.resize(static_cast<size_t>(picture.height));
-    for (int y = 0; y < picture.height; ++y)
-        s.rows[static_cast<size_t>(y)] = const_cast<JSAMPROW>(picture.Row(y));
+    s.rows.resize(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) s.rows[static_cast<size_t>(y)] = const_cast<JSAMPROW>(picture.Row(y));
 
     if (setjmp(s.errors.jump)) {
         jpeg_abort_compress(&s.info);
         return fail(s.errors.text);
     }
     jpeg_compress_struct& info = s.info;
-    info.image_width = static_cast<JDIMENSION>(picture.width);
-    info.image_height = static_cast<JDIMENSION>(picture.height);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
     info.in_color_space = JCS_EXT_BGR;
     info.input_components = 3;
     jpeg_set_defaults(&info);

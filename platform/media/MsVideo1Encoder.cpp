@@ -373,12 +373,12 @@ uint8_t* PutBlock(Block& k, uint8_t* out) {
 
 template <class Block>
 void EncodeFrame(const BgrRows& picture, std::vector<uint8_t>& out) {
-    const int across = picture.width / 4;
-    const int up = picture.height / 4;
+    const int across = picture.Width() / 4;
+    const int up = picture.Height() / 4;
     out.resize(static_cast<size_t>(across) * static_cast<size_t>(up) * kEightBytes + 2);
     uint8_t* at = out.data();
     // Blocks run left to right from the lowest block row up, ending at the picture's top row.
-    const int lowest = picture.height - 1 - picture.height % 4;  // top-row index of the lowest coded line
+    const int lowest = picture.Height() - 1 - picture.Height() % 4;  // top-row index of the lowest coded line
     for (int by = 0; by < up; ++by) {
         BlockRows rows;
         for (size_t y = 0; y < 4; ++y) rows[y] = picture.Row(lowest - by * 4 - static_cast<int>(y));
@@ -400,12 +400,10 @@ KV_SSSE3 __attribute__((flatten)) void EncodeFrameVector(const BgrRows& picture,
 }
 #endif
 
-// A frame stored bottom row first, `stride` bytes a row.
+// A frame stored bottom row first, `stride` bytes a row, read from its top.
 BgrRows StoredRows(const uint8_t* pixels, int width, int height, size_t stride) {
-    const auto step = static_cast<ptrdiff_t>(stride);
-    return {pixels + step * (height - 1), -step, width, height};
+    return ConstBgrView{pixels, width, height, static_cast<ptrdiff_t>(stride)}.Flipped();
 }
-
 }  // namespace
 
 bool MsVideo1SizeSupported(int width, int height) {

@@ -98,10 +98,11 @@ struct VideoEncoder::Impl {
             return reinterpret_cast<intptr_t>(rows.Row(y)) - reinterpret_cast<intptr_t>(rows.Row(y - 1));
         };
         const auto packed = static_cast<intptr_t>(rowBytes);
-        for (int y = 0; y < rows.height;) {
+        const int height = rows.Height();
+        for (int y = 0; y < height;) {
             int end = y + 1;
-            const intptr_t step = end < rows.height && std::abs(apart(end)) == packed ? apart(end) : packed;
-            while (end < rows.height && apart(end) == step) ++end;
+            const intptr_t step = end < height && std::abs(apart(end)) == packed ? apart(end) : packed;
+            while (end < height && apart(end) == step) ++end;
             const uint8_t* src[4] = {rows.Row(y), nullptr, nullptr, nullptr};
             const int srcStride[4] = {static_cast<int>(step), 0, 0, 0};
             sws_scale(scaler.get(), src, srcStride, y, end - y, frame->data, frame->linesize);
@@ -248,7 +249,7 @@ bool VideoEncoder::Encode(const OverlaidFrame& frame, const PacketSink& sink, st
     // those it draws on.
     const auto rowBytes = static_cast<ptrdiff_t>(m->rowBytes);
     const BgrRows rows =
-        m->overlaid.Lay({frame.pixels + rowBytes * (h - 1), -rowBytes, m->width, h}, frame.overlay);
+        m->overlaid.Lay(ConstBgrView{frame.pixels, m->width, h, rowBytes}.Flipped(), frame.overlay);
     if (m->jpeg) {
         std::span<const uint8_t> bytes;
         if (!m->jpeg->EncodeRows(rows, kJpegQuality, bytes, error)) return false;
@@ -278,8 +279,7 @@ bool VideoEncoder::Encode(const OverlaidFrame& frame, const PacketSink& sink, st
     AVFrame* f = m->frame.get();
     if (const int rc = av_frame_make_writable(f); rc < 0) return Fail(error, "video frame: " + AvError(rc));
     if (m->ownYuv420) {
-        BgrToYuv420(rows,
-                    {{f->data[0], f->data[1], f->data[2]}, {f->linesize[0], f->linesize[1], f->linesize[2]}});
+        BgrToYuv420(rows, Yuv420PlanesAt(f->data, f->linesize, m->width, h));
     } else if (m->scaler) {
         m->Scale(rows);
     } else {

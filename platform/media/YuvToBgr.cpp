@@ -38,21 +38,21 @@ bool YuvToBgrIsWide() {
 }
 
 void YuvToBgr(const YuvPicture& picture, const BgrOutRows& out, const YuvToBgrKernel* kernel) {
-    if (!picture.plane[0] || picture.width <= 0 || picture.height <= 0) return;
+    if (!picture.plane[0].data || picture.width <= 0 || picture.height <= 0) return;
     const YuvToBgrKernel& k = kernel ? *kernel : AvailableYuvToBgrKernels().back();
     const yuvtobgr::YuvWeights& weights = picture.fullRange ? yuvtobgr::kFull : yuvtobgr::kStudio;
     const GrayRowForm& gray = FastestGrayRowForm();
     const int w = picture.width;
-    auto row = [&picture](int plane, int y) {
-        return picture.plane[plane] + static_cast<ptrdiff_t>(picture.stride[plane]) * y;
-    };
+    auto row = [&picture](int plane, int y) { return picture.plane[plane].Row(y); };
+    const bool grays = out.gray.data != nullptr;
     switch (picture.layout) {
         case YuvLayout::Planar420:
         case YuvLayout::Planar422: {
             const int chromaShift = picture.layout == YuvLayout::Planar420 ? 1 : 0;
             for (int y = 0; y < picture.height; ++y) {
-                k.row(row(0, y), row(1, y >> chromaShift), row(2, y >> chromaShift), out.Row(y), w, weights);
-                if (out.grayTop) gray.row(out.Row(y), out.GrayRow(y), w);
+                k.row(row(0, y), row(1, y >> chromaShift), row(2, y >> chromaShift), out.bgr.Row(y), w,
+                      weights);
+                if (grays) gray.row(out.bgr.Row(y), out.gray.Row(y), w);
             }
             break;
         }
@@ -64,8 +64,8 @@ void YuvToBgr(const YuvPicture& picture, const BgrOutRows& out, const YuvToBgrKe
             uint8_t* const v = u + chroma;
             for (int y = 0; y < picture.height; ++y) {
                 k.splitYuyv(row(0, y), luma, u, v, w);
-                k.row(luma, u, v, out.Row(y), w, weights);
-                if (out.grayTop) gray.row(out.Row(y), out.GrayRow(y), w);
+                k.row(luma, u, v, out.bgr.Row(y), w, weights);
+                if (grays) gray.row(out.bgr.Row(y), out.gray.Row(y), w);
             }
             break;
         }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/media/PlaneView.h"
+
 // Camera pictures in 8-bit BT.601 YUV as 24-bit blue, green, red pixels of the same size, in one
 // pass: each pixel takes the chroma sample of its column pair (and, in 4:2:0, of its row pair)
 // unfiltered, as the library's scaler does at the same size, and each channel is rounded to nearest
@@ -14,27 +16,41 @@ enum class YuvLayout {
     Yuyv422,    // one plane of Y0 U Y1 V per pixel pair
 };
 
-// A picture: width x height pixels; plane[i] holds row 0 of plane i and each next row is stride[i]
-// bytes on.
+// A picture of width x height pixels, row 0 its top row, as planes of 8-bit samples: Y, U and V, or
+// for Yuyv422 one plane of pixel pairs (4 samples a pair) and two empty ones.
 struct YuvPicture {
-    const uint8_t* plane[3] = {};
-    int stride[3] = {};
+    ConstGrayView plane[3];
     int width = 0, height = 0;
     YuvLayout layout = YuvLayout::Planar420;
     bool fullRange = false;
 };
+// The picture laid out as the library's frames are: plane i at data[i], rows stride[i] bytes apart.
+inline YuvPicture YuvPictureAt(const uint8_t* const data[3], const int stride[3], int width, int height,
+                               YuvLayout layout, bool fullRange) {
+    YuvPicture p;
+    const int cw = (width + 1) / 2;
+    if (layout == YuvLayout::Yuyv422) {
+        p.plane[0] = {data[0], 4 * cw, height, stride[0]};
+    } else {
+        const int ch = layout == YuvLayout::Planar420 ? (height + 1) / 2 : height;
+        p.plane[0] = {data[0], width, height, stride[0]};
+        p.plane[1] = {data[1], cw, ch, stride[1]};
+        p.plane[2] = {data[2], cw, ch, stride[2]};
+    }
+    p.width = width;
+    p.height = height;
+    p.layout = layout;
+    p.fullRange = fullRange;
+    return p;
+}
 
-// Where the pixels go: the top row at `top`, each next one `step` bytes on (negative for a picture
-// stored bottom row first). Nothing is written past a row's width x 3 bytes. When `grayTop` is given,
-// each row's grays (GrayOf, FrameGray.h) go there too, `grayStep` bytes a row on, made right after the
-// row while it is in the cache; nothing is written past a gray row's width bytes.
+// Where the pixels go: `bgr`, row 0 the picture's top row (its stride negative for a picture stored
+// bottom row first). Nothing is written past a row's width x 3 bytes. When `gray` has rows, each
+// row's grays (GrayOf, FrameGray.h) go there too, made right after the row while it is in the cache;
+// nothing is written past a gray row's width bytes.
 struct BgrOutRows {
-    uint8_t* top = nullptr;
-    ptrdiff_t step = 0;
-    uint8_t* grayTop = nullptr;
-    ptrdiff_t grayStep = 0;
-    uint8_t* Row(int y) const { return top + step * y; }
-    uint8_t* GrayRow(int y) const { return grayTop + grayStep * y; }
+    BgrView bgr;
+    GrayView gray;
 };
 
 namespace yuvtobgr {

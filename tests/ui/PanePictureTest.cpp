@@ -123,9 +123,8 @@ TEST(PanePicture, FitsAStoredFrameTurnedOrMirroredWithItsFittedOverlayAsThePictu
             for (int x = 0; x < size.width(); ++x)
                 std::memcpy(to + 3 * (o.mirror ? size.width() - 1 - x : x), from + 3 * x, 3);
         }
-        const CPanePicture::Rows rows{
-            o.upright ? stored.data() + static_cast<size_t>(size.height() - 1) * stride : stored.data(),
-            o.upright ? -stride : stride, size.width(), size.height(), o.mirror};
+        const ConstBgrView storedOrder{stored.data(), size.width(), size.height(), stride};
+        const CPanePicture::Rows rows{o.upright ? storedOrder.Flipped() : storedOrder, o.mirror};
         for (QSize pane : {QSize(161, 121), QSize(320, 240), QSize(97, 300), QSize(677, 513)}) {
             SCOPED_TRACE(testing::Message() << o.what << " in " << pane.width() << "x" << pane.height());
             EXPECT_TRUE(CPanePicture::Fit(rows, nullptr, pane) == CPanePicture::Fit(shown, pane));
@@ -137,7 +136,7 @@ TEST(PanePicture, FitsAStoredFrameTurnedOrMirroredWithItsFittedOverlayAsThePictu
     // An overlay fitted to another pane is left out rather than read out of bounds.
     PictureOverlay other;
     CPanePicture::FitOverlay(overlay, {160, 120}, other);
-    const CPanePicture::Rows rows{shown.constBits(), shown.bytesPerLine(), size.width(), size.height()};
+    const CPanePicture::Rows rows{{shown.constBits(), size.width(), size.height(), shown.bytesPerLine()}};
     EXPECT_TRUE(CPanePicture::Fit(rows, &other, {161, 121}) == CPanePicture::Fit(shown, {161, 121}));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/motion/GrayPlane.h"
 #include "engine/motion/ImageOps.h"
 #include "engine/motion/RowKernels.h"
 #include "tests/engine/motion/MotionTestFrames.h"

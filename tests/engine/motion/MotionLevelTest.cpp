@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/motion/GrayPlane.h"
 #include "engine/motion/ImageOps.h"
 #include "engine/motion/MotionLevel.h"
 #include "engine/motion/RowKernels.h"

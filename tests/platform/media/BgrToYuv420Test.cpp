@@ -27,7 +27,8 @@ struct Converted {
         planes[2].assign(static_cast<size_t>(stride[2]) * ch, 0xEE);
     }
     Yuv420Planes Out() {
-        return {{planes[0].data(), planes[1].data(), planes[2].data()}, {stride[0], stride[1], stride[2]}};
+        uint8_t* const data[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+        return Yuv420PlanesAt(data, stride, width, height);
     }
 };
 
@@ -52,8 +53,7 @@ TEST(BgrToYuv420, EveryKernelGivesThePlainPlanes) {
     for (auto [w, h] : sizes) {
         const std::vector<uint8_t> bgr = Noise(w, h, ++seed);
         // Stored bottom row first, as frames are, and read top row first.
-        const BgrRows rows{bgr.data() + static_cast<size_t>(h - 1) * w * 3, -static_cast<ptrdiff_t>(w) * 3, w,
-                           h};
+        const BgrRows rows = ConstBgrView{bgr.data(), w, h, w * 3}.Flipped();
         Converted plain(w, h);
         BgrToYuv420(rows, plain.Out(), &AvailableYuv420Kernels().front());
         for (const Yuv420Kernel& k : AvailableYuv420Kernels()) {
@@ -69,7 +69,7 @@ TEST(BgrToYuv420, PlainPlanesAreTheDefinition) {
     const int w = 5, h = 3;  // odd both ways: the last blocks repeat their column and row
     const std::vector<uint8_t> bgr = Noise(w, h, 7);
     Converted got(w, h);
-    BgrToYuv420({bgr.data(), w * 3, w, h}, got.Out(), &AvailableYuv420Kernels().front());
+    BgrToYuv420(ConstBgrView{bgr.data(), w, h, w * 3}, got.Out(), &AvailableYuv420Kernels().front());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             EXPECT_NEAR(got.planes[0][y * got.stride[0] + x], LumaByDefinition(&bgr[(y * w + x) * 3]), 1)
@@ -107,15 +107,15 @@ TEST(BgrToYuv420, SmoothPicturesLookAsTheLibraryScalerMadeThem) {
             p[2] = static_cast<uint8_t>(128 + 100 * std::sin(x * 0.05 + y * 0.03));
         }
     Converted ours(w, h), theirs(w, h);
-    BgrToYuv420({bgr.data(), w * 3, w, h}, ours.Out());
+    BgrToYuv420(ConstBgrView{bgr.data(), w, h, w * 3}, ours.Out());
     SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_BGR24, w, h, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
                                      nullptr, nullptr);
     ASSERT_NE(sws, nullptr);
     const uint8_t* src[4] = {bgr.data(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {w * 3, 0, 0, 0};
     const Yuv420Planes out = theirs.Out();
-    uint8_t* dst[4] = {out.plane[0], out.plane[1], out.plane[2], nullptr};
-    const int dstStride[4] = {out.stride[0], out.stride[1], out.stride[2], 0};
+    uint8_t* dst[4] = {out.y.data, out.u.data, out.v.data, nullptr};
+    const int dstStride[4] = {theirs.stride[0], theirs.stride[1], theirs.stride[2], 0};
     sws_scale(sws, src, srcStride, 0, h, dst, dstStride);
     sws_freeContext(sws);
     for (int p = 0; p < 3; ++p) {

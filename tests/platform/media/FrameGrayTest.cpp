@@ -52,15 +52,13 @@ struct NoisePicture {
         std::mt19937 rng(seed);
         const int cw = (w + 1) / 2, ch = layout == YuvLayout::Planar420 ? (h + 1) / 2 : h;
         const int widths[3] = {layout == YuvLayout::Yuyv422 ? 4 * cw : w, cw, cw};
+        const uint8_t* data[3] = {};
         for (int i = 0; i < (layout == YuvLayout::Yuyv422 ? 1 : 3); ++i) {
             planes[i].resize(static_cast<size_t>(widths[i]) * (i == 0 ? h : ch));
             for (uint8_t& v : planes[i]) v = static_cast<uint8_t>(rng());
-            picture.plane[i] = planes[i].data();
-            picture.stride[i] = widths[i];
+            data[i] = planes[i].data();
         }
-        picture.width = w;
-        picture.height = h;
-        picture.layout = layout;
+        picture = YuvPictureAt(data, widths, w, h, layout, false);
     }
 };
 
@@ -81,9 +79,7 @@ TEST(FrameGray, ConvertedRowsKeepTheGraysOfTheirColours) {
                 const int grayStep = w + kGuard;
                 std::vector<uint8_t> grays(static_cast<size_t>(grayStep) * h, 0xA5);
                 // Bottom row first, as frames store their rows.
-                YuvToBgr(yuv.picture,
-                         {f.TopRow(0), -static_cast<ptrdiff_t>(f.stride),
-                          grays.data() + static_cast<ptrdiff_t>(grayStep) * (h - 1), -grayStep},
+                YuvToBgr(yuv.picture, {TopDownViewOf(f), GrayView{grays.data(), w, h, grayStep}.Flipped()},
                          &k);
                 f.gray.resize(static_cast<size_t>(w) * h);
                 for (int y = 0; y < h; ++y) {

@@ -109,7 +109,8 @@ TEST(Jpeg, RowsFromAnywhereMakeTheBytesOfThePictureInOneBlock) {
             ASSERT_TRUE(
                 oneBlock.EncodeRows(frame.data.data(), s.w, s.h, frame.stride, quality, whole, &error))
                 << error;
-            ASSERT_TRUE(rowByRow.EncodeRows({nullptr, 0, s.w, s.h, rows.data()}, quality, scattered, &error))
+            ASSERT_TRUE(rowByRow.EncodeRows({ConstBgrView{nullptr, s.w, s.h, 0}, rows.data()}, quality,
+                                            scattered, &error))
                 << error;
             EXPECT_TRUE(std::equal(whole.begin(), whole.end(), scattered.begin(), scattered.end()));
         }

@@ -8,7 +8,7 @@
 namespace {
 
 BgrRows TopFirst(const Frame& f) {
-    return {f.TopRow(0), -static_cast<ptrdiff_t>(f.stride), f.width, f.height};
+    return TopDownViewOf(f);
 }
 
 // The rows come out as the picture with the overlay drawn on a copy of it, whatever the size and
@@ -63,7 +63,7 @@ TEST(OverlaidRows, NoOverlayOrAClearOneLeavesThePictureAsItIs) {
     for (const PictureOverlay* overlay : std::initializer_list<const PictureOverlay*>{nullptr, &clear}) {
         const BgrRows rows = overlaid.Lay(TopFirst(frame), overlay);
         EXPECT_EQ(rows.rows, nullptr);
-        EXPECT_EQ(rows.top, frame.TopRow(0));
+        EXPECT_EQ(rows.plane.data, frame.TopRow(0));
     }
 }
 

@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -43,17 +44,13 @@ struct Samples {
             for (auto& s : planes[p]) s = sample();
         }
     }
+    std::array<const uint8_t*, 3> Data() const {
+        std::array<const uint8_t*, 3> data{};
+        for (int i = 0; i < 3; ++i) data[i] = planes[i].empty() ? nullptr : planes[i].data();
+        return data;
+    }
     YuvPicture Picture(bool fullRange) const {
-        YuvPicture p;
-        for (int i = 0; i < 3; ++i) {
-            p.plane[i] = planes[i].empty() ? nullptr : planes[i].data();
-            p.stride[i] = stride[i];
-        }
-        p.width = width;
-        p.height = height;
-        p.layout = layout;
-        p.fullRange = fullRange;
-        return p;
+        return YuvPictureAt(Data().data(), stride, width, height, layout, fullRange);
     }
     // The samples of pixel (x, y): luma, u, v.
     void Pixel(int x, int y, int yuv[3]) const {
@@ -76,7 +73,7 @@ struct Converted {
     std::vector<uint8_t> bytes;
     Converted(int w, int h)
         : width(w), height(h), step(3 * w + kGuard), bytes(static_cast<size_t>(step) * h, 0xA5) {}
-    BgrOutRows Out() { return {bytes.data() + static_cast<ptrdiff_t>(step) * (height - 1), -step}; }
+    BgrOutRows Out() { return {BgrView{bytes.data(), width, height, step}.Flipped(), {}}; }
     const uint8_t* Pixel(int x, int y) const {
         return &bytes[static_cast<size_t>(step) * (height - 1 - y) + 3 * x];
     }
@@ -188,7 +185,7 @@ TEST(YuvToBgr, EveryKernelIsWithinTheLibraryScalersSteps) {
             std::vector<uint8_t> theirs(static_cast<size_t>(rowBytes) * h + kSlack);
             uint8_t* dst[4] = {theirs.data(), nullptr, nullptr, nullptr};
             const int dstStride[4] = {rowBytes, 0, 0, 0};
-            ASSERT_EQ(sws_scale(sws, picture.plane, picture.stride, 0, h, dst, dstStride), h);
+            ASSERT_EQ(sws_scale(sws, samples.Data().data(), samples.stride, 0, h, dst, dstStride), h);
             sws_freeContext(sws);
             for (const YuvToBgrKernel& k : AvailableYuvToBgrKernels()) {
                 Converted ours(w, h);
