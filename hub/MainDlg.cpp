@@ -150,35 +150,9 @@ int64_t CMainDlg::Refuse(const char* what, int64_t value) {
     return kHubRefused;
 }
 
-std::string CMainDlg::CameraNameOfSlot(int slot) const {
-    const CCameraData* cam = CameraOfSlot(slot);
-    return cam ? cam->m_strName : std::string();
-}
-
-const CCameraData* CMainDlg::CameraOfSlot(int slot) const {
-    if (!IsSlot(slot)) return nullptr;
-    int c = m_state.slotCamera[slot];
-    const auto& cams = m_store.m_sysData.m_cameras;
-    if (c < 0 || c >= static_cast<int>(cams.size())) return nullptr;
-    return &cams[static_cast<size_t>(c)];
-}
-
-std::array<int, kSlotCount> CMainDlg::SlotMapOf(const std::vector<CCameraData>& cams) {
-    std::array<int, kSlotCount> map;
-    map.fill(-1);
-    int next = 0;
-    const int n = std::min<int>(static_cast<int>(cams.size()), kSlotCount);
-    for (int i = 0; i < n; ++i) {
-        const CCameraData& c = cams[static_cast<size_t>(i)];
-        if (c.m_strType != "webcam" || c.m_strStatus != "Available" || c.m_bEnabled != 1) continue;
-        map[static_cast<size_t>(next++)] = i;
-    }
-    return map;
-}
-
 void CMainDlg::RebuildSlotMap() {
     const auto& cams = m_store.m_sysData.m_cameras;
-    const std::array<int, kSlotCount> map = SlotMapOf(cams);
+    const std::array<int, kSlotCount> map = SlotCameras::MapOf(cams);
     m_deviceCamera.fill(-1);
     for (int s = 0; s < kSlotCount; ++s) {
         const int i = map[static_cast<size_t>(s)];
@@ -218,11 +192,6 @@ void CMainDlg::AssignViewCameras() {
 
 void CMainDlg::RefreshCurrentView() {
     if (m_pView) m_pView->RefreshButtons();
-}
-
-Frame CMainDlg::DeviceFrame(int deviceIndex) const {
-    if (deviceIndex < 0 || deviceIndex >= kMaxCaptureDevices) return {};
-    return m_deviceFrames[static_cast<size_t>(deviceIndex)].Latest();
 }
 
 int64_t CMainDlg::OnCamerasChanged(uint64_t, int64_t) {

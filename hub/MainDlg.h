@@ -27,6 +27,7 @@
 #include "engine/capture/DeviceFrames.h"
 #include "engine/disk/FolderFaults.h"
 #include "engine/display/DelayedStarts.h"
+#include "engine/display/DevicePictures.h"
 #include "engine/display/LiveDisplay.h"
 #include "engine/exit/ExitPlan.h"
 #include "engine/housekeeping/HousekeepingRuns.h"
@@ -35,6 +36,7 @@
 #include "engine/recording/DiskSpaceGuard.h"
 #include "engine/recording/Recorder.h"
 #include "engine/recording/Recordings.h"
+#include "engine/slots/SlotCameras.h"
 #include "engine/snapshot/Caption.h"
 #include "hub/HubTimers.h"
 #include "netserver/http/WebLogQueue.h"
@@ -65,6 +67,8 @@ DelayedStarts::Host DelayedStartsHostOf(CMainDlg& hub);
 // What the alert engine and its deliveries read of the hub and tell it (MainDlgAlert*.cpp).
 AlertEngineHost AlertEngineHostOf(CMainDlg& hub);
 AlertDeliveriesHost AlertDeliveriesHostOf(CMainDlg& hub);
+// What the slot map tells the hub to stop and start (MainDlgSlots.cpp).
+SlotCameras::Host SlotCamerasHostOf(CMainDlg& hub);
 
 // The hub: kelvane's main window. It owns the settings store, the per-slot and per-device state,
 // the capture objects and frames, the current view and the timers, and receives every command as
@@ -103,9 +107,6 @@ public:
 
     // Queries used across the engine (UI thread).
     void RebuildSlotMap();
-    // The display slot -> camera index map of a camera list: enabled, available local cameras in
-    // list order, -1 for the slots left over.
-    static std::array<int, kSlotCount> SlotMapOf(const std::vector<CCameraData>& cams);
     int CountAvailableCameras() const;
     int CountMonitoredCameras() const;
     int DeviceIndexOfSlot(int slot) const;
@@ -125,8 +126,6 @@ public:
     // takes the picture's): 1 when a picture fetched since the last call was there, else 0. Never
     // waits on the network: each call starts the next fetch on the fetch thread. UI thread.
     int FetchIpCameraImage(int cameraIndex, Frame& frame);
-    // A copy of the newest frame of a device (empty when none).
-    Frame DeviceFrame(int deviceIndex) const;
     // The last snapshot saved for a slot; empty when none or when the last one failed.
     std::string LastSnapshotFile(int slot) const;
     // The pre-alarm cache and its merges (test seam: its clock, the merges' disk, their state).
@@ -162,6 +161,8 @@ public:
     void DeliverMergedClip(int slot, RecordPurpose purpose);
 
     CSysDataStore m_store;
+    // Each capture device's frames and the pictures made of them (tests read its frames).
+    DevicePictures m_deviceFrames;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -219,7 +220,6 @@ private:
     void StartViewTimer();
     void StopViewTimer();
     void OnPicturesReady(const LiveDisplay::Pictures& pictures);
-    QImage DevicePicture(int device, int viewType);  // any thread
     void RebuildDisplaySnapshot();
     void CycleCameras();
     int64_t OnNextCamera(uint64_t, int64_t);
@@ -281,17 +281,8 @@ private:
 
     // The camera manager, opened like the settings dialogs (MainDlgCameraManager.cpp).
     int64_t OnCameraManager(uint64_t, int64_t);
-    // What ran for a camera whose slot a new order took away, to start again in its new slot.
-    struct MovedCamera {
-        int camera;  // index in the reordered list
-        bool recording, monitoring, alert;
-    };
     void OnCameraManagerClosed(const std::vector<int>& order);
-    std::vector<MovedCamera> StopMovedCameras(const std::vector<int>& order);
-    void RestartMovedCameras(const std::vector<MovedCamera>& moved);
     void ForgetPicturesOfEmptySlots();
-    // Ends everything that runs for the slot, each with its usual log line.
-    void StopSlotServices(int slot);
     // Shows `dialog` (owned from now on) in place of any settings dialog still open; `closed`
     // runs with its result when it ends.
     int64_t OpenSettingsDialog(QDialog* dialog, std::function<void(int)> closed = {});
@@ -383,7 +374,6 @@ private:
     bool WriteWebCameraImages();
     int64_t OnWebImageTick(uint64_t, int64_t);
     void PublishMonitoredCameraCount();
-    Frame WebPictureOfSlot(int slot);
 
     // Housekeeping: retention, the disk guard, backup, the remote-monitoring schedule, help and the
     // web client count (MainDlgHousekeeping.cpp).
@@ -398,8 +388,8 @@ private:
     int64_t OnWebClientOpened(uint64_t, int64_t);
     int64_t OnWebClientClosed(uint64_t, int64_t);
 
-    std::string CameraNameOfSlot(int slot) const;
-    const CCameraData* CameraOfSlot(int slot) const;
+    std::string CameraNameOfSlot(int slot) const { return m_slots.NameOf(slot); }
+    const CCameraData* CameraOfSlot(int slot) const { return m_slots.CameraOf(slot); }
     std::string Title() const;
 
     std::unique_ptr<MessageQueue> m_messages;
@@ -415,8 +405,9 @@ private:
     CaptureDeviceTable m_deviceTable{};
     int m_nDeviceCount = -1;
     std::array<std::unique_ptr<CCaptureGraph>, kMaxCaptureDevices> m_deviceCapture;
-    std::array<DeviceFrames, kMaxCaptureDevices> m_deviceFrames;
-    std::array<CMotionDevice, kMaxCaptureDevices> m_motion;
+    // Which camera each slot shows, and the stops and starts when the cameras move between slots.
+    SlotCameras m_slots{m_state.slotCamera, m_store.m_sysData.m_cameras, SlotCamerasHostOf(*this)};
+    friend SlotCameras::Host SlotCamerasHostOf(CMainDlg& hub);
 
     // Layout state.
     std::string m_layoutKey = "st", m_prevLayoutKey = "st";
@@ -432,7 +423,6 @@ private:
     std::array<std::array<int, kSlotCount>, 4> m_delaySeconds{};
     DelayedStarts m_delays{m_state.delayPending, m_delaySeconds, DelayedStartsHostOf(*this)};
 
-    CaptionPainter m_snapshotCaption;  // the UI thread's: snapshots, web pictures
     // Declared before the recorder: the recorder's threads, joined when it goes, report to it.
     Recordings m_recordings{m_recorder};
     CRecorder m_recorder;  // declared before the record timer: the timer's thread ends first
@@ -445,7 +435,7 @@ private:
              },
          .latest = [this](int d) { return m_deviceFrames[static_cast<size_t>(d)].LatestShared(); },
          .noSignalSince = [this](int d) { return m_deviceFrames[static_cast<size_t>(d)].NoSignalSince(); },
-         .picture = [this](int d, int viewType) { return DevicePicture(d, viewType); },
+         .picture = [this](int d, int viewType) { return m_deviceFrames.Picture(d, viewType); },
          .wizardPreviews = [this](int d) { DrawWizardPreviews(d); },
          .now = [] { return NowSeconds(); },
          .ready =

@@ -77,7 +77,7 @@ int64_t CMainDlg::OpenCameraSettings(const std::string& tabKey, uint64_t wParam,
 CamHubAccess CMainDlg::CameraSettingsAccess() {
     CamHubAccess access;
     access.send = [this](uint32_t m, uint64_t w, int64_t l) { return SendMessage(m, w, l); };
-    access.deviceFrame = [this](int device) { return DeviceFrame(device); };
+    access.deviceFrame = [this](int device) { return m_deviceFrames.Latest(device); };
     access.alarm = [this] { PlayAlertSound(-1, std::string()); };
     access.fetchIpImage = [this](int camera, Frame& frame) { return FetchIpCameraImage(camera, frame); };
     access.slotOfCamera = [this](int camera) {

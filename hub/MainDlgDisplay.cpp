@@ -10,7 +10,7 @@
 #include "ui/views/ViewBase.h"
 
 void CMainDlg::StartViewTimer() {
-    for (auto& m : m_motion) m.ResetHighlightCounter();
+    m_deviceFrames.ResetHighlights();
     RebuildDisplaySnapshot();
     m_display.Start("view timer");
 }
@@ -44,12 +44,6 @@ void CMainDlg::RebuildDisplaySnapshot() {
         }
     }
     m_display.SetShown(std::move(shown));
-}
-
-QImage CMainDlg::DevicePicture(int device, int viewType) {
-    if (device < 0 || device >= kMaxCaptureDevices) return {};
-    return PictureForView(m_deviceFrames[static_cast<size_t>(device)], m_motion[static_cast<size_t>(device)],
-                          viewType);
 }
 
 void CMainDlg::OnPicturesReady(const LiveDisplay::Pictures& pictures) {

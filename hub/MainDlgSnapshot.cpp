@@ -55,8 +55,7 @@ int CMainDlg::SaveFrameAsJpeg(int slot, const std::string& path) {
     if (!capture || !capture->IsRunning() || !capture->IsDelivering() ||
         m_deviceFrames[static_cast<size_t>(d)].NoSignalSince())
         return 0;
-    const QImage shot =
-        MakeSnapshot(DevicePicture(d, camera.m_nViewType), camera, NowSeconds(), m_snapshotCaption);
+    const QImage shot = m_deviceFrames.Snapshot(d, camera, NowSeconds());
     if (shot.isNull()) return 0;
     std::string saved;
     if (std::string error; !SaveSnapshotFile(path, shot, &error, &saved)) {

@@ -156,24 +156,12 @@ bool CMainDlg::WriteWebCameraImages() {
         if (m_state.slotCamera[s] == -1 || m_state.slotMonitoring[s] != 1) continue;
         const CCameraData* cam = CameraOfSlot(s);
         if (!cam || cam->m_strType != "webcam" || cam->m_nDeviceIndex == -1) continue;
-        pictures.push_back(WebPictureOfSlot(s));
+        // What a browser sees is what a snapshot holds; a stopped camera has no current picture.
+        const int d = DeviceIndexOfSlot(s);
+        pictures.push_back(IsCaptureRunning(d) ? m_deviceFrames.WebPicture(d, *cam, NowSeconds()) : Frame{});
     }
     ExportWebPictures(m_store.m_sysData.m_remoteMonitor.m_strHomeDir, pictures);
     return true;
-}
-
-Frame CMainDlg::WebPictureOfSlot(int slot) {
-    const CCameraData* cam = CameraOfSlot(slot);
-    const int d = DeviceIndexOfSlot(slot);
-    if (!cam || d < 0) return {};
-    const CCaptureGraph* capture = m_deviceCapture[static_cast<size_t>(d)].get();
-    if (!capture || !capture->IsRunning()) return {};  // a stopped camera has no current picture
-    QImage picture = DevicePicture(d, cam->m_nViewType);
-    if (picture.isNull()) return {};
-    if (const std::optional<int64_t> lost = m_deviceFrames[static_cast<size_t>(d)].NoSignalSince())
-        MarkNoSignal(picture, *lost);
-    // What a browser sees is what a snapshot holds: the snapshot size, with the caption.
-    return FrameOfPicture(MakeSnapshot(picture, *cam, NowSeconds(), m_snapshotCaption));
 }
 
 void CMainDlg::PublishMonitoredCameraCount() {

@@ -107,7 +107,7 @@ void CMainDlg::DrawWizardPreviews(int device) {
     static constexpr std::array<int, 4> kViewTypes = {0, 1, 2, 6};  // the order of the preview frames
     std::array<QImage, 4> pictures;
     for (size_t i = 0; i < pictures.size(); ++i) {
-        pictures[i] = DevicePicture(device, kViewTypes[i]);
+        pictures[i] = m_deviceFrames.Picture(device, kViewTypes[i]);
         if (pictures[i].isNull()) return;
     }
     // One batch at a time, as for the views.

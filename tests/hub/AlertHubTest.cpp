@@ -72,8 +72,8 @@ protected:
         Start();
         ASSERT_EQ(hub->DeviceCount(), n);
         for (int d = 0; d < n; ++d) {
-            const Frame first = hub->DeviceFrame(d);
-            ASSERT_TRUE(WaitUntil([&] { return hub->DeviceFrame(d).data != first.data; }));
+            const Frame first = hub->m_deviceFrames.Latest(d);
+            ASSERT_TRUE(WaitUntil([&] { return hub->m_deviceFrames.Latest(d).data != first.data; }));
         }
         for (int s = 0; s < n; ++s) ASSERT_EQ(hub->SendMessage(UWM_START_ALERT, 0, s), kHubDone);
     }

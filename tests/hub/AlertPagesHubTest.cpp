@@ -47,8 +47,8 @@ protected:
         RecordMessageBoxes(boxes);
         ConfigureTestCameras(1);
         Start();
-        const Frame first = hub->DeviceFrame(0);
-        ASSERT_TRUE(WaitUntil([&] { return hub->DeviceFrame(0).data != first.data; }));
+        const Frame first = hub->m_deviceFrames.Latest(0);
+        ASSERT_TRUE(WaitUntil([&] { return hub->m_deviceFrames.Latest(0).data != first.data; }));
     }
     void TearDown() override {
         SetMessageBoxPresenter(nullptr);

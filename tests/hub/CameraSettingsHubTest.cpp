@@ -257,7 +257,7 @@ TEST_F(CameraSettingsHub, RenameAndTurnThenOkShowsTheNewCaptionAndTheTurnedPictu
     EXPECT_GT(CaptionShare(Picture(), before), 0.97);
     // Upright: the picture is nearer the device's frame as it is than to it turned.
     {
-        const Frame frame = hub->DeviceFrame(0);
+        const Frame frame = hub->m_deviceFrames.Latest(0);
         const QImage shown = Picture();
         EXPECT_LT(BandDifference(shown, CCamPage::TurnedPicture(frame, 0)),
                   BandDifference(shown, CCamPage::TurnedPicture(frame, 6)));
@@ -285,7 +285,7 @@ TEST_F(CameraSettingsHub, RenameAndTurnThenOkShowsTheNewCaptionAndTheTurnedPictu
     ASSERT_TRUE(WaitUntil([&] { return CaptionShare(Picture(), after) > 0.97; }));
     EXPECT_LT(CaptionShare(Picture(), before), 0.9);
     ASSERT_TRUE(FramesTaken(3));
-    const Frame frame = hub->DeviceFrame(0);
+    const Frame frame = hub->m_deviceFrames.Latest(0);
     const QImage shown = Picture();
     EXPECT_LT(BandDifference(shown, CCamPage::TurnedPicture(frame, 6)),
               BandDifference(shown, CCamPage::TurnedPicture(frame, 0)));

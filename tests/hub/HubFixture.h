@@ -73,8 +73,9 @@ protected:
     // enough for what those frames would bring about; whether they came.
     bool FramesTaken(int n, int device = 0) {
         for (int i = 0; i < n; ++i) {
-            const Frame last = hub->DeviceFrame(device);
-            if (!WaitUntil([&] { return hub->DeviceFrame(device).data != last.data; })) return false;
+            const Frame last = hub->m_deviceFrames.Latest(device);
+            if (!WaitUntil([&] { return hub->m_deviceFrames.Latest(device).data != last.data; }))
+                return false;
         }
         return true;
     }

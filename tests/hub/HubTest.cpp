@@ -183,9 +183,9 @@ TEST_F(HubTest, LiveFramesArriveFromTestCameras) {
     ConfigureTestCameras(2);
     Start();
     ASSERT_EQ(hub->DeviceCount(), 2);
-    ASSERT_TRUE(WaitUntil([&] { return !hub->DeviceFrame(0).Empty(); }));
-    const Frame first = hub->DeviceFrame(0);
-    EXPECT_TRUE(WaitUntil([&] { return hub->DeviceFrame(0).data != first.data; }))
+    ASSERT_TRUE(WaitUntil([&] { return !hub->m_deviceFrames.Latest(0).Empty(); }));
+    const Frame first = hub->m_deviceFrames.Latest(0);
+    EXPECT_TRUE(WaitUntil([&] { return hub->m_deviceFrames.Latest(0).data != first.data; }))
         << "the frame buffer changes between two grabs";
     // The view got a picture of the shown camera.
     EXPECT_TRUE(WaitUntil([&] { return !hub->CurrentView()->PictureOfSlot(0).isNull(); }));
@@ -202,9 +202,9 @@ TEST_F(HubTest, AddingAllCamerasKeepsTheRunningCamerasPictures) {
     auto black = [](const Frame& f) {
         return f.Empty() || std::all_of(f.data.begin(), f.data.end(), [](uint8_t b) { return b == 0; });
     };
-    ASSERT_TRUE(WaitUntil([&] { return !black(hub->DeviceFrame(0)); }));
+    ASSERT_TRUE(WaitUntil([&] { return !black(hub->m_deviceFrames.Latest(0)); }));
     hub->SendMessage(UWM_ADD_ALL_CAMERAS);
-    EXPECT_FALSE(black(hub->DeviceFrame(0))) << "the running camera's picture was reset";
+    EXPECT_FALSE(black(hub->m_deviceFrames.Latest(0))) << "the running camera's picture was reset";
     EXPECT_EQ(hub->m_store.m_sysData.m_cameras.size(), 2u);
 }
 

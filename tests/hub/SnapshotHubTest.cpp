@@ -27,8 +27,8 @@ protected:
         ConfigureTestCameras(n, edit);
         Start();
         ASSERT_EQ(hub->DeviceCount(), n);
-        const Frame first = hub->DeviceFrame(0);
-        ASSERT_TRUE(WaitUntil([&] { return hub->DeviceFrame(0).data != first.data; }));
+        const Frame first = hub->m_deviceFrames.Latest(0);
+        ASSERT_TRUE(WaitUntil([&] { return hub->m_deviceFrames.Latest(0).data != first.data; }));
     }
     CGeneralData& General() { return hub->m_store.m_sysData.m_general; }
     int64_t Snap(int64_t slot) { return hub->SendMessage(UWM_SNAPSHOT, 0, slot); }

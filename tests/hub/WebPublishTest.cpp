@@ -216,8 +216,8 @@ TEST_F(WebPublish, PicturesFollowThePublishedSlotsAndNothingStaleStays) {
     EXPECT_EQ(PictureFiles(), 0);
     EXPECT_EQ(ReadText(Home() / "default.htm"), Template("camera1-1.htm"));
     for (int i = 0; i < 3; ++i) {  // a tick already posted writes nothing while the camera goes on
-        const Frame last = hub->DeviceFrame(0);
-        ASSERT_TRUE(WaitUntil([&] { return hub->DeviceFrame(0).data != last.data; }));
+        const Frame last = hub->m_deviceFrames.Latest(0);
+        ASSERT_TRUE(WaitUntil([&] { return hub->m_deviceFrames.Latest(0).data != last.data; }));
     }
     EXPECT_EQ(PictureFiles(), 0);
 
