@@ -39,19 +39,19 @@ void CMainDlg::InitDiskGuard() {
     host.logFolderOnce = [this](const std::string& folder, const std::string& text) {
         if (m_unwritableFoldersLogged.insert(folder).second) AddLog(text);
     };
-    host.anyToStop = [this] { return m_recordings.AnyToStop(); };
+    host.anyToStop = [this] { return m_recording.Runs().AnyToStop(); };
     // Those running go on later: a clip for the rest of its time, for the deliveries it was recording for.
     host.running = [this] {
         std::vector<DiskSpaceGuard::Stopped> running;
         for (int s = 0; s < kSlotCount; ++s) {
             if (m_state.slotRecording[s] == 1)
                 running.push_back({s, RecordPurpose::Manual, 0, INT64_MAX, 0,
-                                   m_recorder.Writer(RecordPurpose::Manual, s).BytesPerSecond()});
+                                   m_recording.Recorder().Writer(RecordPurpose::Manual, s).BytesPerSecond()});
             const CCameraData* camera = CameraOfSlot(s);
             if (!camera) continue;
             for (RecordPurpose p : {RecordPurpose::Period, RecordPurpose::Scheduler, RecordPurpose::Motion}) {
                 const AlertClip& clip = m_alertEngine.Clip(s, *ClipBankOf(p));
-                if (!clip.Recording() || m_recorder.Current(p, s) == 0) continue;
+                if (!clip.Recording() || m_recording.Recorder().Current(p, s) == 0) continue;
                 const CAlertType& a = camera->m_alertType;
                 const std::pair<ClipDelivery, int64_t> lengths[] = {
                     {ClipDelivery::Video, a.m_nClipSeconds},
@@ -65,7 +65,7 @@ void CMainDlg::InitDiskGuard() {
                         length = std::max(length, seconds);
                     }
                 running.push_back({s, p, clip.Start(), clip.Start() + length, deliveries,
-                                   m_recorder.Writer(p, s).BytesPerSecond()});
+                                   m_recording.Recorder().Writer(p, s).BytesPerSecond()});
             }
         }
         return running;

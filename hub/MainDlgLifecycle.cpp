@@ -203,7 +203,7 @@ bool CMainDlg::ConfirmExit() {
 }
 
 int CMainDlg::StopAllRecordings() {
-    if (!m_recordings.AnyToStop()) return 1;
+    if (!m_recording.Runs().AnyToStop()) return 1;
     for (int s = 0; s < kSlotCount; ++s)
         if (m_state.slotRecording[s]) SendMessage(UWM_STOP_RECORD, 0, s);
     for (int s = 0; s < kSlotCount; ++s)
@@ -264,17 +264,18 @@ ExitPlan::Steps CMainDlg::ExitSteps() {
         StopAllRecordings();
         for (int s = 0; s < kSlotCount; ++s)
             if (m_state.slotAlertOn[s] == 1) SendMessage(UWM_STOP_ALERT, 0, s);
-        m_recordings.FinishEnded(m_exit.Deadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
+        m_recording.Runs().FinishEnded(
+            m_exit.Deadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
     };
     steps.stopThreads = [this] {
         StopViewTimer();
         m_ipFetcher.reset();
         m_timers.Kill(IDT_DISK_SPACE);
-        m_recordTimer.Stop();
+        m_recording.StopTimer();
     };
     // A file left unfinished is said in the saved log.
     steps.finishFiles = [this] {
-        m_recordings.EndAll(m_exit.Deadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
+        m_recording.Runs().EndAll(m_exit.Deadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
     };
     steps.stopLogWriter = [this] { m_store.m_sysData.m_logLines.StopWriter(); };
     steps.logClosingLine = [this] { AddLog("*** " + Title() + " Exits ***"); };
