@@ -55,18 +55,18 @@ void HubExit::AddJobSteps(CMainDlg& hub, ExitPlan::Steps& steps) {
         d->StopAllRecordings();
         for (int s = 0; s < kSlotCount; ++s)
             if (d->m_state.slotAlertOn[s] == 1) d->SendMessage(UWM_STOP_ALERT, 0, s);
-        d->m_recordings.FinishEnded(
+        d->m_recording.Runs().FinishEnded(
             d->m_exit.Deadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
     };
     steps.stopThreads = [d] {
         d->StopViewTimer();
         d->m_ipFetcher.reset();
         d->m_timers.Kill(IDT_DISK_SPACE);
-        d->m_recordTimer.Stop();
+        d->m_recording.StopTimer();
     };
     // A file left unfinished is said in the saved log.
     steps.finishFiles = [d] {
-        d->m_recordings.EndAll(d->m_exit.Deadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
+        d->m_recording.Runs().EndAll(d->m_exit.Deadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
     };
     steps.stopLogWriter = [d] { d->m_store.m_sysData.m_logLines.StopWriter(); };
     steps.logClosingLine = [d] { d->AddLog("*** " + d->Title() + " Exits ***"); };

@@ -17,7 +17,7 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | 
         [this](uint32_t m, uint64_t w, int64_t l) { return Dispatch(m, w, l); }, this);
     if (!m_store.SaveOrLoad(false)) AddLog("Loading the settings failed: " + m_store.LastError());
     LoadSavedLayout();
-    InitRecording();
+    m_diskGuard.SetHost(DiskGuardHostOf(*this));
     setObjectName("id_786");
     // A file the file tools cannot hand to any program is a line of the program's log.
     SetShellOpenLog([this](const std::string& line) { AddLog(line); });
@@ -27,7 +27,7 @@ CMainDlg::~CMainDlg() {
     // Normally the exit sequence has run; a hub torn down otherwise still stops its threads.
     m_messages->Close();
     m_display.Stop();
-    m_recordTimer.Stop();
+    m_recording.StopTimer();
     DestroyViewWindow();
     DeleteCaptureObjects();
     SetShellOpenLog(nullptr);
@@ -199,7 +199,7 @@ int64_t CMainDlg::OnCamerasChanged(uint64_t, int64_t) {
     m_state.availableCameras = CountAvailableCameras();
     AssignViewCameras();
     m_slotDrawOn.fill(1);
-    RefreshRecordSources();
+    m_recording.RefreshSources();
     return kHubDone;
 }
 
@@ -220,7 +220,7 @@ int64_t CMainDlg::OnRecordIdleTick(uint64_t, int64_t) {
             m_slotMotionRecording[s] || m_slotCacheRecording[s])
             return kHubDone;
     }
-    m_recordTimer.Stop();
+    m_recording.StopTimer();
     m_timers.Kill(IDT_RECORD_IDLE);
     return kHubDone;
 }
@@ -231,7 +231,7 @@ void CMainDlg::KillAllTimers() {
         m_timers.Kill(id);
     StopViewTimer();
     for (int id : {IDT_DISK_SPACE, IDT_BACKUP, IDT_CACHE_ROTATE, IDT_COUNTDOWN}) m_timers.Kill(id);
-    m_recordTimer.Stop();
+    m_recording.StopTimer();
     m_timers.Kill(IDT_RECORD_IDLE);
 }
 

@@ -34,8 +34,7 @@
 #include "engine/layout/LayoutTable.h"
 #include "engine/motion/MotionDevice.h"
 #include "engine/recording/DiskSpaceGuard.h"
-#include "engine/recording/Recorder.h"
-#include "engine/recording/Recordings.h"
+#include "engine/recording/RecordingEngine.h"
 #include "engine/slots/SlotCameras.h"
 #include "engine/snapshot/Caption.h"
 #include "hub/HubTimers.h"
@@ -64,9 +63,12 @@ class QEventLoop;
 FolderFaults::Host FolderFaultsHostOf(CMainDlg& hub);
 DiskSpaceGuard::Host DiskGuardHostOf(CMainDlg& hub);
 DelayedStarts::Host DelayedStartsHostOf(CMainDlg& hub);
-// What the alert engine and its deliveries read of the hub and tell it (MainDlgAlert*.cpp).
+// What the alert engine and its deliveries read of the hub and tell it (MainDlgAlert*.cpp), and
+// the recordings and the pre-alarm cache (MainDlgRecording.cpp, MainDlgCache.cpp).
 AlertEngineHost AlertEngineHostOf(CMainDlg& hub);
 AlertDeliveriesHost AlertDeliveriesHostOf(CMainDlg& hub);
+RecordingEngine::Host RecordingEngineHostOf(CMainDlg& hub);
+PreAlarmCache::Host PreAlarmCacheHostOf(CMainDlg& hub);
 // What the slot map tells the hub to stop and start (MainDlgSlots.cpp).
 SlotCameras::Host SlotCamerasHostOf(CMainDlg& hub);
 
@@ -118,7 +120,6 @@ public:
     const std::string& LastMessage() const { return m_strLastMessage; }
     bool IsTimerSet(int id) const { return m_timers.IsSet(id); }
     bool IsViewTimerRunning() const { return m_display.IsRunning(); }
-    bool IsRecordTimerRunning() const { return m_recordTimer.IsRunning(); }
     int DeviceCount() const { return m_nDeviceCount; }
     // Whether the capture object of a device index runs.
     bool IsCaptureRunning(int device) const;
@@ -126,16 +127,6 @@ public:
     // takes the picture's): 1 when a picture fetched since the last call was there, else 0. Never
     // waits on the network: each call starts the next fetch on the fetch thread. UI thread.
     int FetchIpCameraImage(int cameraIndex, Frame& frame);
-    // The last snapshot saved for a slot; empty when none or when the last one failed.
-    std::string LastSnapshotFile(int slot) const;
-    // The pre-alarm cache and its merges (test seam: its clock, the merges' disk, their state).
-    PreAlarmCache& Cache() { return m_cache; }
-    // Test seam: where the recordings of a purpose write their files.
-    void SetRecordFileOpener(RecordPurpose purpose, const FileOpener& opener);
-    // Waits until a file whose recording ended is finished.
-    void WaitFileFinished(const std::string& path) const { m_recorder.WaitClosed(path); }
-    // The recorder's totals over every recording so far (frames handed to the writers); any thread.
-    RecordCounters RecordTotals() const { return m_recorder.Counters(); }
     // Test seam: a disk over the backup's copies (backups started afterwards).
     void SetBackupFileWrapper(FileWrapper wrap) { m_housekeeping.SetBackupFileWrapper(std::move(wrap)); }
     // Whether a backup runs on the backup thread; whether it was asked to stop. Any thread.
@@ -156,13 +147,12 @@ public:
     using TestDone = std::function<void(int result, const std::string& text)>;
     void TestEmailService(const CAlertType& settings, int slot, const std::string& folder, TestDone done);
     void TestFtpService(const CAlertType& settings, int slot, const std::string& folder, TestDone done);
-    // Delivers a slot's merged alert clip of `purpose` again, as its clip was delivered when it
-    // ended (e-mail and FTP only), with the merge's log lines. UI thread.
-    void DeliverMergedClip(int slot, RecordPurpose purpose);
 
     CSysDataStore m_store;
     // Each capture device's frames and the pictures made of them (tests read its frames).
     DevicePictures m_deviceFrames;
+    // The last snapshot saved for each slot; empty when none or when the last one failed.
+    std::array<std::string, kSlotCount> m_slotSnapshotFileName;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -295,8 +285,8 @@ private:
     void DiscardWizard();
     void DrawWizardPreviews(int device);  // view timer thread
 
-    // Recording (MainDlgRecording.cpp): the commands and the record timer; names, files, log lines
-    // and failures are m_recordings'.
+    // Recording (MainDlgRecording.cpp): the commands; names, files, sources, log lines, failures
+    // and the record timer are m_recording's.
     int64_t OnStartRecord(uint64_t, int64_t lParam);
     int64_t OnStopRecord(uint64_t, int64_t lParam);
     int64_t OnRecordTick(uint64_t, int64_t);
@@ -304,18 +294,12 @@ private:
     int StartRecording(int slot);
     int StartAlertRecording(const std::string& purpose, int slot, int cameraIndex,
                             const std::string& fileName);
-    int OpenRecording(RecordPurpose purpose, int slot, const CCameraData& camera,
-                      const std::string& fileName);
-    std::string MakeRecordingName(int slot, RecordPurpose purpose);
     void StartRecordTimer();
-    // Wires the recorder and m_recordings to the devices, the log, the boxes and the UI thread.
-    void InitRecording();
-    void RefreshRecordSources();
-    int* RecordingFlags(RecordPurpose purpose);
+    friend RecordingEngine::Host RecordingEngineHostOf(CMainDlg& hub);
 
     // Pre-alarm cache and the merge of cached seconds in front of recordings (MainDlgCache.cpp): the
     // messages and the recorder, log and messages PreAlarmCache reports through; the rest forwards.
-    PreAlarmCache::Host CacheHost();
+    friend PreAlarmCache::Host PreAlarmCacheHostOf(CMainDlg& hub);
     int64_t OnStartCacheRecording(uint64_t, int64_t);
     int64_t OnCacheRotateTick(uint64_t, int64_t);
     int64_t OnClearCameraCache(uint64_t, int64_t lParam);
@@ -359,11 +343,8 @@ private:
     int64_t OnSnapshot(uint64_t, int64_t lParam);
     // Saves the slot's picture into `folder` (the snapshot folder when empty): 1 saved, 0 not.
     int TakeSnapshot(int slot, const std::string& folder);
-    // The usual name of a snapshot of the slot taken now in `folder` (as TakeSnapshot); a taken
-    // name makes the snapshot NAME-1.jpg and so on. Empty when the time cannot be read.
-    std::string SnapshotPath(int slot, const std::string& folder) const;
     // Saves the slot's picture, captioned at its snapshot size, as a new file at `path` (or its
-    // first free numbered name), named then by LastSnapshotFile: 1 saved, 0 not.
+    // first free numbered name), named then in m_slotSnapshotFileName: 1 saved, 0 not.
     int SaveFrameAsJpeg(int slot, const std::string& path);
 
     // Publishing through the web server (MainDlgWeb.cpp).
@@ -400,7 +381,6 @@ private:
     std::array<int, kSlotCount> m_slotPeriodRecording{}, m_slotSchedulerRecording{}, m_slotMotionRecording{},
         m_slotCacheRecording{};
     std::vector<int> m_cameraDrawOn;  // by camera index
-    std::array<std::string, kSlotCount> m_slotSnapshotFileName;
 
     CaptureDeviceTable m_deviceTable{};
     int m_nDeviceCount = -1;
@@ -423,9 +403,15 @@ private:
     std::array<std::array<int, kSlotCount>, 4> m_delaySeconds{};
     DelayedStarts m_delays{m_state.delayPending, m_delaySeconds, DelayedStartsHostOf(*this)};
 
-    // Declared before the recorder: the recorder's threads, joined when it goes, report to it.
-    Recordings m_recordings{m_recorder};
-    CRecorder m_recorder;  // declared before the record timer: the timer's thread ends first
+    std::array<std::string, kSlotCount> m_slotVideoFileName;
+    std::array<int, kSlotCount> m_slotMergePending{};
+
+public:
+    // Every slot's recordings, the recorder and the record timer, declared after the devices'
+    // frames the timer's thread reads. Tests reach it for their seams: its disk, totals and timer.
+    RecordingEngine m_recording{RecordingEngineHostOf(*this)};
+
+private:
     // The view timer: declared after the devices' frames and captures its thread reads.
     LiveDisplay m_display{
         {.grab =
@@ -443,9 +429,6 @@ private:
                  QMetaObject::invokeMethod(
                      this, [this, pictures = std::move(pictures)] { OnPicturesReady(pictures); });
              }}};
-    PeriodicThread m_recordTimer;
-    std::array<std::string, kSlotCount> m_slotVideoFileName;
-    std::array<int, kSlotCount> m_slotMergePending{};
 
     std::unique_ptr<CCoverWnd> m_pCover;  // only during start-up
     QPointer<CSelectViewDlg> m_pSelectView;
@@ -478,12 +461,18 @@ private:
     // they are joined before that goes away.
     std::array<CCacheSegmentList, kSlotCount> m_slotCacheSegments;
     std::array<int64_t, kSlotCount> m_slotCacheSegmentStart{};
+
+public:
+    // Tests reach the cache for its clock, the merges' disk and their state, and the alert engine
+    // for a merged clip's deliveries.
     PreAlarmCache m_cache{
         {m_slotCacheSegments, m_slotCacheSegmentStart, m_slotCacheRecording, m_slotMergePending},
-        CacheHost()};
+        PreAlarmCacheHostOf(*this)};
     // The alert engine, and the alert deliveries, declared after what their results reach:
     // destroyed, their threads joined, before them.
     AlertEngine m_alertEngine{AlertEngineHostOf(*this)};
+
+private:
     AlertDeliveries m_alertDeliveries{AlertDeliveriesHostOf(*this)};
     // Retention and the backup; the backup's lines come back to the UI thread.
     HousekeepingRuns m_housekeeping{HousekeepingRuns::Host{
@@ -493,7 +482,7 @@ private:
                 QMetaObject::invokeMethod(
                     this, [this] { m_housekeeping.TakeBackupLines(); }, Qt::QueuedConnection);
             },
-        .heldFiles = [this] { return m_recorder.HeldFiles(); },
+        .heldFiles = [this] { return m_recording.Recorder().HeldFiles(); },
         .busyFiles = [this] { return m_cache.FilesOfRunningMerges(); },
     }};
 

@@ -4,6 +4,7 @@
 
 #include "engine/alerts/AlertDeliveries.h"
 #include "engine/recording/RecordPurpose.h"
+#include "engine/snapshot/Snapshot.h"
 #include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
@@ -53,7 +54,7 @@ int CMainDlg::TakeAlertSnapshot(int slot, const std::string& folder) {
     if (m_diskGuard.SnapshotBelowMinimum(m_store.m_sysData.m_general)) {
         // Refused as a snapshot by hand is; a delivery must not take the older picture for this one.
         last.clear();
-        AddLog(lead + SnapshotPath(slot, folder) + " failed");
+        AddLog(lead + SnapshotFilePath(slot, m_store.m_sysData.m_general, folder, NowSeconds()) + " failed");
         return 0;
     }
     const int saved = TakeSnapshot(slot, folder);
@@ -109,9 +110,10 @@ void CMainDlg::TestEmailService(const CAlertType& settings, int slot, const std:
         // No mail: a recording the user stops, whose file the next mail would carry. A recording
         // that runs already is that recording: a fresh name would stamp it with a file that never
         // exists and move the seconds merged in front of it.
-        const bool running = m_recorder.Current(RecordPurpose::Manual, slot) != 0;
+        CRecorder& recorder = m_recording.Recorder();
+        const bool running = recorder.Current(RecordPurpose::Manual, slot) != 0;
         const int started = running ? 1 : StartManualRecording(slot);
-        const std::string file = running ? m_recorder.Writer(RecordPurpose::Manual, slot).GetFileName()
+        const std::string file = running ? recorder.Writer(RecordPurpose::Manual, slot).GetFileName()
                                          : m_slotVideoFileName[static_cast<size_t>(slot)];
         const std::string text = "Test service - Send the email with the video file " + file;
         AddLog(text);

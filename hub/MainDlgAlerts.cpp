@@ -47,7 +47,7 @@ AlertEngineHost AlertEngineHostOf(CMainDlg& hub) {
     };
     h.startRecording = [d](RecordPurpose purpose, int s) {
         ClipRecording r;
-        r.name = d->MakeRecordingName(s, purpose);
+        r.name = d->m_recording.MakeName(s, purpose);
         d->m_slotVideoFileName[static_cast<size_t>(s)] = r.name;
         // Below the minimum free space a clip is refused as a manual recording is, not cut to a frame
         // by the disk guard.
@@ -57,36 +57,36 @@ AlertEngineHost AlertEngineHostOf(CMainDlg& hub) {
             return r;
         }
         r.started = true;
-        r.files = d->m_recordings.Files(purpose, s);
-        d->RecordingFlags(purpose)[s] = 1;
+        r.files = d->m_recording.Runs().Files(purpose, s);
+        d->m_recording.Flags(purpose)[s] = 1;
         if (d->m_store.m_sysData.m_general.m_bVideoMinFree == 1 && !d->m_timers.IsSet(IDT_DISK_SPACE))
             d->m_timers.SetPosting(IDT_DISK_SPACE, 33, UWM_DISK_SPACE_TICK);
         return r;
     };
     h.endRecording = [d](RecordPurpose purpose, int s, bool merge) {
         std::shared_ptr<const FileClose> closing;
-        if (d->m_recorder.Current(purpose, s) != 0) {
-            closing = d->m_recorder.End(purpose, s);
+        CRecorder& recorder = d->m_recording.Recorder();
+        if (recorder.Current(purpose, s) != 0) {
+            closing = recorder.End(purpose, s);
             if (merge)
-                d->m_cache.MergeAlertClip(purpose, s, d->m_recorder.Writer(purpose, s).GetFileName(),
-                                          closing);
+                d->m_cache.MergeAlertClip(purpose, s, recorder.Writer(purpose, s).GetFileName(), closing);
         }
-        d->RecordingFlags(purpose)[s] = 0;
+        d->m_recording.Flags(purpose)[s] = 0;
         return closing;
     };
     h.dropRecording = [d](RecordPurpose purpose, int s) {
-        d->m_recorder.End(purpose, s);
-        d->RecordingFlags(purpose)[s] = 0;
+        d->m_recording.Recorder().End(purpose, s);
+        d->m_recording.Flags(purpose)[s] = 0;
         d->m_slotMergePending[static_cast<size_t>(s)] = 0;  // a dropped clip is never merged
     };
     h.mergeSettled = [d](int s) { d->m_cache.UpdateMergePending(s); };
     h.videoFileName = [d](int s) { return d->m_slotVideoFileName[static_cast<size_t>(s)]; };
     h.logAfter = [d](const std::string& camera, std::shared_ptr<const FileClose> after,
                      std::function<std::string(int)> line) {
-        d->m_recordings.LogCameraLine(camera, std::move(after), std::move(line));
+        d->m_recording.Runs().LogCameraLine(camera, std::move(after), std::move(line));
     };
     h.afterClose = [d](std::shared_ptr<const FileClose> closing, std::function<void(int)> then) {
-        d->m_recorder.AfterClose(closing, std::move(then));
+        d->m_recording.Recorder().AfterClose(closing, std::move(then));
     };
     h.deliver = [d](const ClipFiles& clip) { d->m_alertDeliveries.DeliverClip(clip); };
     h.snapshot = [d](int s) {
@@ -186,8 +186,4 @@ void CMainDlg::FirePeriodAlerts(const CCameraData& camera, int slot) {
 
 void CMainDlg::FireSchedulerEvents(const CCameraData& camera, int slot, int cameraIndex) {
     m_alertEngine.FireSchedulerEvents(camera, slot, cameraIndex, NowSeconds());
-}
-
-void CMainDlg::DeliverMergedClip(int slot, RecordPurpose purpose) {
-    m_alertEngine.DeliverMergedClip(slot, purpose);
 }

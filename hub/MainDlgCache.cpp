@@ -3,40 +3,46 @@
 #include "core/AppPath.h"
 #include "hub/MainDlg.h"
 
-PreAlarmCache::Host CMainDlg::CacheHost() {
+PreAlarmCache::Host PreAlarmCacheHostOf(CMainDlg& hub) {
+    CMainDlg* d = &hub;
+    CRecorder& recorder = d->m_recording.Recorder();
     PreAlarmCache::Host host;
-    host.log = [this](const std::string& line) { AddLog(line); };
-    host.camera = [this](int slot) { return CameraOfSlot(slot); };
-    host.nameSegment = [this](int slot) {
-        std::string name = MakeRecordingName(slot, RecordPurpose::Cache);
-        return std::make_pair(std::move(name), m_recorder.Writer(RecordPurpose::Cache, slot).GetNameTime());
+    host.log = [d](const std::string& line) { d->AddLog(line); };
+    host.camera = [d](int slot) { return d->CameraOfSlot(slot); };
+    host.nameSegment = [d, &recorder](int slot) {
+        std::string name = d->m_recording.MakeName(slot, RecordPurpose::Cache);
+        return std::make_pair(std::move(name), recorder.Writer(RecordPurpose::Cache, slot).GetNameTime());
     };
-    host.startSegment = [this](int slot, const std::string& path) {
-        return StartAlertRecording("cache", slot, m_state.slotCamera[slot], path) == 1;
+    host.startSegment = [d](int slot, const std::string& path) {
+        return d->StartAlertRecording("cache", slot, d->m_state.slotCamera[slot], path) == 1;
     };
-    host.recording = [this](RecordPurpose purpose, int slot) {
-        return m_recorder.Current(purpose, slot) != 0;
+    host.recording = [&recorder](RecordPurpose purpose, int slot) {
+        return recorder.Current(purpose, slot) != 0;
     };
-    host.endSegment = [this](int slot, std::function<void(bool whole, bool created)> closed) {
-        auto closing = m_recorder.End(RecordPurpose::Cache, slot);
+    host.endSegment = [&recorder](int slot, std::function<void(bool whole, bool created)> closed) {
+        auto closing = recorder.End(RecordPurpose::Cache, slot);
         if (closed)
-            m_recorder.AfterClose(closing, [closing, closed = std::move(closed)](int result) {
+            recorder.AfterClose(closing, [closing, closed = std::move(closed)](int result) {
                 closed(result >= 0, closing->Created());
             });
     };
-    host.waitSegment = [this](const std::string& path) { m_recorder.WaitClosed(path); };
-    host.rotateTimer = [this](bool on) {
+    host.waitSegment = [&recorder](const std::string& path) { recorder.WaitClosed(path); };
+    host.afterSegmentClose = [&recorder](const std::string& path, std::function<void()> then) {
+        if (auto close = recorder.Closing(path))
+            recorder.AfterClose(close, [then = std::move(then)](int) { then(); });
+    };
+    host.rotateTimer = [d](bool on) {
         if (on)
-            m_timers.SetPosting(IDT_CACHE_ROTATE, 100, UWM_CACHE_ROTATE_TICK);
+            d->m_timers.SetPosting(IDT_CACHE_ROTATE, 100, UWM_CACHE_ROTATE_TICK);
         else
-            m_timers.Kill(IDT_CACHE_ROTATE);
+            d->m_timers.Kill(IDT_CACHE_ROTATE);
     };
     // The merge thread posts its report: it never waits for the UI thread, which may be joining it.
-    host.mergeEnded = [this](int kind, int slot) {
-        PostMessage(UWM_ALERT_VIDEO_READY, static_cast<uint64_t>(kind), slot);
+    host.mergeEnded = [d](int kind, int slot) {
+        d->PostMessage(UWM_ALERT_VIDEO_READY, static_cast<uint64_t>(kind), slot);
     };
-    host.deliverMerged = [this](int slot, RecordPurpose purpose) {
-        m_alertEngine.DeliverMergedClip(slot, purpose);
+    host.deliverMerged = [d](int slot, RecordPurpose purpose) {
+        d->m_alertEngine.DeliverMergedClip(slot, purpose);
     };
     host.cacheFolder = [] { return ProgramFolderNoSlash() + "/Cache"; };
     return host;
@@ -49,10 +55,6 @@ int64_t CMainDlg::OnStartCacheRecording(uint64_t, int64_t) {
 
 void CMainDlg::StartCacheRecording() {
     m_cache.Start();
-}
-
-void CMainDlg::SetRecordFileOpener(RecordPurpose purpose, const FileOpener& opener) {
-    m_recorder.SetFileOpener(purpose, opener);
 }
 
 int64_t CMainDlg::OnCacheRotateTick(uint64_t, int64_t) {

@@ -32,7 +32,7 @@ void CMainDlg::OnCameraManagerClosed(const std::vector<int>& order) {
     ForgetPicturesOfEmptySlots();
     AssignViewCameras();
     RebuildDisplaySnapshot();
-    RefreshRecordSources();
+    m_recording.RefreshSources();
     StartCacheRecording();  // the slots that stopped theirs when a camera was deleted or moved
     RefreshCurrentView();
 }
@@ -52,7 +52,7 @@ int64_t CMainDlg::OnCameraRemoved(uint64_t, int64_t lParam) {
     // camera: a recording would go on into the old camera's file with the new camera's frames.
     for (int s = static_cast<int>(lParam); s < kSlotCount; ++s) m_slots.StopServices(s);
     m_slotDrawOn[static_cast<size_t>(lParam)] = 0;
-    RefreshRecordSources();
+    m_recording.RefreshSources();
     RefreshCurrentView();
     return kHubDone;
 }

@@ -130,7 +130,7 @@ void CMainDlg::OnCameraSettingsClosed(const std::string& tabKey) {
     RebuildSlotMap();
     m_state.availableCameras = CountAvailableCameras();
     AssignViewCameras();
-    RefreshRecordSources();
+    m_recording.RefreshSources();
     if (tabKey != "alertperiod") StartCacheRecording();
     RefreshCurrentView();
     if (auto* manager = qobject_cast<CSetDlgCamMan*>(m_pSettingsDlg.data())) manager->RefreshEdited();

@@ -61,7 +61,7 @@ void CMainDlg::AllocateFrameBuffers() {
 
 void CMainDlg::DeleteCaptureObjects() {
     StopViewTimer();
-    m_recordTimer.Stop();
+    m_recording.StopTimer();
     for (auto& capture : m_deviceCapture) {
         if (capture) capture->Stop();
         capture.reset();

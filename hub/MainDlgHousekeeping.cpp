@@ -45,19 +45,19 @@ DiskSpaceGuard::Host DiskGuardHostOf(CMainDlg& hub) {
     host.logFolderOnce = [d](const std::string& folder, const std::string& text) {
         d->m_folders.LogOnce(folder, text);
     };
-    host.anyToStop = [d] { return d->m_recordings.AnyToStop(); };
+    host.anyToStop = [d] { return d->m_recording.Runs().AnyToStop(); };
     // Those running go on later: a clip for the rest of its time, for the deliveries it was recording for.
     host.running = [d] {
         std::vector<DiskSpaceGuard::Stopped> running;
         for (int s = 0; s < kSlotCount; ++s) {
             if (d->m_state.slotRecording[s] == 1)
                 running.push_back({s, RecordPurpose::Manual, 0, INT64_MAX, 0,
-                                   d->m_recorder.Writer(RecordPurpose::Manual, s).BytesPerSecond()});
+                                   d->m_recording.Recorder().Writer(RecordPurpose::Manual, s).BytesPerSecond()});
             const CCameraData* camera = d->CameraOfSlot(s);
             if (!camera) continue;
             for (RecordPurpose p : {RecordPurpose::Period, RecordPurpose::Scheduler, RecordPurpose::Motion}) {
                 const AlertClip& clip = d->m_alertEngine.Clip(s, *ClipBankOf(p));
-                if (!clip.Recording() || d->m_recorder.Current(p, s) == 0) continue;
+                if (!clip.Recording() || d->m_recording.Recorder().Current(p, s) == 0) continue;
                 const CAlertType& a = camera->m_alertType;
                 const std::pair<ClipDelivery, int64_t> lengths[] = {
                     {ClipDelivery::Video, a.m_nClipSeconds},
@@ -71,7 +71,7 @@ DiskSpaceGuard::Host DiskGuardHostOf(CMainDlg& hub) {
                         length = std::max(length, seconds);
                     }
                 running.push_back({s, p, clip.Start(), clip.Start() + length, deliveries,
-                                   d->m_recorder.Writer(p, s).BytesPerSecond()});
+                                   d->m_recording.Recorder().Writer(p, s).BytesPerSecond()});
             }
         }
         return running;

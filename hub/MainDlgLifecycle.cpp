@@ -186,7 +186,7 @@ bool CMainDlg::ConfirmExit() {
 }
 
 int CMainDlg::StopAllRecordings() {
-    if (!m_recordings.AnyToStop()) return 1;
+    if (!m_recording.Runs().AnyToStop()) return 1;
     for (int s = 0; s < kSlotCount; ++s)
         if (m_state.slotRecording[s]) SendMessage(UWM_STOP_RECORD, 0, s);
     for (int s = 0; s < kSlotCount; ++s)

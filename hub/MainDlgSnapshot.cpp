@@ -1,7 +1,5 @@
 // Snapshots of a camera.
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 #include "engine/capture/CaptureGraph.h"
 #include "engine/snapshot/Snapshot.h"
@@ -23,19 +21,9 @@ int64_t CMainDlg::OnSnapshot(uint64_t, int64_t lParam) {
     return TakeSnapshot(static_cast<int>(lParam), std::string()) == 1 ? kHubDone : kHubRefused;
 }
 
-std::string CMainDlg::SnapshotPath(int slot, const std::string& folder) const {
-    std::tm local{};
-    if (!CHelperFunc::LocalTime(NowSeconds(), local)) return {};
-    const auto& general = m_store.m_sysData.m_general;
-    const std::string name = SnapshotFileName(slot, general.m_strSnapNameFormat, local);
-    std::string dir = folder.empty() ? general.m_strSnapshotFolder : folder;
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    return dir + name;
-}
-
 int CMainDlg::TakeSnapshot(int slot, const std::string& folder) {
     if (!IsSlot(slot)) return 0;
-    const std::string path = SnapshotPath(slot, folder);
+    const std::string path = SnapshotFilePath(slot, m_store.m_sysData.m_general, folder, NowSeconds());
     if (path.empty() || SaveFrameAsJpeg(slot, path) != 1) return 0;
     AddLog("Grab the image to the file " + m_slotSnapshotFileName[static_cast<size_t>(slot)]);
     return 1;
@@ -66,8 +54,4 @@ int CMainDlg::SaveFrameAsJpeg(int slot, const std::string& path) {
     }
     last = saved;
     return 1;
-}
-
-std::string CMainDlg::LastSnapshotFile(int slot) const {
-    return IsSlot(slot) ? m_slotSnapshotFileName[static_cast<size_t>(slot)] : std::string();
 }

@@ -67,7 +67,7 @@ void CMainDlg::OnWizardClosed(CAddCamWizard* wizard, int result) {
     RebuildSlotMap();
     m_state.availableCameras = CountAvailableCameras();
     AssignViewCameras();
-    RefreshRecordSources();
+    m_recording.RefreshSources();
     StartCacheRecording();
     RebuildDisplaySnapshot();
     RefreshCurrentView();

@@ -44,7 +44,18 @@ size_t At(int slot) {
 
 }  // namespace
 
-PreAlarmCache::PreAlarmCache(Tables tables, Host host) : m_tables(tables), m_host(std::move(host)) {}
+PreAlarmCache::PreAlarmCache(Tables tables, Host host) : m_tables(tables), m_host(std::move(host)) {
+    if (!m_host.afterSegmentClose) return;
+    for (auto& segments : m_tables.segments)
+        segments.SetDeleter([this](const std::string& path) {
+            CCacheSegmentList::DeleteFile(path);
+            // A segment ended a moment ago may not even be created yet: it goes again once its
+            // close has run, unless a new segment of the same name was begun meanwhile.
+            m_host.afterSegmentClose(path, [this, path] {
+                if (!Listed(path)) CCacheSegmentList::DeleteFile(path);
+            });
+        });
+}
 
 PreAlarmCache::~PreAlarmCache() = default;
 

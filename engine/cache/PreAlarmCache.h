@@ -42,6 +42,9 @@ public:
         std::function<void(int slot, std::function<void(bool whole, bool created)> closed)> endSegment;
         // Waits until a segment whose recording ended is finished. Merge threads.
         std::function<void(const std::string& path)> waitSegment;
+        // When the file at `path` is a segment whose recording is still finishing it, runs `then` on
+        // the UI thread once it is finished; else never. Optional.
+        std::function<void(const std::string& path, std::function<void()> then)> afterSegmentClose;
         // Sets or kills the rotation's timer.
         std::function<void(bool on)> rotateTimer;
         // Tells the UI thread that a merge of the slot ended, with its report kind. Merge threads;

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "core/CameraData.h"
+#include "core/GeneralData.h"
+#include "core/HelperFunc.h"
 #include "engine/snapshot/Caption.h"
 #include "engine/snapshot/FramePicture.h"
 #include "platform/media/Jpeg.h"
@@ -32,6 +34,14 @@ std::string SnapshotFileName(int slot, const std::string& nameStyle, const std::
                       nameStyle == "Lookwright-YYMMDD-HHMMSS" ? "Lookwright-" : "", year, month,
                       local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return name;
+}
+
+std::string SnapshotFilePath(int slot, const CGeneralData& general, const std::string& folder, int64_t now) {
+    std::tm local{};
+    if (!CHelperFunc::LocalTime(now, local)) return {};
+    std::string dir = folder.empty() ? general.m_strSnapshotFolder : folder;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir + SnapshotFileName(slot, general.m_strSnapNameFormat, local);
 }
 
 QImage MakeSnapshot(const QImage& upright, const CCameraData& camera, int64_t now, CaptionPainter& caption) {

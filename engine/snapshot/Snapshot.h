@@ -6,6 +6,7 @@
 #include <string>
 
 class CCameraData;
+class CGeneralData;
 class CaptionPainter;
 
 // Snapshots: a camera's picture scaled to its snapshot size, captioned and saved as a JPEG file.
@@ -20,6 +21,11 @@ QSize SnapshotSize(int setting);
 // (3-Lookwright-20240305-070809.jpg) or "MMDD-HHMMSS" (3-0305-070809.jpg); any other style is the
 // first.
 std::string SnapshotFileName(int slot, const std::string& nameStyle, const std::tm& local);
+
+// The path of a snapshot of the slot taken at `now` into `folder`, or into the settings' snapshot
+// folder when `folder` is empty, named in the settings' style. Empty when the local time of `now`
+// cannot be read.
+std::string SnapshotFilePath(int slot, const CGeneralData& general, const std::string& folder, int64_t now);
 
 // The snapshot of an upright picture: scaled to fill the camera's snapshot size, with the caption
 // of `now` laid out in it. A null picture for a null one. `caption` is the caller's, kept from one

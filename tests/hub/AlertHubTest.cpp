@@ -402,7 +402,7 @@ TEST_F(AlertMailTest, TheSnapshotArrivesByMail) {
     StartMailing([](CCameraData& cam) { cam.m_schedulerEvents = {Entry("Fire Email Alert")}; });
     OneSecond();
     EXPECT_TRUE(Logged("[Scheduler fire] cam1- Starts the sending email alert."));
-    const std::string shot = hub->LastSnapshotFile(0);
+    const std::string shot = hub->m_slotSnapshotFileName[0];
     ASSERT_FALSE(shot.empty());
     EXPECT_TRUE(Logged("Alert service - Send the email with the snapshot file " + shot));
     ASSERT_TRUE(WaitUntil([&] { return Arrived(1); }));
@@ -601,7 +601,8 @@ TEST_F(AlertMailTest, ThePagesTestWithoutARecipientGetsTheSettingsText) {
     EXPECT_EQ(text,
               "Successfully connect to the SMTP Email Server, but the server do not accept your email "
               "setting.Please ensure your input is correct.");
-    EXPECT_TRUE(Logged("Test service - Send the email with the snapshot file " + hub->LastSnapshotFile(0)));
+    EXPECT_TRUE(
+        Logged("Test service - Send the email with the snapshot file " + hub->m_slotSnapshotFileName[0]));
     EXPECT_FALSE(Arrived(1));
 }
 
@@ -642,12 +643,12 @@ TEST_F(AlertMailTest, OneClipServesTheVideoAndTheMailAndIsSentWhenTheLongerEnds)
     EXPECT_GT(files.begin()->second.size(), 1000u);
 
     // The merge of cached seconds delivers the clip again, by the same bank's deliveries.
-    hub->DeliverMergedClip(0, RecordPurpose::Scheduler);
+    hub->m_alertEngine.DeliverMergedClip(0, RecordPurpose::Scheduler);
     ASSERT_TRUE(WaitUntil([&] { return Arrived(2); }));
     EXPECT_TRUE(WaitUntil(
         [&] { return Logged("Alert service [Scheduler] - Send the email with the video file " + clip); }));
     EXPECT_EQ(Attachments(2).count(fs::path(clip).filename().string()), 1u);
-    hub->DeliverMergedClip(0, RecordPurpose::Motion);  // no motion clip finished: nothing
+    hub->m_alertEngine.DeliverMergedClip(0, RecordPurpose::Motion);  // no motion clip finished: nothing
     ASSERT_TRUE(FramesTaken(3));
     EXPECT_FALSE(Arrived(3));
 }
@@ -752,7 +753,7 @@ TEST_F(AlertHubTest, TheSnapshotIsUploadedUnderItsPrefixedName) {
     });
     OneSecond();
     EXPECT_TRUE(Logged("[Scheduler Fire] cam1- Starts the ftp upload alert."));
-    const std::string shot = hub->LastSnapshotFile(0);
+    const std::string shot = hub->m_slotSnapshotFileName[0];
     ASSERT_FALSE(shot.empty());
     ASSERT_TRUE(WaitUntil([&] { return Logged("Alert service - FTP upload : snap shot the file" + shot); }));
     EXPECT_TRUE(ReadFile(root / "pub" / "Webcam1.jpg") == ReadFile(shot));
@@ -824,7 +825,7 @@ TEST_F(AlertFtpTest, ThePagesTestUploadsTheSnapshotUnderItsOwnNameWithoutAFolder
         text = t;
     });
     ASSERT_TRUE(WaitUntil([&] { return result != -1; }));
-    const std::string shot = hub->LastSnapshotFile(0);
+    const std::string shot = hub->m_slotSnapshotFileName[0];
     ASSERT_EQ(fs::path(shot).parent_path(), dir / "tests");
     EXPECT_EQ(result, 1);
     EXPECT_EQ(text, "Test service - FTP upload : snap shot the file" + shot + " successfully.");
@@ -893,7 +894,7 @@ protected:
             cam.m_schedulerEvents = {Entry("Fire Video Alert"), Entry("Fire Email Alert"),
                                      Entry("Fire FTP Alert")};
         });
-        hub->SetRecordFileOpener(RecordPurpose::Scheduler, ScriptedDisk::Opener(disk));
+        hub->m_recording.Recorder().SetFileOpener(RecordPurpose::Scheduler, ScriptedDisk::Opener(disk));
         OneSecond();
         const std::string first = LoggedAfter("Alert service - Start to record the video file ", " ");
         EXPECT_FALSE(first.empty());

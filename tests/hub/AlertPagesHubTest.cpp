@@ -126,7 +126,7 @@ TEST_F(EmailPageHub, TheTestMailArrivesWithTheSnapshotAndTheDialogStaysUsableMea
     EXPECT_EQ(Box(0), "Quarvel Webcam Message: Send the email successfully.");
     EXPECT_FALSE(page->Testing());
     ASSERT_TRUE(Arrived(1));
-    const std::string shot = hub->LastSnapshotFile(0);
+    const std::string shot = hub->m_slotSnapshotFileName[0];
     ASSERT_FALSE(shot.empty());
     const fs::path out = dir / "parsed";
     ASSERT_EQ(peers::RunScript("mail_parse.py", {(dir / "spool" / "1.eml").string(), out.string()}), 0);
@@ -192,7 +192,7 @@ TEST_F(AlertPagesHub, TheFtpTestUploadsTheSnapshot) {
     Type(page, CFtpAlertPage::kPassword, "pw");
     Press(page, CFtpAlertPage::kTest);
     ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }));
-    const std::string shot = hub->LastSnapshotFile(0);
+    const std::string shot = hub->m_slotSnapshotFileName[0];
     ASSERT_FALSE(shot.empty());
     EXPECT_EQ(Box(0), "Quarvel Webcam Message: Test service - FTP upload : snap shot the file" + shot +
                           " successfully.");
@@ -343,7 +343,7 @@ TEST_F(ClockedTabsHub, AnEventAddedInTheDialogFiresWhenDue) {
 
     ASSERT_EQ(hub->SendMessage(UWM_START_ALERT, 0, 0), kHubDone);
     OneSecond();
-    EXPECT_FALSE(hub->LastSnapshotFile(0).empty());
+    EXPECT_FALSE(hub->m_slotSnapshotFileName[0].empty());
     EXPECT_EQ(events, std::vector<std::string>{"2024-03-05|07:08|Fire Snapshot Alert|End"});
 }
 

@@ -38,13 +38,13 @@ protected:
             options(cam);
         });
         hub = std::make_unique<CMainDlg>();
-        hub->Cache().SetClock([this] { return SteadyTime(std::chrono::milliseconds(elapsed.load())); });
+        hub->m_cache.SetClock([this] { return SteadyTime(std::chrono::milliseconds(elapsed.load())); });
         ASSERT_TRUE(hub->OnInitDialog()) << hub->LastMessage();
     }
 
     std::vector<int64_t> CachedSeconds() const {
         std::vector<int64_t> out;
-        for (const CacheSegment& seg : hub->Cache().Segments(0)) out.push_back(seg.second);
+        for (const CacheSegment& seg : hub->m_cache.Segments(0)) out.push_back(seg.second);
         return out;
     }
     std::vector<std::string> FilesIn(const fs::path& folder) const {
@@ -56,7 +56,7 @@ protected:
     }
     std::vector<std::string> SegmentFiles() const {
         std::vector<std::string> out;
-        for (const CacheSegment& seg : hub->Cache().Segments(0)) out.push_back(seg.path);
+        for (const CacheSegment& seg : hub->m_cache.Segments(0)) out.push_back(seg.path);
         return out;
     }
     fs::path Videos() const { return hub->m_store.m_sysData.m_general.m_strVideoFolder; }
@@ -64,7 +64,7 @@ protected:
     // Waits for the segment being recorded to hold a frame, then moves the wall clock by `wall`
     // seconds and the one that does not step by `ms`, and rotates.
     void Rotate(int64_t wall, int64_t ms) {
-        const std::string current = hub->Cache().Segments(0).back().path;
+        const std::string current = hub->m_cache.Segments(0).back().path;
         EXPECT_TRUE(WaitUntil([&] { return fs::exists(current) && fs::file_size(current) > 4096; }))
             << current;
         now += wall;
@@ -89,14 +89,14 @@ protected:
         return reader.Open(path) ? reader.MainHeader().totalFrames : 0;
     }
     uint32_t Frames(const std::string& path) const {
-        hub->WaitFileFinished(path);
+        hub->m_recording.WaitClosed(path);
         AviReader reader;
         std::string error;
         EXPECT_TRUE(reader.Open(path, &error)) << error;
         return reader.MainHeader().totalFrames;
     }
     std::vector<std::vector<uint8_t>> Chunks(const std::string& path) const {
-        hub->WaitFileFinished(path);
+        hub->m_recording.WaitClosed(path);
         AviReader reader;
         std::string error;
         EXPECT_TRUE(reader.Open(path, &error)) << error;
@@ -176,7 +176,7 @@ TEST_F(CacheHubTest, AStoppedCacheKeepsTheNewestNSeconds) {
 
 TEST_F(CacheHubTest, CamerasWithoutMergeOptionsCacheNothing) {
     StartCaching(3, [](CCameraData&) {});
-    EXPECT_TRUE(hub->Cache().Segments(0).empty());
+    EXPECT_TRUE(hub->m_cache.Segments(0).empty());
     EXPECT_FALSE(hub->IsTimerSet(IDT_CACHE_ROTATE));
     EXPECT_TRUE(FilesIn(dir / "Cache").empty());
 }
@@ -187,14 +187,14 @@ TEST_F(CacheHubTest, AManualRecordingGetsTheCachedSecondsInFront) {
     NextSecond();
     const std::vector<std::string> window = {SegmentFiles()[0], SegmentFiles()[1]};
     const std::string clip = RecordManually();
-    EXPECT_TRUE(hub->Cache().MergePending(0));
+    EXPECT_TRUE(hub->m_cache.MergePending(0));
     const uint32_t cachedFrames = Frames(window[0]) + Frames(window[1]);
     ASSERT_GT(cachedFrames, 0u);
 
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
     EXPECT_TRUE(WaitUntil([&] { return Logged("Stop video recording of the camera - cam1"); }));
     ASSERT_TRUE(
-        WaitUntil([&] { return hub->Cache().MergesRunning() == 0 && !hub->Cache().MergePending(0); }));
+        WaitUntil([&] { return hub->m_cache.MergesRunning() == 0 && !hub->m_cache.MergePending(0); }));
 
     // The cached frames, byte for byte, then the clip's; every frame decodes.
     const auto merged = Chunks(clip);
@@ -237,7 +237,7 @@ TEST_F(CacheHubTest, AfterTheClockWentBackTheMergeTakesTheSecondsJustBefore) {
     ASSERT_GT(Frames(again), 0u);
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
     ASSERT_TRUE(
-        WaitUntil([&] { return hub->Cache().MergesRunning() == 0 && !hub->Cache().MergePending(0); }));
+        WaitUntil([&] { return hub->m_cache.MergesRunning() == 0 && !hub->m_cache.MergePending(0); }));
     const auto merged = Chunks(clip);
     ASSERT_GT(merged.size(), cached.size());
     EXPECT_TRUE(std::equal(cached.begin(), cached.end(), merged.begin())) << "the two seconds before lead";
@@ -265,7 +265,7 @@ TEST_F(CacheHubTest, AClockStepLosesNoneOfThePreEventSeconds) {
             for (auto& chunk : Chunks(segment)) cached.push_back(std::move(chunk));
         hub->SendMessage(UWM_STOP_RECORD, 0, 0);
         ASSERT_TRUE(
-            WaitUntil([&] { return hub->Cache().MergesRunning() == 0 && !hub->Cache().MergePending(0); }));
+            WaitUntil([&] { return hub->m_cache.MergesRunning() == 0 && !hub->m_cache.MergePending(0); }));
         const auto merged = Chunks(clip);
         ASSERT_GT(merged.size(), cached.size());
         EXPECT_TRUE(std::equal(cached.begin(), cached.end(), merged.begin()))
@@ -290,7 +290,7 @@ TEST_F(CacheHubTest, SecondsAPendingMergeNeedsOutlivePruning) {
     EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0, t0 + 4, t0 + 5}));
 
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return hub->Cache().MergesRunning() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->m_cache.MergesRunning() == 0; }));
     NextSecond();
     EXPECT_EQ(CachedSeconds(), (std::vector<int64_t>{t0 + 5, t0 + 6}));
     // The newest segment's file is created off the UI thread.
@@ -307,13 +307,13 @@ TEST_F(CacheHubTest, DamagedSegmentIsLeftOutAndLogged) {
     const std::string clip = RecordManually();
 
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return hub->Cache().MergesRunning() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->m_cache.MergesRunning() == 0; }));
     EXPECT_TRUE(Logged("The cached video file " + damaged + " is left out of the merge: "));
     const auto merged = Chunks(clip);
     const auto cached = Chunks(kept);
     ASSERT_GT(merged.size(), cached.size());
     EXPECT_TRUE(std::equal(cached.begin(), cached.end(), merged.begin()));
-    EXPECT_FALSE(hub->Cache().MergePending(0));
+    EXPECT_FALSE(hub->m_cache.MergePending(0));
 }
 
 // A merge that fails (here its scratch index cannot be created) still reports for its slot: the
@@ -325,8 +325,8 @@ TEST_F(CacheHubTest, AFailedMergeClearsThePendingFlag) {
     fs::create_directories(MergeIndexPath(clip, (dir / "Cache").string()));
 
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return hub->Cache().MergesRunning() == 0; }));
-    EXPECT_FALSE(hub->Cache().MergePending(0));
+    ASSERT_TRUE(WaitUntil([&] { return hub->m_cache.MergesRunning() == 0; }));
+    EXPECT_FALSE(hub->m_cache.MergePending(0));
     EXPECT_TRUE(Logged("Failed to merge the cached video into the file " + clip));
     EXPECT_EQ(peers::ProbeVideo(clip).count("error"), 0u);
     EXPECT_FALSE(fs::exists(MergedTempPath(clip)));
@@ -338,9 +338,9 @@ TEST_F(CacheHubTest, ACodecChangeClearsTheCameraCache) {
     NextSecond();
     const std::string recording = SegmentFiles().back();
     EXPECT_EQ(hub->SendMessage(UWM_CLEAR_CAMERA_CACHE, 0, 0), kHubDone);
-    EXPECT_TRUE(hub->Cache().Segments(0).empty());
+    EXPECT_TRUE(hub->m_cache.Segments(0).empty());
     // The segment being recorded is ended, and goes once finished.
-    hub->WaitFileFinished(recording);
+    hub->m_recording.WaitClosed(recording);
     EXPECT_TRUE(WaitUntil([&] { return FilesIn(dir / "Cache").empty(); }));
     ++now;
     hub->SendMessage(UWM_CACHE_ROTATE_TICK);
@@ -356,9 +356,10 @@ TEST_F(CacheHubTest, AFailedSegmentWriteIsRetriedEverySecondAndLoggedOnce) {
     // Shared: the hub closes its last segment, writing to it, after the test's body has ended.
     const auto disk = std::make_shared<ScriptedDisk::Disk>();
     StartCaching(3, [](CCameraData& cam) { cam.m_bCacheForMotion = 1; });
-    hub->SetRecordFileOpener(RecordPurpose::Cache, [disk](const std::string& path, std::string* error) {
-        return ScriptedDisk::Opener(*disk)(path, error);
-    });
+    hub->m_recording.Recorder().SetFileOpener(RecordPurpose::Cache,
+                                              [disk](const std::string& path, std::string* error) {
+                                                  return ScriptedDisk::Opener(*disk)(path, error);
+                                              });
     NextSecond();
     disk->Fail(EIO);
     const std::string failed = "Stop recording the cache video of the camera - cam1 failed.";
@@ -394,7 +395,7 @@ TEST_F(CacheHubTest, ExitJoinsARunningMergeAndDeletesTheSegments) {
     StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
     static ScriptedDisk::Disk slow;  // outlives the merge
     slow.writeDelay = std::chrono::milliseconds(20);
-    hub->Cache().SetMergeFileOpener(ScriptedDisk::Opener(slow));
+    hub->m_cache.SetMergeFileOpener(ScriptedDisk::Opener(slow));
     for (int i = 0; i < 3; ++i) NextSecond();
     const std::string clip = RecordManually();
     const fs::path videos = Videos();
@@ -404,10 +405,10 @@ TEST_F(CacheHubTest, ExitJoinsARunningMergeAndDeletesTheSegments) {
     for (size_t i = 0; i + 1 < segments.size(); ++i)
         for (auto& chunk : Chunks(segments[i])) cached.push_back(std::move(chunk));
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-    ASSERT_EQ(hub->Cache().MergesRunning(), 1);
+    ASSERT_EQ(hub->m_cache.MergesRunning(), 1);
 
     hub->ExitApp();
-    EXPECT_EQ(hub->Cache().MergesRunning(), 0);
+    EXPECT_EQ(hub->m_cache.MergesRunning(), 0);
     EXPECT_TRUE(FilesIn(dir / "Cache").empty());
     const auto probe = peers::ProbeVideo(clip);
     EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
@@ -423,9 +424,10 @@ TEST_F(CacheHubTest, ExitJoinsARunningMergeAndDeletesTheSegments) {
 TEST_F(CacheHubTest, ASegmentClearedWhileItsFileIsBeingCreatedStaysGone) {
     const auto gate = std::make_shared<ScriptedDisk::Disk>();
     StartCaching(3, [](CCameraData& cam) { cam.m_bCacheForMotion = 1; });
-    hub->SetRecordFileOpener(RecordPurpose::Cache, [gate](const std::string& path, std::string* error) {
-        return ScriptedDisk::Opener(*gate)(path, error);
-    });
+    hub->m_recording.Recorder().SetFileOpener(RecordPurpose::Cache,
+                                              [gate](const std::string& path, std::string* error) {
+                                                  return ScriptedDisk::Opener(*gate)(path, error);
+                                              });
     NextSecond();
     gate->open = false;
     ++now;
@@ -433,7 +435,7 @@ TEST_F(CacheHubTest, ASegmentClearedWhileItsFileIsBeingCreatedStaysGone) {
     const std::string held = SegmentFiles().back();
     EXPECT_EQ(hub->SendMessage(UWM_CLEAR_CAMERA_CACHE, 0, 0), kHubDone);
     gate->open = true;
-    hub->WaitFileFinished(held);  // created, then finished
+    hub->m_recording.WaitClosed(held);  // created, then finished
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(held); })) << held;
     ++now;
     hub->SendMessage(UWM_CACHE_ROTATE_TICK);
@@ -446,11 +448,11 @@ TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
     StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
     ScriptedDisk::Disk gate;
     gate.open = false;
-    hub->Cache().SetMergeFileOpener(ScriptedDisk::Opener(gate));
+    hub->m_cache.SetMergeFileOpener(ScriptedDisk::Opener(gate));
     for (int i = 0; i < 3; ++i) NextSecond();
     const std::string clip = RecordManually();
     hub->SendMessage(UWM_STOP_RECORD, 0, 0);
-    ASSERT_EQ(hub->Cache().MergesRunning(), 1);
+    ASSERT_EQ(hub->m_cache.MergesRunning(), 1);
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(MergedTempPath(clip)); }));
 
     const fs::path dest = dir / "backup";
@@ -473,7 +475,7 @@ TEST_F(CacheHubTest, ABackupDuringAMergeLeavesTheMergesFilesAlone) {
         EXPECT_NE(e.path().extension(), ".avi") << e.path();
 
     gate.open = true;
-    ASSERT_TRUE(WaitUntil([&] { return hub->Cache().MergesRunning() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->m_cache.MergesRunning() == 0; }));
     const auto probe = peers::ProbeVideo(clip);
     EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
 }
@@ -492,7 +494,7 @@ TEST_F(CacheHubTest, AMergeTooSlowForTheExitsBoundIsStoppedAndDoneByTheNextStart
             static ScriptedDisk::Disk slow;
             slow.writeDelay =
                 std::chrono::milliseconds(300);  // the merge takes longer than the whole exit may
-            hub->Cache().SetMergeFileOpener(ScriptedDisk::Opener(slow));
+            hub->m_cache.SetMergeFileOpener(ScriptedDisk::Opener(slow));
             for (int i = 0; i < 3; ++i) NextSecond();
             const std::string clip = RecordManually();
             FramesRecorded(30);  // a merge of more writes than the bound has time for
@@ -532,7 +534,7 @@ TEST_F(CacheHubTest, AMergeTheBoundCutIsDoneByTheNextStart) {
             StartCaching(15, [](CCameraData& cam) { cam.m_bCacheForButtons = 1; });
             hub->SetExitBounds(std::chrono::seconds(10), std::chrono::seconds(4));
             static ScriptedDisk::Disk gate;
-            hub->Cache().SetMergeFileOpener(ScriptedDisk::Opener(gate));
+            hub->m_cache.SetMergeFileOpener(ScriptedDisk::Opener(gate));
             for (int i = 0; i < 3; ++i) NextSecond();
             const std::string clip = RecordManually();
             gate.open = false;  // for good

@@ -226,9 +226,10 @@ TEST_F(CameraManager, AMovedRecordingLogsItsStopBeforeItsRestart) {
     auto* dlg = Open(2);
     ASSERT_NE(dlg, nullptr);
     const auto gate = std::make_shared<ScriptedDisk::Disk>();
-    hub->SetRecordFileOpener(RecordPurpose::Manual, [gate](const std::string& path, std::string* error) {
-        return ScriptedDisk::Opener(*gate)(path, error);
-    });
+    hub->m_recording.Recorder().SetFileOpener(RecordPurpose::Manual,
+                                              [gate](const std::string& path, std::string* error) {
+                                                  return ScriptedDisk::Opener(*gate)(path, error);
+                                              });
     ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
     gate->closable = false;
     Select(dlg, 0);

@@ -336,9 +336,9 @@ TEST_F(CameraSettingsHub, ACodecChangeDropsTheCachedSecondsAndTheCacheGoesOnInTh
         c.m_nPreEventSeconds = 5;
     });
     Start();
-    ASSERT_TRUE(WaitUntil([&] { return hub->Cache().Segments(0).size() >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return hub->m_cache.Segments(0).size() >= 2; }));
     std::vector<std::string> oldCodec;
-    for (const CacheSegment& s : hub->Cache().Segments(0)) oldCodec.push_back(s.path);
+    for (const CacheSegment& s : hub->m_cache.Segments(0)) oldCodec.push_back(s.path);
     Choose(33180);
     CSetDlgCamEdit* dlg = Dialog();
     ASSERT_NE(dlg, nullptr);
@@ -353,14 +353,14 @@ TEST_F(CameraSettingsHub, ACodecChangeDropsTheCachedSecondsAndTheCacheGoesOnInTh
     // A busy machine may have rotated meanwhile: a segment begun after the change may be listed.
     for (const std::string& path : oldCodec) {
         EXPECT_FALSE(fs::exists(path)) << path;
-        for (const CacheSegment& s : hub->Cache().Segments(0)) EXPECT_NE(s.path, path);
+        for (const CacheSegment& s : hub->m_cache.Segments(0)) EXPECT_NE(s.path, path);
     }
     Press(dlg, CSetDlgCamEdit::kOk);
     ASSERT_TRUE(Closed());
     // Segments begun after the change, and finished, are recorded with the new codec.
-    ASSERT_TRUE(WaitUntil([&] { return hub->Cache().Segments(0).size() >= 2; }));
-    const std::string finished = hub->Cache().Segments(0).front().path;
-    hub->WaitFileFinished(finished);
+    ASSERT_TRUE(WaitUntil([&] { return hub->m_cache.Segments(0).size() >= 2; }));
+    const std::string finished = hub->m_cache.Segments(0).front().path;
+    hub->m_recording.WaitClosed(finished);
     const auto probe = peers::ProbeVideo(finished);
     EXPECT_EQ(probe.count("error"), 0u) << finished;
     EXPECT_EQ(probe.at("codec_name"), "mjpeg");

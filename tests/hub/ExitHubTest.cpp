@@ -37,10 +37,10 @@ TEST_F(ExitHubTest, ASecondSignalWhileADiskHoldsARecordingFindsTheSettingsSaved)
             hub->SetExitBounds(10s, 20s);
             if (!InstallExitSignals([this] { HubExit::OnSignal(*hub); })) std::abort();
             auto gate = std::make_shared<ScriptedDisk::Disk>();
-            hub->SetRecordFileOpener(RecordPurpose::Manual,
-                                     [gate](const std::string& path, std::string* error) {
-                                         return ScriptedDisk::Opener(*gate)(path, error);
-                                     });
+            hub->m_recording.Recorder().SetFileOpener(RecordPurpose::Manual,
+                                                      [gate](const std::string& path, std::string* error) {
+                                                          return ScriptedDisk::Opener(*gate)(path, error);
+                                                      });
             hub->SendMessage(UWM_START_RECORD, 0, 0);
             FramesRecorded(5);
             gate->closable = false;  // for good

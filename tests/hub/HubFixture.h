@@ -66,8 +66,8 @@ protected:
 
     // Waits until the recorder has handed `n` more frames to its writers; whether it did.
     bool FramesRecorded(int64_t n) {
-        const int64_t goal = hub->RecordTotals().written + n;
-        return WaitUntil([&] { return hub->RecordTotals().written >= goal; });
+        const int64_t goal = hub->m_recording.Recorder().Counters().written + n;
+        return WaitUntil([&] { return hub->m_recording.Recorder().Counters().written >= goal; });
     }
     // Waits until device `device` has taken `n` more pictures, the hub running meanwhile: time
     // enough for what those frames would bring about; whether they came.

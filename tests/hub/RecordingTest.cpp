@@ -118,8 +118,8 @@ protected:
 
     // Waits until the recorder has handed `n` more frames to its writers; whether it did.
     bool FramesRecorded(int64_t n) {
-        const int64_t goal = hub->RecordTotals().written + n;
-        return WaitUntil([&] { return hub->RecordTotals().written >= goal; });
+        const int64_t goal = hub->m_recording.Recorder().Counters().written + n;
+        return WaitUntil([&] { return hub->m_recording.Recorder().Counters().written >= goal; });
     }
 
     TempFolder temp{"kv-rec"};
@@ -271,7 +271,7 @@ TEST_F(RecordingTest, ARecordingInARepeatedSecondGetsTheNextFreeName) {
         ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
         ASSERT_TRUE(FramesRecorded(3));
         ASSERT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
-        hub->WaitFileFinished((videos / c.name).string());
+        hub->m_recording.WaitClosed((videos / c.name).string());
     }
     const std::vector<fs::path> files = AviFiles(videos);
     ASSERT_EQ(files.size(), std::size(cases));
@@ -288,10 +288,10 @@ class HeldManualDisk {
 public:
     HeldManualDisk(CMainDlg& hub, std::chrono::seconds patience) {
         m_gate->open = false;
-        hub.SetRecordFileOpener(RecordPurpose::Manual,
-                                [gate = m_gate](const std::string& path, std::string* error) {
-                                    return ScriptedDisk::Opener(*gate)(path, error);
-                                });
+        hub.m_recording.Recorder().SetFileOpener(
+            RecordPurpose::Manual, [gate = m_gate](const std::string& path, std::string* error) {
+                return ScriptedDisk::Opener(*gate)(path, error);
+            });
         m_net = std::thread([this, patience] {
             std::unique_lock lock(m_mutex);
             if (!m_answered.wait_for(lock, patience, [&] { return m_returned; })) m_gate->open = true;
@@ -339,7 +339,7 @@ TEST_F(RecordingTest, AStartOnADiskThatDoesNotAnswerLeavesTheWindowFree) {
     ASSERT_TRUE(WaitForFilesWithFrames(videos, 1, std::chrono::seconds(30)));
     const std::string file = AviFiles(videos)[0].string();
     EXPECT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
-    hub->WaitFileFinished(file);
+    hub->m_recording.WaitClosed(file);
     const auto probe = peers::ProbeVideo(file);
     EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
     EXPECT_GT(std::stoi(probe.at("nb_read_frames")), 0);
@@ -366,7 +366,7 @@ TEST_F(RecordingTest, SixteenStartsOnADiskThatDoesNotAnswerShareOneWait) {
     ASSERT_TRUE(WaitForFilesWithFrames(videos, 16, std::chrono::seconds(60)));
     for (int s = 0; s < 16; ++s) EXPECT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, s), kHubDone);
     for (const auto& file : AviFiles(videos)) {
-        hub->WaitFileFinished(file.string());
+        hub->m_recording.WaitClosed(file.string());
         const auto probe = peers::ProbeVideo(file.string());
         EXPECT_EQ(probe.count("error"), 0u) << file;
         EXPECT_GT(std::stoi(probe.at("nb_read_frames")), 0) << file;
@@ -378,9 +378,10 @@ TEST_F(RecordingTest, LeavingOnADiskThatDoesNotFinishAFileSaysSoAndLeaves) {
     Configure({{"Microsoft Video 1", MakeFourCC("MSVC")}});
     Start();
     const auto gate = std::make_shared<ScriptedDisk::Disk>();
-    hub->SetRecordFileOpener(RecordPurpose::Manual, [gate](const std::string& path, std::string* error) {
-        return ScriptedDisk::Opener(*gate)(path, error);
-    });
+    hub->m_recording.Recorder().SetFileOpener(RecordPurpose::Manual,
+                                              [gate](const std::string& path, std::string* error) {
+                                                  return ScriptedDisk::Opener(*gate)(path, error);
+                                              });
     ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
     const fs::path videos = General().m_strVideoFolder;
     ASSERT_TRUE(WaitForFilesWithFrames(videos, 1, std::chrono::seconds(30)));
@@ -525,7 +526,7 @@ TEST_F(RecordingTest, RefusedStartsLogFailedAndLeaveNothingBehind) {
                   failedBefore + 1);
         EXPECT_TRUE(AviFiles(videos).empty());
         EXPECT_FALSE(fs::exists(gone));
-        EXPECT_FALSE(hub->IsRecordTimerRunning());
+        EXPECT_FALSE(hub->m_recording.TimerRunning());
     }
     EXPECT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
     EXPECT_EQ(LogCount("|Stop video recording of the camera - cam1 failed."), 1);
@@ -539,17 +540,17 @@ TEST_F(RecordingTest, RefusedStartsLogFailedAndLeaveNothingBehind) {
 TEST_F(RecordingTest, TheRecordTimerRunsWhileASlotRecordsAndStopsAtTheIdleTickAfter) {
     Configure({{"Motion JPEG", MakeFourCC("MJPG")}});
     Start();
-    EXPECT_FALSE(hub->IsRecordTimerRunning());
+    EXPECT_FALSE(hub->m_recording.TimerRunning());
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
-        EXPECT_TRUE(hub->IsRecordTimerRunning());
+        EXPECT_TRUE(hub->m_recording.TimerRunning());
         EXPECT_TRUE(hub->IsTimerSet(IDT_RECORD_IDLE));
         hub->SendMessage(UWM_RECORD_IDLE_TICK);
-        EXPECT_TRUE(hub->IsRecordTimerRunning()) << "a slot still records";
+        EXPECT_TRUE(hub->m_recording.TimerRunning()) << "a slot still records";
         ASSERT_EQ(hub->SendMessage(UWM_STOP_RECORD, 0, 0), kHubDone);
         hub->SendMessage(UWM_RECORD_IDLE_TICK);
-        EXPECT_FALSE(hub->IsRecordTimerRunning());
+        EXPECT_FALSE(hub->m_recording.TimerRunning());
         EXPECT_FALSE(hub->IsTimerSet(IDT_RECORD_IDLE));
     }
 }
@@ -565,10 +566,10 @@ TEST_F(RecordingTest, TheExitsBoundEndsAProcessHeldByADiskThatNeverFinishesAFile
             Start();
             hub->SetExitBounds(std::chrono::seconds(10), std::chrono::seconds(2));
             auto gate = std::make_shared<ScriptedDisk::Disk>();
-            hub->SetRecordFileOpener(RecordPurpose::Manual,
-                                     [gate](const std::string& path, std::string* error) {
-                                         return ScriptedDisk::Opener(*gate)(path, error);
-                                     });
+            hub->m_recording.Recorder().SetFileOpener(RecordPurpose::Manual,
+                                                      [gate](const std::string& path, std::string* error) {
+                                                          return ScriptedDisk::Opener(*gate)(path, error);
+                                                      });
             hub->SendMessage(UWM_START_RECORD, 0, 0);
             WaitForFilesWithFrames(General().m_strVideoFolder, 1, std::chrono::seconds(30));
             gate->closable = false;  // for good
@@ -632,7 +633,8 @@ TEST_F(RecordingTest, ARecordingOnAFullDiskGoesOnInANewFileOnceTheDiskIsFreed) {
     Start();
     ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
     // Thirty seconds of pictures: an index longer than the last page of the file holds spare.
-    ASSERT_TRUE(WaitUntil([&] { return hub->RecordTotals().written >= 300; }, std::chrono::seconds(120)));
+    ASSERT_TRUE(WaitUntil([&] { return hub->m_recording.Recorder().Counters().written >= 300; },
+                          std::chrono::seconds(120)));
     // Then something else takes every page left; deleting it frees the room.
     const fs::path filler = fs::path(small) / "filler";
     {
@@ -687,7 +689,7 @@ TEST_F(RecordingTest, ARecordingThatWaitsForItsDiskIsToldAtOnceOnceARun) {
     SetNoticePresenter([&](const std::string& title, const std::string& text, MsgIcon,
                            std::function<void()>) { shown.push_back(title + ": " + text); });
     ScriptedDisk::Disk disk;
-    hub->SetRecordFileOpener(RecordPurpose::Manual, ScriptedDisk::Opener(disk));
+    hub->m_recording.Recorder().SetFileOpener(RecordPurpose::Manual, ScriptedDisk::Opener(disk));
     for (int slot : {0, 1}) ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, slot), kHubDone);
     ASSERT_TRUE(FramesRecorded(4));
     disk.Fail(ENOSPC);
@@ -785,7 +787,7 @@ TEST_F(RecordingTest, ARecordingStoppedOrRefusedForItsDiskIsToldOnceARun) {
         ScriptedDisk::Disk disk;
         if (c.failingDisk) {
             disk.Fail(EIO);
-            hub->SetRecordFileOpener(RecordPurpose::Manual, ScriptedDisk::Opener(disk));
+            hub->m_recording.Recorder().SetFileOpener(RecordPurpose::Manual, ScriptedDisk::Opener(disk));
         }
         if (c.running) {
             ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);

@@ -66,7 +66,7 @@ TEST_F(SnapshotHubTest, TheCommandWritesACaptionedJpegNamedByStyleAndAnswersDone
         General().m_strSnapNameFormat = c.style;
         EXPECT_EQ(Snap(c.slot), kHubDone);
         const std::string path = (folder / c.name).string();
-        EXPECT_EQ(hub->LastSnapshotFile(c.slot), path);
+        EXPECT_EQ(hub->m_slotSnapshotFileName[static_cast<size_t>(c.slot)], path);
         const QImage shot = Load(path);
         EXPECT_EQ(shot.size(), QSize(640, 480)) << "the snapshot size, not the capture's 320 x 240";
         EXPECT_TRUE(CaptionBoxAtTopLeft(shot));
@@ -100,7 +100,7 @@ TEST_F(SnapshotHubTest, ARepeatedSecondGivesTheNextFreeNameAndReplacesNoPicture)
         now = c.when;
         ASSERT_EQ(Snap(0), kHubDone);
         const std::string path = (folder / c.name).string();
-        EXPECT_EQ(hub->LastSnapshotFile(0), path);
+        EXPECT_EQ(hub->m_slotSnapshotFileName[0], path);
         EXPECT_TRUE(Logged("Grab the image to the file " + path));
         written[path] = bytesOf(path);
         EXPECT_FALSE(written[path].empty());
@@ -117,7 +117,7 @@ TEST_F(SnapshotHubTest, AFileThatCannotBeWrittenIsAnsweredAsFailed) {
     ASSERT_NE(shot, nullptr);
     QTest::mouseClick(shot, Qt::LeftButton);
     EXPECT_TRUE(Logged("Take the snapshot for the camera - cam1 successfully."));
-    const std::string saved = hub->LastSnapshotFile(0);
+    const std::string saved = hub->m_slotSnapshotFileName[0];
     EXPECT_TRUE(fs::exists(saved));
 
     // A folder that is a plain file: its disk has room, yet nothing can be written there.
@@ -125,7 +125,7 @@ TEST_F(SnapshotHubTest, AFileThatCannotBeWrittenIsAnsweredAsFailed) {
     std::ofstream(notAFolder) << "x";
     General().m_strSnapshotFolder = notAFolder.string();
     EXPECT_EQ(Snap(0), kHubRefused);
-    EXPECT_EQ(hub->LastSnapshotFile(0), "") << "the last picture name is cleared";
+    EXPECT_EQ(hub->m_slotSnapshotFileName[0], "") << "the last picture name is cleared";
     QTest::mouseClick(shot, Qt::LeftButton);
     EXPECT_TRUE(Logged("Take the snapshot for the camera - cam1 failed."));
     EXPECT_FALSE(Logged("Grab the image to the file " + notAFolder.string()));
@@ -204,7 +204,7 @@ TEST_F(SnapshotHubTest, ShortOfDiskSpaceRefusesWithTheMessage) {
             EXPECT_TRUE(Logged(c.log));
             EXPECT_EQ(FilesIn(c.folder), before);
         } else {
-            EXPECT_TRUE(fs::exists(hub->LastSnapshotFile(0)));
+            EXPECT_TRUE(fs::exists(hub->m_slotSnapshotFileName[0]));
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "engine/cache/ClipMerge.h"
@@ -98,6 +99,7 @@ public:
         host.camera = [this](int slot) { return slot == 0 && hasCamera ? &camera : nullptr; };
         host.nameSegment = [this](int slot) {
             const int64_t second = NowSeconds();
+            if (!nextName.empty()) return std::make_pair(nextName, second);
             const std::string name = std::to_string(slot + 1) + "-" + std::to_string(second) + "-" +
                                      std::to_string(named++) + "C.avi";
             return std::make_pair((dir / "Cache" / name).string(), second);
@@ -114,6 +116,9 @@ public:
             if (closed) closing.push_back(std::move(closed));
         };
         host.waitSegment = [](const std::string&) {};
+        host.afterSegmentClose = [this](const std::string& path, std::function<void()> then) {
+            if (finishing.count(path)) afterClose.push_back(std::move(then));
+        };
         host.rotateTimer = [this](bool on) { timer = on; };
         host.mergeEnded = [this](int kind, int slot) {
             std::lock_guard lock(mutex);
@@ -185,6 +190,10 @@ public:
     bool timer = false;
     std::map<RecordPurpose, bool> recording;
     std::vector<std::function<void(bool, bool)>> closing;
+    // Segments the fake recorder is still finishing, and what waits for their finish.
+    std::set<std::string> finishing;
+    std::vector<std::function<void()>> afterClose;
+    std::string nextName;  // the next segment's name, when set
     std::array<CCacheSegmentList, kSlotCount> segments;
     std::array<int64_t, kSlotCount> segmentStart{};
     std::array<int, kSlotCount> cacheRecording{};
@@ -307,6 +316,45 @@ TEST_F(PreAlarmCacheTest, PruningKeepsTheNewestNAndWhatAMergeNeeds) {
         EXPECT_EQ(FilesInCache(), ListedFiles());
         EXPECT_EQ(timer, c.timer);
         EXPECT_EQ(cacheRecording[0], c.timer ? 1 : 0);
+        Clear();
+    }
+}
+
+// A segment deleted while its recording is still finishing it would be left behind by the late
+// finish: it goes again once finished, unless a new segment took its name meanwhile.
+TEST_F(PreAlarmCacheTest, ASegmentDeletedWhileItIsFinishedGoesAgainOnceFinished) {
+    const struct {
+        const char* name;
+        bool renamed;  // a new segment takes the name before the finish
+        bool left;
+    } cases[] = {
+        {"nothing took its name", false, false},
+        {"a new segment took its name", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera.m_nPreEventSeconds = 3;
+        camera.m_bCacheForButtons = 1;
+        cache = Make();
+        cache->Start();
+        ASSERT_EQ(cache->Segments(0).size(), 1u);
+        const std::string path = cache->Segments(0).back().path;
+        finishing.insert(path);
+        hasCamera = false;
+        cache->StopSlot(0);
+        hasCamera = true;
+        EXPECT_FALSE(fs::exists(path));
+        ASSERT_EQ(afterClose.size(), 1u);
+        WriteAvi(path, 3);  // the late finish makes the file
+        if (c.renamed) {
+            nextName = path;
+            cache->Start();
+            ASSERT_TRUE(cache->Listed(path));
+        }
+        std::exchange(afterClose, {}).front()();
+        EXPECT_EQ(fs::exists(path), c.left);
+        finishing.clear();
+        nextName.clear();
         Clear();
     }
 }

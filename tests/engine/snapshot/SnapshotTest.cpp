@@ -4,11 +4,15 @@
 #include <QColor>
 #include <QImage>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "core/CameraData.h"
+#include "core/GeneralData.h"
+#include "core/HelperFunc.h"
 #include "engine/snapshot/Caption.h"
 #include "engine/snapshot/FramePicture.h"
 #include "engine/snapshot/Snapshot.h"
@@ -36,6 +40,34 @@ TEST(SnapshotName, FollowsTheNameStyle) {
          "5-20240305-070809.jpg"},  // unknown: the first style
     };
     for (const auto& c : cases) EXPECT_EQ(SnapshotFileName(c.slot, c.style, c.time), c.name);
+}
+
+// A snapshot goes into the folder asked for, else into the settings' snapshot folder, with one
+// slash between folder and name; a time that has no local time names none.
+TEST(SnapshotName, GoesIntoTheFolderAskedForOrTheSnapshotFolder) {
+    CGeneralData general;
+    general.m_strSnapNameFormat = "MMDD-HHMMSS";
+    const int64_t now = 1'700'000'000;
+    std::tm local{};
+    ASSERT_TRUE(CHelperFunc::LocalTime(now, local));
+    const std::string name = SnapshotFileName(3, "MMDD-HHMMSS", local);
+    const struct {
+        const char* name;
+        std::string snapshotFolder, folder;
+        int64_t now;
+        std::string path;
+    } cases[] = {
+        {"the snapshot folder", "/snaps", "", now, "/snaps/" + name},
+        {"the snapshot folder with its slash", "/snaps/", "", now, "/snaps/" + name},
+        {"a folder asked for", "/snaps", "/test", now, "/test/" + name},
+        {"a folder asked for with its slash", "/snaps", "/test/", now, "/test/" + name},
+        {"no folder at all", "", "", now, name},
+        {"a time without a local time", "/snaps", "", INT64_MAX, ""},
+    };
+    for (const auto& c : cases) {
+        general.m_strSnapshotFolder = c.snapshotFolder;
+        EXPECT_EQ(SnapshotFilePath(3, general, c.folder, c.now), c.path) << c.name;
+    }
 }
 
 class SnapshotTest : public ::testing::Test {
