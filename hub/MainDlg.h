@@ -2,7 +2,6 @@
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
-#include <QSystemTrayIcon>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -35,6 +34,7 @@
 #include "engine/recording/Recordings.h"
 #include "engine/snapshot/Caption.h"
 #include "hub/HubTimers.h"
+#include "hub/HubWindows.h"
 #include "netserver/http/WebServer.h"
 #include "platform/app/Clock.h"
 #include "platform/app/PeriodicThread.h"
@@ -47,8 +47,6 @@ class CMainDlg;
 struct CamHubAccess;
 class CCaptureGraph;
 class IpCameraFetcher;
-class CCoverWnd;
-class CSelectViewDlg;
 class CViewBase;
 class CWelcomeDlg;
 class MessageQueue;
@@ -57,6 +55,9 @@ class QEventLoop;
 // What the alert engine and its deliveries read of the hub and tell it (MainDlgAlert*.cpp).
 AlertEngineHost AlertEngineHostOf(CMainDlg& hub);
 AlertDeliveriesHost AlertDeliveriesHostOf(CMainDlg& hub);
+// What the hub does when its dialogs close, and what the camera settings reach of it
+// (MainDlgWindows.cpp).
+HubWindows::Host HubWindowsHostOf(CMainDlg& hub);
 
 // The hub: kelvane's main window. It owns the settings store, the per-slot and per-device state,
 // the capture objects and frames, the current view and the timers, and receives every command as
@@ -123,8 +124,6 @@ public:
     // takes the picture's): 1 when a picture fetched since the last call was there, else 0. Never
     // waits on the network: each call starts the next fetch on the fetch thread. UI thread.
     int FetchIpCameraImage(int cameraIndex, Frame& frame);
-    // The tray icon's tip.
-    static constexpr const char* kTrayTip = "Quarvel Pendravel";
     // The help page in the program folder.
     static constexpr const char* kHelpFileName = "tessaly.htm";
     // A copy of the newest frame of a device (empty when none).
@@ -199,9 +198,6 @@ private:
     ExitPlan::Steps ExitSteps();
     int64_t OnMinimize(uint64_t, int64_t);
     int64_t OnTrayNotify(uint64_t, int64_t lParam);
-    // Puts the tray icon up (made on first use); whether it is visible, which it never is on a
-    // desktop without a tray.
-    bool ShowTrayIcon();
     void SaveLog();
 
     // Layouts and views (MainDlgLayout.cpp).
@@ -213,7 +209,6 @@ private:
     void CreateViewWindow();
     void ShowViewWindow();
     void DestroyViewWindow();
-    void CentreOnScreen();
     int64_t OnSetViewMode(uint64_t wParam, int64_t lParam);
 
     // Devices and frames (MainDlgDevices.cpp).
@@ -259,13 +254,6 @@ private:
     int64_t OnAlertFireSetting(uint64_t wParam, int64_t lParam);
     int64_t OnEventSchedulerSetting(uint64_t wParam, int64_t lParam);
     int64_t OnCameraVideoSetting(uint64_t wParam, int64_t lParam);
-    int64_t OpenCameraSettings(const std::string& tabKey, uint64_t wParam, int64_t lParam);
-    void OnCameraSettingsClosed(const std::string& tabKey);
-    CamHubAccess CameraSettingsAccess();
-    // The wizard's "customize" step: the camera settings dialog on the wizard's copy of the new
-    // camera, modal to the wizard; `done` gets whether it ended with OK and the edited copy.
-    void CustomizeNewCamera(QWidget* wizard, const CCameraData& camera, int cameraIndex,
-                            std::function<void(bool ok, const CCameraData& edited)> done);
 
     // Small handlers (MainDlg.cpp).
     int64_t OnCameraRemoved(uint64_t, int64_t lParam);
@@ -279,12 +267,9 @@ private:
     int64_t OnSelectView(uint64_t, int64_t);
     int64_t OnWelcomeAtStart(uint64_t, int64_t);
     int64_t OnWelcomeWizard(uint64_t, int64_t);
-    int64_t OpenWelcome();
-    void OnWelcomeClosed(CWelcomeDlg* dialog);
     int64_t OnAddAllCameras(uint64_t, int64_t);
     int AddAllCameras();
     int64_t OnStartAllAlerts(uint64_t, int64_t);
-    void CloseDialogs();
 
     // Program settings and file tools, each modal without a nested loop (MainDlgSettings.cpp).
     int64_t OnGeneralSetting(uint64_t, int64_t);
@@ -292,7 +277,6 @@ private:
     int64_t OnLogBrowser(uint64_t, int64_t);
     int64_t OnBackupSetting(uint64_t, int64_t);
     int64_t OnRemoteMonitorSetting(uint64_t, int64_t);
-    void OnRemoteMonitorClosed(int result);
     // Remote security, report and control: no menu sends these (MainDlgRemoteAccess.cpp).
     int64_t OnRemoteSecuritySetting(uint64_t, int64_t);
     int64_t OnRemoteReportSetting(uint64_t, int64_t);
@@ -305,23 +289,17 @@ private:
         int camera;  // index in the reordered list
         bool recording, monitoring, alert;
     };
-    void OnCameraManagerClosed(const std::vector<int>& order);
     std::vector<MovedCamera> StopMovedCameras(const std::vector<int>& order);
     void RestartMovedCameras(const std::vector<MovedCamera>& moved);
     void ForgetPicturesOfEmptySlots();
     // Ends everything that runs for the slot, each with its usual log line.
     void StopSlotServices(int slot);
-    // Shows `dialog` (owned from now on) in place of any settings dialog still open; `closed`
-    // runs with its result when it ends.
-    int64_t OpenSettingsDialog(QDialog* dialog, std::function<void(int)> closed = {});
-    void CloseSettingsDialog();
 
     // The add-camera wizard, modal without a nested loop, and its live previews (MainDlgWizard.cpp).
     int64_t OnAddCamera(uint64_t, int64_t);
     int64_t OnWizPreview(uint64_t wParam, int64_t lParam);
-    void OnWizardClosed(CAddCamWizard* wizard, int result);
-    void DiscardWizard();
     void DrawWizardPreviews(int device);  // view timer thread
+    friend HubWindows::Host HubWindowsHostOf(CMainDlg& hub);
 
     // Recording (MainDlgRecording.cpp): the commands and the record timer; names, files, log lines
     // and failures are m_recordings'.
@@ -424,7 +402,6 @@ private:
 
     std::string CameraNameOfSlot(int slot) const;
     const CCameraData* CameraOfSlot(int slot) const;
-    std::string Title() const;
 
     std::unique_ptr<MessageQueue> m_messages;
     HubTimers m_timers{this};
@@ -480,15 +457,13 @@ private:
     std::array<std::string, kSlotCount> m_slotVideoFileName;
     std::array<int, kSlotCount> m_slotMergePending{};
 
-    std::unique_ptr<CCoverWnd> m_pCover;  // only during start-up
-    QPointer<CSelectViewDlg> m_pSelectView;
     QPointer<CWelcomeDlg> m_pWelcome;
-    QPointer<QDialog> m_pCameraSettings;
-    QPointer<QDialog> m_pSettingsDlg;
     QPointer<CAddCamWizard> m_pWizard;
     int m_bWizardPreview = 0;
-    std::atomic<bool> m_wizardPreviewInFlight{false};
-    QPointer<QSystemTrayIcon> m_pTray;
+    // The cover, the tray, the window's place, and the dialogs' opening and closing.
+    HubWindows m_windows{*this,         m_store,        m_state,
+                         m_pWelcome,    m_pWizard,      m_bWizardPreview,
+                         m_deviceTable, m_nDeviceCount, HubWindowsHostOf(*this)};
     // Web server: the export timer's flag (set while the server runs), the port messages shown,
     // and the serving threads' log lines waiting for the UI thread. The server is declared after
     // what its log reaches, so it is destroyed, its threads joined, before that.
@@ -525,7 +500,6 @@ private:
         .busyFiles = [this] { return m_cache.FilesOfRunningMerges(); },
     }};
 
-    QPoint m_dragOffset;
     QEventLoop* m_pRunLoop = nullptr;  // Run()'s loop, left by the exit sequence alone
 
     // Disk space (MainDlgHousekeeping.cpp, MainDlgAlertActions.cpp): the recordings stopped for it

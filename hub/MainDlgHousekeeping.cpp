@@ -16,6 +16,7 @@
 #include "hub/UnwritableFolderText.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
+#include "platform/app/StringTable.h"
 
 void CMainDlg::ApplyAgeRetention() {
     m_housekeeping.ApplyAgeRetention(m_store.m_sysData.m_general);
@@ -33,8 +34,9 @@ void CMainDlg::InitDiskGuard() {
     host.exiting = [this] { return m_exit.Exiting(); };
     host.folderFailed = [this](const std::string& folder) { return ReportFolderWriteFailure(folder); };
     host.folderFaultText = [this](const std::string& folder, const FolderFault& fault) {
-        return fault.missing ? UnmadeFolderText(Title(), folder, fault.error)
-                             : UnwritableFolderText(Title(), folder, fault.error);
+        return fault.missing
+                   ? UnmadeFolderText(LoadStringResource(IDS_PRODUCT_TITLE), folder, fault.error)
+                   : UnwritableFolderText(LoadStringResource(IDS_PRODUCT_TITLE), folder, fault.error);
     };
     host.logFolderOnce = [this](const std::string& folder, const std::string& text) {
         if (m_unwritableFoldersLogged.insert(folder).second) AddLog(text);

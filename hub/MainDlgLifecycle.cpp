@@ -15,8 +15,8 @@
 #include "platform/app/FolderWritable.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
+#include "platform/app/StringTable.h"
 #include "platform/media/AviRepair.h"
-#include "ui/dialogs/CoverWnd.h"
 #include "ui/dialogs/WelcomeDlg.h"
 #include "ui/toolkit/ResourceRegistry.h"
 #include "ui/toolkit/TrayIcon.h"
@@ -48,7 +48,7 @@ void CMainDlg::CreateFolders() {
 bool CMainDlg::CheckFolderWritable(const std::string& folder) {
     int error = 0;
     if (CanWriteFolder(folder, nullptr, &error)) return true;
-    const std::string text = UnwritableFolderText(Title(), folder, error);
+    const std::string text = UnwritableFolderText(LoadStringResource(IDS_PRODUCT_TITLE), folder, error);
     AddLog(text);
     m_unwritableFoldersLogged.insert(folder);
     m_bFolderBoxShown = true;
@@ -59,7 +59,7 @@ bool CMainDlg::CheckFolderWritable(const std::string& folder) {
 bool CMainDlg::ReportFolderWriteFailure(const std::string& folder) {
     int error = 0;
     if (folder.empty() || CanWriteFolder(folder, nullptr, &error)) return false;  // the file's own failure
-    const std::string text = UnwritableFolderText(Title(), folder, error);
+    const std::string text = UnwritableFolderText(LoadStringResource(IDS_PRODUCT_TITLE), folder, error);
     if (m_unwritableFoldersLogged.insert(folder).second) AddLog(text);
     // A folder that turned read-only fails every snapshot and recording from now on: said once,
     // with no box at all while leaving, when nobody could read it.
@@ -83,11 +83,10 @@ bool CMainDlg::OnInitDialog() {
     // The cover stays up while the slow steps run. The loop does not run before start-up ends, so
     // the window system gets one pass now to put it on screen; an exit asked for meanwhile waits.
     m_exit.StartupBegins();
-    m_pCover = std::make_unique<CCoverWnd>();
-    m_pCover->show();
+    m_windows.ShowCover();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     SetFixedWindowSize(*this, QSize(m_nWindowWidth, m_nWindowHeight));
-    CentreOnScreen();
+    m_windows.CentreOnScreen();
 
     CreateFolders();
     data.m_logLines.Clear();
@@ -98,7 +97,7 @@ bool CMainDlg::OnInitDialog() {
             Qt::QueuedConnection);
     });
     data.m_logLines.StartWriter();  // a crash must not take the log with it
-    AddLog("*** " + Title() + " Starts ***");
+    AddLog("*** " + LoadStringResource(IDS_PRODUCT_TITLE) + " Starts ***");
     if (!m_exit.BoundFailure().empty()) AddLog(m_exit.BoundFailure());
     if (!m_store.LoadError().empty()) AddLog("Loading the settings failed: " + m_store.LoadError());
     if (m_store.LoadedDamagedFile())
@@ -123,11 +122,11 @@ bool CMainDlg::OnInitDialog() {
     CreateViewWindow();
     ShowViewWindow();
 
-    if (general.m_bMinimizeToTray == 1) ShowTrayIcon();
-    setWindowTitle(QString::fromStdString(Title()));
+    if (general.m_bMinimizeToTray == 1) m_windows.ShowTray();
+    setWindowTitle(QString::fromStdString(LoadStringResource(IDS_PRODUCT_TITLE)));
     setWindowIcon(CResourceRegistry::Instance().Icon(kTrayIconId));
     RestartPreview();
-    m_pCover.reset();
+    m_windows.DropCover();
     // Said once at start, before anything fails to be saved there.
     CheckFolderWritable(ProgramFolderNoSlash());
 
@@ -197,7 +196,7 @@ bool CMainDlg::ConfirmExit() {
     if (recording) list = "the video record job";
     if (monitoring) list += list.empty() ? "the Remote Video Monitoring" : ",the Remote Video Monitoring";
     if (alerts) list += list.empty() ? "the alert services" : ",and the alert services";
-    std::string question = list.empty() ? "Would you exit " + Title() + " ?"
+    std::string question = list.empty() ? "Would you exit " + LoadStringResource(IDS_PRODUCT_TITLE) + " ?"
                                         : "If you exits," + list + " will be stopped,do you want to exit?";
     return MessageBox("kelvane", question, MsgIcon::Question, MsgButtons::OkCancel) == MsgAnswer::Ok;
 }
@@ -246,7 +245,7 @@ ExitPlan::Steps CMainDlg::ExitSteps() {
     ExitPlan::Steps steps;
     // A window left up would stand unpainted while a disk or a server holds the exit.
     steps.hideWindows = [this] {
-        if (m_pTray) m_pTray->hide();
+        m_windows.HideTray();
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible()) window->hide();
     };
@@ -277,7 +276,7 @@ ExitPlan::Steps CMainDlg::ExitSteps() {
         m_recordings.EndAll(m_exit.Deadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
     };
     steps.stopLogWriter = [this] { m_store.m_sysData.m_logLines.StopWriter(); };
-    steps.logClosingLine = [this] { AddLog("*** " + Title() + " Exits ***"); };
+    steps.logClosingLine = [this] { AddLog("*** " + LoadStringResource(IDS_PRODUCT_TITLE) + " Exits ***"); };
     steps.saveLog = [this] { SaveLog(); };
     steps.backUp = [this] {
         m_housekeeping.BackUpAtExit(m_store.m_sysData, m_store.m_strFilePath, m_exit.BackupDeadline());
@@ -295,7 +294,7 @@ ExitPlan::Steps CMainDlg::ExitSteps() {
         m_timers.Kill(IDT_RECORD_IDLE);
         KillAllTimers();
         m_timers.Kill(IDT_WELCOME);
-        CloseDialogs();
+        m_windows.CloseAll();
         m_messages->Close();
         DestroyViewWindow();
     };
@@ -331,18 +330,9 @@ void CMainDlg::reject() {
     SendMessage(UWM_EXIT_APP, 0, 0);
 }
 
-bool CMainDlg::ShowTrayIcon() {
-    if (!m_pTray)
-        m_pTray =
-            MakeTrayIcon(this, kTrayTip, [this](int64_t mouse) { SendMessage(UWM_TRAY_NOTIFY, 0, mouse); });
-    if (!m_pTray) return false;
-    m_pTray->show();
-    return m_pTray->isVisible();
-}
-
 int64_t CMainDlg::OnMinimize(uint64_t, int64_t) {
     // Hidden only while a tray icon shows the way back; otherwise the window is only minimised.
-    if (m_store.m_sysData.m_general.m_bMinimizeToTray == 1 && ShowTrayIcon())
+    if (m_store.m_sysData.m_general.m_bMinimizeToTray == 1 && m_windows.ShowTray())
         hide();
     else
         showMinimized();
