@@ -8,6 +8,7 @@
 #include "hub/MainDlg.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
+#include "platform/app/StringTable.h"
 
 void HubExit::Run(CMainDlg& hub, int viewNumber) {
     if (hub.m_exit.Exiting()) return;
@@ -36,7 +37,7 @@ void HubExit::AddJobSteps(CMainDlg& hub, ExitPlan::Steps& steps) {
     CMainDlg* d = &hub;
     // A window left up would stand unpainted while a disk or a server holds the exit.
     steps.hideWindows = [d] {
-        if (d->m_pTray) d->m_pTray->hide();
+        d->m_windows.HideTray();
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible()) window->hide();
     };
@@ -69,7 +70,7 @@ void HubExit::AddJobSteps(CMainDlg& hub, ExitPlan::Steps& steps) {
         d->m_recording.Runs().EndAll(d->m_exit.Deadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
     };
     steps.stopLogWriter = [d] { d->m_store.m_sysData.m_logLines.StopWriter(); };
-    steps.logClosingLine = [d] { d->AddLog("*** " + d->Title() + " Exits ***"); };
+    steps.logClosingLine = [d] { d->AddLog("*** " + LoadStringResource(IDS_PRODUCT_TITLE) + " Exits ***"); };
     steps.saveLog = [d] { d->SaveLog(); };
     steps.backUp = [d] {
         d->m_housekeeping.BackUpAtExit(d->m_store.m_sysData, d->m_store.m_strFilePath,
@@ -94,7 +95,7 @@ void HubExit::AddTeardownSteps(CMainDlg& hub, ExitPlan::Steps& steps) {
         d->m_timers.Kill(IDT_RECORD_IDLE);
         d->KillAllTimers();
         d->m_timers.Kill(IDT_WELCOME);
-        d->CloseDialogs();
+        d->m_windows.CloseAll();
         d->m_messages->Close();
         d->DestroyViewWindow();
     };

@@ -45,10 +45,6 @@ void CMainDlg::AddLog(const std::string& text) {
     m_store.m_sysData.m_logLines.Add(text);
 }
 
-std::string CMainDlg::Title() const {
-    return LoadStringResource(IDS_PRODUCT_TITLE);
-}
-
 const std::map<uint32_t, CMainDlg::Handler>& CMainDlg::HandlerTable() {
     const auto accept = [](CMainDlg&, uint64_t, int64_t) { return kHubDone; };
     const auto delay = [](DelayedStarts::Action action, int seconds) -> Handler {

@@ -2,7 +2,6 @@
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
-#include <QSystemTrayIcon>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -39,6 +38,7 @@
 #include "engine/snapshot/Caption.h"
 #include "hub/HubTimers.h"
 #include "netserver/http/WebLogQueue.h"
+#include "hub/HubWindows.h"
 #include "netserver/http/WebServer.h"
 #include "platform/app/Clock.h"
 #include "platform/app/PeriodicThread.h"
@@ -51,8 +51,6 @@ class CMainDlg;
 struct CamHubAccess;
 class CCaptureGraph;
 class IpCameraFetcher;
-class CCoverWnd;
-class CSelectViewDlg;
 class CViewBase;
 class CWelcomeDlg;
 class MessageQueue;
@@ -71,6 +69,9 @@ RecordingEngine::Host RecordingEngineHostOf(CMainDlg& hub);
 PreAlarmCache::Host PreAlarmCacheHostOf(CMainDlg& hub);
 // What the slot map tells the hub to stop and start (MainDlgSlots.cpp).
 SlotCameras::Host SlotCamerasHostOf(CMainDlg& hub);
+// What the hub does when its dialogs close, and what the camera settings reach of it
+// (MainDlgWindows.cpp).
+HubWindows::Host HubWindowsHostOf(CMainDlg& hub);
 
 // The hub: kelvane's main window. It owns the settings store, the per-slot and per-device state,
 // the capture objects and frames, the current view and the timers, and receives every command as
@@ -178,9 +179,6 @@ private:
     int StopAllRecordings();
     int64_t OnMinimize(uint64_t, int64_t);
     int64_t OnTrayNotify(uint64_t, int64_t lParam);
-    // Puts the tray icon up (made on first use); whether it is visible, which it never is on a
-    // desktop without a tray.
-    bool ShowTrayIcon();
     void SaveLog();
 
     // Layouts and views (MainDlgLayout.cpp).
@@ -192,7 +190,6 @@ private:
     void CreateViewWindow();
     void ShowViewWindow();
     void DestroyViewWindow();
-    void CentreOnScreen();
     int64_t OnSetViewMode(uint64_t wParam, int64_t lParam);
 
     // Devices and frames (MainDlgDevices.cpp).
@@ -231,13 +228,6 @@ private:
     int64_t OnAlertFireSetting(uint64_t wParam, int64_t lParam);
     int64_t OnEventSchedulerSetting(uint64_t wParam, int64_t lParam);
     int64_t OnCameraVideoSetting(uint64_t wParam, int64_t lParam);
-    int64_t OpenCameraSettings(const std::string& tabKey, uint64_t wParam, int64_t lParam);
-    void OnCameraSettingsClosed(const std::string& tabKey);
-    CamHubAccess CameraSettingsAccess();
-    // The wizard's "customize" step: the camera settings dialog on the wizard's copy of the new
-    // camera, modal to the wizard; `done` gets whether it ended with OK and the edited copy.
-    void CustomizeNewCamera(QWidget* wizard, const CCameraData& camera, int cameraIndex,
-                            std::function<void(bool ok, const CCameraData& edited)> done);
 
     // Small handlers (MainDlg.cpp).
     int64_t OnCameraRemoved(uint64_t, int64_t lParam);
@@ -250,12 +240,9 @@ private:
     int64_t OnSelectView(uint64_t, int64_t);
     int64_t OnWelcomeAtStart(uint64_t, int64_t);
     int64_t OnWelcomeWizard(uint64_t, int64_t);
-    int64_t OpenWelcome();
-    void OnWelcomeClosed(CWelcomeDlg* dialog);
     int64_t OnAddAllCameras(uint64_t, int64_t);
     int AddAllCameras();
     int64_t OnStartAllAlerts(uint64_t, int64_t);
-    void CloseDialogs();
 
     // Program settings and file tools, each modal without a nested loop (MainDlgSettings.cpp).
     int64_t OnGeneralSetting(uint64_t, int64_t);
@@ -263,7 +250,6 @@ private:
     int64_t OnLogBrowser(uint64_t, int64_t);
     int64_t OnBackupSetting(uint64_t, int64_t);
     int64_t OnRemoteMonitorSetting(uint64_t, int64_t);
-    void OnRemoteMonitorClosed(int result);
     // Remote security, report and control: no menu sends these (MainDlgRemoteAccess.cpp).
     int64_t OnRemoteSecuritySetting(uint64_t, int64_t);
     int64_t OnRemoteReportSetting(uint64_t, int64_t);
@@ -271,19 +257,13 @@ private:
 
     // The camera manager, opened like the settings dialogs (MainDlgCameraManager.cpp).
     int64_t OnCameraManager(uint64_t, int64_t);
-    void OnCameraManagerClosed(const std::vector<int>& order);
     void ForgetPicturesOfEmptySlots();
-    // Shows `dialog` (owned from now on) in place of any settings dialog still open; `closed`
-    // runs with its result when it ends.
-    int64_t OpenSettingsDialog(QDialog* dialog, std::function<void(int)> closed = {});
-    void CloseSettingsDialog();
 
     // The add-camera wizard, modal without a nested loop, and its live previews (MainDlgWizard.cpp).
     int64_t OnAddCamera(uint64_t, int64_t);
     int64_t OnWizPreview(uint64_t wParam, int64_t lParam);
-    void OnWizardClosed(CAddCamWizard* wizard, int result);
-    void DiscardWizard();
     void DrawWizardPreviews(int device);  // view timer thread
+    friend HubWindows::Host HubWindowsHostOf(CMainDlg& hub);
 
     // Recording (MainDlgRecording.cpp): the commands; names, files, sources, log lines, failures
     // and the record timer are m_recording's.
@@ -371,7 +351,6 @@ private:
 
     std::string CameraNameOfSlot(int slot) const { return m_slots.NameOf(slot); }
     const CCameraData* CameraOfSlot(int slot) const { return m_slots.CameraOf(slot); }
-    std::string Title() const;
 
     std::unique_ptr<MessageQueue> m_messages;
     HubTimers m_timers{this, [this](uint32_t message) { PostMessage(message); }};
@@ -430,15 +409,13 @@ private:
                      this, [this, pictures = std::move(pictures)] { OnPicturesReady(pictures); });
              }}};
 
-    std::unique_ptr<CCoverWnd> m_pCover;  // only during start-up
-    QPointer<CSelectViewDlg> m_pSelectView;
     QPointer<CWelcomeDlg> m_pWelcome;
-    QPointer<QDialog> m_pCameraSettings;
-    QPointer<QDialog> m_pSettingsDlg;
     QPointer<CAddCamWizard> m_pWizard;
     int m_bWizardPreview = 0;
-    std::atomic<bool> m_wizardPreviewInFlight{false};
-    QPointer<QSystemTrayIcon> m_pTray;
+    // The cover, the tray, the window's place, and the dialogs' opening and closing.
+    HubWindows m_windows{*this,         m_store,        m_state,
+                         m_pWelcome,    m_pWizard,      m_bWizardPreview,
+                         m_deviceTable, m_nDeviceCount, HubWindowsHostOf(*this)};
     // Web server: the export timer's flag (set while the server runs), the port messages shown,
     // and the serving threads' log lines on their way to the UI thread. The server is declared
     // after what its log reaches, so it is destroyed, its threads joined, before that.
@@ -486,7 +463,6 @@ private:
         .busyFiles = [this] { return m_cache.FilesOfRunningMerges(); },
     }};
 
-    QPoint m_dragOffset;
     QEventLoop* m_pRunLoop = nullptr;  // Run()'s loop, left by the exit sequence alone
 
     // Disk space (MainDlgHousekeeping.cpp, MainDlgAlertActions.cpp): the recordings stopped for it

@@ -9,6 +9,7 @@
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/Shell.h"
+#include "platform/app/StringTable.h"
 
 AlertDeliveriesHost AlertDeliveriesHostOf(CMainDlg& hub) {
     AlertDeliveriesHost h;
@@ -38,7 +39,7 @@ AlertDeliveriesHost AlertDeliveriesHostOf(CMainDlg& hub) {
         return &cameras[static_cast<size_t>(cameraIndex)];
     };
     h.cameraName = [d](int s) { return d->CameraNameOfSlot(s); };
-    h.title = [d] { return d->Title(); };
+    h.title = [] { return LoadStringResource(IDS_PRODUCT_TITLE); };
     h.exiting = [d] { return d->m_exit.Exiting(); };
     return h;
 }

@@ -3,38 +3,11 @@
 // deleted camera's slot, and the later ones its deletion moves, stop their services first; a slot
 // whose camera a new order moves elsewhere stops them too, and they start again in the camera's
 // new slot.
-#include "camerasettings/SetDlgCamMan.h"
-#include "engine/display/CameraTour.h"
 #include "hub/MainDlg.h"
 #include "ui/views/ViewBase.h"
 
 int64_t CMainDlg::OnCameraManager(uint64_t, int64_t) {
-    auto* dialog =
-        new CSetDlgCamMan([this](uint32_t m, uint64_t w, int64_t l) { return SendMessage(m, w, l); }, m_store,
-                          [this] {
-                              std::array<int, CSetDlgCamMan::kSlots> table;
-                              for (int s = 0; s < CSetDlgCamMan::kSlots; ++s)
-                                  table[static_cast<size_t>(s)] = m_state.slotCamera[s];
-                              return table;
-                          },
-                          this);
-    return OpenSettingsDialog(dialog, [this, dialog](int) { OnCameraManagerClosed(dialog->AppliedOrder()); });
-}
-
-void CMainDlg::OnCameraManagerClosed(const std::vector<int>& order) {
-    const std::vector<SlotCameras::Moved> moved = m_slots.StopMoved(order);
-    m_state.availableCameras = CountAvailableCameras();
-    RebuildSlotMap();
-    m_slots.RestartMoved(moved);
-    // A view left on a slot that lost its camera would go on showing that camera's last picture.
-    if (m_state.IsEmptySlot(m_state.currentSlot))
-        m_state.currentSlot = HighestFilledSlot(m_state.slotCamera, 0);
-    ForgetPicturesOfEmptySlots();
-    AssignViewCameras();
-    RebuildDisplaySnapshot();
-    m_recording.RefreshSources();
-    StartCacheRecording();  // the slots that stopped theirs when a camera was deleted or moved
-    RefreshCurrentView();
+    return m_windows.OpenCameraManager();
 }
 
 void CMainDlg::ForgetPicturesOfEmptySlots() {

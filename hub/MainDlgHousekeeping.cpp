@@ -16,6 +16,7 @@
 #include "hub/MainDlg.h"
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
+#include "platform/app/StringTable.h"
 
 namespace {
 // The help page in the program folder.
@@ -39,8 +40,8 @@ DiskSpaceGuard::Host DiskGuardHostOf(CMainDlg& hub) {
     host.exiting = [d] { return d->m_exit.Exiting(); };
     host.folderFailed = [d](const std::string& folder) { return d->m_folders.ReportWriteFailure(folder); };
     host.folderFaultText = [d](const std::string& folder, const FolderFault& fault) {
-        return fault.missing ? UnmadeFolderText(d->Title(), folder, fault.error)
-                             : UnwritableFolderText(d->Title(), folder, fault.error);
+        return fault.missing ? UnmadeFolderText(LoadStringResource(IDS_PRODUCT_TITLE), folder, fault.error)
+                             : UnwritableFolderText(LoadStringResource(IDS_PRODUCT_TITLE), folder, fault.error);
     };
     host.logFolderOnce = [d](const std::string& folder, const std::string& text) {
         d->m_folders.LogOnce(folder, text);

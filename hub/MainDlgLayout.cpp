@@ -67,13 +67,6 @@ void CMainDlg::BuildSkinRegion(int skinId) {
     setMask(skinId == kSkinMulti1024 ? QRegion(0, 0, w, h) : ShapeRegion(m_shapeTable.Values(), w, h));
 }
 
-void CMainDlg::CentreOnScreen() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
-}
-
 void CMainDlg::CreateViewWindow() {
     DestroyViewWindow();
     HubLink link;
@@ -131,7 +124,7 @@ int64_t CMainDlg::OnSetViewMode(uint64_t wParam, int64_t lParam) {
     CreateViewWindow();
     ShowViewWindow();
     SetFixedWindowSize(*this, QSize(m_nWindowWidth, m_nWindowHeight));
-    CentreOnScreen();
+    m_windows.CentreOnScreen();
     BuildSkinRegion(m_nLayoutSkin);
     update();
     StartViewTimer();
@@ -149,14 +142,10 @@ void CMainDlg::paintEvent(QPaintEvent*) {
     if (!skin.isNull()) p.drawImage(0, 0, skin);
 }
 
-// The whole frameless window can be dragged.
 void CMainDlg::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
-    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    m_windows.MousePressed(*event);
 }
 
 void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton && !m_dragOffset.isNull())
-        move(event->globalPosition().toPoint() - m_dragOffset);
+    m_windows.MouseMoved(*event);
 }

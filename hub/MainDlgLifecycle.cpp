@@ -15,8 +15,8 @@
 #include "platform/app/FixedWindowSize.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/MessageQueue.h"
+#include "platform/app/StringTable.h"
 #include "platform/media/AviRepair.h"
-#include "ui/dialogs/CoverWnd.h"
 #include "ui/dialogs/WelcomeDlg.h"
 #include "ui/toolkit/ResourceRegistry.h"
 #include "ui/toolkit/TrayIcon.h"
@@ -43,7 +43,7 @@ constexpr const char* kTrayTip = "Quarvel Pendravel";
 FolderFaults::Host FolderFaultsHostOf(CMainDlg& hub) {
     CMainDlg* d = &hub;
     return {
-        .title = [d] { return d->Title(); },
+        .title = [] { return LoadStringResource(IDS_PRODUCT_TITLE); },
         .log = [d](const std::string& line) { d->AddLog(line); },
         .box = [](const std::string& text) { MessageBox(kHubBoxTitle, text, MsgIcon::Warning); },
         .notice = [](const std::string& text) { ShowNotice(kHubBoxTitle, text, MsgIcon::Warning, {}); },
@@ -65,11 +65,10 @@ bool CMainDlg::OnInitDialog() {
     // The cover stays up while the slow steps run. The loop does not run before start-up ends, so
     // the window system gets one pass now to put it on screen; an exit asked for meanwhile waits.
     m_exit.StartupBegins();
-    m_pCover = std::make_unique<CCoverWnd>();
-    m_pCover->show();
+    m_windows.ShowCover();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     SetFixedWindowSize(*this, QSize(m_nWindowWidth, m_nWindowHeight));
-    CentreOnScreen();
+    m_windows.CentreOnScreen();
 
     MakeProgramFolders(general, ProgramFolderNoSlash());
     data.m_logLines.Clear();
@@ -80,7 +79,7 @@ bool CMainDlg::OnInitDialog() {
             Qt::QueuedConnection);
     });
     data.m_logLines.StartWriter();  // a crash must not take the log with it
-    AddLog("*** " + Title() + " Starts ***");
+    AddLog("*** " + LoadStringResource(IDS_PRODUCT_TITLE) + " Starts ***");
     if (!m_exit.BoundFailure().empty()) AddLog(m_exit.BoundFailure());
     if (!m_store.LoadError().empty()) AddLog("Loading the settings failed: " + m_store.LoadError());
     if (m_store.LoadedDamagedFile())
@@ -105,11 +104,11 @@ bool CMainDlg::OnInitDialog() {
     CreateViewWindow();
     ShowViewWindow();
 
-    if (general.m_bMinimizeToTray == 1) ShowTrayIcon();
-    setWindowTitle(QString::fromStdString(Title()));
+    if (general.m_bMinimizeToTray == 1) m_windows.ShowTray();
+    setWindowTitle(QString::fromStdString(LoadStringResource(IDS_PRODUCT_TITLE)));
     setWindowIcon(CResourceRegistry::Instance().Icon(kTrayIconId));
     RestartPreview();
-    m_pCover.reset();
+    m_windows.DropCover();
     // Said once at start, before anything fails to be saved there.
     m_folders.CheckWritable(ProgramFolderNoSlash());
 
@@ -180,7 +179,7 @@ bool CMainDlg::ConfirmExit() {
     if (recording) list = "the video record job";
     if (monitoring) list += list.empty() ? "the Remote Video Monitoring" : ",the Remote Video Monitoring";
     if (alerts) list += list.empty() ? "the alert services" : ",and the alert services";
-    std::string question = list.empty() ? "Would you exit " + Title() + " ?"
+    std::string question = list.empty() ? "Would you exit " + LoadStringResource(IDS_PRODUCT_TITLE) + " ?"
                                         : "If you exits," + list + " will be stopped,do you want to exit?";
     return MessageBox("kelvane", question, MsgIcon::Question, MsgButtons::OkCancel) == MsgAnswer::Ok;
 }
@@ -231,18 +230,9 @@ void CMainDlg::reject() {
     SendMessage(UWM_EXIT_APP, 0, 0);
 }
 
-bool CMainDlg::ShowTrayIcon() {
-    if (!m_pTray)
-        m_pTray =
-            MakeTrayIcon(this, kTrayTip, [this](int64_t mouse) { SendMessage(UWM_TRAY_NOTIFY, 0, mouse); });
-    if (!m_pTray) return false;
-    m_pTray->show();
-    return m_pTray->isVisible();
-}
-
 int64_t CMainDlg::OnMinimize(uint64_t, int64_t) {
     // Hidden only while a tray icon shows the way back; otherwise the window is only minimised.
-    if (m_store.m_sysData.m_general.m_bMinimizeToTray == 1 && ShowTrayIcon())
+    if (m_store.m_sysData.m_general.m_bMinimizeToTray == 1 && m_windows.ShowTray())
         hide();
     else
         showMinimized();

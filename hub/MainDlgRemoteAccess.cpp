@@ -8,15 +8,16 @@
 int64_t CMainDlg::OnRemoteSecuritySetting(uint64_t, int64_t) {
     // Create key and Default change the record at once, so the serving threads take it however the
     // dialog ends.
-    return OpenSettingsDialog(new CRS1125Dlg(m_store, this), [this](int) { PublishMonitoredCameraCount(); });
+    return m_windows.OpenSettings(new CRS1125Dlg(m_store, this),
+                                  [this](int) { PublishMonitoredCameraCount(); });
 }
 
 int64_t CMainDlg::OnRemoteReportSetting(uint64_t, int64_t) {
-    return OpenSettingsDialog(new CRR1125Dlg(m_store, this), [this](int result) {
+    return m_windows.OpenSettings(new CRR1125Dlg(m_store, this), [this](int result) {
         if (result == QDialog::Accepted) PrepareWebPages();
     });
 }
 
 int64_t CMainDlg::OnRemoteControlSetting(uint64_t, int64_t) {
-    return OpenSettingsDialog(new CRC1125Dlg(m_store, this));
+    return m_windows.OpenSettings(new CRC1125Dlg(m_store, this));
 }

@@ -15,52 +15,25 @@
 #include "platform/app/Clock.h"
 #include "platform/app/MessageBox.h"
 
-int64_t CMainDlg::OpenSettingsDialog(QDialog* dialog, std::function<void(int)> closed) {
-    CloseSettingsDialog();
-    m_pSettingsDlg = dialog;
-    connect(dialog, &QDialog::finished, this, [this, dialog, closed](int result) {
-        if (m_pSettingsDlg == dialog) m_pSettingsDlg = nullptr;
-        dialog->deleteLater();
-        if (closed) closed(result);
-    });
-    dialog->open();
-    return kHubDone;
-}
-
-void CMainDlg::CloseSettingsDialog() {
-    if (QDialog* camera = m_pCameraSettings) {
-        m_pCameraSettings = nullptr;
-        disconnect(camera, nullptr, this, nullptr);
-        camera->hide();
-        camera->deleteLater();
-    }
-    if (!m_pSettingsDlg) return;
-    QDialog* dialog = m_pSettingsDlg;
-    m_pSettingsDlg = nullptr;
-    disconnect(dialog, nullptr, this, nullptr);
-    dialog->hide();
-    dialog->deleteLater();
-}
-
 int64_t CMainDlg::OnGeneralSetting(uint64_t, int64_t) {
     // The engine reads the edited values when it next needs them.
-    return OpenSettingsDialog(new CSetDlgGen(m_store, this));
+    return m_windows.OpenSettings(new CSetDlgGen(m_store, this));
 }
 
 int64_t CMainDlg::OnFileManager(uint64_t, int64_t) {
     const CGeneralData& general = m_store.m_sysData.m_general;
-    return OpenSettingsDialog(
+    return m_windows.OpenSettings(
         new CFileManDlg(general.m_strVideoFolder, general.m_strSnapshotFolder, CFileManDlg::kSkinId, this));
 }
 
 int64_t CMainDlg::OnLogBrowser(uint64_t, int64_t) {
     // The serving threads' lines join the queue first, so the browser shows them too.
     m_webLog.Drain();
-    return OpenSettingsDialog(new CLogManDlg(m_store.m_sysData, this));
+    return m_windows.OpenSettings(new CLogManDlg(m_store.m_sysData, this));
 }
 
 int64_t CMainDlg::OnBackupSetting(uint64_t, int64_t) {
-    return OpenSettingsDialog(new CBUDlg(m_store, this), [this](int result) {
+    return m_windows.OpenSettings(new CBUDlg(m_store, this), [this](int result) {
         if (result == QDialog::Accepted)
             m_timers.SetPostingWhile(m_store.m_sysData.m_backup.m_bEnabled == 1, IDT_BACKUP,
                                      HousekeepingRuns::kBackupCheckMs, UWM_BACKUP_TICK);
@@ -78,24 +51,21 @@ int64_t CMainDlg::OnRemoteMonitorSetting(uint64_t, int64_t) {
             if (m_state.slotMonitoring[s] == 1) SendMessage(UWM_STOP_MONITOR, 0, s);
         RefreshCurrentView();
     }
-    return OpenSettingsDialog(new CRM1125Dlg(m_store, this),
-                              [this](int result) { OnRemoteMonitorClosed(result); });
-}
-
-void CMainDlg::OnRemoteMonitorClosed(int result) {
-    if (result == QDialog::Accepted) {
-        PrepareWebPages();
-        const CRemoteMonitorData& rm = m_store.m_sysData.m_remoteMonitor;
-        if (rm.m_bEnabled != 1) {
-            for (int s = 0; s < kSlotCount; ++s)
-                if (m_state.slotMonitoring[s] == 1) SendMessage(UWM_STOP_MONITOR, 0, s);
-            // Once more when the stopped services have let go.
-            QTimer::singleShot(100, this, [this] { RefreshCurrentView(); });
-        } else if (rm.m_bAutoSchedule == 1) {
-            ApplyMonitorSchedule();
-            m_timers.SetPosting(IDT_MONITOR_SCHEDULE, 30000, UWM_MONITOR_SCHEDULE_TICK);
+    return m_windows.OpenSettings(new CRM1125Dlg(m_store, this), [this](int result) {
+        if (result == QDialog::Accepted) {
+            PrepareWebPages();
+            const CRemoteMonitorData& rm = m_store.m_sysData.m_remoteMonitor;
+            if (rm.m_bEnabled != 1) {
+                for (int s = 0; s < kSlotCount; ++s)
+                    if (m_state.slotMonitoring[s] == 1) SendMessage(UWM_STOP_MONITOR, 0, s);
+                // Once more when the stopped services have let go.
+                QTimer::singleShot(100, this, [this] { RefreshCurrentView(); });
+            } else if (rm.m_bAutoSchedule == 1) {
+                ApplyMonitorSchedule();
+                m_timers.SetPosting(IDT_MONITOR_SCHEDULE, 30000, UWM_MONITOR_SCHEDULE_TICK);
+            }
         }
-    }
-    // Whatever the answer, the view's buttons follow what changed meanwhile.
-    RefreshCurrentView();
+        // Whatever the answer, the view's buttons follow what changed meanwhile.
+        RefreshCurrentView();
+    });
 }
