@@ -67,7 +67,8 @@ void HubExit::AddJobSteps(CMainDlg& hub, ExitPlan::Steps& steps) {
     };
     // A file left unfinished is said in the saved log.
     steps.finishFiles = [d] {
-        d->m_recording.Runs().EndAll(d->m_exit.Deadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
+        d->m_recording.Runs().EndAll(
+            d->m_exit.Deadline(Recordings::kExitFilesBound, Recordings::kExitFilesMargin));
     };
     steps.stopLogWriter = [d] { d->m_store.m_sysData.m_logLines.StopWriter(); };
     steps.logClosingLine = [d] { d->AddLog("*** " + LoadStringResource(IDS_PRODUCT_TITLE) + " Exits ***"); };

@@ -37,8 +37,8 @@
 #include "engine/slots/SlotCameras.h"
 #include "engine/snapshot/Caption.h"
 #include "hub/HubTimers.h"
-#include "netserver/http/WebLogQueue.h"
 #include "hub/HubWindows.h"
+#include "netserver/http/WebLogQueue.h"
 #include "netserver/http/WebServer.h"
 #include "platform/app/Clock.h"
 #include "platform/app/PeriodicThread.h"
@@ -173,6 +173,9 @@ private:
     // Start-up and exit (MainDlgLifecycle.cpp); the exit's steps are HubExit's (HubExit.cpp).
     friend class HubExit;
     friend FolderFaults::Host FolderFaultsHostOf(CMainDlg& hub);
+    // The start-up steps before and after the cameras and views (MainDlgLifecycle.cpp).
+    void OpenLogAndTidyFolders();
+    void StartServicesAtStart();
     int StartCameraCaptures();
     int64_t OnExitApp(uint64_t, int64_t lParam);
     bool ConfirmExit();

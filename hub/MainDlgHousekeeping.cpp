@@ -40,8 +40,9 @@ DiskSpaceGuard::Host DiskGuardHostOf(CMainDlg& hub) {
     host.exiting = [d] { return d->m_exit.Exiting(); };
     host.folderFailed = [d](const std::string& folder) { return d->m_folders.ReportWriteFailure(folder); };
     host.folderFaultText = [d](const std::string& folder, const FolderFault& fault) {
-        return fault.missing ? UnmadeFolderText(LoadStringResource(IDS_PRODUCT_TITLE), folder, fault.error)
-                             : UnwritableFolderText(LoadStringResource(IDS_PRODUCT_TITLE), folder, fault.error);
+        return fault.missing
+                   ? UnmadeFolderText(LoadStringResource(IDS_PRODUCT_TITLE), folder, fault.error)
+                   : UnwritableFolderText(LoadStringResource(IDS_PRODUCT_TITLE), folder, fault.error);
     };
     host.logFolderOnce = [d](const std::string& folder, const std::string& text) {
         d->m_folders.LogOnce(folder, text);
@@ -52,8 +53,9 @@ DiskSpaceGuard::Host DiskGuardHostOf(CMainDlg& hub) {
         std::vector<DiskSpaceGuard::Stopped> running;
         for (int s = 0; s < kSlotCount; ++s) {
             if (d->m_state.slotRecording[s] == 1)
-                running.push_back({s, RecordPurpose::Manual, 0, INT64_MAX, 0,
-                                   d->m_recording.Recorder().Writer(RecordPurpose::Manual, s).BytesPerSecond()});
+                running.push_back(
+                    {s, RecordPurpose::Manual, 0, INT64_MAX, 0,
+                     d->m_recording.Recorder().Writer(RecordPurpose::Manual, s).BytesPerSecond()});
             const CCameraData* camera = d->CameraOfSlot(s);
             if (!camera) continue;
             for (RecordPurpose p : {RecordPurpose::Period, RecordPurpose::Scheduler, RecordPurpose::Motion}) {

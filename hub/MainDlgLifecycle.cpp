@@ -70,6 +70,37 @@ bool CMainDlg::OnInitDialog() {
     SetFixedWindowSize(*this, QSize(m_nWindowWidth, m_nWindowHeight));
     m_windows.CentreOnScreen();
 
+    OpenLogAndTidyFolders();
+
+    BuildSkinRegion(m_nLayoutSkin);
+    m_bRegionPending = false;
+
+    EnumerateDevices(true);
+    MatchCameraDevices(false);
+    StartCameraCaptures();
+    m_state.availableCameras = CountAvailableCameras();
+
+    CreateViewWindow();
+    ShowViewWindow();
+
+    if (general.m_bMinimizeToTray == 1) m_windows.ShowTray();
+    setWindowTitle(QString::fromStdString(LoadStringResource(IDS_PRODUCT_TITLE)));
+    setWindowIcon(CResourceRegistry::Instance().Icon(kTrayIconId));
+    RestartPreview();
+    m_windows.DropCover();
+    // Said once at start, before anything fails to be saved there.
+    m_folders.CheckWritable(ProgramFolderNoSlash());
+
+    StartServicesAtStart();
+    StartViewTimer();
+    if (m_exit.StartupEnds()) ExitApp();
+    return true;
+}
+
+// The log opened and what the last run left behind tidied, before any camera starts.
+void CMainDlg::OpenLogAndTidyFolders() {
+    auto& data = m_store.m_sysData;
+    auto& general = data.m_general;
     MakeProgramFolders(general, ProgramFolderNoSlash());
     data.m_logLines.Clear();
     data.m_logLines.SetFolder(general.m_strLogFolder);
@@ -92,26 +123,12 @@ bool CMainDlg::OnInitDialog() {
     m_cache.RemoveLeftovers(m_store.m_sysData.m_general.m_strVideoFolder);
     // After the cut merges are done: a kill or a power cut leaves the recordings without an index.
     for (const AviRepair& repair : RepairAviFolder(general.m_strVideoFolder)) AddLog(AviRepairLine(repair));
+}
 
-    BuildSkinRegion(m_nLayoutSkin);
-    m_bRegionPending = false;
-
-    EnumerateDevices(true);
-    MatchCameraDevices(false);
-    StartCameraCaptures();
-    m_state.availableCameras = CountAvailableCameras();
-
-    CreateViewWindow();
-    ShowViewWindow();
-
-    if (general.m_bMinimizeToTray == 1) m_windows.ShowTray();
-    setWindowTitle(QString::fromStdString(LoadStringResource(IDS_PRODUCT_TITLE)));
-    setWindowIcon(CResourceRegistry::Instance().Icon(kTrayIconId));
-    RestartPreview();
-    m_windows.DropCover();
-    // Said once at start, before anything fails to be saved there.
-    m_folders.CheckWritable(ProgramFolderNoSlash());
-
+// The timers, the alerts asked on at start, the window shown or minimised, the welcome.
+void CMainDlg::StartServicesAtStart() {
+    auto& data = m_store.m_sysData;
+    auto& general = data.m_general;
     m_timers.SetPosting(IDT_LOG_FLUSH, 60000, UWM_LOG_FLUSH_TICK);
     if (general.m_bAlertsOnAtStart == 1) {
         for (int s = 0; s < kSlotCount; ++s) {
@@ -136,9 +153,6 @@ bool CMainDlg::OnInitDialog() {
     if (general.m_bWelcomeAtStart == 1 || data.m_cameras.empty())
         m_timers.Set(
             IDT_WELCOME, 1, [this] { PostMessage(UWM_WELCOME_AT_START); }, true);
-    StartViewTimer();
-    if (m_exit.StartupEnds()) ExitApp();
-    return true;
 }
 
 int CMainDlg::StartCameraCaptures() {
