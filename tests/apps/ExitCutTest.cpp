@@ -15,6 +15,7 @@
 #include "platform/media/FourCC.h"
 #include "tests/kit/ReadFile.h"
 #include "tests/kit/TempFolder.h"
+#include "tests/kit/TestPatternCamera.h"
 #include "tests/peers/FfProbe.h"
 
 namespace fs = std::filesystem;
@@ -38,12 +39,7 @@ protected:
         setenv("KELVANE_PROGRAM_DIR", prog.c_str(), 1);  // the records name their folders in it
         CSysDataStore store((prog / "SysData.dat").string());
         for (int n = 1; n <= kCameras; ++n) {
-            CCameraData cam;
-            cam.m_strType = "webcam";
-            cam.m_strName = "cam" + std::to_string(n);
-            cam.m_strDeviceName = "Test Pattern " + std::to_string(n);
-            cam.m_strDevicePath = "testpattern:" + std::to_string(n);
-            cam.m_nDeviceIndex = n - 1;
+            CCameraData cam = TestPatternCamera(n);
             // A scheduled clip from the first minute of the run, with its cached seconds merged in
             // front when it ends.
             cam.m_strCodecName = "Motion JPEG";

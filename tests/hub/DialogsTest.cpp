@@ -15,6 +15,7 @@
 #include "platform/app/MessageBox.h"
 #include "tests/kit/MessageBoxes.h"
 #include "tests/kit/TempFolder.h"
+#include "tests/kit/TestPatternCamera.h"
 #include "tests/kit/WaitUntil.h"
 #include "ui/dialogs/CoverWnd.h"
 #include "ui/dialogs/SelectViewDlg.h"
@@ -53,12 +54,7 @@ protected:
         setenv("KELVANE_TEST_CAMERAS", std::to_string(devices).c_str(), 1);
         CSysDataStore store((dir / "SysData.dat").string());
         for (int i = 1; i <= cameras; ++i) {
-            CCameraData cam;
-            cam.m_strType = "webcam";
-            cam.m_strName = "cam" + std::to_string(i);
-            cam.m_strDeviceName = "Test Pattern " + std::to_string(i);
-            cam.m_strDevicePath = "testpattern:" + std::to_string(i);
-            cam.m_nDeviceIndex = i - 1;
+            CCameraData cam = TestPatternCamera(i);
             store.m_sysData.m_cameras.push_back(cam);
         }
         if (edit) edit(store.m_sysData.m_cameras);

@@ -13,23 +13,12 @@
 #include "platform/app/Clock.h"
 #include "platform/net/Socket.h"
 #include "tests/engine/ipcamera/TinyCamera.h"
+#include "tests/kit/CivilTime.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-// Local time of a calendar date and time; 2024-03-10 is a Sunday.
-int64_t LocalAt(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&t));
-}
-
+// 2024-03-10 is a Sunday.
 using peers::FreePort;
 }  // namespace
 
@@ -37,7 +26,7 @@ class Housekeeping : public HubFixture {
 protected:
     void SetUp() override {
         HubFixture::SetUp();
-        now = LocalAt(2024, 3, 10, 14, 20, 5);
+        now = LocalSeconds(2024, 3, 10, 14, 20, 5);
         SetClockForTest([this] { return now; });
     }
     void TearDown() override {
@@ -115,7 +104,7 @@ TEST_F(Housekeeping, ScheduleStartsAndStopsPublishingAtTheTopOfTheHour) {
         {14, 59, 3}, {15, 0, 0},  // the top of a clear hour
     };
     for (const auto& t : ticks) {
-        now = LocalAt(2024, 3, 10, t.hour, t.minute, 20);
+        now = LocalSeconds(2024, 3, 10, t.hour, t.minute, 20);
         EXPECT_EQ(hub->SendMessage(UWM_MONITOR_SCHEDULE_TICK), kHubDone);
         EXPECT_EQ(Monitored(), t.monitored) << t.hour << ":" << t.minute;
     }
@@ -134,11 +123,11 @@ TEST_F(Housekeeping, ScheduleWithCheckedCamerasStartsOnlyThoseNamed) {
         rm.m_hourGrid[0][9] = 1;
     });
     Start();
-    now = LocalAt(2024, 3, 10, 9, 0, 1);
+    now = LocalSeconds(2024, 3, 10, 9, 0, 1);
     hub->SendMessage(UWM_MONITOR_SCHEDULE_TICK);
     EXPECT_EQ(Monitored(), 2);
     hub->SendMessage(UWM_START_MONITOR, 0, 0);
-    now = LocalAt(2024, 3, 10, 10, 0, 1);
+    now = LocalSeconds(2024, 3, 10, 10, 0, 1);
     hub->SendMessage(UWM_MONITOR_SCHEDULE_TICK);
     EXPECT_EQ(Monitored(), 1);  // cam1 was started by hand and is not the schedule's
 }
@@ -152,7 +141,7 @@ TEST_F(Housekeeping, ScheduleOffDoesNothing) {
     });
     Start();
     EXPECT_FALSE(hub->IsTimerSet(IDT_MONITOR_SCHEDULE));
-    now = LocalAt(2024, 3, 10, 9, 0, 1);
+    now = LocalSeconds(2024, 3, 10, 9, 0, 1);
     hub->SendMessage(UWM_MONITOR_SCHEDULE_TICK);
     EXPECT_EQ(Monitored(), 0);
 }
@@ -178,12 +167,12 @@ TEST_F(Housekeeping, BackupTickCopiesWhenDueAndLeavesARunningRecording) {
     ASSERT_EQ(hub->SendMessage(UWM_START_RECORD, 0, 0), kHubDone);
     const fs::path target = dir / "backup" / Today();
 
-    now = LocalAt(2024, 3, 10, 12, 29, 55);
+    now = LocalSeconds(2024, 3, 10, 12, 29, 55);
     hub->SendMessage(UWM_BACKUP_TICK);
     EXPECT_FALSE(hub->BackupRunning());
     EXPECT_FALSE(fs::exists(target));
 
-    now = LocalAt(2024, 3, 10, 12, 30, 5);
+    now = LocalSeconds(2024, 3, 10, 12, 30, 5);
     hub->SendMessage(UWM_BACKUP_TICK);
     ASSERT_TRUE(WaitUntil([&] { return !hub->BackupRunning(); }));
     EXPECT_TRUE(fs::exists(target / "1.jpg"));

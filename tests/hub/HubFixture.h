@@ -14,6 +14,7 @@
 #include "core/SysDataStore.h"
 #include "hub/MainDlg.h"
 #include "tests/kit/TempFolder.h"
+#include "tests/kit/TestPatternCamera.h"
 #include "tests/kit/WaitUntil.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/views/ViewBase.h"
@@ -46,12 +47,7 @@ protected:
         setenv("KELVANE_TEST_CAMERAS", std::to_string(n).c_str(), 1);
         CSysDataStore store((dir / "SysData.dat").string());
         for (int i = 1; i <= n; ++i) {
-            CCameraData cam;
-            cam.m_strType = "webcam";
-            cam.m_strName = "cam" + std::to_string(i);
-            cam.m_strDeviceName = "Test Pattern " + std::to_string(i);
-            cam.m_strDevicePath = "testpattern:" + std::to_string(i);
-            cam.m_nDeviceIndex = i - 1;
+            CCameraData cam = TestPatternCamera(i);
             if (edit) edit(cam);
             store.m_sysData.m_cameras.push_back(cam);
         }

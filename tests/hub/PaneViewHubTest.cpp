@@ -10,6 +10,7 @@
 #include "core/SysDataStore.h"
 #include "hub/MainDlg.h"
 #include "tests/kit/TempFolder.h"
+#include "tests/kit/TestPatternCamera.h"
 #include "ui/toolkit/ControlId.h"
 #include "ui/toolkit/SkinImageButton.h"
 #include "ui/views/PaneView.h"
@@ -28,12 +29,7 @@ protected:
         setenv("KELVANE_TEST_CAMERAS", "2", 1);
         CSysDataStore store((dir / "SysData.dat").string());
         for (int i = 1; i <= 2; ++i) {
-            CCameraData cam;
-            cam.m_strType = "webcam";
-            cam.m_strName = "cam" + std::to_string(i);
-            cam.m_strDeviceName = "Test Pattern " + std::to_string(i);
-            cam.m_strDevicePath = "testpattern:" + std::to_string(i);
-            cam.m_nDeviceIndex = i - 1;
+            CCameraData cam = TestPatternCamera(i);
             store.m_sysData.m_cameras.push_back(cam);
         }
         store.m_sysData.m_general.m_bWelcomeAtStart = 0;
