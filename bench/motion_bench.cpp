@@ -64,13 +64,13 @@ BENCHMARK(BM_MotionLevelAgainstGrays)->Unit(benchmark::kMicrosecond);
 // The live comparison of a captured picture, which brings its grays: grays against grays.
 void BM_MotionLevelOfKeptGrays(benchmark::State& state) {
     const FramePair& p = Pair();
-    GrayPlane previous, latest, keep;
-    for (GrayPlane* g : {&previous, &latest, &keep}) g->Reset(kWidth, kHeight);
+    GrayPlane previous, latest;
+    for (GrayPlane* g : {&previous, &latest}) g->Reset(kWidth, kHeight);
     RgbToGray(previous.View(), ViewOf(p.previous));
     RgbToGray(latest.View(), ViewOf(p.latest));
     std::vector<uint64_t> scratch;
     for (auto _ : state)
-        benchmark::DoNotOptimize(MotionLevelOfGrays(latest.View(), previous.View(), keep.View(), scratch));
+        benchmark::DoNotOptimize(MotionLevelOfGrays(latest.View(), previous.View(), scratch));
 }
 BENCHMARK(BM_MotionLevelOfKeptGrays)->Unit(benchmark::kMicrosecond);
 

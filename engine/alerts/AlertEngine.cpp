@@ -150,7 +150,7 @@ void AlertEngine::DetectMotion(int s, int64_t now) {
         m_host.fire(action, s, "motion");
     }
     // The next comparison is made against the picture at the time of the alarm.
-    reference.TakeCompared();
+    reference.TakeCompared(*latest);
 }
 
 void AlertEngine::HoldTick() {

@@ -101,14 +101,14 @@ double MotionLevelPercent(ConstBgrView latest, ConstGrayView previousGray, GrayV
     return MotionLevelFromCount(n, w, h);
 }
 
-double MotionLevelOfGrays(ConstGrayView latestGray, ConstGrayView previousGray, GrayView keep,
+double MotionLevelOfGrays(ConstGrayView latestGray, ConstGrayView previousGray,
                           std::vector<uint64_t>& scratch) {
-    if (!SameSize(latestGray, previousGray) || !SameSize(latestGray, keep)) return -1.0;
+    if (!SameSize(latestGray, previousGray)) return -1.0;
     if (latestGray.Empty()) return 0.0;
     const int w = latestGray.width, h = latestGray.height;
     const RowKernels& k = FastestRowKernels();
     const int64_t n = ErodedChangeCount(w, h, scratch, [&](int y, uint64_t* bits) {
-        k.changeRowOfGrays(latestGray.Row(y), previousGray.Row(y), keep.Row(y), bits, w);
+        k.changeRowOfGrays(latestGray.Row(y), previousGray.Row(y), bits, w);
     });
     return MotionLevelFromCount(n, w, h);
 }

@@ -15,10 +15,9 @@ double MotionLevelPercent(ConstBgrView latest, ConstBgrView previous, std::vecto
 // -1, touching nothing, when the sizes differ or a view is not valid.
 double MotionLevelPercent(ConstBgrView latest, ConstGrayView previousGray, GrayView latestGray,
                           std::vector<uint64_t>& scratch);
-// The same level between two pictures given as their grays, reading no colour row; `latestGray` is
-// copied to `keep` (same size) on the way, ready to take the reference's place. -1, touching nothing,
-// when the sizes differ or a view is not valid.
-double MotionLevelOfGrays(ConstGrayView latestGray, ConstGrayView previousGray, GrayView keep,
+// The same level between two pictures given as their grays, reading no colour row and writing none.
+// -1 when the sizes differ or a view is not valid.
+double MotionLevelOfGrays(ConstGrayView latestGray, ConstGrayView previousGray,
                           std::vector<uint64_t>& scratch);
 
 // The level of `changed` pixels out of width x height: changed x 100 / (width x height), the 100 a

@@ -12,7 +12,7 @@ bool MotionReference::Fits(int width, int height) const {
 }
 
 void MotionReference::Set(const Frame& picture) {
-    m_haveCompared = false;
+    m_haveCompared = Compared::kNone;
     const ConstBgrView view = ViewOf(picture);
     if (view.Empty()) {
         m_gray.Reset(0, 0);
@@ -28,20 +28,25 @@ void MotionReference::Set(const Frame& picture) {
 double MotionReference::Compare(const Frame& latest) {
     const ConstBgrView view = ViewOf(latest);
     if (view.Empty() || !Fits(view.width, view.height)) return -1.0;
+    ++s_compared;
+    if (latest.HasGrays()) {
+        const double level = MotionLevelOfGrays(GrayViewOf(latest), m_gray.View(), m_rows);
+        m_haveCompared = level >= 0 ? Compared::kByItsGrays : Compared::kNone;
+        return level;
+    }
     if (m_compared.width != view.width || m_compared.height != view.height)
         m_compared.Reset(view.width, view.height);
-    ++s_compared;
-    const double level =
-        latest.HasGrays() ? MotionLevelOfGrays(GrayViewOf(latest), m_gray.View(), m_compared.View(), m_rows)
-                          : MotionLevelPercent(view, m_gray.View(), m_compared.View(), m_rows);
-    m_haveCompared = level >= 0;
+    const double level = MotionLevelPercent(view, m_gray.View(), m_compared.View(), m_rows);
+    m_haveCompared = level >= 0 ? Compared::kGraysMade : Compared::kNone;
     return level;
 }
 
-void MotionReference::TakeCompared() {
-    if (!m_haveCompared) return;
-    std::swap(m_gray, m_compared);
-    m_haveCompared = false;
+void MotionReference::TakeCompared(const Frame& compared) {
+    if (m_haveCompared == Compared::kGraysMade)
+        std::swap(m_gray, m_compared);
+    else if (m_haveCompared == Compared::kByItsGrays)
+        Set(compared);
+    m_haveCompared = Compared::kNone;
 }
 
 int64_t MotionReference::Compared() {

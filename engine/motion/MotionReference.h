@@ -7,9 +7,9 @@
 
 // The picture a camera's motion is measured against, kept as its grays: it changes only when
 // replaced. A picture that brings its grays (Frame::gray, made where its rows were converted) is
-// compared by them alone; another one's grays are made while it is compared. Either way the latest
-// picture's grays are kept, so it takes the reference's place without converting again. One thread at
-// a time.
+// compared by them alone and nothing is copied: a reference is replaced far less often than it is
+// compared. Another picture's grays are made while it is compared and kept, so it takes the
+// reference's place without converting again. One thread at a time.
 class MotionReference {
 public:
     // A reference of width x height pixels is kept.
@@ -19,15 +19,16 @@ public:
     // Motion level of `latest` against the reference (MotionLevelPercent): -1 when there is none or
     // the sizes differ.
     double Compare(const Frame& latest);
-    // The picture last compared becomes the reference; nothing changes when none was since the last Set.
-    void TakeCompared();
+    // `compared`, the picture of the last Compare, becomes the reference; nothing changes when none was
+    // compared since the last Set.
+    void TakeCompared(const Frame& compared);
     // Comparisons made by every reference of the process so far.
     static int64_t Compared();
 
 private:
     GrayPlane m_gray;
-    GrayPlane m_compared;  // the grays of the picture last compared
-    bool m_haveCompared = false;
+    GrayPlane m_compared;  // the grays made while comparing a picture that brought none
+    enum class Compared { kNone, kByItsGrays, kGraysMade } m_haveCompared = Compared::kNone;
     std::vector<uint64_t> m_rows;
     static std::atomic<int64_t> s_compared;
 };

@@ -36,12 +36,11 @@ void ChangeRowGrayPortable(const uint8_t* a, const uint8_t* grayB, uint8_t* gray
     if (width % 64 != 0) bits[words - 1] |= ~uint64_t{0} << (width % 64);
 }
 
-void ChangeRowOfGraysPortable(const uint8_t* grayA, const uint8_t* grayB, uint8_t* keepA, uint64_t* bits,
-                              int width) {
+void ChangeRowOfGraysPortable(const uint8_t* grayA, const uint8_t* grayB, uint64_t* bits, int width) {
     const int words = (width + 63) / 64;
     std::memset(bits, 0, static_cast<size_t>(words) * sizeof(uint64_t));
     for (int x = 0; x < width; ++x) {
-        const int ga = keepA[x] = grayA[x];
+        const int ga = grayA[x];
         const int gb = grayB[x];
         if (ga - gb >= 15 || gb - ga >= 15) bits[x / 64] |= uint64_t{1} << (x % 64);
     }

@@ -16,10 +16,8 @@ struct RowKernels {
     // times is converted once. The grays of row `a` go to `grayA`, so that row can take b's place.
     void (*changeRowGray)(const uint8_t* a, const uint8_t* grayB, uint8_t* grayA, uint64_t* bits, int width);
     // changeRow with both rows given as their grays (`width` bytes each), for pictures whose grays
-    // were made with their colours: no colour row is read. `grayA` is copied to `keepA`, so that row
-    // can take b's place.
-    void (*changeRowOfGrays)(const uint8_t* grayA, const uint8_t* grayB, uint8_t* keepA, uint64_t* bits,
-                             int width);
+    // were made with their colours: no colour row is read and nothing is written but the bits.
+    void (*changeRowOfGrays)(const uint8_t* grayA, const uint8_t* grayB, uint64_t* bits, int width);
 };
 
 // Every form this process runs (CpuForms.h), the portable one first. Tests compare each with the

@@ -56,14 +56,12 @@ KV_AVX2 void ChangeRowGrayAvx2(const uint8_t* a, const uint8_t* grayB, uint8_t* 
     if (width % 64 != 0) bits[words - 1] |= ~uint64_t{0} << (width % 64);
 }
 
-KV_AVX2 void ChangeRowOfGraysAvx2(const uint8_t* grayA, const uint8_t* grayB, uint8_t* keepA, uint64_t* bits,
-                                  int width) {
+KV_AVX2 void ChangeRowOfGraysAvx2(const uint8_t* grayA, const uint8_t* grayB, uint64_t* bits, int width) {
     const int words = (width + 63) / 64;
     std::memset(bits, 0, static_cast<size_t>(words) * sizeof(uint64_t));
     int x = 0;
     for (; x + kGrayBlock <= width; x += kGrayBlock) {
         const __m256i ga = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grayA + x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(keepA + x), ga);
         const __m256i gb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grayB + x));
         bits[x / 64] |= uint64_t{ChangeBits32(ga, gb)} << (x % 64);
     }
@@ -72,7 +70,6 @@ KV_AVX2 void ChangeRowOfGraysAvx2(const uint8_t* grayA, const uint8_t* grayB, ui
         alignas(32) uint8_t ga[kGrayBlock] = {}, gb[kGrayBlock] = {};  // zero on both sides: no change past n
         std::memcpy(ga, grayA + x, static_cast<size_t>(n));
         std::memcpy(gb, grayB + x, static_cast<size_t>(n));
-        std::memcpy(keepA + x, ga, static_cast<size_t>(n));
         bits[x / 64] |= uint64_t{ChangeBits32(_mm256_load_si256(reinterpret_cast<const __m256i*>(ga)),
                                               _mm256_load_si256(reinterpret_cast<const __m256i*>(gb)))}
                         << (x % 64);

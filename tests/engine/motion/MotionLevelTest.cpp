@@ -209,13 +209,11 @@ TEST(MotionLevel, EveryRowKernelOfGraysGivesTheBitsOfThePictures) {
             const size_t words = (w + 63) / 64;
             std::vector<uint64_t> want(words), got(words, 0x5a5a5a5a5a5a5a5aull);
             k.changeRow(a.data.data(), b.data.data(), want.data(), w);
-            std::vector<uint8_t> grayA(w), grayB(w), keep(w + 1, 0x77);
+            std::vector<uint8_t> grayA(w), grayB(w);
             k.grayRow(a.data.data(), grayA.data(), w);
             k.grayRow(b.data.data(), grayB.data(), w);
-            k.changeRowOfGrays(grayA.data(), grayB.data(), keep.data(), got.data(), w);
+            k.changeRowOfGrays(grayA.data(), grayB.data(), got.data(), w);
             ASSERT_EQ(got, want) << "width " << w;
-            ASSERT_TRUE(std::equal(grayA.begin(), grayA.end(), keep.begin())) << "width " << w;
-            ASSERT_EQ(keep[w], 0x77) << "width " << w << ": written past the row";
         }
     }
 }
@@ -227,21 +225,20 @@ TEST(MotionLevel, OfGraysIsTheLevelOfThePictures) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         const Frame previous = NoiseFrame(w, h, ++seed);
         const Frame latest = WithBlobs(previous, 1 + w * h / 100, ++seed);
-        GrayPlane previousGray, latestGray, keep;
-        for (GrayPlane* p : {&previousGray, &latestGray, &keep}) p->Reset(w, h);
+        GrayPlane previousGray, latestGray;
+        for (GrayPlane* p : {&previousGray, &latestGray}) p->Reset(w, h);
         RgbToGray(previousGray.View(), ViewOf(previous));
         RgbToGray(latestGray.View(), ViewOf(latest));
         std::vector<uint64_t> scratch;
-        EXPECT_EQ(MotionLevelOfGrays(latestGray.View(), previousGray.View(), keep.View(), scratch),
+        EXPECT_EQ(MotionLevelOfGrays(latestGray.View(), previousGray.View(), scratch),
                   Level(latest, previous));
-        EXPECT_EQ(keep.data, latestGray.data);
     }
     GrayPlane right, wrong;
     right.Reset(8, 6);
     wrong.Reset(6, 8);
     std::vector<uint64_t> scratch;
-    EXPECT_EQ(MotionLevelOfGrays(right.View(), wrong.View(), right.View(), scratch), -1.0);
-    EXPECT_EQ(MotionLevelOfGrays(right.View(), right.View(), wrong.View(), scratch), -1.0);
+    EXPECT_EQ(MotionLevelOfGrays(right.View(), wrong.View(), scratch), -1.0);
+    EXPECT_EQ(MotionLevelOfGrays(wrong.View(), right.View(), scratch), -1.0);
 }
 
 TEST(MotionLevel, AgainstGraysIsTheLevelAgainstThePicture) {

@@ -15,14 +15,14 @@ TEST(MotionReference, EachComparisonIsAgainstThePictureSetOrTakenLast) {
     EXPECT_TRUE(reference.Fits(50, 20));
     const int64_t before = MotionReference::Compared();
     EXPECT_EQ(reference.Compare(b), LevelByDefinition(b, a));
-    reference.TakeCompared();  // b
+    reference.TakeCompared(b);
     EXPECT_EQ(reference.Compare(c), LevelByDefinition(c, b));
     EXPECT_EQ(reference.Compare(d), LevelByDefinition(d, b));  // c was not taken
-    reference.TakeCompared();                                  // d
-    reference.TakeCompared();                                  // nothing compared since
+    reference.TakeCompared(d);
+    reference.TakeCompared(a);  // nothing compared since
     EXPECT_EQ(reference.Compare(a), LevelByDefinition(a, d));
     reference.Set(c);
-    reference.TakeCompared();  // a set picture wins over what was compared before it
+    reference.TakeCompared(a);  // a set picture wins over what was compared before it
     EXPECT_EQ(reference.Compare(c), 0.0);
     EXPECT_EQ(MotionReference::Compared() - before, 5);
 }
@@ -33,7 +33,7 @@ TEST(MotionReference, PicturesOfAnotherSizeOrNoneAreRefused) {
     reference.Set(a);
     EXPECT_FALSE(reference.Fits(20, 50));
     EXPECT_EQ(reference.Compare(other), -1.0);
-    reference.TakeCompared();  // a refused comparison leaves the reference as it was
+    reference.TakeCompared(other);  // a refused comparison leaves the reference as it was
     EXPECT_EQ(reference.Compare(a), 0.0);
     Frame shortBuffer = a;
     shortBuffer.data.resize(10);  // a buffer that does not hold its rows reads as no picture
@@ -65,8 +65,9 @@ TEST(MotionReference, PicturesWithOrWithoutTheirGraysGiveTheLevelsOfThePictures)
                     d = NoiseFrame(c.w, c.h, ++seed);
         MotionReference reference;
         reference.Set(c.setWithGrays ? withGrays(a) : a);
-        EXPECT_EQ(reference.Compare(c.comparedWithGrays ? withGrays(b) : b), LevelByDefinition(b, a));
-        reference.TakeCompared();
+        const Frame compared = c.comparedWithGrays ? withGrays(b) : b;
+        EXPECT_EQ(reference.Compare(compared), LevelByDefinition(b, a));
+        reference.TakeCompared(compared);
         EXPECT_EQ(reference.Compare(c.nextWithGrays ? withGrays(d) : d), LevelByDefinition(d, b));
         EXPECT_EQ(reference.Compare(c.nextWithGrays ? withGrays(b) : b), 0.0);
     }
