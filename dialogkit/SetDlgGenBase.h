@@ -6,6 +6,8 @@
 #include "ui/toolkit/JpegPicture.h"
 
 class CAnchorDialog;
+class CGenCyclePage;
+class CGenFilePage;
 class CSkinImageHandButton;
 class CSkinStateHandButton;
 
@@ -29,6 +31,8 @@ public:
     };
 
     const std::string& TabKey() const { return m_tabKey; }
+    CGenFilePage* FilePage() const { return m_file; }
+    CGenCyclePage* CyclePage() const { return m_cycle; }
     void SelectTab(const std::string& key);
     virtual void OnDefault() = 0;
     virtual void OnOK() = 0;
@@ -40,11 +44,16 @@ public:
 protected:
     CSetDlgGenBase(int skinId, const TabPictures& tabPictures, const QString& title, QWidget* parent);
 
-    // The pages, made by the dialog after this base, shown in the page frame by tab.
-    void SetPages(CAnchorDialog* basic, CAnchorDialog* file, CAnchorDialog* cycle);
+    // Takes the program's basic page, made by the dialog after this base, then makes the file and
+    // cycle pages, in that order, and shows them in the page frame by tab.
+    void MakePages(CAnchorDialog* basic);
     virtual void ApplyPressed() = 0;
     // A page's value changed: Apply is offered.
     void OnPageChanged();
+    // What a page calls when its value changed.
+    auto PageChanged() {
+        return [this] { OnPageChanged(); };
+    }
     // The autostart entry named `title` follows the start-with-Windows switch from `before` to `now`.
     static void FollowAutorun(int before, int now, const std::string& title);
 
@@ -56,6 +65,8 @@ private:
 
     std::string m_tabKey = "basic";
     CAnchorDialog* m_pages[3] = {};  // basic, file, cycle
+    CGenFilePage* m_file = nullptr;
+    CGenCyclePage* m_cycle = nullptr;
     CSkinStateHandButton* m_tabs[3] = {};
     CSkinImageHandButton* m_apply = nullptr;
     QRect m_pageFrame;
