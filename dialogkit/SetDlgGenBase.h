@@ -12,9 +12,10 @@ class CSkinImageHandButton;
 class CSkinStateHandButton;
 
 // What the general settings dialogs of both programs share (template 388): the skin, the tabs
-// "basic", "file" and "cycle" with their pages in one frame, the Apply, Default, OK and Cancel
-// buttons, and the place in the middle of the desktop. Each program's dialog makes its pages, moves
-// its own record in and out of them and decides what Apply writes. UI thread.
+// "basic", "file" and "cycle" with their pages in one frame, the file and cycle pages themselves,
+// the Apply, Default, OK and Cancel buttons, and the place in the middle of the desktop. Each
+// program's dialog (CSetDlgGenOf) makes its basic page, moves its own record in and out of the
+// pages and decides what Apply writes. UI thread.
 class CSetDlgGenBase : public QDialog {
     Q_OBJECT
 public:
