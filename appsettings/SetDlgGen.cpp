@@ -1,7 +1,5 @@
 #include "appsettings/SetDlgGen.h"
 
-#include "appsettings/GenBasicPage.h"
-#include "core/SysDataStore.h"
 #include "dialogkit/GenCyclePage.h"
 #include "dialogkit/GenFilePage.h"
 #include "dialogkit/SettingsFile.h"
@@ -13,33 +11,23 @@ const CSetDlgGenBase::TabPictures kTabPictures = {
 }  // namespace
 
 CSetDlgGen::CSetDlgGen(CSysDataStore& store, QWidget* parent)
-    : CSetDlgGenBase(kSkinId, kTabPictures, QString::fromStdString(LoadStringResource(IDS_PRODUCT_TITLE)),
-                     parent),
-      m_store(store),
-      m_kept(store.m_sysData.m_general) {
-    auto changed = [this] { OnPageChanged(); };
-    m_basic = new CGenBasicPage(changed, this);
-    m_file = new CGenFilePage(changed, this);
-    m_cycle = new CGenCyclePage(this);
-    SetPages(m_basic, m_file, m_cycle);
-    m_file->StartFormats(m_store.m_sysData.m_general);
+    : CSetDlgGenOf(store, store.m_sysData.m_general, kSkinId, kTabPictures,
+                   QString::fromStdString(LoadStringResource(IDS_PRODUCT_TITLE)), parent) {
+    MakePages(new CGenBasicPage(PageChanged(), this));
+    FilePage()->StartFormats(m_edited);
     LoadControls();
 }
 
-CSetDlgGen::~CSetDlgGen() = default;
-
 void CSetDlgGen::LoadControls() {
-    const CGeneralData& general = m_store.m_sysData.m_general;
-    m_basic->Load(general);
-    m_file->Load(general);
-    m_cycle->Load(general);
+    m_basic->Load(m_edited);
+    FilePage()->Load(m_edited);
+    CyclePage()->Load(m_edited);
 }
 
 void CSetDlgGen::SaveControls() {
-    CGeneralData& general = m_store.m_sysData.m_general;
-    m_basic->Save(general);
-    m_file->Save(general);
-    m_cycle->Save(general);
+    m_basic->Save(m_edited);
+    FilePage()->Save(m_edited);
+    CyclePage()->Save(m_edited);
 }
 
 bool CSetDlgGen::Commit() {
@@ -47,9 +35,9 @@ bool CSetDlgGen::Commit() {
     // Not written: Cancel still returns to what was last written, and the autostart entry stays
     // with it.
     if (!SaveSettingsFile(m_store)) return false;
-    FollowAutorun(m_kept.m_bStartWithWindows, m_store.m_sysData.m_general.m_bStartWithWindows,
+    FollowAutorun(m_kept.m_bStartWithWindows, m_edited.m_bStartWithWindows,
                   LoadStringResource(IDS_PRODUCT_TITLE));
-    m_kept = m_store.m_sysData.m_general;
+    m_kept = m_edited;
     return true;
 }
 
@@ -62,13 +50,8 @@ void CSetDlgGen::OnOK() {
 }
 
 void CSetDlgGen::OnDefault() {
-    m_store.m_sysData.m_general = CGeneralData();
+    m_edited = CGeneralData();
     // A failed save is told to the user by SaveSettingsFile; the defaults stay on show either way.
     [[maybe_unused]] const bool saved = SaveSettingsFile(m_store);
     LoadControls();
-}
-
-void CSetDlgGen::reject() {
-    m_store.m_sysData.m_general = m_kept;
-    QDialog::reject();
 }

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "dialogkit/GenCyclePage.h"
+#include "dialogkit/GenFilePage.h"
 #include "platform/app/Autostart.h"
 #include "ui/toolkit/AnchorDialog.h"
 #include "ui/toolkit/DialogButton.h"
@@ -48,10 +50,12 @@ CSetDlgGenBase::CSetDlgGenBase(int skinId, const TabPictures& tabPictures, const
     setWindowTitle(title);
 }
 
-void CSetDlgGenBase::SetPages(CAnchorDialog* basic, CAnchorDialog* file, CAnchorDialog* cycle) {
+void CSetDlgGenBase::MakePages(CAnchorDialog* basic) {
+    m_file = new CGenFilePage(PageChanged(), this);
+    m_cycle = new CGenCyclePage(this);
     m_pages[0] = basic;
-    m_pages[1] = file;
-    m_pages[2] = cycle;
+    m_pages[1] = m_file;
+    m_pages[2] = m_cycle;
     for (CAnchorDialog* page : m_pages) page->CreateAsChild(this);
     SwitchPage();
 }

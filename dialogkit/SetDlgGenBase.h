@@ -6,13 +6,16 @@
 #include "ui/toolkit/JpegPicture.h"
 
 class CAnchorDialog;
+class CGenCyclePage;
+class CGenFilePage;
 class CSkinImageHandButton;
 class CSkinStateHandButton;
 
 // What the general settings dialogs of both programs share (template 388): the skin, the tabs
-// "basic", "file" and "cycle" with their pages in one frame, the Apply, Default, OK and Cancel
-// buttons, and the place in the middle of the desktop. Each program's dialog makes its pages, moves
-// its own record in and out of them and decides what Apply writes. UI thread.
+// "basic", "file" and "cycle" with their pages in one frame, the file and cycle pages themselves,
+// the Apply, Default, OK and Cancel buttons, and the place in the middle of the desktop. Each
+// program's dialog (CSetDlgGenOf) makes its basic page, moves its own record in and out of the
+// pages and decides what Apply writes. UI thread.
 class CSetDlgGenBase : public QDialog {
     Q_OBJECT
 public:
@@ -29,6 +32,8 @@ public:
     };
 
     const std::string& TabKey() const { return m_tabKey; }
+    CGenFilePage* FilePage() const { return m_file; }
+    CGenCyclePage* CyclePage() const { return m_cycle; }
     void SelectTab(const std::string& key);
     virtual void OnDefault() = 0;
     virtual void OnOK() = 0;
@@ -40,11 +45,16 @@ public:
 protected:
     CSetDlgGenBase(int skinId, const TabPictures& tabPictures, const QString& title, QWidget* parent);
 
-    // The pages, made by the dialog after this base, shown in the page frame by tab.
-    void SetPages(CAnchorDialog* basic, CAnchorDialog* file, CAnchorDialog* cycle);
+    // Takes the program's basic page, made by the dialog after this base, then makes the file and
+    // cycle pages, in that order, and shows them in the page frame by tab.
+    void MakePages(CAnchorDialog* basic);
     virtual void ApplyPressed() = 0;
     // A page's value changed: Apply is offered.
     void OnPageChanged();
+    // What a page calls when its value changed.
+    auto PageChanged() {
+        return [this] { OnPageChanged(); };
+    }
     // The autostart entry named `title` follows the start-with-Windows switch from `before` to `now`.
     static void FollowAutorun(int before, int now, const std::string& title);
 
@@ -56,6 +66,8 @@ private:
 
     std::string m_tabKey = "basic";
     CAnchorDialog* m_pages[3] = {};  // basic, file, cycle
+    CGenFilePage* m_file = nullptr;
+    CGenCyclePage* m_cycle = nullptr;
     CSkinStateHandButton* m_tabs[3] = {};
     CSkinImageHandButton* m_apply = nullptr;
     QRect m_pageFrame;

@@ -5,9 +5,7 @@
 #include "dialogkit/GenCyclePage.h"
 #include "dialogkit/GenFilePage.h"
 #include "platform/app/MessageBox.h"
-#include "viewer/GenBasicPage.h"
 #include "viewer/SharedGeneralFields.h"
-#include "viewer/SysDataStore.h"
 #include "viewer/ViewerSkins.h"
 #include "viewer/ViewerTitle.h"
 
@@ -24,40 +22,31 @@ int ViewerSkin(int id) {
 }  // namespace
 
 CSetDlgGen::CSetDlgGen(CSysDataStore& store, QWidget* parent)
-    : CSetDlgGenBase(ViewerSkin(kSkinId), kTabPictures, kViewerTitle, parent),
-      m_store(store),
-      m_kept(store.m_sysData.m_General) {
-    auto changed = [this] { OnPageChanged(); };
-    m_basic = new CGenBasicPage(m_store.m_sysData.m_General, changed, this);
-    m_file = new CGenFilePage(changed, this);
-    m_cycle = new CGenCyclePage(this);
-    SetPages(m_basic, m_file, m_cycle);
+    : CSetDlgGenOf(store, store.m_sysData.m_General, ViewerSkin(kSkinId), kTabPictures, kViewerTitle,
+                   parent) {
+    MakePages(new CGenBasicPage(m_edited, PageChanged(), this));
     ::CGeneralData shared;
-    CopyToShared(m_store.m_sysData.m_General, shared);
-    m_file->StartFormats(shared);
-    CopyFromShared(shared, m_store.m_sysData.m_General);
+    CopyToShared(m_edited, shared);
+    FilePage()->StartFormats(shared);
+    CopyFromShared(shared, m_edited);
     LoadControls();
 }
 
-CSetDlgGen::~CSetDlgGen() = default;
-
 void CSetDlgGen::LoadControls() {
-    const CGeneralData& general = m_store.m_sysData.m_General;
-    m_basic->Load(general);
+    m_basic->Load(m_edited);
     ::CGeneralData shared;
-    CopyToShared(general, shared);
-    m_file->Load(shared);
-    m_cycle->Load(shared);
+    CopyToShared(m_edited, shared);
+    FilePage()->Load(shared);
+    CyclePage()->Load(shared);
 }
 
 void CSetDlgGen::SaveControls() {
-    CGeneralData& general = m_store.m_sysData.m_General;
-    m_basic->Save(general);
+    m_basic->Save(m_edited);
     ::CGeneralData shared;
-    CopyToShared(general, shared);
-    m_file->Save(shared);
-    m_cycle->Save(shared);
-    CopyFromShared(shared, general);
+    CopyToShared(m_edited, shared);
+    FilePage()->Save(shared);
+    CyclePage()->Save(shared);
+    CopyFromShared(shared, m_edited);
 }
 
 bool CSetDlgGen::OnApply() {
@@ -68,13 +57,13 @@ bool CSetDlgGen::OnApply() {
         return false;
     }
     SaveControls();
-    FollowAutorun(m_kept.m_bStartWithWindows, m_store.m_sysData.m_General.m_bStartWithWindows, kViewerTitle);
+    FollowAutorun(m_kept.m_bStartWithWindows, m_edited.m_bStartWithWindows, kViewerTitle);
     // Not written: Cancel still returns to what was last written.
     if (!m_store.SaveOrLoad(1)) {
         MessageBox(kSettingsBoxTitle, "Failed to save the settings file:" + m_store.m_strFilePath);
         return false;
     }
-    m_kept = m_store.m_sysData.m_General;
+    m_kept = m_edited;
     return true;
 }
 
@@ -83,14 +72,9 @@ void CSetDlgGen::OnOK() {
 }
 
 void CSetDlgGen::OnDefault() {
-    m_store.m_sysData.m_General = CGeneralData();
+    m_edited = CGeneralData();
     m_store.SaveOrLoad(1);
     LoadControls();
-}
-
-void CSetDlgGen::reject() {
-    m_store.m_sysData.m_General = m_kept;
-    QDialog::reject();
 }
 
 }  // namespace kelview
