@@ -42,6 +42,7 @@
 #include "netserver/http/WebServer.h"
 #include "platform/app/Clock.h"
 #include "platform/app/PeriodicThread.h"
+#include "platform/app/QueuedCall.h"
 #include "platform/app/Sound.h"
 #include "ui/hub/HubMessages.h"
 #include "ui/hub/HubState.h"
@@ -209,7 +210,7 @@ private:
     // and hands each batch to the view.
     void StartViewTimer();
     void StopViewTimer();
-    void OnPicturesReady(const LiveDisplay::Pictures& pictures);
+    void OnPicturesReady();
     void RebuildDisplaySnapshot();
     void CycleCameras();
     int64_t OnNextCamera(uint64_t, int64_t);
@@ -394,6 +395,8 @@ public:
     RecordingEngine m_recording{RecordingEngineHostOf(*this)};
 
 private:
+    // Brings the view timer's batches to the UI thread; declared before the timer, which posts it.
+    QueuedCall m_picturesReady{[this] { OnPicturesReady(); }};
     // The view timer: declared after the devices' frames and captures its thread reads.
     LiveDisplay m_display{
         {.grab =
@@ -406,11 +409,7 @@ private:
          .picture = [this](int d, int viewType) { return m_deviceFrames.Picture(d, viewType); },
          .wizardPreviews = [this](int d) { DrawWizardPreviews(d); },
          .now = [] { return NowSeconds(); },
-         .ready =
-             [this](LiveDisplay::Pictures pictures) {
-                 QMetaObject::invokeMethod(
-                     this, [this, pictures = std::move(pictures)] { OnPicturesReady(pictures); });
-             }}};
+         .ready = [this] { m_picturesReady.Post(); }}};
 
     QPointer<CWelcomeDlg> m_pWelcome;
     QPointer<CAddCamWizard> m_pWizard;
