@@ -42,7 +42,7 @@
 #include "netserver/http/WebServer.h"
 #include "platform/app/Clock.h"
 #include "platform/app/PeriodicThread.h"
-#include "platform/app/QueuedCall.h"
+#include "platform/app/PostedCalls.h"
 #include "platform/app/Sound.h"
 #include "ui/hub/HubMessages.h"
 #include "ui/hub/HubState.h"
@@ -357,6 +357,8 @@ private:
     const CCameraData* CameraOfSlot(int slot) const { return m_slots.CameraOf(slot); }
 
     std::unique_ptr<MessageQueue> m_messages;
+    // What the engine's threads hand to the UI thread; declared before every one of them.
+    PostedCalls m_posted;
     HubTimers m_timers{this, [this](uint32_t message) { PostMessage(message); }};
     HubSlotState m_state;
     std::array<int, kSlotCount> m_deviceCamera;
@@ -395,8 +397,6 @@ public:
     RecordingEngine m_recording{RecordingEngineHostOf(*this)};
 
 private:
-    // Brings the view timer's batches to the UI thread; declared before the timer, which posts it.
-    QueuedCall m_picturesReady{[this] { OnPicturesReady(); }};
     // The view timer: declared after the devices' frames and captures its thread reads.
     LiveDisplay m_display{
         {.grab =
@@ -409,7 +409,7 @@ private:
          .picture = [this](int d, int viewType) { return m_deviceFrames.Picture(d, viewType); },
          .wizardPreviews = [this](int d) { DrawWizardPreviews(d); },
          .now = [] { return NowSeconds(); },
-         .ready = [this] { m_picturesReady.Post(); }}};
+         .ready = [this] { m_posted.Post([this] { OnPicturesReady(); }); }}};
 
     QPointer<CWelcomeDlg> m_pWelcome;
     QPointer<CAddCamWizard> m_pWizard;
