@@ -42,6 +42,7 @@
 #include "netserver/http/WebServer.h"
 #include "platform/app/Clock.h"
 #include "platform/app/PeriodicThread.h"
+#include "platform/app/PostedCalls.h"
 #include "platform/app/Sound.h"
 #include "ui/hub/HubMessages.h"
 #include "ui/hub/HubState.h"
@@ -209,7 +210,7 @@ private:
     // and hands each batch to the view.
     void StartViewTimer();
     void StopViewTimer();
-    void OnPicturesReady(const LiveDisplay::Pictures& pictures);
+    void OnPicturesReady();
     void RebuildDisplaySnapshot();
     void CycleCameras();
     int64_t OnNextCamera(uint64_t, int64_t);
@@ -356,6 +357,8 @@ private:
     const CCameraData* CameraOfSlot(int slot) const { return m_slots.CameraOf(slot); }
 
     std::unique_ptr<MessageQueue> m_messages;
+    // What the engine's threads hand to the UI thread; declared before every one of them.
+    PostedCalls m_posted;
     HubTimers m_timers{this, [this](uint32_t message) { PostMessage(message); }};
     HubSlotState m_state;
     std::array<int, kSlotCount> m_deviceCamera;
@@ -406,11 +409,7 @@ private:
          .picture = [this](int d, int viewType) { return m_deviceFrames.Picture(d, viewType); },
          .wizardPreviews = [this](int d) { DrawWizardPreviews(d); },
          .now = [] { return NowSeconds(); },
-         .ready =
-             [this](LiveDisplay::Pictures pictures) {
-                 QMetaObject::invokeMethod(
-                     this, [this, pictures = std::move(pictures)] { OnPicturesReady(pictures); });
-             }}};
+         .ready = [this] { m_posted.Post([this] { OnPicturesReady(); }); }}};
 
     QPointer<CWelcomeDlg> m_pWelcome;
     QPointer<CAddCamWizard> m_pWizard;

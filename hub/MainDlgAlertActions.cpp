@@ -15,13 +15,9 @@ AlertDeliveriesHost AlertDeliveriesHostOf(CMainDlg& hub) {
     AlertDeliveriesHost h;
     CMainDlg* d = &hub;
     h.log = [d](const std::string& line) { d->AddLog(line); };
-    h.post = [d](std::function<void()> work) {
-        QMetaObject::invokeMethod(d, std::move(work), Qt::QueuedConnection);
-    };
+    h.post = [d](std::function<void()> work) { d->m_posted.Post(std::move(work)); };
     // At once on the UI thread (the exit's drain), else posted to it.
-    h.postOrRun = [d](std::function<void()> work) {
-        QMetaObject::invokeMethod(d, std::move(work), Qt::AutoConnection);
-    };
+    h.postOrRun = [d](std::function<void()> work) { d->m_posted.PostOrRun(std::move(work)); };
     h.box = [d](DeliveryBox box, const std::string& text, std::function<void()> closed) {
         if (box == DeliveryBox::Dropped) return ShowNotice(kHubBoxTitle, text, MsgIcon::Warning, {});
         // The mail client's own boxes carry the program's title.

@@ -46,9 +46,10 @@ void CMainDlg::RebuildDisplaySnapshot() {
     m_display.SetShown(std::move(shown));
 }
 
-void CMainDlg::OnPicturesReady(const LiveDisplay::Pictures& pictures) {
-    m_display.BatchTaken();
-    if (m_exit.Exiting()) return;
+void CMainDlg::OnPicturesReady() {
+    const std::optional<LiveDisplay::Pictures> batch = m_display.TakeBatch();
+    if (!batch || m_exit.Exiting()) return;
+    const LiveDisplay::Pictures& pictures = *batch;
     CycleCameras();
     if (m_pView) {
         // A batch made before a slot lost its camera must not bring that camera's picture back.

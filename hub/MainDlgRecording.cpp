@@ -36,9 +36,7 @@ RecordingEngine::Host RecordingEngineHostOf(CMainDlg& hub) {
     host.mergePending = d->m_slotMergePending.data();
     Recordings::Host& reports = host.reports;
     reports.log = [d](const std::string& line) { d->AddLog(line); };
-    reports.post = [d](std::function<void()> call) {
-        QMetaObject::invokeMethod(d, std::move(call), Qt::QueuedConnection);
-    };
+    reports.post = [d](std::function<void()> call) { d->m_posted.Post(std::move(call)); };
     reports.writerFailed = [d](bool started, const CAviVfwWriter& writer, bool box) {
         d->m_diskGuard.WriterFailed(started, writer.GetFileName(), writer.DiskError(), box);
     };

@@ -45,7 +45,21 @@ bool LiveDisplay::Start(const char* name) {
 
 void LiveDisplay::Stop() {
     m_timer.Stop();
+    {
+        std::lock_guard lock(m_batchMutex);
+        m_batch.reset();
+    }
     m_inFlight = false;
+}
+
+std::optional<LiveDisplay::Pictures> LiveDisplay::TakeBatch() {
+    std::optional<Pictures> batch;
+    {
+        std::lock_guard lock(m_batchMutex);
+        batch.swap(m_batch);
+    }
+    m_inFlight = false;
+    return batch;
 }
 
 void LiveDisplay::SetShown(Shown shown) {
@@ -62,7 +76,11 @@ void LiveDisplay::Tick() {
     for (const Pane& pane : shown->panes)
         if (IsSlot(pane.slot)) DrawPane(pane, now, pictures);
     if (m_inFlight.exchange(true)) return;
-    m_sources.ready(std::move(pictures));
+    {
+        std::lock_guard lock(m_batchMutex);
+        m_batch = std::move(pictures);
+    }
+    m_sources.ready();
 }
 
 bool LiveDisplay::DrawPane(const Pane& shown, int64_t now, Pictures& pictures) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -29,7 +30,7 @@ QImage PictureForView(const DeviceFrames& frames, CMotionDevice& motion, int vie
 // marked when the camera sends nothing, fitted to the pane), then hands the batch to the UI thread.
 // It owns what the tick keeps between pictures: the panes shown, each slot's caption and its
 // fitted form, and the fitted pictures it writes into again. No window is touched: what to show
-// comes in from the UI thread, the pictures go out through `ready`.
+// comes in from the UI thread, the batch waits here for it, and `ready` tells it so.
 class LiveDisplay {
 public:
     // A pane to draw: the slot, its camera's device and a copy of the camera for its caption.
@@ -60,8 +61,8 @@ public:
         std::function<QImage(int device, int viewType)> picture;
         std::function<void(int device)> wizardPreviews;
         std::function<int64_t()> now;  // seconds since 1970, for the caption's clock
-        // Hands a batch to the UI thread, which calls BatchTaken once it has it.
-        std::function<void(Pictures)> ready;
+        // A batch waits: the UI thread is to take it with TakeBatch.
+        std::function<void()> ready;
     };
 
     explicit LiveDisplay(Sources sources);
@@ -75,9 +76,9 @@ public:
     bool IsRunning() const { return m_timer.IsRunning(); }
     // Any thread: what the next tick draws.
     void SetShown(Shown shown);
-    // The UI thread has the last batch: the next may go. A busy UI thread skips batches instead of
-    // queueing them up.
-    void BatchTaken() { m_inFlight = false; }
+    // UI thread: the batch waiting, if any (none after a Stop); the next may go. A busy UI thread
+    // skips batches instead of queueing them up.
+    std::optional<Pictures> TakeBatch();
     // One tick, on the caller's thread (the timer's, or a test's).
     void Tick();
 
@@ -100,5 +101,9 @@ private:
     // one on screen, one on its way there, one being drawn.
     std::array<std::array<QImage, 3>, kSlotCount> m_fittedPictures;
     std::atomic<bool> m_inFlight{false};
+    // The batch made and not yet taken. A call posted before a Stop may come after the restart,
+    // while the tick writes the next: the lock keeps the two apart.
+    std::mutex m_batchMutex;
+    std::optional<Pictures> m_batch;
     PeriodicThread m_timer;  // last: stopped before what its tick uses goes
 };

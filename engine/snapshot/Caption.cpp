@@ -298,13 +298,13 @@ const PictureOverlay* CaptionPainter::Overlay(QSize size, const CCameraData& cam
     if (!m_overlay || m_overlay.use_count() > 1) {
         std::swap(m_overlay, m_spare);
         std::swap(m_canvas, m_spareCanvas);
-        if (!m_overlay || m_overlay.use_count() > 1) {
-            m_overlay = std::make_shared<PictureOverlay>();
-        } else {
-            // A reference taken and dropped is an acquire on the count its last holder released (a
-            // fence would do, but ThreadSanitizer cannot see fences): its reads are done.
-            const std::shared_ptr<PictureOverlay> acquire = m_overlay;
-        }
+        if (!m_overlay || m_overlay.use_count() > 1) m_overlay = std::make_shared<PictureOverlay>();
+    }
+    {
+        // The count read above orders nothing. A reference taken and dropped is an acquire on the
+        // count the last other holder released (a fence would do, but ThreadSanitizer cannot see
+        // fences): its reads are done before the overlay is drawn over.
+        const std::shared_ptr<PictureOverlay> acquire = m_overlay;
     }
     PictureOverlay& overlay = *m_overlay;
     if (overlay.width == size.width() && overlay.height == size.height())

@@ -147,7 +147,9 @@ TEST_F(BackupHubTest, ExitStopsARunningBackup) {
 // A destination that never answers holds the exit no longer than the backup's bound: the settings
 // were saved before it, and the backup is left unfinished with a line in the log.
 TEST_F(BackupHubTest, ExitLeavesABackupWhoseDestinationDoesNotAnswer) {
-    static ScriptedDisk::Disk hung;  // outlives the backup thread the exit leaves behind
+    // Never destroyed: the backup thread the exit leaves behind writes through it to the end of the
+    // process, past the static objects' destruction.
+    static ScriptedDisk::Disk& hung = *new ScriptedDisk::Disk;
     hung.open = false;
     StartWithBackup([](CSysData& d) { d.m_backup.m_bAtExit = 1; });
     hub->SetExitBounds(std::chrono::milliseconds(500), std::chrono::milliseconds::zero());

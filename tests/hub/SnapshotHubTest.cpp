@@ -199,6 +199,9 @@ TEST_F(SnapshotHubTest, ShortOfDiskSpaceRefusesWithTheMessage) {
         General().m_nSnapMinFreeMB = c.minFreeMB;
         General().m_strSnapshotFolder = c.folder;
         const size_t before = FilesIn(c.folder);
+        // A camera that has sent nothing new for a while is not snapped: it delivers first (a slow
+        // build may hold its capture that long between the cases).
+        ASSERT_TRUE(FramesTaken(1));
         EXPECT_EQ(Snap(0), c.answer);
         if (c.log) {
             EXPECT_TRUE(Logged(c.log));

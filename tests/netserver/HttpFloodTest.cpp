@@ -12,6 +12,7 @@
 #include "netserver/http/HttpAuthorizer.h"
 #include "peers/FreePort.h"
 #include "platform/app/Clock.h"
+#include "tests/kit/TimeFactor.h"
 #include "tests/kit/WaitUntil.h"
 
 namespace {
@@ -325,7 +326,8 @@ TEST_F(HttpFlood, StoppingLetsAnAnswerBeingWrittenFinishAndDropsTheRest) {
     EXPECT_EQ(received.size(), big.size());
     EXPECT_TRUE(received == big);
     EXPECT_TRUE(IsClosed(idle.Get()));
-    EXPECT_LT(stopSeconds, 5.0);  // the reader that never reads is cut after the grace time
+    // The reader that never reads is cut after the grace time.
+    EXPECT_LT(stopSeconds, 5.0 * TestTimeFactor());
     EXPECT_FALSE(m.Server().IsRunning());
     EXPECT_EQ(m.Server().Connections(), 0);
 }

@@ -9,6 +9,7 @@
 
 #include "HttpTestServer.h"
 #include "platform/app/Clock.h"
+#include "tests/kit/TimeFactor.h"
 #include "tests/kit/WaitUntil.h"
 
 namespace {
@@ -50,7 +51,8 @@ int Count(const std::vector<std::string>& texts, const std::string& text) {
     return static_cast<int>(std::count(texts.begin(), texts.end(), text));
 }
 
-// Each case would otherwise keep the connection for the 10 s of a line or of a write.
+// Each case would otherwise keep the connection for the 10 s of a line or of a write (the slowest
+// build's bound stays below them).
 TEST(HttpWatch, AConnectionTheLoopCannotWatchIsClosedAtOnce) {
     const std::string big(16 << 20, 'b');  // more than the socket takes at once
     struct Case {
@@ -82,7 +84,7 @@ TEST(HttpWatch, AConnectionTheLoopCannotWatchIsClosedAtOnce) {
         for (ssize_t n; (n = ReceiveSome(client.Get(), buf, sizeof buf, 20000)) > 0;)
             received.append(buf, size_t(n));
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        EXPECT_LT(seconds, 5.0);
+        EXPECT_LT(seconds, 5.0 * TestTimeFactor());
         EXPECT_LT(received.size(), big.size());  // cut, not finished
         EXPECT_TRUE(WaitUntil([&] { return m.Server().Connections() == 0; })) << m.Server().Connections();
         EXPECT_EQ(Count(m.LogTexts(), kWatchFailure), 1);

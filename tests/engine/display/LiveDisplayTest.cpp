@@ -50,13 +50,15 @@ CCameraData Camera(int showDate, int showTime) {
     return cam;
 }
 
-// A display over fake devices: frames by device, a clock the test sets, the batches it handed on.
+// A display over fake devices: frames by device, a clock the test sets, the times it told of a
+// batch and the batches taken.
 struct FakeDevices {
     std::map<int, std::shared_ptr<const Frame>> frames;
     std::map<int, QImage> drawnFromMotion;  // what `picture` answers, by device
     std::set<int> lost;                     // devices that send nothing
     std::vector<int> grabbed, wizard;
     int64_t now = kNoon;
+    int posts = 0;
     std::vector<LiveDisplay::Pictures> batches;
 
     LiveDisplay::Sources Sources() {
@@ -68,7 +70,12 @@ struct FakeDevices {
                                   int) { return drawnFromMotion.count(d) ? drawnFromMotion[d] : QImage(); },
                 .wizardPreviews = [this](int d) { wizard.push_back(d); },
                 .now = [this] { return now; },
-                .ready = [this](LiveDisplay::Pictures p) { batches.push_back(std::move(p)); }};
+                .ready = [this] { ++posts; }};
+    }
+    // As the UI thread does when told.
+    void Take(LiveDisplay& display) {
+        if (std::optional<LiveDisplay::Pictures> batch = display.TakeBatch())
+            batches.push_back(std::move(*batch));
     }
 };
 
@@ -114,6 +121,7 @@ TEST_F(LiveDisplayTest, EachShownPaneGetsItsPictureFittedToThePane) {
     for (const Case& c : cases) shown.panes.push_back(c.pane);
     display.SetShown(shown);
     display.Tick();
+    devices.Take(display);
     ASSERT_EQ(devices.batches.size(), 1u);
     const LiveDisplay::Pictures& got = devices.batches[0];
     for (const Case& c : cases) {
@@ -150,7 +158,7 @@ TEST_F(LiveDisplayTest, AFittedPaneShowsTheCaptionedFramePixelForPixel) {
         for (int second = 0; second < 3; ++second) {
             devices.now = kNoon + second;
             display.Tick();
-            display.BatchTaken();
+            devices.Take(display);
             QImage expected = Upright(*devices.frames[0]);
             const bool topDown = c.viewType == kViewTopDown || c.viewType == kViewTopDownMirror;
             const bool mirror = c.viewType == kViewMirror || c.viewType == kViewTopDownMirror;
@@ -176,8 +184,9 @@ TEST_F(LiveDisplayTest, EveryRunningDeviceIsGrabbedAndTheWizardPreviewed) {
     EXPECT_EQ(devices.wizard, (std::vector<int>{2, 2}));
 }
 
-// One batch on its way at a time: a UI thread that has not taken the last gets no new one, and
-// stopping the display forgets the one on its way.
+// One batch on its way at a time: a UI thread that has not taken the last is not told of a new
+// one, and stopping the display forgets the one waiting. A call told before a stop that comes
+// after the restart takes the batch made since, and the next call nothing.
 TEST_F(LiveDisplayTest, ABusyUiThreadSkipsBatchesInsteadOfQueueingThem) {
     FakeDevices devices;
     devices.frames[0] = NoiseFrame(320, 240, 0);
@@ -185,11 +194,15 @@ TEST_F(LiveDisplayTest, ABusyUiThreadSkipsBatchesInsteadOfQueueingThem) {
     display.SetShown({.runningDevices = {}, .panes = {Pane(0, 0, {160, 120})}, .wizardDevice = -1});
     display.Tick();
     display.Tick();
+    EXPECT_EQ(devices.posts, 1);
+    devices.Take(display);
     EXPECT_EQ(devices.batches.size(), 1u);
-    display.BatchTaken();
     display.Tick();
-    EXPECT_EQ(devices.batches.size(), 2u);
+    EXPECT_EQ(devices.posts, 2);
     display.Stop();
     display.Tick();
-    EXPECT_EQ(devices.batches.size(), 3u);
+    EXPECT_EQ(devices.posts, 3);
+    devices.Take(display);
+    devices.Take(display);
+    EXPECT_EQ(devices.batches.size(), 2u);
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -383,6 +384,35 @@ TEST_F(CaptionTest, ASharedOverlayStaysAsItIsWhileHeld) {
         held.push_back({overlay, overlay->pixels});
         for (const Held& h : held) EXPECT_EQ(h.overlay->pixels, h.pixels) << "a held overlay was drawn over";
     }
+}
+
+// An encoder lets the overlay go on its own thread, with nothing else between it and the painter:
+// the painter draws the next second over it only after the encoder's reads (a ThreadSanitizer build
+// reports the drawing otherwise).
+TEST_F(CaptionTest, AnOverlayLetGoOnAnotherThreadIsDrawnOverAfterItsReads) {
+    CCameraData cam;
+    cam.m_bShowTime = 1;
+    const QSize size(kW, kH);
+    CaptionPainter painter;
+    std::shared_ptr<const PictureOverlay> overlay = painter.SharedOverlay(size, cam, kNow);
+    ASSERT_NE(overlay, nullptr);
+    const PictureOverlay* first = overlay.get();
+    std::atomic<bool> letGo{false}, done{false};
+    std::atomic<uint64_t> sum{0};
+    std::thread encoder([&, held = std::move(overlay)]() mutable {
+        uint64_t s = 0;
+        for (uint32_t p : held->pixels) s += p;
+        sum = s;
+        held.reset();
+        letGo.store(true, std::memory_order_relaxed);
+        while (!done.load(std::memory_order_relaxed)) std::this_thread::yield();
+    });
+    while (!letGo.load(std::memory_order_relaxed)) std::this_thread::yield();
+    const auto next = painter.SharedOverlay(size, cam, kNow + 1);
+    done = true;
+    encoder.join();
+    EXPECT_EQ(next.get(), first) << "the overlay let go is drawn over again";
+    EXPECT_GT(sum.load(), 0u);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
