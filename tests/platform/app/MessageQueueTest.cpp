@@ -11,17 +11,10 @@
 
 #include "platform/app/MessageQueue.h"
 #include "platform/app/PeriodicThread.h"
+#include "tests/kit/CoreApp.h"
 #include "tests/kit/WaitUntil.h"
 
 namespace {
-QCoreApplication* App() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    return app;
-}
-
 // Swallows the queued calls of the object it filters, as an owner that never gets to them.
 class HeldCalls : public QObject {
 public:
@@ -44,7 +37,7 @@ bool ThreadNamed(const std::string& name) {
 }
 
 TEST(MessageQueue, SendFromAWorkerRunsOnTheOwnerThreadAndReturnsTheResult) {
-    App();
+    CoreApp();
     QThread* handlerThread = nullptr;
     MessageQueue q([&](uint32_t m, uint64_t w, int64_t l) -> int64_t {
         handlerThread = QThread::currentThread();
@@ -66,7 +59,7 @@ TEST(MessageQueue, SendFromAWorkerRunsOnTheOwnerThreadAndReturnsTheResult) {
 }
 
 TEST(MessageQueue, PostedMessagesArriveInOrder) {
-    App();
+    CoreApp();
     std::vector<uint32_t> seen;
     MessageQueue q([&](uint32_t m, uint64_t, int64_t) -> int64_t {
         seen.push_back(m);
@@ -81,7 +74,7 @@ TEST(MessageQueue, PostedMessagesArriveInOrder) {
 }
 
 TEST(MessageQueue, CloseReleasesAWaitingSenderAndDropsQueuedMessages) {
-    App();
+    CoreApp();
     int handled = 0;
     MessageQueue q([&](uint32_t, uint64_t, int64_t) -> int64_t { return ++handled; });
     // The owner is busy exiting: what the worker sends reaches it and is never handled.

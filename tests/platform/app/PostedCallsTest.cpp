@@ -9,22 +9,15 @@
 #include <vector>
 
 #include "platform/app/PostedCalls.h"
+#include "tests/kit/CoreApp.h"
 #include "tests/kit/WaitUntil.h"
 
 namespace {
-QCoreApplication* App() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    return app;
-}
-
 // Each call reads, plainly, what its poster wrote just before posting it. The posting thread is
 // not joined until every call ran, so only the post orders the two: a ThreadSanitizer build
 // reports the reads when what orders them is out of its sight.
 TEST(PostedCalls, CallsFromAnotherThreadRunInOrderOnTheOwnerAndSeeWhatThePosterWrote) {
-    App();
+    CoreApp();
     PostedCalls calls;
     std::array<int, 3> values{};
     std::vector<int> seen;
@@ -45,11 +38,11 @@ TEST(PostedCalls, CallsFromAnotherThreadRunInOrderOnTheOwnerAndSeeWhatThePosterW
     poster.join();
     ASSERT_TRUE(ran);
     EXPECT_EQ(seen, (std::vector<int>{7, 17, 27}));
-    for (QThread* t : threads) EXPECT_EQ(t, App()->thread());
+    for (QThread* t : threads) EXPECT_EQ(t, CoreApp()->thread());
 }
 
 TEST(PostedCalls, OnTheOwnerAPostOrRunRunsAtOnceAndAPostWaitsForTheEventLoop) {
-    App();
+    CoreApp();
     PostedCalls calls;
     std::vector<int> ran;
     calls.Post([&] { ran.push_back(1); });
@@ -60,7 +53,7 @@ TEST(PostedCalls, OnTheOwnerAPostOrRunRunsAtOnceAndAPostWaitsForTheEventLoop) {
 }
 
 TEST(PostedCalls, CallsStillWaitingWhenTheObjectGoesAreDropped) {
-    App();
+    CoreApp();
     int runs = 0;
     auto calls = std::make_unique<PostedCalls>();
     std::thread([&] { calls->Post([&] { ++runs; }); }).join();
