@@ -49,7 +49,6 @@ void LiveDisplay::Stop() {
         std::lock_guard lock(m_batchMutex);
         m_batch.reset();
     }
-    m_inFlight = false;
 }
 
 std::optional<LiveDisplay::Pictures> LiveDisplay::TakeBatch() {
@@ -58,7 +57,6 @@ std::optional<LiveDisplay::Pictures> LiveDisplay::TakeBatch() {
         std::lock_guard lock(m_batchMutex);
         batch.swap(m_batch);
     }
-    m_inFlight = false;
     return batch;
 }
 
@@ -75,9 +73,9 @@ void LiveDisplay::Tick() {
     const int64_t now = m_sources.now();
     for (const Pane& pane : shown->panes)
         if (IsSlot(pane.slot)) DrawPane(pane, now, pictures);
-    if (m_inFlight.exchange(true)) return;
     {
         std::lock_guard lock(m_batchMutex);
+        if (m_batch) return;  // the UI thread has not taken the last one yet
         m_batch = std::move(pictures);
     }
     m_sources.ready();

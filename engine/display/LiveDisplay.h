@@ -100,9 +100,9 @@ private:
     // Each slot's fitted pictures, taken in turn so the tick writes into memory it already has:
     // one on screen, one on its way there, one being drawn.
     std::array<std::array<QImage, 3>, kSlotCount> m_fittedPictures;
-    std::atomic<bool> m_inFlight{false};
-    // The batch made and not yet taken. A call posted before a Stop may come after the restart,
-    // while the tick writes the next: the lock keeps the two apart.
+    // The batch made and not yet taken; while one waits, ticks hand over no other. A call posted
+    // before a Stop may come after the restart, while the tick writes the next: the lock keeps the
+    // two apart.
     std::mutex m_batchMutex;
     std::optional<Pictures> m_batch;
     PeriodicThread m_timer;  // last: stopped before what its tick uses goes
