@@ -148,7 +148,9 @@ void PreAlarmCache::StopSlot(int slot) {
         m_tables.recording[i] = 0;
         m_failing[i] = 0;
     }
-    Prune(slot, 0);  // the old camera's seconds, never merged into another's clip
+    // The old camera's seconds are never merged into another's clip: only its own merges still
+    // running keep theirs, not the windows its camera would give a recording beginning now.
+    m_tables.segments[At(slot)].Prune(0, MergeWindows(slot));
 }
 
 void PreAlarmCache::ClearSlot(int slot) {
@@ -162,10 +164,15 @@ void PreAlarmCache::Prune(int slot, int keep) {
     m_tables.segments[At(slot)].Prune(keep, PendingWindows(slot));
 }
 
-std::vector<CachedWindow> PreAlarmCache::PendingWindows(int slot) const {
+std::vector<CachedWindow> PreAlarmCache::MergeWindows(int slot) const {
     std::vector<CachedWindow> windows;
     for (const auto& merge : m_merges)
         if (merge->Slot() == slot) windows.push_back(merge->Window());
+    return windows;
+}
+
+std::vector<CachedWindow> PreAlarmCache::PendingWindows(int slot) const {
+    std::vector<CachedWindow> windows = MergeWindows(slot);
     // A recording that will merge when it ends needs the seconds before its start, and one that
     // starts now those before now, however many segments a clock step cut them into.
     if (const CCameraData* cam = m_host.camera(slot)) {

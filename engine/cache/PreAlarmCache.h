@@ -134,6 +134,9 @@ public:
 private:
     void StartSegment(int slot);
     void SegmentRecorded(int slot, int64_t second);
+    // The seconds the slot's running merges read.
+    std::vector<CachedWindow> MergeWindows(int slot) const;
+    // Those, and the seconds a recording of the slot running or beginning now will merge.
     std::vector<CachedWindow> PendingWindows(int slot) const;
     // The cached seconds a recording of the slot beginning now gets.
     CachedWindow WindowNow(int slot) const;

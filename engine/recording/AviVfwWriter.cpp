@@ -60,12 +60,17 @@ void CAviVfwWriter::SetFrameSize(int width, int height) {
 
 void CAviVfwWriter::SetFileName(const std::string& path) {
     std::lock_guard lock(m_mutex);
-    m_strFileName = path;
+    NameFile(path);
 }
 
 std::string CAviVfwWriter::GetFileName() const {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_nameMutex);
     return m_strFileName;
+}
+
+void CAviVfwWriter::NameFile(const std::string& path) {
+    std::lock_guard lock(m_nameMutex);
+    m_strFileName = path;
 }
 
 void CAviVfwWriter::SetCodec(const std::string& name, uint32_t fccHandler) {
@@ -182,7 +187,7 @@ int CAviVfwWriter::OpenLocked(const std::string& path) {
     }
     m_file = std::move(file);
     m_fileStart = m_file->Bytes();
-    m_strFileName = path;
+    NameFile(path);
     m_bOpen = true;
     m_diskError = 0;
     return 0;
@@ -316,7 +321,7 @@ int CAviVfwWriter::Resume(const OverlaidFrame& frame) {
             m_file->Abandon();
             m_file.reset();
             std::remove(next.c_str());
-            m_strFileName = failed;
+            NameFile(failed);
         }
         if (now - m_failedAt >= kResumeWindow) {
             ParkUnfinished();

@@ -63,6 +63,7 @@ public:
     void SetFrameRate(int fps);
     void SetFrameSize(int width, int height);
     void SetFileName(const std::string& path);
+    // Any thread, at once: a write that its disk holds does not hold the name.
     std::string GetFileName() const;
     // The camera's codec name (for the log) and compressor handler code.
     void SetCodec(const std::string& name, uint32_t fccHandler);
@@ -145,7 +146,8 @@ private:
     // it keeps its last headers. Whether a file now waits for its disk.
     bool ParkUnfinished();
     void Notice(const std::string& line) const;
-    void CountFrame();  // after a frame went into m_file
+    void CountFrame();                       // after a frame went into m_file
+    void NameFile(const std::string& path);  // under m_mutex
 
     int m_nMode = kModeVfw;
     std::atomic<int> m_nFps{10};
@@ -178,4 +180,7 @@ private:
     std::unique_ptr<AviVideoFile> m_unfinished;  // the file that failed, its headers not yet final
     std::string m_unfinishedName;
     mutable std::mutex m_mutex;  // guards everything above but the atomics
+    // Also taken to change m_strFileName (inside m_mutex), so that its name is read without waiting
+    // for a write its disk holds.
+    mutable std::mutex m_nameMutex;
 };

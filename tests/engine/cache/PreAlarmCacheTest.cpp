@@ -320,6 +320,51 @@ TEST_F(PreAlarmCacheTest, PruningKeepsTheNewestNAndWhatAMergeNeeds) {
     }
 }
 
+// A camera leaves its slot while it is still the slot's camera (the slot forgets it before the next
+// one moves in): none of its seconds stay for the next camera's recordings but those its own
+// running merge reads.
+TEST_F(PreAlarmCacheTest, ACameraThatLeavesItsSlotLeavesNoSecondsForTheNext) {
+    const struct {
+        const char* name;
+        bool merging;
+        std::vector<int64_t> listed;
+    } cases[] = {
+        {"no merge runs", false, {}},
+        {"a merge of its clip runs", true, {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera.m_nPreEventSeconds = 3;
+        camera.m_bCacheForButtons = 1;
+        reports.clear();
+        GatedDisk::Gate gate;
+        gate.open = false;
+        clock.Set(kT0);
+        cache = Make();
+        cache->SetMergeFileOpener(GatedDisk::Opener(gate));
+        cache->Start();
+        for (int i = 0; i < 4; ++i) Rotate();
+        if (c.merging) {
+            cache->FixWindow(RecordPurpose::Manual, 0);
+            const std::string clip = (dir / "video" / "leaving.avi").string();
+            WriteAvi(clip, 5);
+            ASSERT_EQ(cache->StartMerge(RecordPurpose::Manual, 0, clip,
+                                        cache->Window(RecordPurpose::Manual, 0), nullptr),
+                      1);
+            ASSERT_TRUE(WaitUntil([&] { return gate.entered > 0; }));
+        }
+        cache->StopSlot(0);
+        EXPECT_EQ(Listed(), c.listed);
+        EXPECT_EQ(cacheRecording[0], 0);
+        gate.open = true;
+        if (c.merging) {
+            ASSERT_TRUE(WaitUntil([&] { return Reported(); }));
+            cache->MergeEnded(0);
+        }
+        Clear();
+    }
+}
+
 // A segment deleted while its recording is still finishing it would be left behind by the late
 // finish: it goes again once finished, unless a new segment took its name meanwhile.
 TEST_F(PreAlarmCacheTest, ASegmentDeletedWhileItIsFinishedGoesAgainOnceFinished) {

@@ -1005,6 +1005,27 @@ TEST_F(AviVfwWriterTest, CloseWhileAnotherThreadWritesKeepsTheFileWhole) {
 
 namespace {
 
+// The UI thread asks a recording for its file's name while the disk holds one of its writes.
+TEST_F(AviVfwWriterTest, TheFileNameIsToldWhileTheDiskHoldsAWrite) {
+    const auto frame = PatternFrame(0);
+    ScriptedDisk::Disk disk;
+    CAviVfwWriter writer;
+    writer.SetFileOpener(ScriptedDisk::Opener(disk));
+    const fs::path file = dir / "held.avi";
+    Configure(writer, file, "Motion JPEG", MakeFourCC("MJPG"));
+    ASSERT_EQ(writer.Open(), 0);
+    disk.open = false;
+    auto write = std::async(std::launch::async, [&] { return writer.WriteFrame(frame.data()); });
+    ASSERT_TRUE(WaitUntil([&] { return disk.waiting > 0; }));
+    auto name = std::async(std::launch::async, [&] { return writer.GetFileName(); });
+    const bool told =
+        WaitUntil([&] { return name.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    disk.open = true;
+    EXPECT_TRUE(told) << "the name waited for the disk";
+    EXPECT_EQ(name.get(), file.string());
+    EXPECT_EQ(write.get(), 0);
+}
+
 TEST_F(AviVfwWriterTest, ARepeatedFrameReusesItsCompressedBytes) {
     const auto a = PatternFrame(1), b = PatternFrame(2);
     {
