@@ -426,11 +426,7 @@ private:
     // The folders that cannot be written, each told once a run.
     FolderFaults m_folders{FolderFaultsHostOf(*this)};
     WebLogQueue m_webLog{
-        {.wake =
-             [this] {
-                 QMetaObject::invokeMethod(
-                     this, [this] { m_webLog.Drain(); }, Qt::QueuedConnection);
-             },
+        {.wake = [this] { m_posted.Post([this] { m_webLog.Drain(); }); },
          .write = [this](std::string line) { m_store.m_sysData.m_logLines.AddLine(std::move(line)); }}};
     CWebServer m_webServer{[this](const std::string& line) { m_webLog.Put(line); }};
 
@@ -456,11 +452,7 @@ private:
     // Retention and the backup; the backup's lines come back to the UI thread.
     HousekeepingRuns m_housekeeping{HousekeepingRuns::Host{
         .log = [this](const std::string& line) { AddLog(line); },
-        .linesWaiting =
-            [this] {
-                QMetaObject::invokeMethod(
-                    this, [this] { m_housekeeping.TakeBackupLines(); }, Qt::QueuedConnection);
-            },
+        .linesWaiting = [this] { m_posted.Post([this] { m_housekeeping.TakeBackupLines(); }); },
         .heldFiles = [this] { return m_recording.Recorder().HeldFiles(); },
         .busyFiles = [this] { return m_cache.FilesOfRunningMerges(); },
     }};

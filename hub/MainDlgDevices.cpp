@@ -24,7 +24,7 @@ void CMainDlg::EnumerateDevices(bool quiet) {
         capture->SetDevicePath(table[static_cast<size_t>(k)].path);
         capture->SetDeliveryCallback([this, k](bool delivering) {
             // Capture thread: the camera list belongs to the UI thread.
-            QMetaObject::invokeMethod(this, [this, k, delivering] {
+            m_posted.Post([this, k, delivering] {
                 const int c = m_deviceCamera[static_cast<size_t>(k)];
                 const auto& cams = m_store.m_sysData.m_cameras;
                 std::string name = c >= 0 && c < static_cast<int>(cams.size())

@@ -18,12 +18,9 @@ MessageQueue::MessageQueue(Dispatch dispatch, QObject* parent)
 
 void MessageQueue::PostMessage(uint32_t message, uint64_t wParam, int64_t lParam) {
     if (m_closed) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, message, wParam, lParam] {
-            if (!m_closed) m_dispatch(message, wParam, lParam);
-        },
-        Qt::QueuedConnection);
+    m_calls.Post([this, message, wParam, lParam] {
+        if (!m_closed) m_dispatch(message, wParam, lParam);
+    });
 }
 
 int64_t MessageQueue::SendMessage(uint32_t message, uint64_t wParam, int64_t lParam) {
@@ -31,18 +28,15 @@ int64_t MessageQueue::SendMessage(uint32_t message, uint64_t wParam, int64_t lPa
     if (QThread::currentThread() == thread()) return m_dispatch(message, wParam, lParam);
 
     auto pending = std::make_shared<Pending>();
-    QMetaObject::invokeMethod(
-        this,
-        [this, pending, message, wParam, lParam] {
-            int64_t result = m_closed ? kClosedResult : m_dispatch(message, wParam, lParam);
-            {
-                std::lock_guard lock(pending->mutex);
-                pending->result = result;
-                pending->finished = true;
-            }
-            pending->done.notify_all();
-        },
-        Qt::QueuedConnection);
+    m_calls.Post([this, pending, message, wParam, lParam] {
+        int64_t result = m_closed ? kClosedResult : m_dispatch(message, wParam, lParam);
+        {
+            std::lock_guard lock(pending->mutex);
+            pending->result = result;
+            pending->finished = true;
+        }
+        pending->done.notify_all();
+    });
 
     // Wait for the result, or for the queue to close (checked every 50 ms).
     std::unique_lock lock(pending->mutex);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/app/PostedCalls.h"
+
 // A window's private messages, in place of PostMessage / SendMessage: every message is handled by
 // one dispatch function on the thread that owns this object (the UI thread).
 //
@@ -31,4 +33,5 @@ private:
     struct Pending;
     Dispatch m_dispatch;
     std::atomic<bool> m_closed{false};
+    PostedCalls m_calls{this};
 };

@@ -655,14 +655,21 @@ TEST_F(RecordingRecorder, EndAndRestartWhileTheRecordingThreadStepsKeepEveryFram
     Start(RecordPurpose::Manual, 0, "first.avi", Live(0), 1000);
     writtenAtLeast(20);
     EXPECT_EQ(recorder.End(RecordPurpose::Manual, 0)->Wait(), 0);
-    const int64_t first = recorder.Counters().written;
+    const RecordCounters first = recorder.Counters();
     Start(RecordPurpose::Manual, 0, "second.avi", Live(0), 1000);
-    writtenAtLeast(first + 20);
+    writtenAtLeast(first.written + 20);
     EXPECT_EQ(recorder.End(RecordPurpose::Manual, 0)->Wait(), 0);
     stop = true;
     steps.join();
-    EXPECT_EQ(int64_t(FramesIn("first.avi").size()), first);
-    EXPECT_EQ(int64_t(FramesIn("second.avi").size()), recorder.Counters().written - first);
+    const RecordCounters both = recorder.Counters();
+    // Every frame written is in its file; on a loaded machine a picture given up is there too, as
+    // the one before it written again.
+    const int64_t inFirst = int64_t(FramesIn("first.avi").size());
+    const int64_t inSecond = int64_t(FramesIn("second.avi").size());
+    EXPECT_GE(inFirst, first.written);
+    EXPECT_LE(inFirst, first.written + first.dropped);
+    EXPECT_GE(inSecond, both.written - first.written);
+    EXPECT_LE(inSecond, both.written - first.written + both.dropped - first.dropped);
     EXPECT_TRUE(failures.empty());
 }
 

@@ -15,7 +15,7 @@
 #include "tests/kit/WaitUntil.h"
 
 namespace {
-// Swallows the queued calls of the object it filters, as an owner that never gets to them.
+// Swallows the queued calls of the objects it filters, as an owner that never gets to them.
 class HeldCalls : public QObject {
 public:
     std::atomic<int> count{0};
@@ -79,13 +79,14 @@ TEST(MessageQueue, CloseReleasesAWaitingSenderAndDropsQueuedMessages) {
     MessageQueue q([&](uint32_t, uint64_t, int64_t) -> int64_t { return ++handled; });
     // The owner is busy exiting: what the worker sends reaches it and is never handled.
     HeldCalls held;
-    q.installEventFilter(&held);
+    QCoreApplication::instance()->installEventFilter(&held);
     std::atomic<int64_t> result{0};
     std::thread worker([&] { result = q.SendMessage(5); });
     EXPECT_TRUE(WaitUntil([&] { return held.count > 0; }));  // the worker waits for its answer
     q.Close();
     worker.join();
     EXPECT_EQ(result, MessageQueue::kClosedResult);
+    QCoreApplication::instance()->removeEventFilter(&held);
     q.PostMessage(6);
     QCoreApplication::processEvents();
     EXPECT_EQ(handled, 0);
