@@ -163,7 +163,7 @@ void HubWindows::CustomizeNewCamera(const CCameraData& camera, int cameraIndex,
 
 void HubWindows::DeliverWizardPreviews(std::array<QImage, 4> pictures) {
     if (m_previewInFlight.exchange(true)) return;
-    QMetaObject::invokeMethod(&m_hub, [this, pictures = std::move(pictures)] {
+    m_host.post([this, pictures = std::move(pictures)] {
         m_previewInFlight = false;
         if (m_wizardPreview == 1 && m_wizard) m_wizard->PreviewPage()->ShowPictures(pictures);
     });

@@ -33,6 +33,8 @@ class HubWindows {
 public:
     struct Host {
         HubSender send;  // the hub's private messages
+        // Runs a call on the UI thread, from any thread.
+        std::function<void(std::function<void()> call)> post;
         // Logs a command's number out of range; returns the refusal.
         std::function<int64_t(const char* what, int64_t value)> refuse;
         CamHubAccess cameraAccess;                          // what the camera settings pages reach

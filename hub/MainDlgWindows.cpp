@@ -34,6 +34,7 @@ HubWindows::Host HubWindowsHostOf(CMainDlg& hub) {
     CMainDlg* d = &hub;
     HubWindows::Host h;
     h.send = [d](uint32_t m, uint64_t w, int64_t l) { return d->SendMessage(m, w, l); };
+    h.post = [d](std::function<void()> call) { d->m_posted.Post(std::move(call)); };
     h.refuse = [d](const char* what, int64_t value) { return d->Refuse(what, value); };
     h.cameraAccess = CameraSettingsAccessOf(d, h.send, d->m_state);
     // The alert actions' own functions, for the pages' tests.
