@@ -387,8 +387,8 @@ def main():
         live = [(kv, mo) for kv, mo, _, _ in pairs]
         if pairs:
             loads = [max(a, b) for _, _, a, b in pairs]
-            print("   live with motion detection, CPU: kelvane / motion %s (goal <= 0.6); but acquisition %s"
-                  " (goal <= 0.5); kelvane %.1f %% (acquiring %.1f %%), motion %.1f %% (acquiring %.1f %%) of a"
+            print("   live with motion detection, CPU: kelvane / motion %s (goal <= 0.65); but acquisition %s"
+                  " (goal <= 0.55); kelvane %.1f %% (acquiring %.1f %%), motion %.1f %% (acquiring %.1f %%) of a"
                   " core (medians)" %
                   (min_median_max([kv[0] / mo[0] for kv, mo in live], loads),
                    min_median_max([(kv[0] - kv[2]) / (mo[0] - mo[2]) for kv, mo in live], loads),
