@@ -69,13 +69,18 @@ void LiveDisplay::Tick() {
     if (!shown) return;
     for (int d : shown->runningDevices) m_sources.grab(d);
     if (shown->wizardDevice >= 0) m_sources.wizardPreviews(shown->wizardDevice);
+    {
+        // The UI thread has not taken the last batch yet: no pane is drawn for one it would not get.
+        std::lock_guard lock(m_batchMutex);
+        if (m_batch) return;
+    }
     Pictures pictures;
     const int64_t now = m_sources.now();
     for (const Pane& pane : shown->panes)
         if (IsSlot(pane.slot)) DrawPane(pane, now, pictures);
     {
+        // Only this tick fills the batch, so none has come since the look above.
         std::lock_guard lock(m_batchMutex);
-        if (m_batch) return;  // the UI thread has not taken the last one yet
         m_batch = std::move(pictures);
     }
     m_sources.ready();

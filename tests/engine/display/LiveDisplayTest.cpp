@@ -59,11 +59,16 @@ struct FakeDevices {
     std::vector<int> grabbed, wizard;
     int64_t now = kNoon;
     int posts = 0;
+    int looked = 0;  // frames looked up to draw a pane
     std::vector<LiveDisplay::Pictures> batches;
 
     LiveDisplay::Sources Sources() {
         return {.grab = [this](int d) { grabbed.push_back(d); },
-                .latest = [this](int d) { return frames.count(d) ? frames[d] : nullptr; },
+                .latest =
+                    [this](int d) {
+                        ++looked;
+                        return frames.count(d) ? frames[d] : nullptr;
+                    },
                 .noSignalSince =
                     [this](int d) { return lost.count(d) ? std::optional<int64_t>(now - 5) : std::nullopt; },
                 .picture = [this](int d,
@@ -185,16 +190,18 @@ TEST_F(LiveDisplayTest, EveryRunningDeviceIsGrabbedAndTheWizardPreviewed) {
 }
 
 // One batch on its way at a time: a UI thread that has not taken the last is not told of a new
-// one, and stopping the display forgets the one waiting. A call told before a stop that comes
-// after the restart takes the batch made since, and the next call nothing.
+// one, nor is a pane drawn for it, and stopping the display forgets the one waiting. A call told
+// before a stop that comes after the restart takes the batch made since, and the next call nothing.
 TEST_F(LiveDisplayTest, ABusyUiThreadSkipsBatchesInsteadOfQueueingThem) {
     FakeDevices devices;
     devices.frames[0] = NoiseFrame(320, 240, 0);
     LiveDisplay display(devices.Sources());
     display.SetShown({.runningDevices = {}, .panes = {Pane(0, 0, {160, 120})}, .wizardDevice = -1});
     display.Tick();
+    const int lookedForOne = devices.looked;
     display.Tick();
     EXPECT_EQ(devices.posts, 1);
+    EXPECT_EQ(devices.looked, lookedForOne) << "a pane drawn for a batch the UI thread would not get";
     devices.Take(display);
     EXPECT_EQ(devices.batches.size(), 1u);
     display.Tick();
