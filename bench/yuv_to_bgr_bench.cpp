@@ -1,5 +1,6 @@
 // Camera pictures (random samples) into 24-bit bottom-up frames, at the live size and at 1280 x 720:
-// ours in one pass (each form) against libswscale set up as the capture streams set it up before.
+// ours in one pass (each form, with and without the grays a capture keeps) against libswscale set up
+// as the capture streams set it up before.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -34,13 +35,14 @@ struct Pictures {
     const uint8_t* data[3] = {};  // as the library's scaler takes them
     int stride[3] = {};
     YuvPicture picture;
-    std::vector<uint8_t> bgr;
+    std::vector<uint8_t> bgr, gray;
 
     Pictures(const benchmark::State& state)
         : format(kFormats[state.range(0)]),
           width(kSizes[state.range(1)].first),
           height(kSizes[state.range(1)].second),
-          bgr(static_cast<size_t>(width) * height * 3) {
+          bgr(static_cast<size_t>(width) * height * 3),
+          gray(static_cast<size_t>(width) * height) {
         std::mt19937 rng(1);
         const int chromaWidth = width / 2;
         const int chromaHeight = format.layout == YuvLayout::Planar420 ? height / 2 : height;
@@ -62,17 +64,20 @@ struct Pictures {
 void BM_YuvToBgr(benchmark::State& state) {
     Pictures p(state);
     const YuvToBgrKernel& k = AvailableYuvToBgrKernels()[static_cast<size_t>(state.range(2))];
-    state.SetLabel(p.Label() + " " + k.name);
+    const bool grays = state.range(3) != 0;
+    state.SetLabel(p.Label() + " " + k.name + (grays ? " with grays" : ""));
+    const BgrOutRows out{BgrView{p.bgr.data(), p.width, p.height, p.width * 3}.Flipped(),
+                         grays ? GrayView{p.gray.data(), p.width, p.height, p.width}.Flipped() : GrayView{}};
     for (auto _ : state) {
-        YuvToBgr(p.picture, {BgrView{p.bgr.data(), p.width, p.height, p.width * 3}.Flipped(), {}}, &k);
+        YuvToBgr(p.picture, out, &k);
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_YuvToBgr)
     ->ArgsProduct({{0, 1, 2, 3},
                    {0, 1},
-                   benchmark::CreateDenseRange(0, static_cast<int>(AvailableYuvToBgrKernels().size()) - 1,
-                                               1)})
+                   benchmark::CreateDenseRange(0, static_cast<int>(AvailableYuvToBgrKernels().size()) - 1, 1),
+                   {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_Libswscale(benchmark::State& state) {

@@ -11,9 +11,11 @@
 const YuvToBgrKernel* Avx2YuvToBgrKernel();
 
 namespace {
-void RowPortable(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* bgr, int width,
+void RowPortable(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* bgr, uint8_t* gray, int width,
                  const yuvtobgr::YuvWeights& weights) {
     YuvToBgrTail(y, u, v, bgr, 0, width, weights);
+    // Right after the row, while it is in the cache.
+    if (gray) FastestGrayRowForm().row(bgr, gray, width);
 }
 
 void SplitYuyvPortable(const uint8_t* pairs, uint8_t* y, uint8_t* u, uint8_t* v, int width) {
@@ -41,18 +43,16 @@ void YuvToBgr(const YuvPicture& picture, const BgrOutRows& out, const YuvToBgrKe
     if (!picture.plane[0].data || picture.width <= 0 || picture.height <= 0) return;
     const YuvToBgrKernel& k = kernel ? *kernel : AvailableYuvToBgrKernels().back();
     const yuvtobgr::YuvWeights& weights = picture.fullRange ? yuvtobgr::kFull : yuvtobgr::kStudio;
-    const GrayRowForm& gray = FastestGrayRowForm();
     const int w = picture.width;
     auto row = [&picture](int plane, int y) { return picture.plane[plane].Row(y); };
-    const bool grays = out.gray.data != nullptr;
+    auto grayRow = [&out](int y) { return out.gray.data ? out.gray.Row(y) : nullptr; };
     switch (picture.layout) {
         case YuvLayout::Planar420:
         case YuvLayout::Planar422: {
             const int chromaShift = picture.layout == YuvLayout::Planar420 ? 1 : 0;
             for (int y = 0; y < picture.height; ++y) {
-                k.row(row(0, y), row(1, y >> chromaShift), row(2, y >> chromaShift), out.bgr.Row(y), w,
-                      weights);
-                if (grays) gray.row(out.bgr.Row(y), out.gray.Row(y), w);
+                k.row(row(0, y), row(1, y >> chromaShift), row(2, y >> chromaShift), out.bgr.Row(y),
+                      grayRow(y), w, weights);
             }
             break;
         }
@@ -64,8 +64,7 @@ void YuvToBgr(const YuvPicture& picture, const BgrOutRows& out, const YuvToBgrKe
             uint8_t* const v = u + chroma;
             for (int y = 0; y < picture.height; ++y) {
                 k.splitYuyv(row(0, y), luma, u, v, w);
-                k.row(luma, u, v, out.bgr.Row(y), w, weights);
-                if (grays) gray.row(out.bgr.Row(y), out.gray.Row(y), w);
+                k.row(luma, u, v, out.bgr.Row(y), grayRow(y), w, weights);
             }
             break;
         }

@@ -57,11 +57,12 @@ namespace yuvtobgr {
 struct YuvWeights;
 }
 
-// The conversion of one row: pixel x from y[x] and the chroma u[x / 2], v[x / 2]; and the split of a
-// row of Y0 U Y1 V pixel pairs into those three rows (the Y1 of a last odd pixel is no pixel).
+// The conversion of one row: pixel x from y[x] and the chroma u[x / 2], v[x / 2], and its gray into
+// gray[x] unless gray is null; and the split of a row of Y0 U Y1 V pixel pairs into those three rows
+// (the Y1 of a last odd pixel is no pixel).
 struct YuvToBgrKernel {
     const char* name;
-    void (*row)(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* bgr, int width,
+    void (*row)(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* bgr, uint8_t* gray, int width,
                 const yuvtobgr::YuvWeights& weights);
     void (*splitYuyv)(const uint8_t* pairs, uint8_t* y, uint8_t* u, uint8_t* v, int width);
 };

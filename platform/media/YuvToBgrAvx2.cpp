@@ -1,11 +1,13 @@
 // The row conversion of YuvToBgr.h with 256-bit integer vectors, chosen at run time on processors
-// that have them: 32 pixels a step in 16-bit lanes, the same sums as the plain form.
+// that have them: 32 pixels a step in 16-bit lanes, the same sums as the plain form. The grays are
+// made from each step's channels before they are interleaved, so no pixel is read back.
 #include "platform/media/CpuForms.h"
+#include "platform/media/FrameGray.h"
 #include "platform/media/YuvToBgr.h"
 
 #ifdef KV_CPU_X86
 
-#include "platform/media/BgrLanesAvx2.h"
+#include "platform/media/GrayLanesAvx2.h"
 #include "platform/media/YuvToBgrMath.h"
 
 namespace {
@@ -63,8 +65,9 @@ KV_AVX2 inline __m256i Chroma16(const uint8_t* c) {
 
 constexpr int kBlock = 32;
 
-// 32 pixels: 32 luma, 16 chroma samples of each plane, 96 bytes out.
-KV_AVX2 inline void Block32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* bgr,
+// 32 pixels: 32 luma, 16 chroma samples of each plane, 96 bytes out, and 32 grays when kGrays.
+template <bool kGrays>
+KV_AVX2 inline void Block32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* bgr, uint8_t* gray,
                             const Weights16& w) {
     const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
     const __m256i zero = _mm256_setzero_si256();
@@ -77,6 +80,8 @@ KV_AVX2 inline void Block32(const uint8_t* y, const uint8_t* u, const uint8_t* v
         ChannelBytes(lumaLo, lumaHi,
                      _mm256_add_epi16(_mm256_mulhrs_epi16(cu, w.greenU), _mm256_mulhrs_epi16(cv, w.greenV)));
     const __m256i red = ChannelBytes(lumaLo, lumaHi, _mm256_mulhrs_epi16(cv, w.redV));
+    if constexpr (kGrays)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(gray), Gray32OfChannels(blue, green, red));
     // Each holds bytes [16k, 16k + 16) of pixels 0..15 in its low half, of pixels 16..31 in its high.
     const __m256i o0 = Spread(blue, green, red, 0), o1 = Spread(blue, green, red, 1),
                   o2 = Spread(blue, green, red, 2);
@@ -86,8 +91,9 @@ KV_AVX2 inline void Block32(const uint8_t* y, const uint8_t* u, const uint8_t* v
     _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(o1, o2, 0x31));
 }
 
-KV_AVX2 void RowAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* bgr, int width,
-                     const YuvWeights& weights) {
+template <bool kGrays>
+KV_AVX2 void RowOf(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* bgr, uint8_t* gray,
+                   int width, const YuvWeights& weights) {
     const Weights16 w{_mm256_set1_epi16(static_cast<int16_t>(weights.black)),
                       _mm256_set1_epi16(static_cast<int16_t>(weights.luma)),
                       _mm256_set1_epi16(kHalf),
@@ -96,8 +102,19 @@ KV_AVX2 void RowAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8
                       _mm256_set1_epi16(static_cast<int16_t>(weights.greenV)),
                       _mm256_set1_epi16(static_cast<int16_t>(weights.redV))};
     int x = 0;
-    for (; x + kBlock <= width; x += kBlock) Block32(y + x, u + x / 2, v + x / 2, bgr + 3 * x, w);
+    for (; x + kBlock <= width; x += kBlock)
+        Block32<kGrays>(y + x, u + x / 2, v + x / 2, bgr + 3 * x, gray + x, w);
     YuvToBgrTail(y, u, v, bgr, x, width, weights);
+    if constexpr (kGrays)
+        for (; x < width; ++x) gray[x] = GrayOf(bgr[3 * x], bgr[3 * x + 1], bgr[3 * x + 2]);
+}
+
+KV_AVX2 void RowAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* bgr, uint8_t* gray,
+                     int width, const YuvWeights& weights) {
+    if (gray)
+        RowOf<true>(y, u, v, bgr, gray, width, weights);
+    else
+        RowOf<false>(y, u, v, bgr, nullptr, width, weights);
 }
 
 // 32 pixels of Y0 U Y1 V pairs (64 bytes) as 32 luma, 16 u and 16 v samples.
