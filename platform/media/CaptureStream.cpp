@@ -10,6 +10,8 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavdevice/avdevice.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
 #include <libavformat/avformat.h>
 #include <libavutil/mem.h>
 #include <libavutil/pixdesc.h>
@@ -90,6 +92,66 @@ public:
 private:
     AVFormatContext* m_ctx = nullptr;
     int m_stream = -1;
+};
+
+// A filter graph's pictures (the test cameras' pattern) taken straight from the graph as it makes
+// them: the lavfi input device would copy each into a packet, and that would be decoded again.
+class FilterSource {
+public:
+    FilterSource() = default;
+    ~FilterSource() { avfilter_graph_free(&m_graph); }
+    FilterSource(const FilterSource&) = delete;
+    FilterSource& operator=(const FilterSource&) = delete;
+
+    bool Open(const std::string& description, CaptureOpenError& error) {
+        using Step = CaptureOpenError::Step;
+        m_graph = avfilter_graph_alloc();
+        if (!m_graph) {
+            error = {Step::Context, "out of memory"};
+            return false;
+        }
+        // One camera is one thread's work.
+        m_graph->nb_threads = 1;
+        AVFilterInOut* inputs = nullptr;
+        AVFilterInOut* outputs = nullptr;
+        int err = avfilter_graph_parse2(m_graph, description.c_str(), &inputs, &outputs);
+        const bool opened = err >= 0 && !inputs && outputs;
+        const AVFilterInOut* out = outputs;
+        const bool video =
+            opened && avfilter_pad_get_type(out->filter_ctx->output_pads, out->pad_idx) == AVMEDIA_TYPE_VIDEO;
+        if (video) {
+            err = avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr,
+                                               nullptr, m_graph);
+            if (err >= 0)
+                err = avfilter_link(out->filter_ctx, static_cast<unsigned>(out->pad_idx), m_sink, 0);
+            if (err >= 0) err = avfilter_graph_config(m_graph, nullptr);
+        }
+        avfilter_inout_free(&inputs);
+        avfilter_inout_free(&outputs);
+        if (!opened) {
+            error = {Step::Device, err < 0 ? ErrorText(err) : "not a source of pictures"};
+            return false;
+        }
+        if (!video) {
+            error = {Step::VideoStream, "no video stream"};
+            return false;
+        }
+        if (err < 0) {
+            error = {Step::Device, ErrorText(err)};
+            return false;
+        }
+        return true;
+    }
+
+    int Width() const { return av_buffersink_get_w(m_sink); }
+    int Height() const { return av_buffersink_get_h(m_sink); }
+    AVPixelFormat Format() const { return static_cast<AVPixelFormat>(av_buffersink_get_format(m_sink)); }
+    AVRational TimeBase() const { return av_buffersink_get_time_base(m_sink); }
+    int Read(AVFrame* picture) { return av_buffersink_get_frame(m_sink, picture); }
+
+private:
+    AVFilterGraph* m_graph = nullptr;
+    AVFilterContext* m_sink = nullptr;  // owned by the graph
 };
 
 class Decoder {
@@ -305,6 +367,8 @@ private:
 }  // namespace
 
 struct CaptureStream::Impl {
+    // A device or stream is demuxed and decoded; a filter graph gives its pictures as they are.
+    std::optional<FilterSource> filter;
     Input input;
     Decoder decoder;
     Packet packet;
@@ -325,11 +389,26 @@ std::unique_ptr<CaptureStream> CaptureStream::Open(const CaptureSource& source, 
         return nullptr;
     };
     auto impl = std::make_unique<Impl>();
-    if (!impl->input.Open(source, why)) return fail();
-    const AVCodecParameters* par = impl->input.stream()->codecpar;
+    const AVCodecParameters* par = nullptr;
+    int width = 0, height = 0;
+    AVPixelFormat format = AV_PIX_FMT_NONE;
+    bool raw = true;
+    if (source.format == "lavfi") {
+        if (!impl->filter.emplace().Open(source.url, why)) return fail();
+        width = impl->filter->Width();
+        height = impl->filter->Height();
+        format = impl->filter->Format();
+    } else {
+        if (!impl->input.Open(source, why)) return fail();
+        par = impl->input.stream()->codecpar;
+        width = par->width;
+        height = par->height;
+        format = static_cast<AVPixelFormat>(par->format);
+        raw = par->codec_id == AV_CODEC_ID_RAWVIDEO;
+    }
     if (outWidth <= 0 || outHeight <= 0) {
-        outWidth = par->width;
-        outHeight = par->height;
+        outWidth = width;
+        outHeight = height;
     }
     if (outWidth <= 0 || outHeight <= 0) {
         why = {Step::PictureFormat, "no picture size"};
@@ -337,8 +416,7 @@ std::unique_ptr<CaptureStream> CaptureStream::Open(const CaptureSource& source, 
     }
     // Raw pictures keep the device's pixel format through decoding; one we cannot convert would
     // only fail at the first picture.
-    const auto format = static_cast<AVPixelFormat>(par->format);
-    if (par->codec_id == AV_CODEC_ID_RAWVIDEO && format != AV_PIX_FMT_NONE && !sws_isSupportedInput(format)) {
+    if (raw && format != AV_PIX_FMT_NONE && !sws_isSupportedInput(format)) {
         const char* name = av_get_pix_fmt_name(format);
         why = {Step::PictureFormat, std::string("cannot convert pictures of format ") + (name ? name : "?")};
         return fail();
@@ -346,7 +424,7 @@ std::unique_ptr<CaptureStream> CaptureStream::Open(const CaptureSource& source, 
     impl->width = outWidth;
     impl->height = outHeight;
     impl->converter.SetSize(outWidth, outHeight);
-    if (!impl->decoder.Open(par, why)) return fail();
+    if (par && !impl->decoder.Open(par, why)) return fail();
     if (!impl->packet.get() || !impl->picture.get()) {
         why = {Step::Buffers, "out of memory"};
         return fail();
@@ -363,6 +441,19 @@ int CaptureStream::Height() const {
 
 CaptureStream::Read CaptureStream::ReadFrame(Frame& out, double* seconds) {
     Impl& s = *m_impl;
+    if (s.filter) {
+        AVFrame* pic = s.picture.get();
+        const int err = s.filter->Read(pic);
+        if (err == AVERROR(EAGAIN)) return Read::Again;
+        if (err < 0) return Read::Ended;
+        const bool ok = s.converter.Convert(pic, out);
+        if (ok && seconds)
+            *seconds = pic->pts == AV_NOPTS_VALUE
+                           ? -1.0
+                           : static_cast<double>(pic->pts) * av_q2d(s.filter->TimeBase());
+        av_frame_unref(pic);
+        return ok ? Read::Picture : Read::Skipped;
+    }
     AVPacket* pkt = s.packet.get();
     int err = av_read_frame(s.input.ctx(), pkt);
     if (err == AVERROR(EAGAIN)) return Read::Again;

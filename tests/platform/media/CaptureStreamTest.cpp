@@ -177,6 +177,7 @@ TEST(CaptureStream, UnopenableSourcesFailWithAReason) {
         {"video4linux2", "/nonexistent/video7", Step::Device},
         {"nosuchformat", "x", Step::InputKind},
         {"lavfi", "anullsrc", Step::VideoStream},
+        {"lavfi", "scale=32:24", Step::Device},  // takes pictures, makes none
         // Pictures in a format that cannot be converted fail now, not at the first picture.
         {"lavfi", "color=size=32x24:rate=10,format=bgr4", Step::PictureFormat},
     };
