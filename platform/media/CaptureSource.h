@@ -3,10 +3,11 @@
 #include <utility>
 #include <vector>
 
-// What to open for one capture device: an FFmpeg input (demuxer name, url, options) and how it
-// must be read. Built from a device path by SourceForDevicePath; tests build their own.
+// What to open for one capture device: an FFmpeg input (demuxer name, url, options) or a filter graph
+// that makes pictures, and how it must be read. Built from a device path by SourceForDevicePath; tests
+// build their own.
 struct CaptureSource {
-    std::string format;  // "video4linux2" or "lavfi"
+    std::string format;  // an FFmpeg input ("video4linux2"), or "lavfi" for a filter graph
     std::string url;     // device node or filter graph
     std::vector<std::pair<std::string, std::string>> options;
     bool nonBlocking = false;  // reads return "again" instead of waiting (a stalled camera must not hang us)
