@@ -46,7 +46,7 @@ private:
     AVDictionary* m_dict = nullptr;
 };
 
-// The opened device or test source and its video stream.
+// The opened device or stream, and its video stream.
 class Input {
 public:
     Input() = default;
