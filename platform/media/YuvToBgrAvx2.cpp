@@ -103,10 +103,10 @@ KV_AVX2 void RowOf(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t
                       _mm256_set1_epi16(static_cast<int16_t>(weights.redV))};
     int x = 0;
     for (; x + kBlock <= width; x += kBlock)
-        Block32<kGrays>(y + x, u + x / 2, v + x / 2, bgr + 3 * x, gray + x, w);
+        Block32<kGrays>(y + x, u + x / 2, v + x / 2, bgr + 3 * x, kGrays ? gray + x : nullptr, w);
     YuvToBgrTail(y, u, v, bgr, x, width, weights);
     if constexpr (kGrays)
-        for (; x < width; ++x) gray[x] = GrayOf(bgr[3 * x], bgr[3 * x + 1], bgr[3 * x + 2]);
+        if (x < width) FastestGrayRowForm().row(bgr + 3 * x, gray + x, width - x);
 }
 
 KV_AVX2 void RowAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* bgr, uint8_t* gray,
