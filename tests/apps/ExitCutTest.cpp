@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -91,6 +92,15 @@ protected:
         std::sort(files.begin(), files.end());
         return files;
     }
+    // The files of the merges an exit cut short: each is written beside its clip as "<clip>H.avi" and
+    // named by its note "<clip>H.job" in the cache folder, and the next start finishes it into its clip.
+    std::vector<fs::path> CutMergeFiles() const {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(prog / "Cache", ec))
+            if (e.path().extension() == ".job") files.push_back(videos / e.path().stem().concat(".avi"));
+        return files;
+    }
     // A clip per camera, each with frames past its first header refresh.
     bool Recording(uintmax_t bytes = 600000) const {
         const auto files = Videos();
@@ -148,7 +158,10 @@ TEST_F(ExitCut, TwoSigtermsInQuickSuccessionStillSaveAndFinishEverything) {
     run->Signal(SIGTERM);
     ASSERT_EQ(run->Wait(60s), 0) << run->Stderr();
     EXPECT_NE(SettingsStamp(), before) << "saved at exit";
-    const auto files = Videos();
+    const auto working = CutMergeFiles();
+    std::vector<fs::path> files;
+    for (const fs::path& file : Videos())
+        if (std::find(working.begin(), working.end(), file) == working.end()) files.push_back(file);
     ASSERT_GE(files.size(), size_t{kCameras});
     for (const fs::path& file : files) ExpectFinished(file);
     const std::string log = LogText();
@@ -181,6 +194,7 @@ TEST_F(ExitCut, TwoSigtermsInQuickSuccessionStillSaveAndFinishEverything) {
         << log;
     EXPECT_EQ(done, cut) << later;
     EXPECT_EQ(notes(), 0u);
+    for (const fs::path& file : working) EXPECT_FALSE(fs::exists(file)) << file << " is left beside its clip";
     for (const auto& [file, count] : frames) {
         ExpectFinished(file);
         EXPECT_GE(Frames(file), count) << file;
