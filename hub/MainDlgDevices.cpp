@@ -22,6 +22,7 @@ void CMainDlg::EnumerateDevices(bool quiet) {
         capture = std::make_unique<CCaptureGraph>();
         capture->SetDeviceName(table[static_cast<size_t>(k)].displayName);
         capture->SetDevicePath(table[static_cast<size_t>(k)].path);
+        capture->SetPictureWork(m_alertEngine.CaptureWork(k));
         capture->SetDeliveryCallback([this, k](bool delivering) {
             // Capture thread: the camera list belongs to the UI thread.
             m_posted.Post([this, k, delivering] {

@@ -153,6 +153,11 @@ void AlertEngine::DetectMotion(int s, int64_t now) {
     reference.TakeCompared(*latest);
 }
 
+std::function<void(Frame&)> AlertEngine::CaptureWork(int device) {
+    if (device < 0 || device >= kMaxCaptureDevices) return {};
+    return m_state.reference[static_cast<size_t>(device)].CaptureWork();
+}
+
 void AlertEngine::HoldTick() {
     for (int s = 0; s < kSlotCount; ++s) {
         const CCameraData* camera = m_host.camera(s);

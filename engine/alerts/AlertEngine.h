@@ -92,6 +92,9 @@ public:
     // Every second: the holds count down; a slot whose holds were set takes a new reference.
     void HoldTick();
     void DetectMotion(int slot, int64_t now);
+    // The work that measures a capture device's pictures for the motion ticks on its capture thread
+    // (CCaptureGraph::SetPictureWork); nothing for a device index out of range.
+    std::function<void(Frame&)> CaptureWork(int device);
     void FirePeriodAlerts(const CCameraData& camera, int slot, int64_t now);
     void FireSchedulerEvents(const CCameraData& camera, int slot, int cameraIndex, int64_t now);
 

@@ -119,6 +119,7 @@ int CCaptureGraph::GrabFrame(Frame& dest, int /*viewType*/) {
     if (LatestPicture(latest) != 1 || !latest->IsPacked(w, h)) return 0;
     std::copy(latest->data.begin(), latest->data.end(), dest.data.begin());
     dest.gray.clear();  // they were the grays of the rows it held before
+    dest.levelAgainst = 0;
     return 1;
 }
 

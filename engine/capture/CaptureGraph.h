@@ -66,6 +66,9 @@ public:
     // Called on the capture thread when a started device stops delivering (false) and when it
     // delivers again after being reopened (true). Set before Start; post it to the UI thread.
     void SetDeliveryCallback(std::function<void(bool delivering)> callback);
+    // Called on the capture thread with each picture before it is published (CaptureDevice::
+    // SetPictureWork). Set before Start.
+    void SetPictureWork(CaptureDevice::PictureWork work) { m_device.SetPictureWork(std::move(work)); }
     // Running and delivering pictures.
     bool IsDelivering() const;
     // The log line for a camera whose device stopped delivering (false) or came back (true).

@@ -145,6 +145,7 @@ void CaptureDevice::Run(std::stop_token stop) {
         if (!m_next) m_next = m_pool.Take();
         switch (m_stream->ReadFrame(*m_next, &seconds)) {
             case CaptureStream::Read::Picture:
+                if (m_pictureWork) m_pictureWork(*m_next);
                 if (m_source.paced && WaitUntilStopped(stop, pacer.Due(seconds))) return;
                 Publish();
                 lastPicture = Clock::now();

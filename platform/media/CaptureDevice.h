@@ -33,6 +33,7 @@ enum class CaptureState {
 class CaptureDevice {
 public:
     using StateCallback = std::function<void(CaptureState)>;
+    using PictureWork = std::function<void(Frame&)>;
 
     CaptureDevice();
     ~CaptureDevice();  // closes
@@ -69,6 +70,11 @@ public:
     // Called on the capture thread at each change between Running and Failed. Set it before Open;
     // it must not call Open or Close.
     void SetStateCallback(StateCallback callback) { m_callback = std::move(callback); }
+    // Called on the capture thread with each picture right after it is read, before anyone else can
+    // see it and while its rows are in that core's cache; it may set the picture's measured level
+    // (Frame::levelAgainst), which is cleared before. Set it before Open; it must not call Open or
+    // Close.
+    void SetPictureWork(PictureWork work) { m_pictureWork = std::move(work); }
 
 private:
     void Run(std::stop_token stop);
@@ -82,6 +88,7 @@ private:
     std::string m_name;
     CaptureSource m_source;
     StateCallback m_callback;
+    PictureWork m_pictureWork;
     std::unique_ptr<CaptureStream> m_stream;  // the thread's while it runs
     FramePool m_pool;                         // the thread's frames, reused once readers let go
     std::shared_ptr<Frame> m_next;            // the picture being read

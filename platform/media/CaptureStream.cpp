@@ -233,6 +233,7 @@ public:
     }
 
     bool Convert(const AVFrame* in, Frame& out) {
+        out.levelAgainst = 0;  // measured for the grays it held before
         if (!Prepare(in)) return false;
         if (out.width != m_width || out.height != m_height || out.stride != m_width * 3 ||
             out.data.size() < static_cast<size_t>(out.stride) * static_cast<size_t>(m_height)) {

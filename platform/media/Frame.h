@@ -15,6 +15,11 @@ struct Frame {
     // while the row is in its cache, so that motion detection reads gray bytes and no colour row.
     // Whoever changes `data` afterwards clears them (Reset does) or makes them again.
     std::vector<uint8_t> gray;
+    // A motion level a capture thread measured for these grays, against the motion reference
+    // numbered `levelAgainst` (0: none measured). It goes with the grays: whoever makes them again
+    // or clears them sets it to 0.
+    uint64_t levelAgainst = 0;
+    double level = 0;
 
     Frame() = default;
     // A black frame of that size with tightly packed rows; an empty one for sizes <= 0.
@@ -25,9 +30,11 @@ struct Frame {
             width = height = stride = 0;
             data.clear();
             gray.clear();
+            levelAgainst = 0;
             return;
         }
         gray.clear();
+        levelAgainst = 0;
         width = w;
         height = h;
         stride = w * 3;

@@ -32,6 +32,7 @@ const GrayRowForm& FastestGrayRowForm() {
 }
 
 void MakeFrameGrays(Frame& frame) {
+    frame.levelAgainst = 0;
     if (!frame.HoldsItsRows()) {
         frame.gray.clear();
         return;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/app/SoleHolder.h"
 #include "platform/media/Frame.h"
 
 // Frames handed out again once every holder let go, so a steady stream of pictures allocates
@@ -15,13 +16,8 @@ public:
     // A frame nobody else holds: a kept one, with whatever picture it held last, or a fresh empty one.
     std::shared_ptr<Frame> Take() {
         for (const std::shared_ptr<Frame>& f : m_frames) {
-            // Only the pool holds it, and only this thread hands it out: no one can take it now.
-            if (f.use_count() == 1) {
-                // A reference taken and dropped is an acquire on the count the last holder released
-                // (a fence would do, but ThreadSanitizer cannot see fences): its reads are done.
-                { const std::shared_ptr<Frame> acquire = f; }
-                return f;
-            }
+            // Only this thread hands the pool's frames out: one held by the pool alone stays so.
+            if (HeldHereAlone(f)) return f;
         }
         auto frame = std::make_shared<Frame>();
         if (m_frames.size() < m_keep) m_frames.push_back(frame);

@@ -120,6 +120,12 @@ TEST_F(AlertHubTest, MotionAboveTheSensitivityFiresAndBelowDoesNot) {
         return Logged("[Motion Detection] cam1-starts the taking snapshots alert.");
     }));
     EXPECT_FALSE(Logged("[Motion Detection] cam2"));
+    // The capture threads measure the pictures the ticks compare.
+    EXPECT_TRUE(WaitUntil([&] {
+        hub->SendMessage(UWM_MOTION_TICK);
+        return hub->m_deviceFrames.Latest(0).levelAgainst != 0 &&
+               hub->m_deviceFrames.Latest(1).levelAgainst != 0;
+    }));
     const std::string shot = LastSnapshot();
     ASSERT_FALSE(shot.empty());
     EXPECT_TRUE(fs::exists(shot)) << shot;

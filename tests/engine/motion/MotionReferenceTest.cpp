@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 #include "engine/motion/MotionReference.h"
 #include "platform/media/FrameGray.h"
 #include "tests/engine/motion/MotionTestFrames.h"
+#include "tests/kit/WaitUntil.h"
 
 namespace {
 TEST(MotionReference, EachComparisonIsAgainstThePictureSetOrTakenLast) {
@@ -86,5 +92,128 @@ TEST(MotionReference, AFrameThatBringsItsGraysIsComparedByThem) {
     reference.Set(bWithGraysOfA);
     EXPECT_EQ(reference.Compare(a), 0.0);
     EXPECT_GT(reference.Compare(b), 0.0);
+}
+
+Frame WithGrays(Frame f) {
+    MakeFrameGrays(f);
+    return f;
+}
+
+// A capture thread measures its pictures against the reference of the moment; a comparison takes
+// such a level only when it was measured against the reference it compares with now.
+TEST(MotionReference, ALevelMeasuredOnTheCaptureThreadIsTakenOnlyAgainstItsOwnReference) {
+    const Frame a = WithGrays(NoiseFrame(64, 24, 11)), b = WithGrays(NoiseFrame(64, 24, 12)),
+                c = WithGrays(NoiseFrame(64, 24, 13)), d = WithGrays(NoiseFrame(64, 24, 14));
+    MotionReference reference(std::chrono::hours(1));
+    std::function<void(Frame&)> capture = reference.CaptureWork();
+    reference.Set(a);
+    Frame p = b;
+    capture(p);
+    EXPECT_EQ(p.levelAgainst, 0u) << "measured before any comparison asked for it";
+    EXPECT_EQ(reference.Compare(b), LevelByDefinition(b, a));
+
+    capture(p);
+    ASSERT_NE(p.levelAgainst, 0u);
+    EXPECT_EQ(p.level, LevelByDefinition(b, a));
+    p.level = 77.0;  // a level it takes as it is
+    EXPECT_EQ(reference.Compare(p), 77.0);
+
+    Frame q = c;
+    capture(q);  // against a
+    reference.TakeCompared(p);
+    EXPECT_EQ(reference.Compare(q), LevelByDefinition(c, b)) << "a level against the replaced reference";
+    reference.Set(d);
+    EXPECT_EQ(reference.Compare(q), LevelByDefinition(c, d)) << "a level against the replaced reference";
+
+    // Another camera's reference of the same picture takes none of this one's levels.
+    MotionReference other;
+    other.Set(d);
+    capture(q);
+    q.level = 77.0;
+    EXPECT_EQ(other.Compare(q), LevelByDefinition(c, d));
+
+    // Pictures of another size, or without their grays, are not measured.
+    Frame small = WithGrays(NoiseFrame(32, 24, 15)), noGrays = NoiseFrame(64, 24, 13);
+    capture(small);
+    capture(noGrays);
+    EXPECT_EQ(small.levelAgainst, 0u);
+    EXPECT_EQ(noGrays.levelAgainst, 0u);
+}
+
+TEST(MotionReference, ItsCaptureThreadStopsMeasuringOnceComparisonsStop) {
+    const Frame a = WithGrays(NoiseFrame(64, 24, 11));
+    MotionReference reference(std::chrono::milliseconds(20));
+    std::function<void(Frame&)> capture = reference.CaptureWork();
+    reference.Set(a);
+    Frame r = a;
+    EXPECT_TRUE(WaitUntil([&] {
+        reference.Compare(r);
+        capture(r);
+        return r.levelAgainst != 0;
+    }));
+    EXPECT_TRUE(WaitUntil([&] {
+        capture(r);
+        return r.levelAgainst == 0;
+    }));
+}
+
+// The motion tick compares, takes and sets references while a capture thread measures every
+// picture it reads: each level is the one of the pictures compared.
+TEST(MotionReference, ACaptureThreadMeasuringWhileTheReferenceChangesGivesTheLevelsOfThePictures) {
+    constexpr int kPictures = 4;
+    std::vector<Frame> pictures;
+    for (int i = 0; i < kPictures; ++i) pictures.push_back(WithGrays(NoiseFrame(48, 16, 40 + i)));
+    double expected[kPictures][kPictures];
+    for (int i = 0; i < kPictures; ++i)
+        for (int j = 0; j < kPictures; ++j) expected[i][j] = LevelByDefinition(pictures[i], pictures[j]);
+
+    struct Captured {
+        int index;
+        Frame frame;
+    };
+    MotionReference reference(std::chrono::hours(1));
+    std::function<void(Frame&)> capture = reference.CaptureWork();
+    std::mutex mutex;
+    std::shared_ptr<const Captured> published;
+    std::atomic<bool> done{false};
+    std::thread capturing([&] {
+        for (int n = 0; !done; ++n) {
+            auto next = std::make_shared<Captured>(
+                Captured{n % kPictures, pictures[static_cast<size_t>(n % kPictures)]});
+            capture(next->frame);
+            std::lock_guard lock(mutex);
+            published = std::move(next);
+        }
+    });
+
+    int ref = 0, measured = 0;
+    reference.Set(pictures[0]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int tick = 0; (tick < 3000 || measured < 100) && std::chrono::steady_clock::now() < deadline;
+         ++tick) {
+        std::shared_ptr<const Captured> latest;
+        {
+            std::lock_guard lock(mutex);
+            latest = published;
+        }
+        if (!latest) continue;
+        measured += latest->frame.levelAgainst != 0;
+        const double level = reference.Compare(latest->frame);
+        if (level != expected[latest->index][ref]) {
+            ADD_FAILURE() << "tick " << tick << ": " << level << " where the pictures give "
+                          << expected[latest->index][ref];
+            break;
+        }
+        if (tick % 3 == 0) {
+            reference.TakeCompared(latest->frame);
+            ref = latest->index;
+        } else if (tick % 7 == 0) {
+            ref = (tick / 7) % kPictures;
+            reference.Set(pictures[static_cast<size_t>(ref)]);
+        }
+    }
+    done = true;
+    capturing.join();
+    EXPECT_GE(measured, 100) << "the capture thread measured too little to tell";
 }
 }  // namespace
