@@ -6,8 +6,8 @@ turn (kelvane, motion, kelvane, ...), one program at a time, and gives min, medi
 load beside each; the recording figures run both programs in the same window. For each figure the
 ratio kelvane / motion, median (min-max) of the runs, and beside it the same ratio of
 everything but picture acquisition (the process less its acquiring threads: kelvane's "capture: ..."
-threads, which make and convert the test pictures; motion's "ncN:..." threads, which read and decode
-the MJPEG streams):
+threads, which make and convert the test pictures, less the time they spend measuring motion, which
+kelvane counts; motion's "ncN:..." threads, which read and decode the MJPEG streams):
 
   figure                                kelvane does                          motion does
   live with motion detection, CPU       detects motion on every camera,       detects motion on every camera,
@@ -112,16 +112,21 @@ class Motion:
 
 
 def motion_comparisons(pid):
-    """Pictures kelvane's motion detection has compared so far, read from the running process (its
-    counter, through gdb and the program's debug information); None when it cannot be read."""
+    """Pictures kelvane's motion detection has compared so far, and the seconds of processor time its
+    capture threads have spent measuring them, read from the running process (its counters, through
+    gdb and the program's debug information); None when they cannot be read."""
     try:
         out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-iex", "set auto-solib-add off",
-                              "-ex", "print MotionReference::s_compared"],
+                              "-ex", "print MotionReference::s_compared",
+                              "-ex", "print MotionReference::s_measuringNanoseconds"],
                              capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL).stdout
     except (OSError, subprocess.TimeoutExpired):
         return None
-    found = re.search(r"_M_i = (\d+)", out)
-    return int(found.group(1)) if found else None
+    found = re.findall(r"_M_i = (\d+)", out)
+    if not found:
+        return None
+    # A build whose capture threads measure nothing has no such counter.
+    return int(found[0]), int(found[1]) / 1e9 if len(found) > 1 else 0.0
 
 
 def is_kelvane_acquisition(comm):
@@ -151,17 +156,21 @@ def thread_seconds(pid, chosen):
 
 def measure(procs, seconds):
     """Over the same window, for each (pid, acquiring-thread test): its CPU share of one core, its
-    resident memory at the end, and the shares of its acquiring threads and of its view threads."""
-    before = [(cpu_seconds(p), thread_seconds(p, chosen), thread_seconds(p, is_kelvane_view)) for p, chosen in procs]
+    resident memory at the end, and the shares of its acquiring threads, of its view threads and of
+    its main (UI) thread."""
+    def sample(p, chosen):
+        return (cpu_seconds(p), thread_seconds(p, chosen), thread_seconds(p, is_kelvane_view),
+                cpu_seconds(p, str(p)))
+    before = [sample(p, chosen) for p, chosen in procs]
     t0 = time.monotonic()
     time.sleep(seconds)
-    after = [(cpu_seconds(p), thread_seconds(p, chosen), thread_seconds(p, is_kelvane_view)) for p, chosen in procs]
+    after = [sample(p, chosen) for p, chosen in procs]
     wall = time.monotonic() - t0
     got = []
-    for (pid, _), (cpu0, threads0, view0), (cpu1, threads1, view1) in zip(procs, before, after):
+    for (pid, _), (cpu0, threads0, view0, main0), (cpu1, threads1, view1, main1) in zip(procs, before, after):
         acquiring = sum(s - threads0.get(tid, 0.0) for tid, s in threads1.items())
         viewing = sum(s - view0.get(tid, 0.0) for tid, s in view1.items())
-        got.append(((cpu1 - cpu0) / wall, resident_mb(pid), acquiring / wall, viewing / wall))
+        got.append(((cpu1 - cpu0) / wall, resident_mb(pid), acquiring / wall, viewing / wall, (main1 - main0) / wall))
     return got
 
 
@@ -171,16 +180,22 @@ def is_kelvane_view(comm):
 
 
 def measured_with_comparisons(pid, cameras, take):
-    """After the warm-up, what take() measures and the pictures kelvane compared a second a camera
-    meanwhile."""
-    compared0, t0 = motion_comparisons(pid), time.monotonic()
+    """After the warm-up, what take() measures, the pictures kelvane compared a second a camera
+    meanwhile, and the share of a core its capture threads spent measuring motion."""
+    counted0, t0 = motion_comparisons(pid), time.monotonic()
     time.sleep(WARMUP)
     got = take()
     t1 = time.monotonic()
-    compared1 = motion_comparisons(pid)
-    if compared0 is None or compared1 is None:
+    counted1 = motion_comparisons(pid)
+    if counted0 is None or counted1 is None:
         sys.exit("cannot read kelvane's count of motion comparisons (gdb, and a build with debug information)")
-    return got, (compared1 - compared0) / (t1 - t0) / cameras
+    return got, (counted1[0] - counted0[0]) / (t1 - t0) / cameras, (counted1[1] - counted0[1]) / (t1 - t0)
+
+
+def less_measuring(ours, measuring):
+    """kelvane's (CPU, MB, acquiring CPU, view CPU, UI CPU) with the motion measuring of its capture
+    threads counted as detection, not acquisition."""
+    return (ours[0], ours[1], max(0.0, ours[2] - measuring), ours[3], ours[4])
 
 
 def side_by_side(build, display, port, ours, theirs, cameras, seconds, size=None):
@@ -196,7 +211,7 @@ def side_by_side(build, display, port, ours, theirs, cameras, seconds, size=None
             print("   (motion did not get working in %s mode: %s)" % (theirs, motion.why()))
             return None
         # motion compares each of its 10 pictures a second; kelvane's motion tick does 10 a second.
-        got, rate = measured_with_comparisons(
+        got, rate, measuring = measured_with_comparisons(
             kv.pid, cameras,
             lambda: measure([(kv.pid, is_kelvane_acquisition), (motion.proc.pid, is_motion_acquisition)],
                             seconds))
@@ -205,28 +220,28 @@ def side_by_side(build, display, port, ours, theirs, cameras, seconds, size=None
                   " motion %d; %s)" % (rate, ours, FPS, load()))
             not_the_same_work.append("%s mode, %d cameras: %.1f" % (ours, cameras, rate))
             return None
-        return got
+        return [less_measuring(got[0], measuring), got[1]]
 
 
 def kelvane_window(build, display, cameras, seconds):
-    """kelvane alone, live with detection: (CPU, MB, acquiring CPU, view CPU), or None; a window in
+    """kelvane alone, live with detection: (CPU, MB, acquiring CPU, view CPU, UI CPU), or None; a window in
     which it compared fewer pictures than motion gets joins not_the_same_work."""
     with kelvane(build, "detect", display, cameras) as kv:
         if not kv:
             print("   (kelvane did not get working in detect mode)")
             return None
-        got, rate = measured_with_comparisons(
+        got, rate, measuring = measured_with_comparisons(
             kv.pid, cameras, lambda: measure([(kv.pid, is_kelvane_acquisition)], seconds)[0])
         if rate < 0.8 * FPS:
             print("   (NOT THE SAME WORK, no figure: kelvane compared %.1f pictures a second a camera, motion %d;"
                   " %s)" % (rate, FPS, load()))
             not_the_same_work.append("detect mode alone, %d cameras: %.1f" % (cameras, rate))
             return None
-        return got
+        return less_measuring(got, measuring)
 
 
 def motion_window(port, cameras, seconds):
-    """motion alone, live with detection: (CPU, MB, acquiring CPU, 0), or None."""
+    """motion alone, live with detection: (CPU, MB, acquiring CPU, 0, main thread CPU), or None."""
     with Motion(port, cameras, "live") as motion:
         time.sleep(WARMUP)
         if motion.proc.poll() is not None:
@@ -458,10 +473,11 @@ def main():
         else:
             kv, mo = hd
             print("   %d cameras at 1280x720, %s: kelvane recording Motion JPEG with cache %.1f %% of a core"
-                  " (acquiring %.1f %%), %.0f MB (goal < 150 %%, < 700 MB); motion recording MPEG-4 %.1f %%"
+                  " (acquiring %.1f %%, its UI thread %.1f %%), %.0f MB (goal < 150 %%, UI thread < 5 %%, < 700 MB);"
+                  " motion recording MPEG-4 %.1f %%"
                   " (acquiring %.1f %%), %.0f MB; kelvane / motion %.2f, but acquisition %.2f"
                   " (frames dropped, repeated and the longest rotation: record_bench at 1280x720)"
-                  % (CAMERAS, load(), 100 * kv[0], 100 * kv[2], kv[1], 100 * mo[0], 100 * mo[2], mo[1],
+                  % (CAMERAS, load(), 100 * kv[0], 100 * kv[2], 100 * kv[4], kv[1], 100 * mo[0], 100 * mo[2], mo[1],
                      kv[0] / mo[0] if mo[0] > 0 else 0,
                      (kv[0] - kv[2]) / (mo[0] - mo[2]) if mo[0] > mo[2] else 0))
     finally:

@@ -29,3 +29,9 @@ BootClock::time_point BootClock::now() noexcept {
     ::clock_gettime(CLOCK_BOOTTIME, &ts);  // cannot fail on Linux
     return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
 }
+
+std::chrono::nanoseconds ThreadCpuTime() noexcept {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}

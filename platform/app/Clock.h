@@ -21,3 +21,6 @@ struct BootClock {
     static constexpr bool is_steady = true;
     static time_point now() noexcept;
 };
+
+// The processor time the calling thread has used so far, for counters that tell where time goes.
+std::chrono::nanoseconds ThreadCpuTime() noexcept;

@@ -54,14 +54,15 @@ def run_bench(compared_a_second):
     clock = [0.0]
 
     def comparisons(pid):
-        return round(compared_a_second * 16 * clock[0])
+        # The capture threads spend 2 % of a core measuring.
+        return round(compared_a_second * 16 * clock[0]), 0.02 * clock[0]
 
     def sleep(seconds):
         clock[0] += seconds
 
     def measure(procs, seconds):
         sleep(seconds)
-        return [(0.5, 100.0, 0.1, 0.05)] * len(procs)
+        return [(0.5, 100.0, 0.1, 0.05, 0.03)] * len(procs)
 
     out = io.StringIO()
     status = 0
@@ -93,6 +94,15 @@ class PeerBenchVerdict(unittest.TestCase):
                 # Every figure that does not depend on the comparisons is still printed.
                 self.assertIn("view tick page faults", output)
                 self.assertIn("1280x720", output)
+
+    def test_the_capture_threads_measuring_motion_counts_as_detection_not_acquisition(self):
+        output, status = run_bench(10.0)
+        self.assertEqual(status, 0, output)
+        # Capture threads at 10 % of a core, 2 % of it measuring: 8 % acquiring, and the ratio
+        # without acquisition (0.5 - 0.08) / (0.5 - 0.1).
+        self.assertIn("kelvane 50.0 % (acquiring 8.0 %), motion 50.0 % (acquiring 10.0 %)", output)
+        self.assertIn("but acquisition min 1.05", output)
+        self.assertIn("its UI thread 3.0 %", output)
 
 
 if __name__ == "__main__":
