@@ -119,7 +119,7 @@ protected:
 TEST_F(KelvaneStartup, SecondInstanceIsRefusedAndKillNineFreesTheLock) {
     auto first = Start("first");
     ASSERT_TRUE(first->Started());
-    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s)) << first->Stderr();
 
     auto second = Start("second", {{"KELVANE_AUTO_ANSWER", "ok"}});
     ExpectRefusedBeside(*second, *first);
@@ -128,7 +128,7 @@ TEST_F(KelvaneStartup, SecondInstanceIsRefusedAndKillNineFreesTheLock) {
     first->Wait(10s);
     EXPECT_FALSE(LockHeld());
     auto third = Start("third");
-    EXPECT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s)) << third->Stderr();
     third->Signal(SIGTERM);
     EXPECT_EQ(third->Wait(30s), 0);
 }
@@ -138,7 +138,7 @@ TEST_F(KelvaneStartup, SecondInstanceIsRefusedAndKillNineFreesTheLock) {
 TEST_F(KelvaneStartup, ASecondStartOnTheSameProgramFolderIsRefusedWhateverItsRuntimeFolder) {
     auto first = Start("first");
     ASSERT_TRUE(first->Started());
-    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s)) << first->Stderr();
     fs::create_directories(root / "run2");
     auto second =
         Start("second", {{"XDG_RUNTIME_DIR", (root / "run2").string()}, {"KELVANE_AUTO_ANSWER", "ok"}});
@@ -155,7 +155,7 @@ TEST_F(KelvaneStartup, ASecondStartOnTheSameProgramFolderIsRefusedWhateverItsRun
 
 TEST_F(KelvaneStartup, SigtermSavesTheSettings) {
     auto run = Start("run");
-    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s)) << run->Stderr();
     run->Signal(SIGTERM);
     ASSERT_EQ(run->Wait(30s), 0) << run->Stderr();
     std::ifstream in(root / "prog" / "SysData.dat", std::ios::binary);
@@ -204,7 +204,7 @@ TEST_F(KelvaneStartup, AProgramFolderThatCannotBeWrittenIsNamedInABox) {
 TEST_F(KelvaneStartup, ADamagedSettingsFileIsKeptAsideAndItsReasonLogged) {
     {
         auto first = Start("first");
-        ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+        ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s)) << first->Stderr();
         first->Signal(SIGTERM);
         ASSERT_EQ(first->Wait(30s), 0) << first->Stderr();
     }
@@ -217,7 +217,7 @@ TEST_F(KelvaneStartup, ADamagedSettingsFileIsKeptAsideAndItsReasonLogged) {
     fs::remove_all(root / "prog" / "log");
 
     auto run = Start("run");
-    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s)) << run->Stderr();
     run->Signal(SIGTERM);
     ASSERT_EQ(run->Wait(30s), 0) << run->Stderr();
     EXPECT_EQ(ReadText(root / "prog" / "SysData.dat.bad"), bytes);
@@ -234,7 +234,7 @@ TEST_F(KelvaneStartup, AnExitBackupToAShareThatHangsIsLeftWithTheSettingsSaved) 
     const auto hanging = BackUpAtExitToAShareThatHangs(root / "share");
     const auto before = SettingsStamp();
     auto run = Start("run", hanging);
-    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s)) << run->Stderr();
     run->Signal(SIGTERM);
     ASSERT_EQ(run->Wait(60s), 0) << run->Stderr();
     EXPECT_NE(SettingsStamp(), before) << "saved at exit";
@@ -249,7 +249,7 @@ TEST_F(KelvaneStartup, AnExitBackupToAShareThatHangsIsLeftWithTheSettingsSaved) 
 // log says what the exit was waiting for.
 TEST_F(KelvaneStartup, ASecondSigtermEndsAHeldExit) {
     auto run = Start("run", BackUpAtExitToAShareThatHangs(root / "share"));
-    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s)) << run->Stderr();
     run->Signal(SIGTERM);
     // The backup thread runs: the exit has saved the settings and is at its backup.
     ASSERT_TRUE(WaitUntil([&] { return run->HasThread("backup"); }, 30s));
@@ -263,7 +263,7 @@ TEST_F(KelvaneStartup, ASecondSigtermEndsAHeldExit) {
     EXPECT_FALSE(LockHeld());
     // A new start is not refused.
     auto next = Start("next");
-    EXPECT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s)) << next->Stderr();
     next->Signal(SIGTERM);
     EXPECT_EQ(next->Wait(60s), 0) << next->Stderr();
 }
@@ -271,7 +271,7 @@ TEST_F(KelvaneStartup, ASecondSigtermEndsAHeldExit) {
 // Lines reach the daily log file while the program runs, so a kill -9 leaves them there.
 TEST_F(KelvaneStartup, TheLogSurvivesAKillNine) {
     auto run = Start("run");
-    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return LockHeld(); }, 20s)) << run->Stderr();
     EXPECT_TRUE(WaitUntil(
         [&] { return LogText().find("*** Quarvel Pendravel 10.1 Starts ***") != std::string::npos; }, 20s))
         << LogText();
