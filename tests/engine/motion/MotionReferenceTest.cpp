@@ -11,6 +11,12 @@
 #include "tests/kit/WaitUntil.h"
 
 namespace {
+// The frame as a capture thread hands it out, with its grays.
+Frame WithGrays(Frame f) {
+    MakeFrameGrays(f);
+    return f;
+}
+
 TEST(MotionReference, EachComparisonIsAgainstThePictureSetOrTakenLast) {
     const Frame a = NoiseFrame(50, 20, 5), b = GrayFrame(50, 20, 0), c = NoiseFrame(50, 20, 6),
                 d = GrayFrame(50, 20, 200);
@@ -50,10 +56,6 @@ TEST(MotionReference, PicturesOfAnotherSizeOrNoneAreRefused) {
 // A capture's frames bring their grays; other frames do not. Whichever a comparison gets, its level
 // and the reference it leaves are those of the pictures.
 TEST(MotionReference, PicturesWithOrWithoutTheirGraysGiveTheLevelsOfThePictures) {
-    const auto withGrays = [](Frame f) {
-        MakeFrameGrays(f);
-        return f;
-    };
     struct Case {
         int w, h;
         bool setWithGrays, comparedWithGrays, nextWithGrays;
@@ -70,12 +72,12 @@ TEST(MotionReference, PicturesWithOrWithoutTheirGraysGiveTheLevelsOfThePictures)
         const Frame a = NoiseFrame(c.w, c.h, ++seed), b = NoiseFrame(c.w, c.h, ++seed),
                     d = NoiseFrame(c.w, c.h, ++seed);
         MotionReference reference;
-        reference.Set(c.setWithGrays ? withGrays(a) : a);
-        const Frame compared = c.comparedWithGrays ? withGrays(b) : b;
+        reference.Set(c.setWithGrays ? WithGrays(a) : a);
+        const Frame compared = c.comparedWithGrays ? WithGrays(b) : b;
         EXPECT_EQ(reference.Compare(compared), LevelByDefinition(b, a));
         reference.TakeCompared(compared);
-        EXPECT_EQ(reference.Compare(c.nextWithGrays ? withGrays(d) : d), LevelByDefinition(d, b));
-        EXPECT_EQ(reference.Compare(c.nextWithGrays ? withGrays(b) : b), 0.0);
+        EXPECT_EQ(reference.Compare(c.nextWithGrays ? WithGrays(d) : d), LevelByDefinition(d, b));
+        EXPECT_EQ(reference.Compare(c.nextWithGrays ? WithGrays(b) : b), 0.0);
     }
 }
 
@@ -92,11 +94,6 @@ TEST(MotionReference, AFrameThatBringsItsGraysIsComparedByThem) {
     reference.Set(bWithGraysOfA);
     EXPECT_EQ(reference.Compare(a), 0.0);
     EXPECT_GT(reference.Compare(b), 0.0);
-}
-
-Frame WithGrays(Frame f) {
-    MakeFrameGrays(f);
-    return f;
 }
 
 // A capture thread measures its pictures against the reference of the moment; a comparison takes
