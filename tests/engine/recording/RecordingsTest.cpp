@@ -204,6 +204,7 @@ TEST_F(RecordingsTest, ARecordingsNameIsTheFirstNotHeldByAFileOrARecording) {
     const std::string first = MakeVideoFileName(2, "video", 1'700'000'000, naming);
     const std::string next = first.substr(0, first.size() - 4) + "-1.avi";
     ScriptedDisk::Disk gate;
+    std::shared_ptr<const FileClose> held;
     const struct {
         const char* name;
         std::function<void()> hold;
@@ -217,7 +218,7 @@ TEST_F(RecordingsTest, ARecordingsNameIsTheFirstNotHeldByAFileOrARecording) {
              recorder.Writer(RecordPurpose::Manual, 2).SetFileOpener(ScriptedDisk::Opener(gate));
              ASSERT_EQ(Open(RecordPurpose::Manual, 2, first), 1);
              gate.closable = false;
-             recorder.End(RecordPurpose::Manual, 2);
+             held = recorder.End(RecordPurpose::Manual, 2);
              ASSERT_TRUE(WaitUntil([&] { return gate.closing == 1; }));
              fs::remove(first);
          },
@@ -229,6 +230,7 @@ TEST_F(RecordingsTest, ARecordingsNameIsTheFirstNotHeldByAFileOrARecording) {
         EXPECT_EQ(recorder.Writer(RecordPurpose::Manual, 2).GetNameTime(), 1'700'000'000) << c.name;
     }
     gate.closable = true;
+    if (held) held->Wait();  // the close goes through the gate, which must outlive it
 }
 
 // A recording whose file is full goes on in the next free name of its own second, and its files
