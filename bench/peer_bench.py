@@ -6,8 +6,8 @@ turn (kelvane, motion, kelvane, ...), one program at a time, and gives min, medi
 load beside each; the recording figures run both programs in the same window. For each figure the
 ratio kelvane / motion, median (min-max) of the runs, and beside it the same ratio of
 everything but picture acquisition (the process less its acquiring threads: kelvane's "capture: ..."
-threads, which make and convert the test pictures, less the time they spend measuring motion, which
-kelvane counts; motion's "ncN:..." threads, which read and decode the MJPEG streams):
+threads, which make and convert the test pictures, less the time they spend measuring motion and
+fitting pictures to their panes, which kelvane counts; motion's "ncN:..." threads, which read and decode the MJPEG streams):
 
   figure                                kelvane does                          motion does
   live with motion detection, CPU       detects motion on every camera,       detects motion on every camera,
@@ -113,19 +113,20 @@ class Motion:
 
 def motion_comparisons(pid):
     """Pictures kelvane's motion detection has compared so far, and the seconds of processor time its
-    capture threads have spent measuring them, read from the running process (its counters, through
-    gdb and the program's debug information); None when they cannot be read."""
+    capture threads have spent on their picture work (measuring motion, fitting pictures to panes),
+    read from the running process (its counters, through gdb and the program's debug information);
+    None when they cannot be read."""
     try:
         out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-iex", "set auto-solib-add off",
                               "-ex", "print MotionReference::s_compared",
-                              "-ex", "print MotionReference::s_measuringNanoseconds"],
+                              "-ex", "print CaptureDevice::s_pictureWorkNanoseconds"],
                              capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL).stdout
     except (OSError, subprocess.TimeoutExpired):
         return None
     found = re.findall(r"_M_i = (\d+)", out)
     if not found:
         return None
-    # A build whose capture threads measure nothing has no such counter.
+    # A build whose capture threads do no picture work has no such counter.
     return int(found[0]), int(found[1]) / 1e9 if len(found) > 1 else 0.0
 
 
@@ -181,7 +182,7 @@ def is_kelvane_view(comm):
 
 def measured_with_comparisons(pid, cameras, take):
     """After the warm-up, what take() measures, the pictures kelvane compared a second a camera
-    meanwhile, and the share of a core its capture threads spent measuring motion."""
+    meanwhile, and the share of a core its capture threads spent on their picture work."""
     counted0, t0 = motion_comparisons(pid), time.monotonic()
     time.sleep(WARMUP)
     got = take()
@@ -193,8 +194,8 @@ def measured_with_comparisons(pid, cameras, take):
 
 
 def less_measuring(ours, measuring):
-    """kelvane's (CPU, MB, acquiring CPU, view CPU, UI CPU) with the motion measuring of its capture
-    threads counted as detection, not acquisition."""
+    """kelvane's (CPU, MB, acquiring CPU, view CPU, UI CPU) with the picture work of its capture
+    threads (motion measuring, pane fitting) counted as detection and display, not acquisition."""
     return (ours[0], ours[1], max(0.0, ours[2] - measuring), ours[3], ours[4])
 
 

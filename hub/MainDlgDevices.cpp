@@ -22,7 +22,12 @@ void CMainDlg::EnumerateDevices(bool quiet) {
         capture = std::make_unique<CCaptureGraph>();
         capture->SetDeviceName(table[static_cast<size_t>(k)].displayName);
         capture->SetDevicePath(table[static_cast<size_t>(k)].path);
-        capture->SetPictureWork(m_alertEngine.CaptureWork(k));
+        // Both read the picture while its rows are in the capture thread's cache.
+        capture->SetPictureWork(
+            [measure = m_alertEngine.CaptureWork(k), fit = m_display.CaptureWork(k)](Frame& picture) {
+                if (measure) measure(picture);
+                if (fit) fit(picture);
+            });
         capture->SetDeliveryCallback([this, k](bool delivering) {
             // Capture thread: the camera list belongs to the UI thread.
             m_posted.Post([this, k, delivering] {

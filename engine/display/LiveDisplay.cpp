@@ -7,23 +7,8 @@
 #include "engine/capture/DeviceFrames.h"
 #include "engine/capture/NoSignalMark.h"
 #include "engine/display/PaneFit.h"
+#include "engine/display/ViewRows.h"
 #include "engine/motion/MotionDevice.h"
-
-namespace {
-// The highlight views show the frame without its caption.
-bool ViewShowsCaption(int viewType) {
-    return viewType != kViewGreenHighlight && viewType != kViewRedHighlight && viewType != kViewRegion;
-}
-
-// A frame (bottom row first) as a view that only turns or mirrors it shows it; nothing for the
-// views drawn from motion.
-std::optional<PaneFit::Rows> RowsForView(const Frame& frame, int viewType) {
-    if (!ViewShowsCaption(viewType) || frame.Empty()) return std::nullopt;
-    const bool upright = viewType != kViewTopDown && viewType != kViewTopDownMirror;
-    const bool mirror = viewType == kViewMirror || viewType == kViewTopDownMirror;
-    return PaneFit::Rows{{upright ? TopDownViewOf(frame) : ViewOf(frame)}, mirror};
-}
-}  // namespace
 
 QImage PictureForView(const DeviceFrames& frames, CMotionDevice& motion, int viewType) {
     QImage picture;
@@ -101,16 +86,27 @@ bool LiveDisplay::DrawPane(const Pane& shown, int64_t now, Pictures& pictures) {
             caption.Overlay(QSize(rows->width, rows->height), shown.camera, now, scale);
         // The caption changes with its text alone: fitted to the pane then, not per picture.
         FittedCaption& kept = m_fittedCaptions[static_cast<size_t>(shown.slot)];
-        if (overlay && (kept.drawn != caption.OverlaysDrawn() || kept.overlay.width != pane.width() ||
-                        kept.overlay.height != pane.height())) {
-            PaneFit::FitOverlay(*overlay, pane, kept.overlay);
+        if (overlay && (kept.drawn != caption.OverlaysDrawn() || !kept.overlay ||
+                        kept.overlay->width != pane.width() || kept.overlay->height != pane.height())) {
+            auto fitted = std::make_shared<PictureOverlay>();
+            PaneFit::FitOverlay(*overlay, pane, *fitted);
+            kept.overlay = std::move(fitted);
             kept.drawn = caption.OverlaysDrawn();
         }
-        if (overlay) overlay = &kept.overlay;
-        QImage& spare = SpareFitted(shown.slot);
-        spare = PaneFit::Fit(*rows, overlay, pane, std::move(spare));
-        pictures.fitted[shown.slot] = spare;
-        pictures.drawn[shown.slot] = spare;
+        const std::shared_ptr<const PictureOverlay> laid = overlay ? kept.overlay : nullptr;
+        QImage fitted;
+        if (shown.device >= 0 && shown.device < kMaxCaptureDevices) {
+            FitAhead& ahead = m_fitAhead[static_cast<size_t>(shown.device)];
+            ahead.Asks({rows->width, rows->height, shown.viewType, pane, laid});
+            fitted = ahead.Take(*frame);
+        }
+        if (fitted.isNull()) {
+            QImage& spare = SpareFitted(shown.slot);
+            spare = PaneFit::Fit(*rows, laid.get(), pane, std::move(spare));
+            fitted = spare;
+        }
+        pictures.fitted[shown.slot] = fitted;
+        pictures.drawn[shown.slot] = std::move(fitted);
         return true;
     }
     QImage picture = m_sources.picture(shown.device, shown.viewType);
@@ -134,15 +130,11 @@ bool LiveDisplay::DrawPane(const Pane& shown, int64_t now, Pictures& pictures) {
     return true;
 }
 
+std::function<void(Frame&)> LiveDisplay::CaptureWork(int device) {
+    if (device < 0 || device >= kMaxCaptureDevices) return {};
+    return m_fitAhead[static_cast<size_t>(device)].CaptureWork();
+}
+
 QImage& LiveDisplay::SpareFitted(int slot) {
-    std::array<QImage, 3>& kept = m_fittedPictures[static_cast<size_t>(slot)];
-    // A picture the UI thread no longer holds is ours alone to write again; when every one is still
-    // held, the fit makes a fresh one and the oldest kept is let go.
-    auto spare = std::find_if(kept.begin(), kept.end(), [](const QImage& p) { return p.isDetached(); });
-    if (spare == kept.end()) {
-        std::rotate(kept.begin(), kept.begin() + 1, kept.end());
-        spare = kept.end() - 1;
-        *spare = QImage();
-    }
-    return *spare;
+    return PaneFit::Spare(m_fittedPictures[static_cast<size_t>(slot)]);
 }

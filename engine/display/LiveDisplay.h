@@ -13,6 +13,8 @@
 
 #include "core/CameraData.h"
 #include "core/DisplaySlots.h"
+#include "engine/capture/CaptureDeviceTable.h"
+#include "engine/display/FitAhead.h"
 #include "engine/snapshot/Caption.h"
 #include "platform/app/PeriodicThread.h"
 #include "platform/media/Frame.h"
@@ -81,12 +83,15 @@ public:
     std::optional<Pictures> TakeBatch();
     // One tick, on the caller's thread (the timer's, or a test's).
     void Tick();
+    // The work for the capture thread of `device` (CaptureDevice::SetPictureWork): it fits the
+    // device's pictures to its pane ahead of the tick (FitAhead). Null for a device out of range.
+    std::function<void(Frame&)> CaptureWork(int device);
 
 private:
     // The slot's caption fitted to its pane, and the caption drawing it was fitted from.
     struct FittedCaption {
         uint64_t drawn = 0;
-        PictureOverlay overlay;
+        std::shared_ptr<const PictureOverlay> overlay;  // a new one for each change: a fit ahead reads it
     };
     // Draws the pane's picture into `pictures`; false when there is none.
     bool DrawPane(const Pane& pane, int64_t now, Pictures& pictures);
@@ -100,6 +105,7 @@ private:
     // Each slot's fitted pictures, taken in turn so the tick writes into memory it already has:
     // one on screen, one on its way there, one being drawn.
     std::array<std::array<QImage, 3>, kSlotCount> m_fittedPictures;
+    std::array<FitAhead, kMaxCaptureDevices> m_fitAhead;  // by device
     // The batch made and not yet taken; while one waits, ticks hand over no other. A call posted
     // before a Stop may come after the restart, while the tick writes the next: the lock keeps the
     // two apart.

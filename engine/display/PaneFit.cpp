@@ -182,3 +182,13 @@ QImage PaneFit::Fit(const Rows& shown, const PictureOverlay* fittedOverlay, QSiz
     }
     return fitted;
 }
+
+QImage& PaneFit::Spare(std::span<QImage> kept) {
+    auto spare = std::find_if(kept.begin(), kept.end(), [](const QImage& p) { return p.isDetached(); });
+    if (spare == kept.end()) {
+        std::rotate(kept.begin(), kept.begin() + 1, kept.end());
+        spare = kept.end() - 1;
+        *spare = QImage();
+    }
+    return *spare;
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QSize>
+#include <span>
 
 #include "platform/media/PictureOverlay.h"
 #include "platform/media/PlaneView.h"
@@ -23,4 +24,9 @@ void FitOverlay(const PictureOverlay& overlay, QSize size, PictureOverlay& fitte
 // Fit for such a picture with an overlay laid over it: `fittedOverlay` is the overlay fitted to
 // `size` already (FitOverlay); null, or of another size, lays nothing over.
 QImage Fit(const Rows& picture, const PictureOverlay* fittedOverlay, QSize size, QImage reuse = QImage());
+
+// Of the fitted pictures a fitter keeps and writes into in turn (one on screen, one on its way there,
+// one being made, ...), the one to fit the next picture into (moved from, then assigned): one nobody else
+// holds any more, or else a fresh one in place of the oldest.
+QImage& Spare(std::span<QImage> kept);
 }  // namespace PaneFit

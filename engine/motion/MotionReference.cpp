@@ -27,7 +27,6 @@ struct MotionReference::Shared {
 };
 
 std::atomic<int64_t> MotionReference::s_compared{0};
-std::atomic<int64_t> MotionReference::s_measuringNanoseconds{0};
 
 MotionReference::MotionReference(std::chrono::milliseconds measuring)
     : m_shared(std::make_shared<Shared>()), m_measuring(measuring) {}
@@ -112,10 +111,8 @@ std::function<void(Frame&)> MotionReference::CaptureWork() {
         }
         if (!gray || gray->data.empty() || gray->width != picture.width || gray->height != picture.height)
             return;
-        const std::chrono::nanoseconds start = ThreadCpuTime();
         picture.level = MotionLevelOfGrays(GrayViewOf(picture), gray->View(), rows);
         picture.levelAgainst = number;
-        s_measuringNanoseconds += (ThreadCpuTime() - start).count();
     };
 }
 

@@ -60,7 +60,4 @@ private:
     std::shared_ptr<Shared> m_shared;
     std::chrono::milliseconds m_measuring;
     static std::atomic<int64_t> s_compared;
-    // Processor time the capture threads of every reference have spent measuring so far, read by
-    // the bench from the running program: it is detection, not acquisition.
-    static std::atomic<int64_t> s_measuringNanoseconds;
 };

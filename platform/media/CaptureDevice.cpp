@@ -60,6 +60,8 @@ CaptureDevice::~CaptureDevice() {
     Close();
 }
 
+std::atomic<int64_t> CaptureDevice::s_pictureWorkNanoseconds{0};
+
 bool CaptureDevice::Open(const std::string& name, const std::string& path, int width, int height, int input,
                          CaptureOpenError* error) {
     if (width <= 0 || height <= 0) {
@@ -145,7 +147,11 @@ void CaptureDevice::Run(std::stop_token stop) {
         if (!m_next) m_next = m_pool.Take();
         switch (m_stream->ReadFrame(*m_next, &seconds)) {
             case CaptureStream::Read::Picture:
-                if (m_pictureWork) m_pictureWork(*m_next);
+                if (m_pictureWork) {
+                    const std::chrono::nanoseconds start = ThreadCpuTime();
+                    m_pictureWork(*m_next);
+                    s_pictureWorkNanoseconds += (ThreadCpuTime() - start).count();
+                }
                 if (m_source.paced && WaitUntilStopped(stop, pacer.Due(seconds))) return;
                 Publish();
                 lastPicture = Clock::now();

@@ -75,6 +75,9 @@ public:
     // (Frame::levelAgainst), which is cleared before. Set it before Open; it must not call Open or
     // Close.
     void SetPictureWork(PictureWork work) { m_pictureWork = std::move(work); }
+    // Processor time the capture threads of the process have spent in their picture work so far,
+    // read by the bench from the running program: that work is detection and display, not acquisition.
+    static std::atomic<int64_t> s_pictureWorkNanoseconds;
 
 private:
     void Run(std::stop_token stop);

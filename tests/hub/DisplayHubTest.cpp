@@ -5,6 +5,7 @@
 #include <set>
 
 #include "HubFixture.h"
+#include "engine/display/FitAhead.h"
 #include "engine/layout/LayoutTable.h"
 #include "engine/motion/MotionDevice.h"
 
@@ -34,6 +35,7 @@ TEST_F(DisplayHubTest, BothPanesShowChangingPicturesWithTheirCaptions) {
     });
     Start();
     ASSERT_EQ(hub->SendMessage(UWM_SET_VIEW_MODE, 1, ViewNumberOf("4h")), kHubDone);
+    const int64_t fittedAhead = FitAhead::Taken();
     ASSERT_TRUE(WaitUntil([&] { return !Picture(0).isNull() && !Picture(1).isNull(); }));
     const QImage first0 = Picture(0), first1 = Picture(1);
     EXPECT_TRUE(WaitUntil([&] { return Picture(0) != first0 && Picture(1) != first1; }))
@@ -42,6 +44,8 @@ TEST_F(DisplayHubTest, BothPanesShowChangingPicturesWithTheirCaptions) {
         << "fitted to its pane once, where it was made";
     EXPECT_GT(CaptionBoxShare(Picture(0)), 0.9);
     EXPECT_LT(CaptionBoxShare(Picture(1)), 0.1);
+    EXPECT_TRUE(WaitUntil([&] { return FitAhead::Taken() > fittedAhead; }))
+        << "the capture threads fit pictures for the panes";
 }
 
 TEST_F(DisplayHubTest, LayoutSwitchesAndStoppedCamerasWhileFramesFlow) {
@@ -110,7 +114,8 @@ TEST_F(DisplayHubTest, EachPaneIsFittedIntoPicturesItKeeps) {
         }
         return seen[0] >= 20 && seen[1] >= 20;
     }));
+    // Fitted ahead into one of the four its capture thread keeps, or by the tick into one of its three.
     for (int slot = 0; slot < 2; ++slot)
-        EXPECT_LE(pictures[slot].size(), 4u) << "pane " << slot << ": " << seen[slot] << " pictures shown";
+        EXPECT_LE(pictures[slot].size(), 7u) << "pane " << slot << ": " << seen[slot] << " pictures shown";
 }
 }  // namespace

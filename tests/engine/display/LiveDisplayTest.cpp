@@ -175,6 +175,50 @@ TEST_F(LiveDisplayTest, AFittedPaneShowsTheCaptionedFramePixelForPixel) {
     }
 }
 
+// The tick shows a picture its capture thread fitted ahead as it is, and fits any other itself:
+// one fitted with the last second's caption is not shown once the clock has moved on.
+TEST_F(LiveDisplayTest, APictureFittedAheadIsShownOnlyAsTheTickWouldMakeIt) {
+    FakeDevices devices;
+    auto frame = std::make_shared<Frame>(*NoiseFrame(320, 240, 0));
+    devices.frames[0] = frame;
+    const LiveDisplay::Shown shown{.runningDevices = {},
+                                   .panes = {Pane(0, 0, {160, 120}, kViewMirror, Camera(1, 1))},
+                                   .wizardDevice = -1};
+    LiveDisplay display(devices.Sources());
+    std::function<void(Frame&)> capture = display.CaptureWork(0);
+    ASSERT_TRUE(capture);
+    display.SetShown(shown);
+    // What the tick makes of the frame's memory as it is now, by a display that fits nothing ahead.
+    const auto tickOwn = [&] {
+        FakeDevices alone;
+        alone.frames[0] = std::make_shared<const Frame>(*frame);
+        alone.now = devices.now;
+        LiveDisplay own(alone.Sources());
+        own.SetShown(shown);
+        own.Tick();
+        alone.Take(own);
+        return alone.batches.at(0).fitted.at(0).copy();
+    };
+    display.Tick();  // asks for its pictures
+    devices.Take(display);
+
+    capture(*frame);
+    const QImage fittedAhead = tickOwn();
+    // Behind the capture thread's back, so that what the tick fits itself shows.
+    frame->data = NoiseFrame(320, 240, 5)->data;
+    ASSERT_FALSE(tickOwn() == fittedAhead);
+    display.Tick();
+    devices.Take(display);
+    EXPECT_TRUE(devices.batches.back().fitted.at(0) == fittedAhead) << "the picture fitted ahead";
+
+    capture(*frame);  // with this second's caption
+    devices.now += 1;
+    display.Tick();
+    devices.Take(display);
+    EXPECT_TRUE(devices.batches.back().fitted.at(0) == tickOwn())
+        << "fitted by the tick, with the new caption";
+}
+
 // Every running device is grabbed every tick, shown or not (motion and recording read it), and the
 // wizard's device gets its previews.
 TEST_F(LiveDisplayTest, EveryRunningDeviceIsGrabbedAndTheWizardPreviewed) {
