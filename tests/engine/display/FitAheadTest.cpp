@@ -2,12 +2,9 @@
 
 #include <QImage>
 #include <QSize>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "engine/display/FitAhead.h"
@@ -15,6 +12,7 @@
 #include "engine/display/ViewRows.h"
 #include "engine/motion/MotionDevice.h"
 #include "platform/app/Clock.h"
+#include "tests/kit/CapturingThread.h"
 #include "tests/kit/WaitUntil.h"
 
 namespace {
@@ -122,34 +120,14 @@ TEST(FitAhead, ACaptureThreadFittingWhileTheTickAsksGivesThePicturesTheTickWould
     for (int i = 0; i < kPictures; ++i)
         for (int a = 0; a < 2; ++a) expected[i][a] = TickFit(pictures[static_cast<size_t>(i)], asks[a]);
 
-    struct Captured {
-        int index;
-        Frame frame;
-    };
     FitAhead ahead(std::chrono::hours(1));
-    std::function<void(Frame&)> capture = ahead.CaptureWork();
-    std::mutex mutex;
-    std::shared_ptr<const Captured> published;
-    std::atomic<bool> done{false};
-    std::thread capturing([&] {
-        for (int n = 0; !done; ++n) {
-            auto next = std::make_shared<Captured>(
-                Captured{n % kPictures, pictures[static_cast<size_t>(n % kPictures)]});
-            capture(next->frame);
-            std::lock_guard lock(mutex);
-            published = std::move(next);
-        }
-    });
+    CapturingThread capturing(pictures, ahead.CaptureWork());
     int taken = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int tick = 0; (tick < 2000 || taken < 50) && std::chrono::steady_clock::now() < deadline; ++tick) {
         const int a = (tick / 50) % 2;
         ahead.Asks(asks[a]);
-        std::shared_ptr<const Captured> latest;
-        {
-            std::lock_guard lock(mutex);
-            latest = published;
-        }
+        const std::shared_ptr<const CapturingThread::Captured> latest = capturing.Latest();
         if (!latest) continue;
         const QImage got = ahead.Take(latest->frame);
         if (got.isNull()) continue;
@@ -159,7 +137,5 @@ TEST(FitAhead, ACaptureThreadFittingWhileTheTickAsksGivesThePicturesTheTickWould
             break;
         }
     }
-    done = true;
-    capturing.join();
     EXPECT_GE(taken, 50);
 }

@@ -2,12 +2,11 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "engine/motion/MotionReference.h"
 #include "platform/media/FrameGray.h"
 #include "tests/engine/motion/MotionTestFrames.h"
+#include "tests/kit/CapturingThread.h"
 #include "tests/kit/WaitUntil.h"
 
 namespace {
@@ -164,35 +163,15 @@ TEST(MotionReference, ACaptureThreadMeasuringWhileTheReferenceChangesGivesTheLev
     for (int i = 0; i < kPictures; ++i)
         for (int j = 0; j < kPictures; ++j) expected[i][j] = LevelByDefinition(pictures[i], pictures[j]);
 
-    struct Captured {
-        int index;
-        Frame frame;
-    };
     MotionReference reference(std::chrono::hours(1));
-    std::function<void(Frame&)> capture = reference.CaptureWork();
-    std::mutex mutex;
-    std::shared_ptr<const Captured> published;
-    std::atomic<bool> done{false};
-    std::thread capturing([&] {
-        for (int n = 0; !done; ++n) {
-            auto next = std::make_shared<Captured>(
-                Captured{n % kPictures, pictures[static_cast<size_t>(n % kPictures)]});
-            capture(next->frame);
-            std::lock_guard lock(mutex);
-            published = std::move(next);
-        }
-    });
+    CapturingThread capturing(pictures, reference.CaptureWork());
 
     int ref = 0, measured = 0;
     reference.Set(pictures[0]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int tick = 0; (tick < 3000 || measured < 100) && std::chrono::steady_clock::now() < deadline;
          ++tick) {
-        std::shared_ptr<const Captured> latest;
-        {
-            std::lock_guard lock(mutex);
-            latest = published;
-        }
+        const std::shared_ptr<const CapturingThread::Captured> latest = capturing.Latest();
         if (!latest) continue;
         measured += latest->frame.levelAgainst != 0;
         const double level = reference.Compare(latest->frame);
@@ -209,8 +188,6 @@ TEST(MotionReference, ACaptureThreadMeasuringWhileTheReferenceChangesGivesTheLev
             reference.Set(pictures[static_cast<size_t>(ref)]);
         }
     }
-    done = true;
-    capturing.join();
     EXPECT_GE(measured, 100) << "the capture thread measured too little to tell";
 }
 }  // namespace
