@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "engine/display/PaneFit.h"
@@ -55,26 +56,24 @@ int64_t FitAhead::Taken() {
 
 std::function<void(Frame&)> FitAhead::CaptureWork() {
     return [shared = m_shared, kept = std::array<QImage, 4>()](Frame& picture) mutable {
-        Shared::Fitted dropped;  // let go outside the lock
+        const bool asking =
+            BootClock::now().time_since_epoch().count() < shared->fitUntil.load(std::memory_order_relaxed);
+        std::array<Shared::Fitted, 2> dropped;  // let go outside the lock
         std::shared_ptr<const Ask> ask;
+        std::optional<PaneFit::Rows> rows;
         {
             std::lock_guard lock(shared->mutex);
-            for (Shared::Fitted& f : shared->fitted)
-                if (f.frame == &picture) dropped = std::exchange(f, {});  // what it showed before
             ask = shared->ask;
-        }
-        dropped = {};
-        if (!ask || ask->width != picture.width || ask->height != picture.height ||
-            BootClock::now().time_since_epoch().count() >= shared->fitUntil.load(std::memory_order_relaxed))
-            return;
-        const std::optional<PaneFit::Rows> rows = RowsForView(std::as_const(picture), ask->viewType);
-        if (!rows) return;
-        {
-            // The older of the two goes: a tick takes the picture shown, which is one of the last two.
-            std::lock_guard lock(shared->mutex);
-            dropped = std::exchange(shared->fitted[1], {});
+            if (asking && ask && ask->width == picture.width && ask->height == picture.height)
+                rows = RowsForView(std::as_const(picture), ask->viewType);
+            // What the frame showed before goes, and the older of the two when a new one comes: a
+            // tick takes the picture shown, which is one of the last two.
+            for (size_t i = 0; i < shared->fitted.size(); ++i)
+                if (shared->fitted[i].frame == &picture || (rows && i == 1))
+                    dropped[i] = std::exchange(shared->fitted[i], {});
         }
         dropped = {};  // before a spare is looked for: it may be one
+        if (!rows) return;
         QImage& spare = PaneFit::Spare(kept);
         spare = PaneFit::Fit(*rows, ask->overlay.get(), ask->pane, std::move(spare));
         std::lock_guard lock(shared->mutex);

@@ -1,6 +1,5 @@
 #include "engine/display/LiveDisplay.h"
 
-#include <algorithm>
 #include <chrono>
 #include <utility>
 
