@@ -12,22 +12,11 @@
 #include "engine/display/ViewRows.h"
 #include "engine/motion/MotionDevice.h"
 #include "platform/app/Clock.h"
+#include "tests/engine/motion/MotionTestFrames.h"
 #include "tests/kit/CapturingThread.h"
 #include "tests/kit/WaitUntil.h"
 
 namespace {
-Frame Noise(int w, int h, uint32_t seed) {
-    Frame frame(w, h);
-    uint32_t state = 2463534242u + seed * 7919u;
-    for (uint8_t& b : frame.data) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        b = static_cast<uint8_t>(state);
-    }
-    return frame;
-}
-
 // What the view tick makes of `frame` when it fits it itself.
 QImage TickFit(const Frame& frame, const FitAhead::Ask& ask) {
     return PaneFit::Fit(*RowsForView(frame, ask.viewType), ask.overlay.get(), ask.pane);
@@ -63,7 +52,7 @@ TEST(FitAhead, APictureFittedAheadIsTakenOnlyForItsFrameAndAsAsked) {
         SCOPED_TRACE(c.name);
         FitAhead ahead(std::chrono::hours(1));
         std::function<void(Frame&)> capture = ahead.CaptureWork();
-        Frame frame = Noise(64, 48, 1), other = Noise(64, 48, 2);
+        Frame frame = NoiseFrame(64, 48, 1), other = NoiseFrame(64, 48, 2);
         ahead.Asks(asked);
         capture(frame);
         ahead.Asks(c.then);
@@ -80,7 +69,7 @@ TEST(FitAhead, ThePictureShownIsTakenWhenTheNextIsFittedAlready) {
     const FitAhead::Ask asked{32, 24, kViewNormal, QSize(16, 12), nullptr};
     FitAhead ahead(std::chrono::hours(1));
     std::function<void(Frame&)> capture = ahead.CaptureWork();
-    Frame shown = Noise(32, 24, 1), next = Noise(32, 24, 2);
+    Frame shown = NoiseFrame(32, 24, 1), next = NoiseFrame(32, 24, 2);
     ahead.Asks(asked);
     capture(shown);
     capture(next);
@@ -96,14 +85,14 @@ TEST(FitAhead, NothingIsFittedThatTheTickWouldNotTake) {
     constexpr auto kWindow = std::chrono::milliseconds(20);
     FitAhead ahead(kWindow);
     std::function<void(Frame&)> capture = ahead.CaptureWork();
-    Frame frame = Noise(32, 24, 1), small = Noise(16, 12, 3);
+    Frame frame = NoiseFrame(32, 24, 1), small = NoiseFrame(16, 12, 3);
     const auto askedAt = BootClock::now();
     ahead.Asks(asked);
     capture(frame);
     capture(small);
     EXPECT_TRUE(ahead.Take(small).isNull()) << "another size";
     ASSERT_TRUE(WaitUntil([&] { return BootClock::now() > askedAt + kWindow; }));
-    frame = Noise(32, 24, 2);  // the frame's memory holds the camera's next picture
+    frame = NoiseFrame(32, 24, 2);  // the frame's memory holds the camera's next picture
     capture(frame);
     EXPECT_TRUE(ahead.Take(frame).isNull()) << "what the frame held before, or fitted unasked";
 }
@@ -113,7 +102,7 @@ TEST(FitAhead, NothingIsFittedThatTheTickWouldNotTake) {
 TEST(FitAhead, ACaptureThreadFittingWhileTheTickAsksGivesThePicturesTheTickWouldMake) {
     constexpr int kPictures = 3;
     std::vector<Frame> pictures;
-    for (int i = 0; i < kPictures; ++i) pictures.push_back(Noise(48, 32, static_cast<uint32_t>(10 + i)));
+    for (int i = 0; i < kPictures; ++i) pictures.push_back(NoiseFrame(48, 32, static_cast<uint32_t>(10 + i)));
     const FitAhead::Ask asks[] = {{48, 32, kViewNormal, QSize(24, 16), nullptr},
                                   {48, 32, kViewTopDownMirror, QSize(24, 16), Band(QSize(24, 16))}};
     QImage expected[kPictures][2];
